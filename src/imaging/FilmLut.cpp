@@ -1,0 +1,5 @@
+#include "imaging/FilmLut.h"
+
+FilmLutTables FilmLut;
+
+void LoadFilmLut() {}

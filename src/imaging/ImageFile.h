@@ -1,0 +1,51 @@
+// The one way images enter and leave the program: through wxFFile handles and the image library's callbacks
+// (so any UTF-8 file name works), with the file type taken from the contents, never the extension.
+#pragma once
+
+#include <wx/string.h>
+
+#include "platform/FreeImageHandle.h"
+
+// The library's input/output callbacks over a C stream; filled once before any image is touched.
+extern FreeImageIO FreeImageIoProcs;
+unsigned DLL_CALLCONV FreeImageReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle);
+unsigned DLL_CALLCONV FreeImageWriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle);
+int DLL_CALLCONV FreeImageSeekProc(fi_handle handle, long offset, int origin);
+long DLL_CALLCONV FreeImageTellProc(fi_handle handle);
+
+// Fills FreeImageIoProcs, initialises the library and routes its messages to the log. Safe to call twice.
+void InitImageLibrary();
+
+// The path of the image most recently loaded or saved by the loaders that keep it.
+extern wxString LastImagePath;
+
+// Largest width or height, and largest pixel count, the program accepts before allocating an image.
+inline constexpr int kMaxImageSide = 65536;
+inline constexpr long long kMaxImagePixels = 32768LL * 16384LL;
+
+// Loads an image file as the library decodes it (no conversion). No image for a missing, unknown, corrupt or
+// oversized file. The type comes from the contents.
+FreeImagePtr LoadImageFile(const wxString& path);
+
+// The type the library recognises in the file's contents, FIF_UNKNOWN when none (or no file).
+FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path);
+
+// Loads any image file as a floating-point RGB image (three floats per pixel, bottom row first).
+FreeImagePtr LoadFloatImage(const wxString& path);
+
+// A float RGB image for read-only use: the source itself when it already is one, else a converted copy held
+// in `converted`.
+FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted);
+
+// Extension (no dot) for an output format index; empty for an index outside the table.
+wxString LdrFormatExtension(int index);
+wxString HdrFormatExtension(int index);
+// The library format names for the same indexes ("jpeg" and "hdr" for an index outside the table).
+const char* LdrFormatName(int index);
+const char* HdrFormatName(int index);
+
+// Writes the image at the deepest depth the format takes: jpeg 24 bits; png, TARGA and tiff 24 bits for
+// 24-bit input, else 32 bits with every alpha 255; hdr, EXR and pfm as float RGB. Float input to an 8-bit
+// format goes through the straight tone operator first. The file is encoded in memory and written through the
+// safe writer: on any failure the old file stays and the result is false (with a message in *error).
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr);

@@ -1,0 +1,104 @@
+#include "platform/CNumbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/Saturate.h"
+
+wxString FormatCFixed(double value, int decimals)
+{
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
+wxString FormatCInt(long long value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
+namespace {
+
+std::string_view SkipToNumber(std::string_view text, bool& negative)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return text.substr(i);
+}
+
+}  // namespace
+
+double ParseCDouble(std::string_view text, bool* ok)
+{
+    bool negative = false;
+    const std::string_view rest = SkipToNumber(text, negative);
+    double value = 0.0;
+    // from_chars takes no sign of its own here, so "--1" and "+-1" are no numbers, as for strtod.
+    const auto result = rest.empty() || rest[0] == '-' || rest[0] == '+'
+                            ? std::from_chars_result{rest.data(), std::errc::invalid_argument}
+                            : std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    bool found = result.ec == std::errc();
+    if (result.ec == std::errc::result_out_of_range && result.ptr != rest.data())
+    {
+        // strtod gives ±HUGE_VAL on overflow and 0 on underflow; from_chars leaves value untouched.
+        found = true;
+        const bool tiny = [&] {
+            const std::string digits(rest.data(), result.ptr);
+            const size_t e = digits.find_first_of("eE");
+            return e != std::string::npos && digits.find('-', e) != std::string::npos;
+        }();
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    if (ok)
+        *ok = found;
+    if (!found)
+        return 0.0;
+    return negative ? -value : value;
+}
+
+double ParseCDouble(const wxString& text, bool* ok)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return ParseCDouble(std::string_view(utf8.data(), utf8.length()), ok);
+}
+
+int ParseCInt(std::string_view text, bool* ok)
+{
+    bool negative = false;
+    const std::string_view rest = SkipToNumber(text, negative);
+    long long value = 0;
+    const auto result = rest.empty() || rest[0] == '-' || rest[0] == '+'
+                            ? std::from_chars_result{rest.data(), std::errc::invalid_argument}
+                            : std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    bool found = result.ec == std::errc();
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        found = true;
+        value = std::numeric_limits<long long>::max();
+    }
+    if (ok)
+        *ok = found;
+    if (!found)
+        return 0;
+    return SaturateToInt(static_cast<double>(negative ? -value : value));
+}
+
+int ParseCInt(const wxString& text, bool* ok)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return ParseCInt(std::string_view(utf8.data(), utf8.length()), ok);
+}

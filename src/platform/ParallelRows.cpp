@@ -1,0 +1,65 @@
+#include "platform/ParallelRows.h"
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+std::atomic<int> g_threadCount{0};
+}
+
+void SetParallelThreadCount(int threads)
+{
+    g_threadCount = std::max(0, threads);
+}
+
+int ParallelThreadCount()
+{
+    const int chosen = g_threadCount.load();
+    if (chosen > 0)
+        return chosen;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void ParallelForEach(int count, const std::function<void(int)>& task)
+{
+    if (count <= 0)
+        return;
+    const int threads = std::min(ParallelThreadCount(), count);
+    if (threads == 1)
+    {
+        for (int i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto worker = [&] {
+        for (int i = next++; i < count; i = next++)
+        {
+            try
+            {
+                task(i);
+            }
+            catch (...)
+            {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+                next = count;  // stop handing out work
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread& thread : pool)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}

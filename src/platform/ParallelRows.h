@@ -1,0 +1,51 @@
+// Row-parallel loops over images. Work is cut into blocks of rows whose bounds do not depend on the number of
+// threads, so a loop that writes each output row from its own inputs, or a reduction that combines the per-block
+// results in block order, gives identical results for any thread count.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+// Threads used by the loops below; 0 (the default) means one per core. Tests and the benchmark set it.
+void SetParallelThreadCount(int threads);
+int ParallelThreadCount();
+
+// Runs task(i) for every i in [0, count), spread over the worker threads. Returns when all have run; an
+// exception thrown by a task is rethrown here after the others have finished.
+void ParallelForEach(int count, const std::function<void(int)>& task);
+
+// Rows handed to one task; small enough to balance, large enough that the hand-over costs nothing.
+inline constexpr int kRowsPerBlock = 8;
+
+// rowRange(firstRow, endRow) for consecutive row blocks covering [0, height).
+template <class RowRange>
+void ParallelRows(int height, RowRange&& rowRange)
+{
+    if (height <= 0)
+        return;
+    const int blocks = (height + kRowsPerBlock - 1) / kRowsPerBlock;
+    ParallelForEach(blocks, [&](int block) {
+        const int first = block * kRowsPerBlock;
+        rowRange(first, std::min(height, first + kRowsPerBlock));
+    });
+}
+
+// Computes blockResult(firstRow, endRow) -> T per block and folds the results in block order with
+// combine(accumulated, next), starting from init: the same sum for any thread count.
+template <class T, class BlockResult, class Combine>
+T ParallelRowsReduce(int height, T init, BlockResult&& blockResult, Combine&& combine)
+{
+    if (height <= 0)
+        return init;
+    const int blocks = (height + kRowsPerBlock - 1) / kRowsPerBlock;
+    std::vector<T> partial(static_cast<size_t>(blocks), init);
+    ParallelForEach(blocks, [&](int block) {
+        const int first = block * kRowsPerBlock;
+        partial[static_cast<size_t>(block)] = blockResult(first, std::min(height, first + kRowsPerBlock));
+    });
+    T total = init;
+    for (const T& value : partial)
+        total = combine(total, value);
+    return total;
+}

@@ -1,0 +1,20 @@
+// Path joining and the program folder: the one place that knows how this platform spells paths.
+#pragma once
+
+#include <wx/string.h>
+
+// Placed between a folder and a name everywhere a path is built.
+extern const wxString g_pathSeparator;
+
+// folder + separator + name, without doubling a separator the folder already ends with.
+wxString JoinPath(const wxString& folder, const wxString& name);
+
+// The folder of the running executable, where img/, Lut.tga and tS.ini live. The environment variable
+// TESSARO_PROGRAM_DIR overrides it so that tests never touch the build folder.
+wxString ProgramFolder();
+
+// True for an existing regular file (not a folder, not a dangling link).
+bool IsRegularFile(const wxString& path);
+
+// The folder part of a path ("" when it has none).
+wxString FolderOf(const wxString& path);

@@ -1,0 +1,31 @@
+// Float to integer conversions that are defined for every input: NaN gives 0, values are clamped to the
+// target range, then truncated toward zero. Pixel and user values pass through these, never a bare cast.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+inline int SaturateToInt(double value, int low, int high)
+{
+    if (!(value == value))  // NaN
+        return 0;
+    if (value <= low)
+        return low;
+    if (value >= high)
+        return high;
+    return static_cast<int>(value);
+}
+
+inline int SaturateToInt(double value)
+{
+    return SaturateToInt(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+inline std::uint8_t SaturateToByte(float value)
+{
+    if (!(value > 0.0f))  // NaN and everything not above 0
+        return 0;
+    if (value >= 255.0f)
+        return 255;
+    return static_cast<std::uint8_t>(value);
+}

@@ -1,0 +1,62 @@
+// Shared test helpers: temporary folders, wx assertion handling and small images made in code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/FreeImageHandle.h"
+
+// Makes wx assertions fail the running test and sends wx logs to stderr.
+void InstallWxTestHandlers();
+
+// A fresh folder under the system's temporary folder, removed with everything in it on destruction.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const wxString& Path() const { return m_path; }
+    wxString File(const wxString& name) const;
+
+private:
+    wxString m_path;
+};
+
+// Reads or writes a whole file's bytes (test-side only; the program writes through the safe writer).
+std::string ReadFileBytes(const wxString& path);
+void WriteFileBytes(const wxString& path, const std::string& bytes);
+
+// A float RGB image whose pixel (x, y) (y counted from the bottom row, as stored) is fill(x, y).
+struct FloatPixel
+{
+    float r, g, b;
+};
+template <class Fill>
+FreeImagePtr MakeFloatImage(int width, int height, Fill fill)
+{
+    FreeImagePtr image(FreeImage_AllocateT(FIT_RGBF, width, height));
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(image.get(), y));
+        for (int x = 0; x < width; ++x)
+        {
+            const FloatPixel p = fill(x, y);
+            row[x] = FIRGBF{p.r, p.g, p.b};
+        }
+    }
+    return image;
+}
+
+FloatPixel GetFloatPixel(FIBITMAP* image, int x, int y);
+
+// Bytes of one pixel of an 8-bit-per-channel image (24 or 32 bits): red, green, blue, alpha (255 for 24 bits).
+struct BytePixel
+{
+    int r, g, b, a;
+};
+BytePixel GetBytePixel(FIBITMAP* image, int x, int y);
