@@ -82,6 +82,11 @@ struct SkinPictureEntry
 };
 extern const SkinPictureEntry kSkinPictureEntries[kSkinPictureCount];
 
+// Pictures stored with the program in the skin folder beside the skin pictures: the About box's picture and the
+// main window's icon.
+inline constexpr const char* kAboutPictureName = "about.png";
+inline constexpr const char* kWindowIconName = "sample.png";
+
 // The process-wide skin.
 extern SkinColours g_skinColours;
 extern SkinBitmaps g_skinBitmaps;
