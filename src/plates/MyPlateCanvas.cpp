@@ -1,0 +1,6 @@
+#include "plates/MyPlateCanvas.h"
+
+MyPlateCanvas::MyPlateCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxScrolledWindow(parent, id, pos, size, style, "test canvas")
+{
+}

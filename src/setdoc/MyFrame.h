@@ -1,0 +1,36 @@
+// The main window: it holds the open set and reaches its lights and plates through its child windows.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "setdoc/SetDocument.h"
+
+class MyLightCanvas;
+class MyPlateCanvas;
+class GLCanvasPlate;
+
+class MyFrame : public wxFrame, public SetDocument
+{
+public:
+    explicit MyFrame(const wxString& title);
+
+    // Returns the editor to an empty set.
+    void ClearSet();
+
+    wxImage m_previewImage;  // 8-bit image the image loaders draw into
+    // Labels of the left-column map buttons.
+    wxBitmap m_iconThumb;
+    wxBitmap m_bgThumb;
+    wxBitmap m_envThumb;
+    wxBitmap m_refThumb;
+
+    // Child windows, owned by the window.
+    MyLightCanvas* m_lightCanvas = nullptr;
+    MyPlateCanvas* m_plateCanvas = nullptr;
+    GLCanvasPlate* m_plateView = nullptr;
+
+protected:
+    void ReleaseThumbnails() override;
+};

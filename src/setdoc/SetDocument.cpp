@@ -1,0 +1,103 @@
+#include "setdoc/SetDocument.h"
+
+#include "lights/LightList.h"
+#include "plates/PlateList.h"
+#include "preview/PlateViewState.h"
+
+namespace {
+
+void ClearMap(MapSlot& map, float gamma)
+{
+    map.file.clear();
+    map.comment.clear();
+    map.present = 0;
+    map.u = 0.0f;
+    map.v = 0.0f;
+    map.multiply = 1.0f;
+    map.gamma = gamma;
+    map.height = 0;
+    map.projection = PROJECTION_SPHERICAL;
+    map.imageWidth = 0;
+    map.imageHeight = 0;
+    map.ground = 0.0f;
+}
+
+void UnloadFloatCopy(FreeImagePtr& image, int& loaded)
+{
+    if (loaded == 1)
+    {
+        image.reset();
+        loaded = 0;
+    }
+}
+
+}  // namespace
+
+void SetDocument::ClearDocument(LightList* lights, PlateList* plates, PlateViewState* plateView)
+{
+    // Sun
+    m_sunOn = 0;
+    if (lights)
+        lights->ClearLights();
+    m_sunU = 0.0f;
+    m_sunV = 0.0f;
+    m_sunMulti = 1.4f;
+    m_sunColour = ColourTriple{};
+
+    // Modes
+    m_placingMode = 0;
+    m_histogramShown = 0;
+    m_iconShowsPreview = 0;
+    if (lights)
+        lights->m_placingOn = 0;
+
+    // Header
+    m_header.icoFile.clear();
+    m_header.comment.clear();
+    m_header.author.clear();
+    m_header.location.clear();
+    m_header.name.clear();
+    m_header.link.clear();
+    m_header.previewFile.clear();
+    m_header.year = 0;
+    m_header.hour = 0;
+    m_header.minute = 0;
+    m_header.second = 0;
+    m_header.day = 0;
+    m_header.month = 0;
+    m_header.geoLat = 0.0;
+    m_header.geoLong = 0.0;
+    m_header.north = 0.0;
+    m_header.height = 0.0;
+    m_header.iconPresent = 0;
+    m_header.previewPresent = 0;
+
+    ClearMap(m_background, 2.2f);
+
+    // Plate view and plate list
+    if (plates)
+        plates->m_plateMoveMode = 0;
+    if (plateView)
+        plateView->ClearForEmptySet();
+    m_background.objectFile.clear();
+    if (plates)
+        plates->ClearPlates();
+
+    ClearMap(m_environment, 1.0f);
+    m_environment.objectFile.clear();
+    ClearMap(m_reflection, 1.0f);
+    m_reflection.objectFile.clear();
+
+    m_placingMode = 0;
+    if (lights)
+        lights->m_placingOn = 0;
+
+    // The background's float copy stays until the next background image replaces it.
+    UnloadFloatCopy(m_refFloatImage, m_refFloatLoaded);
+    UnloadFloatCopy(m_envFloatImage, m_envFloatLoaded);
+
+    ReleaseThumbnails();
+
+    m_setPath.clear();
+    m_setFolder.clear();
+}

@@ -1,0 +1,92 @@
+// The records of an open set: its header, its three maps and their image statistics, and the codes that say
+// which map the editor shows and how a map is projected. Plain data, filled by the set reader and the image
+// loaders and written by the set writer.
+#pragma once
+
+#include <wx/string.h>
+
+// The page of the editing panel, and the map an image is loaded for (codes 0 to 3).
+enum MapKind : int
+{
+    MAP_ICON = 0,  // icon and header
+    MAP_BACKGROUND = 1,
+    MAP_ENVIRONMENT = 2,
+    MAP_REFLECTION = 3,
+    MAP_PLATES = 4,
+};
+
+// A map's projection as the set file stores it. The editing panel offers 1 to 5; the collection browser's sheet
+// reads 5 as a cubic strip and knows the two crosses. 0 is not a valid code.
+enum MapProjection : int
+{
+    PROJECTION_SPHERICAL = 1,
+    PROJECTION_CYLINDRICAL = 2,
+    PROJECTION_ANGULAR_MAP = 3,
+    PROJECTION_RECTANGULAR = 4,
+    PROJECTION_OBJECT = 5,
+    PROJECTION_CUBIC_HORIZONTAL_CROSS = 6,
+    PROJECTION_CUBIC_VERTICAL_CROSS = 7,
+};
+
+// Statistics of a map image as last loaded; the order of the fields is the order the program keeps them in.
+struct MapStatistics
+{
+    float meanRed = 0.0f;  // means of the channel shares
+    float meanBlue = 0.0f;
+    float meanGreen = 0.0f;
+    float maxLevel = 0.0f;
+    float minLevel = 0.0f;
+    float meanLevel = 0.0f;
+};
+
+// A colour as the set file and the sun tools hold it: three whole numbers, not limited to 0..255.
+struct ColourTriple
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+struct SetHeader
+{
+    int iconWidth = 0;  // size of the loaded icon image
+    int iconHeight = 0;
+    wxString icoFile;  // relative to the set folder
+    wxString name;
+    wxString previewFile;
+    wxString author;
+    wxString location;
+    wxString comment;
+    wxString link;
+    double geoLat = 0.0;  // degrees; 0 means unset
+    double geoLong = 0.0;
+    int day = 0;  // all three 0: no date
+    int month = 0;
+    int year = 0;
+    int hour = 0;  // all three 0: no time of day
+    int minute = 0;
+    int second = 0;
+    double height = 0.0;  // distance from the ground
+    double north = 0.0;
+    int iconPresent = 0;  // 1 when the icon image is loaded
+    int previewPresent = 0;
+};
+
+// One of the three maps: background, environment or reflection.
+struct MapSlot
+{
+    MapStatistics stats;  // kept from the last load of this map's image
+    wxString file;        // relative to the set folder
+    wxString comment;
+    int projection = 0;  // MapProjection code
+    int imageWidth = 0;
+    int imageHeight = 0;
+    float u = 0.0f;  // horizontal and vertical shift
+    float v = 0.0f;
+    int height = 0;
+    float multiply = 0.0f;
+    float gamma = 0.0f;
+    int present = 0;  // 1 when the map image is loaded
+    float ground = 0.0f;
+    wxString objectFile;  // the object made from this map
+};
