@@ -1,0 +1,137 @@
+#include "controls/DrawnControlRules.h"
+
+#include "platform/CNumbers.h"
+#include "platform/Saturate.h"
+
+namespace {
+
+double Clamp01(double t)
+{
+    if (t > 1.0)
+        return 1.0;
+    if (t < 0.0)
+        return 0.0;
+    return t;
+}
+
+}  // namespace
+
+int SliderDragWidth(int width)
+{
+    return width == 24 ? 25 : width;
+}
+
+double SliderFractionAt(int x, int width)
+{
+    const int w = SliderDragWidth(width);
+    return Clamp01((static_cast<double>(x) - 12.0) / (static_cast<double>(w) - 24.0));
+}
+
+double SliderFractionOf(double value, double minimum, double range)
+{
+    return Clamp01((value - minimum) / range);
+}
+
+SliderBar SliderBarFor(int style, int width, int height, double fraction)
+{
+    const double track = static_cast<double>(width) - 24.0;
+    SliderBar bar;
+    bar.y = 2;
+    bar.height = height - 4;
+    if (style == 0)
+    {
+        bar.drawn = true;
+        bar.x = 12;
+        bar.width = SaturateToInt(track * fraction);
+    }
+    else if (style == 1)
+    {
+        bar.drawn = true;
+        bar.x = SaturateToInt(track * fraction + 10.0);
+        bar.width = 4;
+    }
+    return bar;
+}
+
+SliderColour SliderColourFor(int red, int green, int blue, bool altDown)
+{
+    const unsigned lift = altDown ? 20u : 0u;
+    auto component = [lift](int c) { return static_cast<unsigned char>((static_cast<unsigned>(c) + lift) & 0xFFu); };
+    return {component(red), component(green), component(blue)};
+}
+
+wxString SliderValueText(double value)
+{
+    return FormatCFixed(static_cast<double>(static_cast<float>(value)), 6);
+}
+
+int PopupRowHeight(int pointSize)
+{
+    return pointSize + 8;
+}
+
+int PopupListHeight(int itemCount)
+{
+    return (itemCount > 0 ? itemCount + 1 : 1) * kPopupHeaderHeight;
+}
+
+int PopupRowAt(int y, int pointSize, int itemCount)
+{
+    const int h = PopupRowHeight(pointSize);
+    if (y < kPopupHeaderHeight || h <= 0)
+        return -1;
+    const int row = (y - kPopupHeaderHeight) / h;
+    return row < itemCount ? row : -1;
+}
+
+wxString PopupItemText(const std::vector<wxString>& items, int current, int n)
+{
+    const int count = static_cast<int>(items.size());
+    if (n >= 0 && n < count)
+        return items[static_cast<size_t>(n)];
+    if (current >= 0 && current < count)
+        return items[static_cast<size_t>(current)];
+    return "none";
+}
+
+int LastNameContainedIn(const wxString& text, const std::vector<wxString>& names, int noMatch)
+{
+    int found = noMatch;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (text.Contains(names[i]))
+            found = static_cast<int>(i);
+    return found;
+}
+
+CheckboxPicture CheckboxPictureFor(int style, int state)
+{
+    switch (style)
+    {
+    case 0:
+        return state == 1 ? CheckboxPicture::On : CheckboxPicture::Off;
+    case 1:
+        if (state <= 0)
+            return CheckboxPicture::Off;
+        if (state == 1)
+            return CheckboxPicture::Positive;
+        if (state == 2)
+            return CheckboxPicture::Negative;
+        return CheckboxPicture::None;
+    case 2:
+        return CheckboxPicture::SetButton;
+    default:
+        return CheckboxPicture::None;
+    }
+}
+
+double WaitProgressPercent(long long done, long long total)
+{
+    if (total <= 0)
+        return 0.0;
+    return static_cast<double>(done) / static_cast<double>(total) * 100.0;
+}
+
+int WaitBarWidth(double progress)
+{
+    return SaturateToInt(progress * 2.0);
+}

@@ -1,0 +1,92 @@
+// The arithmetic behind the drawn controls, kept free of windows so that it can be checked without a display:
+// where a slider's bar goes and what value a pointer position means, which row of an open drop-down list lies
+// under the pointer, which item text a drop-down reports, how owners turn that text back into an index, and which
+// skin picture a check box shows.
+#pragma once
+
+#include <vector>
+
+#include <wx/string.h>
+
+// --- slider -------------------------------------------------------------------------------------------------
+
+// The drag code works with the width the slider had at its last paint; 24 would leave no track at all (and
+// divide by zero), so it is treated as 25.
+int SliderDragWidth(int width);
+
+// Position along the track for a pointer at x: the track runs from x 12 to width - 12; beyond either end clamps.
+// `width` is taken through SliderDragWidth first.
+double SliderFractionAt(int x, int width);
+
+// Position along the track that a value stands for; outside the range clamps. `range` must not be 0.
+double SliderFractionOf(double value, double minimum, double range);
+
+// The filled part of a slider: a bar from the left end (style 0) or a 4-pixel marker (style 1). Any other style
+// draws nothing (drawn false).
+struct SliderBar
+{
+    bool drawn = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+SliderBar SliderBarFor(int style, int width, int height, double fraction);
+
+// Colour components of the bar: only the low 8 bits of each count; while Alt is held each is raised by 20
+// modulo 256, so a bright component wraps round to a dark one.
+struct SliderColour
+{
+    unsigned char red, green, blue;
+};
+SliderColour SliderColourFor(int red, int green, int blue, bool altDown);
+
+// The text a slider writes into its linked field: "%f" of the value in single precision, point as separator.
+wxString SliderValueText(double value);
+
+// --- drop-down list -----------------------------------------------------------------------------------------
+
+// A row of the open list is the point size plus 8 pixels high; the header row above the items is 16.
+int PopupRowHeight(int pointSize);
+inline constexpr int kPopupHeaderHeight = 16;
+
+// The list opens (item count + 1) * 16 pixels high (16 with no items). With point size 7 the rows are 15 high,
+// so a strip below the last row belongs to no row.
+int PopupListHeight(int itemCount);
+
+// The item row under list position y, or -1 for the header row and for anything below the last row.
+int PopupRowAt(int y, int pointSize, int itemCount);
+
+// The text a drop-down shows and reports: "none" without items; item n when n is an item; otherwise the
+// current item, so owners ask for index 99 to mean "what is chosen now". A current index that is no item
+// (an owner may write it directly) also gives "none" instead of reading past the list.
+wxString PopupItemText(const std::vector<wxString>& items, int current, int n);
+inline wxString PopupCurrentText(const std::vector<wxString>& items, int current)
+{
+    return PopupItemText(items, current, -1);
+}
+
+// How owners turn a drop-down's text into an index: every name is tested in order for being contained in the
+// text (case-sensitive), and the last one contained wins. A name that lies inside a longer one ("Hable" in
+// "Acc Hable") therefore comes first in the list. Nothing contained gives `noMatch`.
+int LastNameContainedIn(const wxString& text, const std::vector<wxString>& names, int noMatch = -1);
+
+// --- check box ----------------------------------------------------------------------------------------------
+
+// The skin picture a check box draws for its style and state.
+enum class CheckboxPicture
+{
+    None,
+    On,         // "cboxon.png"
+    Off,        // "cboxoff.png"
+    Positive,   // "cboxpos.png"
+    Negative,   // "cboxneg.png"
+    SetButton,  // "setbutton.png"
+};
+// Style 0 two-state (1 on, anything else off), 1 three-state (0 or less off, 1 positive, 2 negative, above 2
+// nothing), 2 push-button look whatever the state; any other style draws nothing.
+CheckboxPicture CheckboxPictureFor(int style, int state);
+
+// --- progress bar -------------------------------------------------------------------------------------------
+
+// Percentage done after `done` of `total` steps (0 when there are no steps).
+double WaitProgressPercent(long long done, long long total);
+// The bar's length grows with the work: 2 pixels per percent, so 100 % is 200 pixels wide.
+int WaitBarWidth(double progress);

@@ -1,0 +1,77 @@
+// The one base of every control the program draws itself.
+//
+// On GTK a wxBitmapButton subclass receives no paint events and cannot host a child window, so the drawn
+// controls are plain wxControls (no border) that paint themselves and produce the button-clicked event a native
+// button would: when a left press and the following left release both happen inside the control, a
+// wxEVT_BUTTON command event with the control's id is processed at once and travels up to the parent, where
+// owners bind it as they would a native button's.
+//
+// Deriving from it:
+// - Call Create(parent, id, pos, size, style, validator, name) from the constructor. The border is always none
+//   and the background style is wxBG_STYLE_PAINT (erasing does nothing, the paint handler covers everything).
+//   A default size takes the size of SetBitmapSize() (call it before Create), so a control built from a
+//   skin picture comes out at the picture's size.
+// - Paint by overriding Draw(wxDC&): the base's paint handler opens the paint DC and calls it, and tests call
+//   it on a memory DC. The default clears to the background colour.
+// - Handle the mouse in the subclass's own static event table (EVT_MOUSE_EVENTS). Static tables run the
+//   subclass's entry first and reach the base's entry only when the subclass calls event.Skip(), so a subclass
+//   that does not skip a left press or release (it keeps the press for itself) produces no click. Dynamic
+//   Bind() handlers would run before both and are not meant for this.
+// - A child window that covers part of the control (a caption) takes the mouse events over its area on GTK;
+//   pass it to ForwardMouseFrom() and its presses, releases and motion reach the control as if they fell on it.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/control.h>
+
+class wxDC;
+class wxStaticText;
+
+class MyDrawnControl : public wxControl
+{
+public:
+    MyDrawnControl() = default;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0, const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = wxControlNameStr);
+
+    // Paints the control's whole client area.
+    virtual void Draw(wxDC& dc);
+
+    // The width of a bitmap argument that may be invalid (a skin picture that failed to load): 0 then.
+    static int BitmapWidth(const wxBitmap& bitmap) { return bitmap.IsOk() ? bitmap.GetWidth() : 0; }
+
+protected:
+    // The size a default-sized control takes (the picture it is made from); an invalid bitmap leaves wx's default.
+    void SetBitmapSize(const wxBitmap& bitmap);
+    wxSize DoGetBestSize() const override;
+
+    // Draws a picture that may have failed to load (then nothing).
+    static void DrawPicture(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool useMask);
+
+    // A caption beside the picture: a static-text child in the 8-point swiss font, its text shown as it stands
+    // (no mnemonic), its mouse events forwarded to the control.
+    wxStaticText* CreateCaption(const wxString& text, const wxPoint& pos, const wxColour& foreground,
+                                const wxColour& background);
+
+    // Sends the child's mouse events (all but enter and leave, which belong to the control as a whole) to this
+    // control in its own coordinates.
+    void ForwardMouseFrom(wxWindow* child);
+
+    // Enter, or motion with none of the five mouse buttons held: the events that start a highlight.
+    static bool StartsHover(const wxMouseEvent& event);
+
+    // Reports the click: a wxEVT_BUTTON command event with this control's id, processed at once.
+    void SendClick();
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+    wxSize m_bitmapSize = wxDefaultSize;
+    bool m_leftPressed = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
