@@ -3,6 +3,7 @@
 // Include this header, never <FreeImage.h> directly.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <FreeImage.h>
@@ -10,12 +11,18 @@
 // look for Windows-only files.
 #undef _WINDOWS_
 
+// Counts the bitmaps unloaded through the holder, so tests can see that each is released exactly once.
+inline std::atomic<long> g_freeImageUnloadCount{0};
+
 struct FreeImageUnloader
 {
     void operator()(FIBITMAP* bitmap) const noexcept
     {
         if (bitmap)
+        {
             FreeImage_Unload(bitmap);
+            g_freeImageUnloadCount.fetch_add(1, std::memory_order_relaxed);
+        }
     }
 };
 

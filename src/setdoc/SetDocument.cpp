@@ -35,7 +35,6 @@ void UnloadFloatCopy(FreeImagePtr& image, int& loaded)
 
 void SetDocument::ClearDocument(LightList* lights, PlateList* plates, PlateViewState* plateView)
 {
-    // Sun
     m_sunOn = 0;
     if (lights)
         lights->ClearLights();
@@ -44,14 +43,12 @@ void SetDocument::ClearDocument(LightList* lights, PlateList* plates, PlateViewS
     m_sunMulti = 1.4f;
     m_sunColour = ColourTriple{};
 
-    // Modes
     m_placingMode = 0;
-    m_histogramShown = 0;
+    m_histogramShown = 0;  // a shown histogram panel stays shown; its button's next press shows it again
     m_iconShowsPreview = 0;
     if (lights)
         lights->m_placingOn = 0;
 
-    // Header
     m_header.icoFile.clear();
     m_header.comment.clear();
     m_header.author.clear();
@@ -74,7 +71,6 @@ void SetDocument::ClearDocument(LightList* lights, PlateList* plates, PlateViewS
 
     ClearMap(m_background, 2.2f);
 
-    // Plate view and plate list
     if (plates)
         plates->m_plateMoveMode = 0;
     if (plateView)

@@ -1,0 +1,130 @@
+// The lines of a set description file (.vxl, .vxk): what kind each line is, and how the program spells them.
+//
+// Every reader of set files (the editor's reader, the collection scan, the HTML sheets) takes its lines from
+// ReadSetFileLines and acts on the classification; none of them looks for key names in the text itself:
+//
+//     std::vector<SetFileLine> lines;
+//     ReadSetFileLines(path, lines);            // false: no such file, or not readable
+//     for (const SetFileLine& line : lines)
+//         switch (line.kind)
+//         {
+//         case SetLineKind::Section: ... line.tag ...      // SectionOfTag(line.tag) for where comments go
+//         case SetLineKind::Comment: ... line.comment ...  // belongs to the section opened last
+//         case SetLineKind::Key:     ... line.key ...      // value: the parsers of SetFileParsers.h on line.text
+//         default: break;                                  // empty lines and anything else change nothing
+//         }
+//
+// A key counts only at the start of its line (blanks before it allowed), followed by optional blanks and "=",
+// so a name, comment or path that holds another key's name sets nothing else. A section tag counts only at the
+// start of a line, and "--" starts a comment only there.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <wx/string.h>
+
+// The section a line belongs to, which says where comment lines go.
+enum SetFileSection
+{
+    SECTION_NONE = 0,
+    SECTION_HEADER,
+    SECTION_BACKGROUND,
+    SECTION_ENVIRONMENT,
+    SECTION_REFLECTION,
+    SECTION_LIGHT,
+    SECTION_PLATE
+};
+
+// The section lines. "[Light" and "[Plate" carry a number that readers ignore; "[Sun]" and "[Light" each open a
+// light, "[Plate" a plate.
+enum class SetFileTag
+{
+    Header,       // "[Header]"
+    Background,   // "[Background]"
+    Environment,  // "[Enviroment]", spelled so in every set file
+    Reflection,   // "[Reflection]"
+    Sun,          // "[Sun]"
+    Light,        // "[Light%i]"
+    Plate         // "[Plate%i]"
+};
+
+SetFileSection SectionOfTag(SetFileTag tag);
+
+// Every key of the format, in the order the writer writes them within their section.
+enum class SetFileKey
+{
+    ICOfile, Name, Author, Location, Comment, PREVIEWfile, GEOlat, GEOlong, Link, Date, Time, North, Height,
+    BGfile, BGmap, BGu, BGv, BGheight, BGground, BGobject,
+    EVfile, EVmap, EVu, EVv, EVheight, EVmulti, EVgamma, EVground, EVobject,
+    REFfile, REFmap, REFu, REFv, REFheight, REFmulti, REFgamma, REFground, REFobject,
+    SUNname,  // read only: names the light opened last
+    SUNcolor, SUNmulti, SUNu, SUNv,
+    LIGHTname, LIGHTcolor, LIGHTmulti, LIGHTu, LIGHTv,
+    PLATEfile, PLATEthumb, PLATEpreview, PLATEu, PLATEv, PLATEroll, PLATEhfov, PLATErealhfov, PLATEmulti,
+    PLATEgamma, PLATEwidth, PLATEheight, PLATEdistance
+};
+inline constexpr int kSetFileKeyCount = static_cast<int>(SetFileKey::PLATEdistance) + 1;
+
+// How a key's value is written and read.
+enum class SetValueForm
+{
+    Text,        // between double quotes: ParseSetValue
+    Number,      // "%f", or "%.16f" for GEOlat and GEOlong, kept as a double
+    Narrowed,    // "%f", stored as a double after passing through single precision (North, Height)
+    Float,       // "%f", kept in single precision (map shifts, multiply, gamma, ground)
+    Integer,     // "%i", read truncated toward zero
+    Colour,      // "%i,%i,%i": ParseColourValue
+    Date,        // "\"%.4i:%.2i:%.2i\"": ParseDateTimeValue
+    Time         // "\"%.2i:%.2i:%.2i\"": ParseDateTimeValue
+};
+
+const char* SetFileKeyName(SetFileKey key);
+SetValueForm SetFileKeyForm(SetFileKey key);
+
+enum class SetLineKind
+{
+    Empty,    // nothing but blanks
+    Section,  // tag
+    Comment,  // comment: a line that starts with ";", "#" or "--"
+    Key,      // key
+    Other     // none of these: changes nothing
+};
+
+struct SetFileLine
+{
+    SetLineKind kind = SetLineKind::Other;
+    SetFileTag tag = SetFileTag::Header;   // for a section line
+    SetFileKey key = SetFileKey::ICOfile;  // for a key line
+    wxString comment;                      // for a comment line: the line less its first two characters
+    wxString text;                         // the whole line, for the value parsers
+};
+
+SetFileLine ClassifySetFileLine(const wxString& line);
+
+// The lines of a file, classified. Any encoding with a byte-order mark, else UTF-8, else ISO-8859-1; LF, CR LF
+// and CR line ends. False, with no lines, when the file cannot be read.
+bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines);
+std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines);
+
+// Writing: the pieces every writer of set files builds its lines from (the main window's writer, set creation's
+// short form, a duplicated set's new name). Lines go to disk with WriteTextFileCrlf (platform/SafeFile.h).
+
+// "<key> = <value>", with the blanks before "=" that the format gives the key (two for six plate keys).
+wxString SetKeyLine(SetFileKey key, const wxString& value);
+// The same with a given number of blanks before "=": set creation's short form writes "EVgamma  =" and
+// "REFgamma  =" with two.
+wxString SetKeyLine(SetFileKey key, int blanksBeforeEquals, const wxString& value);
+
+wxString SetSectionLine(SetFileTag tag, int number = 0);  // the number only for Light and Plate
+wxString SetCommentLine(const wxString& text);            // "; text"
+
+// Values. Text can hold neither a double quote nor a line break in the file: a double quote is written as a
+// single quote and a CR or LF as a blank, so the text reads back whole and never starts a line of its own.
+wxString SetTextValue(const wxString& text);
+wxString SetNumberValue(double value);      // "%f"
+wxString SetLongNumberValue(double value);  // "%.16f"
+wxString SetIntegerValue(long long value);  // "%i"
+wxString SetColourValue(int red, int green, int blue);
+wxString SetDateValue(int year, int month, int day);
+wxString SetTimeValue(int hour, int minute, int second);
