@@ -1,8 +1,415 @@
 #include "imaging/ToneOperators.h"
 
-// Placeholder until the operators land.
-FreeImagePtr ToneMapStraight(FIBITMAP* source, float, float, int, float)
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "imaging/FilmLut.h"
+#include "imaging/ImageFile.h"
+#include "platform/ParallelRows.h"
+#include "platform/Saturate.h"
+
+// Byte-exact results depend on which steps run in single and which in double precision, so every narrowing
+// below is spelled out rather than left to the usual promotions.
+
+const char* const kToneOperatorNames[kToneOperatorCount] = {
+    "straight", "Drago", "Reinhard", "straight L", "Hable", "Heil/Burgess-Dawson", "Acc Hable", "Duiker", "Acc ch5",
+};
+
+namespace {
+
+struct Bytes3
 {
-    FreeImagePtr image(FreeImage_Allocate(FreeImage_GetWidth(source), FreeImage_GetHeight(source), 32));
-    return image;
+    std::uint8_t r, g, b;
+};
+
+// Runs pixel(FIRGBF) -> Bytes3 over every pixel of a float RGB image into a new opaque 32-bit image of the same
+// size, rows in the source's order.
+template <class Pixel>
+FreeImagePtr MapPixels(FIBITMAP* floatImage, Pixel&& pixel)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(floatImage));
+    const int height = static_cast<int>(FreeImage_GetHeight(floatImage));
+    FreeImagePtr result(FreeImage_Allocate(width, height, 32));
+    if (!result)
+        return nullptr;
+    FIBITMAP* out = result.get();
+    ParallelRows(height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y)
+        {
+            const auto* in = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatImage, y));
+            BYTE* dest = FreeImage_GetScanLine(out, y);
+            for (int x = 0; x < width; ++x, dest += 4)
+            {
+                const Bytes3 bytes = pixel(in[x]);
+                dest[FI_RGBA_RED] = bytes.r;
+                dest[FI_RGBA_GREEN] = bytes.g;
+                dest[FI_RGBA_BLUE] = bytes.b;
+                dest[FI_RGBA_ALPHA] = 255;
+            }
+        }
+    });
+    return result;
+}
+
+std::uint8_t ValueToByte(float value)
+{
+    return SaturateToByte(value * 255.0f);
+}
+
+// The exposure factor P2 + 1 is formed in double and the exposed value narrowed back to single.
+double ExposureFactor(float p2)
+{
+    return static_cast<double>(p2) + 1.0;
+}
+
+float Exposed(float c, double exposure)
+{
+    return static_cast<float>(static_cast<double>(c) * exposure);
+}
+
+Rgb3 Exposed(Rgb3 c, double exposure)
+{
+    return {Exposed(c.r, exposure), Exposed(c.g, exposure), Exposed(c.b, exposure)};
+}
+
+float Hable(float x)
+{
+    return ((0.15f * x + 0.05f) * x + 0.004f) / ((0.15f * x + 0.5f) * x + 0.06f) - 0.06666666f;
+}
+
+// The ch5 curve; its numerator is kept in single precision before the division.
+float Ch5(float x)
+{
+    const double xd = x;
+    const float numerator = static_cast<float>(xd * (xd + 0.15));
+    return static_cast<float>(numerator / (xd * (xd + 0.3) + 0.5));
+}
+
+float Largest(Rgb3 c)
+{
+    return std::max(c.r, std::max(c.g, c.b));
+}
+
+// Each curve is prepared once per image (its constants derived from the maxima and parameters) and then applied
+// to every pixel, so the per-pixel functions and the image loop share one computation.
+
+struct HableCurve
+{
+    HableCurve(Rgb3 max, float p1, float p2, float gamma)
+        : p1(p1), exposure(ExposureFactor(p2)), invGamma(1.0f / gamma),
+          // The white point already carries the exponent, and the quotient is raised again.
+          invWhite(1.0f / std::pow(Hable(Largest(max)), invGamma))
+    {
+    }
+    Rgb3 operator()(Rgb3 c) const
+    {
+        const Rgb3 h = HableCurveRgb(Exposed(c, exposure), p1);
+        return {std::pow(h.r * invWhite, invGamma), std::pow(h.g * invWhite, invGamma),
+                std::pow(h.b * invWhite, invGamma)};
+    }
+    float p1;
+    double exposure;
+    float invGamma;
+    float invWhite;
+};
+
+struct AccHableCurve
+{
+    // The maxima are taken as they are, without the exposure.
+    AccHableCurve(Rgb3 max, float p1, float p2, float gamma)
+        : p1(p1), exposure(ExposureFactor(p2)), invGamma(1.0f / gamma),
+          invTop{1.0f / Hable(max.r), 1.0f / Hable(max.g), 1.0f / Hable(max.b)}
+    {
+    }
+    Rgb3 operator()(Rgb3 c) const
+    {
+        const Rgb3 h = HableCurveRgb(Exposed(c, exposure), p1);
+        return {std::pow(h.r * invTop.r, invGamma), std::pow(h.g * invTop.g, invGamma),
+                std::pow(h.b * invTop.b, invGamma)};
+    }
+    float p1;
+    double exposure;
+    float invGamma;
+    Rgb3 invTop;
+};
+
+struct Ch5Curve
+{
+    Ch5Curve(Rgb3 max, float p1, float p2, float gamma)
+        : p1(p1), exposure(ExposureFactor(p2)), invGamma(1.0f / gamma),
+          invTop{1.0f / Ch5(Exposed(max.r, exposure) * p1), 1.0f / Ch5(Exposed(max.g, exposure) * p1),
+                 1.0f / Ch5(Exposed(max.b, exposure) * p1)}
+    {
+    }
+    float Channel(float c, float invChannelTop) const
+    {
+        return std::pow(Ch5(Exposed(c, exposure) * p1) * invChannelTop, invGamma);
+    }
+    Rgb3 operator()(Rgb3 c) const
+    {
+        return {Channel(c.r, invTop.r), Channel(c.g, invTop.g), Channel(c.b, invTop.b)};
+    }
+    float p1;
+    double exposure;
+    float invGamma;
+    Rgb3 invTop;
+};
+
+struct HejlCurve
+{
+    explicit HejlCurve(float p2) : exposure(ExposureFactor(p2)) {}
+    float Channel(float c) const
+    {
+        double shifted = static_cast<double>(Exposed(c, exposure)) - 0.004;
+        if (!(shifted > 0.0))
+            shifted = 0.0;
+        const double y = static_cast<float>(shifted);
+        return static_cast<float>(y * (6.2 * y + 0.5) / (y * (6.2 * y + 1.7) + 0.06));
+    }
+    Rgb3 operator()(Rgb3 c) const { return {Channel(c.r), Channel(c.g), Channel(c.b)}; }
+    double exposure;
+};
+
+struct DuikerCurve
+{
+    DuikerCurve(float p1, float p2, float gamma)
+        : exposure(ExposureFactor(p2)), reference(p1 == 0.0f ? 0.18f : static_cast<float>(0.18 * p1)),
+          k(p1 == 0.0f ? 0.45f : 1.0f / gamma)
+    {
+    }
+
+    // The last table index that still interpolates with its right neighbour: red reaches one entry further
+    // than green and blue.
+    static constexpr int kLastRedInterpolated = 254;
+    static constexpr int kLastInterpolated = 253;
+
+    float Channel(float c, const std::array<std::int32_t, 256>& table, int lastInterpolated) const
+    {
+        const float exposed = Exposed(c, exposure);
+        int index = 0;
+        float fraction = 0.0f;
+        // Black, negative and non-finite codes take the table's first entry: the logarithm of those gives no
+        // position on the film curve.
+        if (exposed > 0.0f)
+        {
+            // The log code is divided by 0.002 and then scaled by k; mid-grey (0.18) lands near code 88.5.
+            const double logCode = std::log10(0.4 * exposed / reference);
+            float v = static_cast<float>((logCode / static_cast<double>(0.002f) * k + 444.0) / 1023.0);
+            v = v * 0.99609375f + 0.001953125f;
+            const float t = v * 255.0f;
+            if (std::isfinite(t))
+            {
+                const float whole = std::trunc(t);
+                fraction = t - whole;
+                index = SaturateToInt(whole, 0, 256);
+            }
+        }
+        float value = index <= lastInterpolated ? static_cast<float>(table[index]) * (1.0f - fraction) +
+                                                      static_cast<float>(table[index + 1]) * fraction
+                                                : static_cast<float>(table[255]);
+        if (value != value)
+            value = 255.0f;
+        value = std::clamp(value, 0.0f, 255.0f);
+        return value / 256.0f;
+    }
+    Rgb3 operator()(Rgb3 c) const
+    {
+        return {Channel(c.r, tables.red, kLastRedInterpolated), Channel(c.g, tables.green, kLastInterpolated),
+                Channel(c.b, tables.blue, kLastInterpolated)};
+    }
+    double exposure;
+    float reference;
+    float k;
+    const FilmLutTables& tables = FilmLut;  // filled at start-up, read-only while operators run
+};
+
+Rgb3 ChannelMaxima(FIBITMAP* image)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    const Rgb3 none{0.0f, 0.0f, 0.0f};
+    return ParallelRowsReduce(
+        height, none,
+        [&](int firstRow, int endRow) {
+            Rgb3 max = none;
+            for (int y = firstRow; y < endRow; ++y)
+            {
+                const auto* row = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(image, y));
+                for (int x = 0; x < width; ++x)
+                {
+                    if (row[x].red > max.r)
+                        max.r = row[x].red;
+                    if (row[x].green > max.g)
+                        max.g = row[x].green;
+                    if (row[x].blue > max.b)
+                        max.b = row[x].blue;
+                }
+            }
+            return max;
+        },
+        [](Rgb3 a, Rgb3 b) { return Rgb3{std::max(a.r, b.r), std::max(a.g, b.g), std::max(a.b, b.b)}; });
+}
+
+std::uint8_t FilmicByte(float result)
+{
+    return ValueToByte(result > 1.0f ? 1.0f : result);
+}
+
+template <class Curve>
+FreeImagePtr MapFilmic(FIBITMAP* floatImage, const Curve& curve)
+{
+    return MapPixels(floatImage, [&curve](const FIRGBF& p) {
+        const Rgb3 result = curve(Rgb3{p.red, p.green, p.blue});
+        return Bytes3{FilmicByte(result.r), FilmicByte(result.g), FilmicByte(result.b)};
+    });
+}
+
+}  // namespace
+
+Rgb3 HableCurveRgb(Rgb3 c, float scale)
+{
+    return {Hable(c.r) * scale, Hable(c.g) * scale, Hable(c.b) * scale};
+}
+
+Rgb3 ToneMapHablePixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma)
+{
+    return HableCurve(max, p1, p2, gamma)(c);
+}
+
+Rgb3 ToneMapHejlPixel(Rgb3 c, Rgb3, float, float p2, float)
+{
+    return HejlCurve(p2)(c);
+}
+
+Rgb3 ToneMapDuikerPixel(Rgb3 c, Rgb3, float p1, float p2, float gamma)
+{
+    return DuikerCurve(p1, p2, gamma)(c);
+}
+
+Rgb3 ToneMapCh5Pixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma)
+{
+    return Ch5Curve(max, p1, p2, gamma)(c);
+}
+
+Rgb3 ToneMapAccHablePixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma)
+{
+    return AccHableCurve(max, p1, p2, gamma)(c);
+}
+
+FreeImagePtr ToneMapStraight(FIBITMAP* source, float p1, float p2, int mode, float gamma)
+{
+    FreeImagePtr converted;
+    FIBITMAP* image = AsFloatRgb(source, converted);
+    if (!image)
+        return nullptr;
+    // P1 only switches the gamma: 0 and 1 both leave the values as they are.
+    const float exponent = p1 == 0.0f ? 1.0f : static_cast<float>(1.0 / static_cast<double>(gamma));
+    const bool offset = p2 != 0.0f;
+    const bool raise = p1 != 1.0f;
+
+    if (mode == 1)
+    {
+        return MapPixels(image, [=](const FIRGBF& p) {
+            const double r = p.red, g = p.green, b = p.blue;
+            const double bigX = 0.4124 * r + 0.3576 * g + 0.1805 * b;
+            const double bigY = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            const double bigZ = 0.0193 * r + 0.1192 * g + 0.9505 * b;
+            const double sum = bigX + bigY + bigZ;
+            // A black pixel has no chromaticity (0/0): its bytes come out as 0.
+            const double x = static_cast<float>(bigX / sum);
+            const double y = static_cast<float>(bigY / sum);
+            float luminance = static_cast<float>(bigY);
+            if (offset)
+                luminance = static_cast<float>(static_cast<double>(luminance) + p2);
+            if (raise)
+                luminance = static_cast<float>(std::pow(static_cast<double>(luminance), static_cast<double>(exponent)));
+            const double l = luminance;
+            const double newX = (l / y) * x;
+            const double newZ = (1.0 - x - y) * (l / y);
+            return Bytes3{ValueToByte(static_cast<float>(3.2406 * newX - 1.5372 * l - 0.4986 * newZ)),
+                          ValueToByte(static_cast<float>(-0.9689 * newX + 1.8758 * l + 0.0415 * newZ)),
+                          ValueToByte(static_cast<float>(0.0557 * newX - 0.2040 * l + 1.0570 * newZ))};
+        });
+    }
+
+    auto channel = [=](float c) {
+        if (offset)
+            c += p2;
+        if (raise)
+            c = std::pow(c, exponent);
+        return ValueToByte(c);
+    };
+    return MapPixels(image, [&channel](const FIRGBF& p) {
+        return Bytes3{channel(p.red), channel(p.green), channel(p.blue)};
+    });
+}
+
+FreeImagePtr ToneMapFilmic(FIBITMAP* source, int curve, float p1, float p2, float gamma)
+{
+    FreeImagePtr converted;
+    FIBITMAP* image = AsFloatRgb(source, converted);
+    if (!image)
+        return nullptr;
+    if (gamma == 0.0f)
+        gamma = 1.0f;
+
+    Rgb3 max{0.0f, 0.0f, 0.0f};
+    // Hejl reads no maxima and Duiker's formula names none, so only the other curves pay for the scan.
+    if (curve == FILMIC_HABLE || curve == FILMIC_CH5 || curve == FILMIC_ACC_HABLE)
+        max = ChannelMaxima(image);
+    if (curve == FILMIC_HABLE)
+        max.r = max.g = max.b = Largest(max);
+    for (float* m : {&max.r, &max.g, &max.b})
+        if (*m == 0.0f)
+            *m = 1e-10f;
+
+    switch (curve)
+    {
+    case FILMIC_HABLE:
+        return MapFilmic(image, HableCurve(max, p1, p2, gamma));
+    case FILMIC_HEJL:
+        return MapFilmic(image, HejlCurve(p2));
+    case FILMIC_DUIKER:
+        return MapFilmic(image, DuikerCurve(p1, p2, gamma));
+    case FILMIC_CH5:
+        return MapFilmic(image, Ch5Curve(max, p1, p2, gamma));
+    case FILMIC_ACC_HABLE:
+        return MapFilmic(image, AccHableCurve(max, p1, p2, gamma));
+    default:
+        return nullptr;
+    }
+}
+
+FreeImagePtr ApplyToneOperator(FIBITMAP* source, int code, double p1, double p2, double gamma)
+{
+    if (!source)
+        return nullptr;
+    const float p1f = static_cast<float>(p1);
+    const float p2f = static_cast<float>(p2);
+    const float gammaf = static_cast<float>(gamma);
+    switch (code)
+    {
+    case TONE_STRAIGHT:
+        return ToneMapStraight(source, p1f, p2f, 0, gammaf);
+    case TONE_DRAGO:
+        return FreeImagePtr(FreeImage_TmoDrago03(source, p1, p2));
+    case TONE_REINHARD:
+        return FreeImagePtr(FreeImage_TmoReinhard05(source, p1, p2));
+    case TONE_STRAIGHT_L:
+        return ToneMapStraight(source, p1f, p2f, 1, gammaf);
+    case TONE_HABLE:
+        return ToneMapFilmic(source, FILMIC_HABLE, p1f, p2f, gammaf);
+    case TONE_HEJL:
+        return ToneMapFilmic(source, FILMIC_HEJL, p1f, p2f, gammaf);
+    case TONE_ACC_HABLE:
+        return ToneMapFilmic(source, FILMIC_ACC_HABLE, p1f, p2f, gammaf);
+    case TONE_DUIKER:
+        return ToneMapFilmic(source, FILMIC_DUIKER, p1f, p2f, gammaf);
+    case TONE_ACC_CH5:
+        return ToneMapFilmic(source, FILMIC_CH5, p1f, p2f, gammaf);
+    default:
+        return nullptr;
+    }
 }

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "imaging/FilmLut.h"
+#include "imaging/ToneOperators.h"
+#include "platform/ParallelRows.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+const int kOwnCodes[] = {TONE_STRAIGHT, TONE_STRAIGHT_L, TONE_HABLE, TONE_HEJL, TONE_ACC_HABLE, TONE_DUIKER,
+                         TONE_ACC_CH5};
+
+FreeImagePtr Row(const std::vector<FloatPixel>& pixels)
+{
+    return MakeFloatImage(static_cast<int>(pixels.size()), 1, [&](int x, int) { return pixels[x]; });
+}
+
+std::vector<BytePixel> BytesOf(FIBITMAP* image)
+{
+    std::vector<BytePixel> bytes;
+    for (unsigned y = 0; y < FreeImage_GetHeight(image); ++y)
+        for (unsigned x = 0; x < FreeImage_GetWidth(image); ++x)
+            bytes.push_back(GetBytePixel(image, static_cast<int>(x), static_cast<int>(y)));
+    return bytes;
+}
+
+std::string Show(const std::vector<BytePixel>& bytes)
+{
+    std::string text;
+    for (const BytePixel& p : bytes)
+        text += "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
+                std::to_string(p.a) + ") ";
+    return text;
+}
+
+bool SameBytes(const std::vector<BytePixel>& a, const std::vector<BytePixel>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a)
+            return false;
+    return true;
+}
+
+// Every test leaves the film table as start-up would: the built-in curve.
+class ToneOperatorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FillDefaultFilmLut(); }
+    void TearDown() override
+    {
+        FillDefaultFilmLut();
+        SetParallelThreadCount(0);
+    }
+};
+
+TEST_F(ToneOperatorsTest, NamesFollowTheCodeOrder)
+{
+    const std::vector<std::string> expected = {"straight", "Drago",     "Reinhard", "straight L", "Hable",
+                                               "Heil/Burgess-Dawson", "Acc Hable", "Duiker", "Acc ch5"};
+    ASSERT_EQ(kToneOperatorCount, 9);
+    for (int code = 0; code < kToneOperatorCount; ++code)
+        EXPECT_EQ(kToneOperatorNames[code], expected[code]) << code;
+}
+
+struct ToneCase
+{
+    const char* what;
+    int code;
+    double p1, p2, gamma;
+    std::vector<FloatPixel> in;
+    std::vector<BytePixel> out;
+};
+
+TEST_F(ToneOperatorsTest, OwnOperatorsGiveExactBytes)
+{
+    const FloatPixel black{0, 0, 0};
+    const std::vector<FloatPixel> unequal = {{4, 1, 0.25f}, {0.5f, 0.5f, 0.5f}};
+    const ToneCase cases[] = {
+        {"straight, the saver's values: value x 255 cut toward zero", TONE_STRAIGHT, 1, 0, 1,
+         {{0.5f, 1, 2}, {0.1f, -0.5f, 0.999f}}, {{127, 255, 255, 255}, {25, 0, 254, 255}}},
+        {"straight, P1 0 leaves the values as P1 1 does", TONE_STRAIGHT, 0, 0, 2.2,
+         {{0.5f, 1, 2}}, {{127, 255, 255, 255}}},
+        {"straight, P1 2 raises each channel to 1/gamma", TONE_STRAIGHT, 2, 0, 2.2,
+         {{0.5f, 0.25f, 0}}, {{186, 135, 0, 255}}},
+        {"straight, P2 is added before the gamma", TONE_STRAIGHT, 1, 0.25, 2.2,
+         {{0.25f, 0.5f, 0.75f}}, {{127, 191, 255, 255}}},
+        {"straight L keeps black black", TONE_STRAIGHT_L, 1, 0, 1, {black}, {{0, 0, 0, 255}}},
+        {"straight L with gamma keeps black black", TONE_STRAIGHT_L, 2, 0, 2.2, {black}, {{0, 0, 0, 255}}},
+        {"Hable, all black, gamma 1", TONE_HABLE, 1, 0, 1, {black, black}, {{255, 255, 255, 255}, {255, 255, 255, 255}}},
+        {"Hable, all black, gamma 2.2", TONE_HABLE, 1, 0, 2.2, {black}, {{2, 2, 2, 255}}},
+        {"Acc Hable, all black, gamma 1", TONE_ACC_HABLE, 1, 0, 1, {black}, {{255, 255, 255, 255}}},
+        {"Acc Hable, all black, gamma 2.2", TONE_ACC_HABLE, 1, 0, 2.2, {black}, {{255, 255, 255, 255}}},
+        {"Acc ch5, all black", TONE_ACC_CH5, 1, 0, 2.2, {black}, {{0, 0, 0, 255}}},
+        {"Hable divides by the largest of the three maxima", TONE_HABLE, 1, 0, 1, unequal,
+         {{255, 108, 32, 255}, {61, 61, 61, 255}}},
+        {"Hable raises by the gamma twice", TONE_HABLE, 1, 0, 2.2, unequal,
+         {{216, 147, 85, 255}, {113, 113, 113, 255}}},
+        // Blue's maximum is the second pixel's; x * (1/x) falls just short of 1 there under Acc Hable.
+        {"Acc Hable divides each channel by its own maximum", TONE_ACC_HABLE, 1, 0, 1, unequal,
+         {{255, 255, 135, 255}, {61, 144, 254, 255}}},
+        {"Acc ch5 divides each channel by its own maximum", TONE_ACC_CH5, 1, 0, 1, unequal,
+         {{255, 255, 110, 255}, {98, 144, 255, 255}}},
+        {"Heil/Burgess-Dawson: up to 0.004 gives 0, P1 and gamma unused", TONE_HEJL, 7, 0, 3,
+         {{0.004f, 0.003f, -1}, {1e30f, 0, 0}}, {{0, 0, 0, 255}, {255, 0, 0, 255}}},
+        {"Heil/Burgess-Dawson: P2 is the exposure", TONE_HEJL, 1, 1, 1,
+         {{0.002f, 0.5f, 0}}, {{0, 214, 0, 255}}},
+        {"Duiker: black, negative and NaN take the first entry", TONE_DUIKER, 0, 0, 2.2,
+         {{0, -1, kNaN}, {-0.0f, -1e30f, 0}}, {{2, 2, 2, 255}, {2, 2, 2, 255}}},
+        {"Duiker: the brightest byte is 254", TONE_DUIKER, 0, 0, 2.2,
+         {{1e30f, 1e6f, 1000}}, {{254, 254, 254, 255}}},
+        {"Duiker: mid-grey lands in the middle of the curve", TONE_DUIKER, 0, 0, 2.2,
+         {{0.18f, 0.18f, 0.18f}}, {{129, 129, 129, 255}}},
+    };
+    for (const ToneCase& c : cases)
+    {
+        FreeImagePtr source = Row(c.in);
+        FreeImagePtr result = ApplyToneOperator(source.get(), c.code, c.p1, c.p2, c.gamma);
+        ASSERT_TRUE(result) << c.what;
+        EXPECT_EQ(FreeImage_GetBPP(result.get()), 32u) << c.what;
+        const std::vector<BytePixel> bytes = BytesOf(result.get());
+        EXPECT_TRUE(SameBytes(bytes, c.out)) << c.what << ": got " << Show(bytes) << " want " << Show(c.out);
+    }
+}
+
+TEST_F(ToneOperatorsTest, StraightLReproducesColoursWithoutGamma)
+{
+    const std::vector<FloatPixel> colours = {{0.5f, 0.25f, 0.75f}, {0.9f, 0.1f, 0.2f}, {0.3f, 0.6f, 0.05f}};
+    FreeImagePtr source = Row(colours);
+    const std::vector<BytePixel> channel = BytesOf(ApplyToneOperator(source.get(), TONE_STRAIGHT, 1, 0, 1).get());
+    const std::vector<BytePixel> luminance =
+        BytesOf(ApplyToneOperator(source.get(), TONE_STRAIGHT_L, 1, 0, 1).get());
+    ASSERT_EQ(channel.size(), luminance.size());
+    for (size_t i = 0; i < channel.size(); ++i)
+    {
+        EXPECT_NEAR(luminance[i].r, channel[i].r, 1) << i;
+        EXPECT_NEAR(luminance[i].g, channel[i].g, 1) << i;
+        EXPECT_NEAR(luminance[i].b, channel[i].b, 1) << i;
+    }
+}
+
+TEST_F(ToneOperatorsTest, GammaZeroActsAsGammaOneForTheFilmicCurves)
+{
+    FreeImagePtr source = MakeFloatImage(16, 3, [](int x, int y) {
+        const float v = 0.05f * static_cast<float>(x * x + y);
+        return FloatPixel{v, 0.5f * v, 2.0f * v};
+    });
+    for (int code : {TONE_HABLE, TONE_ACC_HABLE, TONE_DUIKER, TONE_ACC_CH5})
+    {
+        const std::vector<BytePixel> zero = BytesOf(ApplyToneOperator(source.get(), code, 1.5, 0.2, 0).get());
+        const std::vector<BytePixel> one = BytesOf(ApplyToneOperator(source.get(), code, 1.5, 0.2, 1).get());
+        const std::vector<BytePixel> other = BytesOf(ApplyToneOperator(source.get(), code, 1.5, 0.2, 2.2).get());
+        EXPECT_TRUE(SameBytes(zero, one)) << kToneOperatorNames[code];
+        EXPECT_FALSE(SameBytes(zero, other)) << kToneOperatorNames[code] << " should depend on the gamma";
+    }
+}
+
+TEST_F(ToneOperatorsTest, DuikerWithReferenceZeroIgnoresTheGamma)
+{
+    FreeImagePtr source = MakeFloatImage(16, 1, [](int x, int) { return FloatPixel{0.02f * x, 0.3f * x, 5.0f * x}; });
+    const std::vector<BytePixel> flat = BytesOf(ApplyToneOperator(source.get(), TONE_DUIKER, 0, 0, 1).get());
+    const std::vector<BytePixel> steep = BytesOf(ApplyToneOperator(source.get(), TONE_DUIKER, 0, 0, 4).get());
+    EXPECT_TRUE(SameBytes(flat, steep));
+}
+
+TEST_F(ToneOperatorsTest, DuikerInterpolatesRedOneEntryFurtherThanGreenAndBlue)
+{
+    // Distinct last entries show which of them each channel reads for a film code between 254 and 255.
+    for (auto* table : {&FilmLut.red, &FilmLut.green, &FilmLut.blue})
+    {
+        (*table)[253] = 100;
+        (*table)[254] = 100;
+        (*table)[255] = 200;
+    }
+    FreeImagePtr source = Row({{168.5f, 168.5f, 168.5f}});  // film code about 254.5 with the built-in reference
+    const std::vector<BytePixel> bytes = BytesOf(ApplyToneOperator(source.get(), TONE_DUIKER, 0, 0, 2.2).get());
+    ASSERT_EQ(bytes.size(), 1u);
+    EXPECT_EQ(bytes[0].r, 149);  // halfway between entries 254 and 255, over 256
+    EXPECT_EQ(bytes[0].g, 199);  // entry 255 alone
+    EXPECT_EQ(bytes[0].b, 199);
+}
+
+TEST_F(ToneOperatorsTest, UnknownCodesAndMissingSourcesGiveNoImage)
+{
+    FreeImagePtr source = Row({{0.5f, 0.5f, 0.5f}});
+    EXPECT_FALSE(ApplyToneOperator(source.get(), 9, 1, 0, 2.2));
+    EXPECT_FALSE(ApplyToneOperator(source.get(), -1, 1, 0, 2.2));
+    EXPECT_FALSE(ApplyToneOperator(nullptr, TONE_HABLE, 1, 0, 2.2));
+}
+
+TEST_F(ToneOperatorsTest, EveryCodeGivesAnImageOfTheSourceSize)
+{
+    FreeImagePtr source = MakeFloatImage(5, 3, [](int x, int y) { return FloatPixel{0.1f * x, 0.2f * y, 0.7f}; });
+    for (int code = 0; code < kToneOperatorCount; ++code)
+    {
+        FreeImagePtr result = ApplyToneOperator(source.get(), code, 1, 0, 2.2);
+        ASSERT_TRUE(result) << kToneOperatorNames[code];
+        EXPECT_EQ(FreeImage_GetWidth(result.get()), 5u);
+        EXPECT_EQ(FreeImage_GetHeight(result.get()), 3u);
+        const bool library = code == TONE_DRAGO || code == TONE_REINHARD;
+        EXPECT_EQ(FreeImage_GetBPP(result.get()), library ? 24u : 32u) << kToneOperatorNames[code];
+        for (const BytePixel& p : BytesOf(result.get()))
+            EXPECT_EQ(p.a, 255) << kToneOperatorNames[code];
+    }
+}
+
+TEST_F(ToneOperatorsTest, RowsKeepTheSourceOrder)
+{
+    FreeImagePtr source = MakeFloatImage(2, 3, [](int, int y) { return FloatPixel{y * 0.4f, 0, 0}; });
+    FreeImagePtr result = ToneMapStraight(source.get(), 1, 0, 0, 1);
+    EXPECT_EQ(GetBytePixel(result.get(), 1, 0).r, 0);
+    EXPECT_EQ(GetBytePixel(result.get(), 1, 1).r, 102);
+    EXPECT_EQ(GetBytePixel(result.get(), 1, 2).r, 204);
+}
+
+TEST_F(ToneOperatorsTest, NonFiniteAndHugePixelsGiveDefinedBytes)
+{
+    const std::vector<FloatPixel> wild = {
+        {kNaN, kInf, -kInf}, {1e30f, -1e30f, 3.4e38f}, {1e-45f, -0.0f, 1e-38f}, {0.5f, kNaN, 2}};
+    FreeImagePtr source = Row(wild);
+    struct Params
+    {
+        double p1, p2, gamma;
+    };
+    // Includes the corners: P1 0 (0/0 under Acc ch5), negative values and a gamma of 0 or below.
+    const Params params[] = {{1, 0, 2.2}, {0, 0, 0}, {2, 0.5, 2.2}, {-1, -2, -1}, {1e30, 1e30, 1e-30}};
+    for (int code : kOwnCodes)
+        for (const Params& p : params)
+        {
+            FreeImagePtr result = ApplyToneOperator(source.get(), code, p.p1, p.p2, p.gamma);
+            ASSERT_TRUE(result) << kToneOperatorNames[code];
+            for (const BytePixel& b : BytesOf(result.get()))
+                EXPECT_EQ(b.a, 255);
+        }
+
+    const std::vector<BytePixel> straight = BytesOf(ToneMapStraight(source.get(), 1, 0, 0, 1).get());
+    EXPECT_TRUE(SameBytes(straight, {{0, 255, 0, 255}, {255, 0, 255, 255}, {0, 0, 0, 255}, {127, 0, 255, 255}}))
+        << Show(straight);
+}
+
+TEST_F(ToneOperatorsTest, OwnOperatorsGiveTheSameBytesForAnyThreadCount)
+{
+    // Odd sizes leave a short last block of rows; the sun makes the maxima come from one block only.
+    FreeImagePtr source = MakeFloatImage(37, 29, [](int x, int y) {
+        const unsigned h = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u);
+        const float v = static_cast<float>(h % 1000u) / 250.0f;
+        if (x == 30 && y == 21)
+            return FloatPixel{5000, 4000, 3000};
+        return FloatPixel{v, 0.6f * v, 1.3f * v - 0.1f};
+    });
+    for (int code : kOwnCodes)
+    {
+        SetParallelThreadCount(1);
+        const std::vector<BytePixel> single = BytesOf(ApplyToneOperator(source.get(), code, 2, 0.3, 2.2).get());
+        SetParallelThreadCount(5);
+        const std::vector<BytePixel> several = BytesOf(ApplyToneOperator(source.get(), code, 2, 0.3, 2.2).get());
+        EXPECT_TRUE(SameBytes(single, several)) << kToneOperatorNames[code];
+    }
+}
+
+TEST_F(ToneOperatorsTest, ConvertsSourcesThatAreNotFloat)
+{
+    FreeImagePtr bytes(FreeImage_Allocate(4, 2, 24));
+    for (int y = 0; y < 2; ++y)
+    {
+        BYTE* p = FreeImage_GetScanLine(bytes.get(), y);
+        for (int x = 0; x < 4; ++x, p += 3)
+            p[FI_RGBA_RED] = p[FI_RGBA_GREEN] = p[FI_RGBA_BLUE] = 255;
+    }
+    for (int code : kOwnCodes)
+    {
+        FreeImagePtr result = ApplyToneOperator(bytes.get(), code, 1, 0, 2.2);
+        ASSERT_TRUE(result) << kToneOperatorNames[code];
+        EXPECT_EQ(FreeImage_GetWidth(result.get()), 4u);
+    }
+    EXPECT_EQ(GetBytePixel(ToneMapStraight(bytes.get(), 1, 0, 0, 1).get(), 3, 1).r, 255);
+}
+
+}  // namespace
