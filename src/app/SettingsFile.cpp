@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "platform/TextFileLines.h"
+#include "setdoc/SetFileParsers.h"
 
 namespace {
 
@@ -93,35 +94,6 @@ const KeyRule* FindRule(const wxString& key)
     return nullptr;
 }
 
-bool IsBlank(wxUniChar c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// Splits "key = value": the key must open the line (after blanks) and be followed by blanks and "=" only, so a
-// value or a path that holds "=" or another key's name never sets anything else.
-bool SplitKeyLine(const wxString& line, wxString& key, wxString& value)
-{
-    size_t i = 0;
-    while (i < line.length() && IsBlank(line[i]))
-        ++i;
-    const size_t keyStart = i;
-    while (i < line.length() && !IsBlank(line[i]) && line[i] != '=')
-        ++i;
-    if (i == keyStart)
-        return false;
-    key = line.substr(keyStart, i - keyStart);
-    while (i < line.length() && IsBlank(line[i]))
-        ++i;
-    if (i == line.length() || line[i] != '=')
-        return false;
-    ++i;
-    while (i < line.length() && IsBlank(line[i]))
-        ++i;
-    value = line.substr(i);
-    return true;
-}
-
 // Not a number reads as 0, as it always has in this file.
 double NumberValue(const wxString& value)
 {
@@ -133,23 +105,9 @@ int IntValue(const wxString& value)
     return SaturateToInt(NumberValue(value));
 }
 
-unsigned char LowByte(const wxString& piece)
+unsigned char LowByte(int value)
 {
-    return static_cast<unsigned char>(static_cast<unsigned>(IntValue(piece)) & 0xFFu);
-}
-
-// Cuts text at its first comma; without one, both sides are the whole text.
-void SplitAtComma(const wxString& text, wxString& before, wxString& after)
-{
-    const size_t comma = text.find(',');
-    if (comma == wxString::npos)
-    {
-        before = text;
-        after = text;
-        return;
-    }
-    before = text.substr(0, comma);
-    after = text.substr(comma + 1);
+    return static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFu);
 }
 
 wxString FormatColour(const wxColour& colour)
@@ -170,12 +128,10 @@ void AddSizeLines(std::vector<wxString>& lines, const wxString& prefix, const Im
 
 wxColour ParseColour(const wxString& line)
 {
-    const size_t equals = line.find('=');
-    const wxString text = equals == wxString::npos ? line : line.substr(equals + 1);
-    wxString red, rest, green, blue;
-    SplitAtComma(text, red, rest);
-    SplitAtComma(rest, green, blue);
-    return wxColour(LowByte(red), LowByte(green), LowByte(blue), 255);
+    // The set files' colour rule; a piece without a number leaves its 0.
+    ColourTriple colour;
+    ParseColourValue(colour, line);
+    return wxColour(LowByte(colour.red), LowByte(colour.green), LowByte(colour.blue), 255);
 }
 
 std::optional<double> ReadSettingsLines(const std::vector<wxString>& lines, SettingsValues& values)
@@ -184,6 +140,7 @@ std::optional<double> ReadSettingsLines(const std::vector<wxString>& lines, Sett
     values.collectionFolders.clear();
     for (const wxString& line : lines)
     {
+        // Only a key that opens its line counts, so a path holding "=" or a key's name sets nothing else.
         wxString key, value;
         if (!SplitKeyLine(line, key, value))
             continue;

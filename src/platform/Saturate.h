@@ -21,6 +21,17 @@ inline int SaturateToInt(double value)
     return SaturateToInt(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
+// Double to float for values read from files: beyond the float range it gives the largest float of that sign
+// rather than an undefined conversion. NaN and infinities stay what they are.
+inline float SaturateToFloat(double value)
+{
+    if (value > std::numeric_limits<float>::max() && value <= std::numeric_limits<double>::max())
+        return std::numeric_limits<float>::max();
+    if (value < -std::numeric_limits<float>::max() && value >= -std::numeric_limits<double>::max())
+        return -std::numeric_limits<float>::max();
+    return static_cast<float>(value);
+}
+
 inline std::uint8_t SaturateToByte(float value)
 {
     if (!(value > 0.0f))  // NaN and everything not above 0

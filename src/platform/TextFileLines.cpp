@@ -53,3 +53,33 @@ bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines)
     lines = SplitTextLines(bytes);
     return true;
 }
+
+namespace {
+
+bool IsBlank(wxUniChar c)
+{
+    return c == ' ' || c == '\t';
+}
+
+size_t SkipBlanks(const wxString& line, size_t i)
+{
+    while (i < line.length() && IsBlank(line[i]))
+        ++i;
+    return i;
+}
+
+}  // namespace
+
+bool SplitKeyLine(const wxString& line, wxString& key, wxString& value)
+{
+    const size_t start = SkipBlanks(line, 0);
+    size_t end = start;
+    while (end < line.length() && !IsBlank(line[end]) && line[end] != '=')
+        ++end;
+    const size_t equals = SkipBlanks(line, end);
+    if (end == start || equals == line.length() || line[equals] != '=')
+        return false;
+    key = line.substr(start, end - start);
+    value = line.substr(SkipBlanks(line, equals + 1));
+    return true;
+}

@@ -15,3 +15,8 @@ std::vector<wxString> SplitTextLines(std::string_view bytes);
 // Reads a whole text file as SplitTextLines does. The file is opened by its UTF-8 name, whatever the C library's
 // locale. Returns false (and no lines) when the file cannot be opened or read.
 bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines);
+
+// A "key = value" line of the program's files. The key must open the line (blanks and tabs before it allowed) and
+// be followed by optional blanks and "=", so a value that holds "=" or another key's name is never taken for a
+// key. The value is everything after that "=" less its leading blanks. False when the line is no such line.
+bool SplitKeyLine(const wxString& line, wxString& key, wxString& value);

@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "platform/SafeFile.h"
 #include "setdoc/SetDocument.h"
 
 class MyLightCanvas;
@@ -18,6 +19,15 @@ public:
 
     // Returns the editor to an empty set.
     void ClearSet();
+
+    // Reads the settings file of the program folder into the settings. Always true.
+    bool LoadConfig();
+    // Writes the open set as a description file. A failed write keeps the old file and says why.
+    WriteResult WriteSetFile(const wxString& path);
+    // The colour of a "SUNcolor" or "LIGHTcolor" line, into m_sunColour.
+    void ParseColourTriple(const wxString& line);
+
+    wxString m_programFolder;  // where the settings file and the skin live
 
     wxImage m_previewImage;  // 8-bit image the image loaders draw into
     // Labels of the left-column map buttons.

@@ -97,18 +97,6 @@ const KeyInfo& Info(SetFileKey key)
     return kKeys[static_cast<int>(key)];
 }
 
-bool IsBlank(wxUniChar c)
-{
-    return c == ' ' || c == '\t';
-}
-
-size_t SkipBlanks(const wxString& line, size_t i)
-{
-    while (i < line.length() && IsBlank(line[i]))
-        ++i;
-    return i;
-}
-
 bool FindKey(const wxString& name, SetFileKey& key)
 {
     for (int i = 0; i < kSetFileKeyCount; ++i)
@@ -189,8 +177,8 @@ SetFileLine ClassifySetFileLine(const wxString& line)
         return result;
     }
 
-    const size_t start = SkipBlanks(line, 0);
-    if (start == line.length())
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == wxString::npos)
     {
         result.kind = SetLineKind::Empty;
         return result;
@@ -205,11 +193,8 @@ SetFileLine ClassifySetFileLine(const wxString& line)
             return result;
         }
 
-    size_t end = start;
-    while (end < line.length() && !IsBlank(line[end]) && line[end] != '=')
-        ++end;
-    const size_t equals = SkipBlanks(line, end);
-    if (equals < line.length() && line[equals] == '=' && FindKey(line.substr(start, end - start), result.key))
+    wxString name, value;
+    if (SplitKeyLine(line, name, value) && FindKey(name, result.key))
         result.kind = SetLineKind::Key;
     return result;
 }

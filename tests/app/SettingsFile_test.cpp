@@ -260,7 +260,9 @@ TEST(SettingsFile, WritesSizesUnlessTheyAreTheDefault)
         {
             EXPECT_EQ(read.SizX, c.sizX);
             if (c.sizX > 0)
+            {
                 EXPECT_EQ(read.SizY, c.sizY > 0 ? c.sizY : c.sizX);
+            }
         }
     }
 }

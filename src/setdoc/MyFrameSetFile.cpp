@@ -1,0 +1,16 @@
+#include "app/Settings.h"
+#include "lights/MyLightCanvas.h"
+#include "plates/MyPlateCanvas.h"
+#include "setdoc/MyFrame.h"
+#include "setdoc/SetFileParsers.h"
+#include "setdoc/SetFileWriter.h"
+
+WriteResult MyFrame::WriteSetFile(const wxString& path)
+{
+    return WriteSetFileLines(path, *this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun);
+}
+
+void MyFrame::ParseColourTriple(const wxString& line)
+{
+    ParseColourValue(m_sunColour, line);
+}

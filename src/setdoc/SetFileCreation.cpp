@@ -1,0 +1,3 @@
+#include "setdoc/SetFileCreation.h"
+
+wxString LoadImageFolder;

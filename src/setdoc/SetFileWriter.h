@@ -1,0 +1,22 @@
+// Writing the open set as a set description file.
+#pragma once
+
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/SafeFile.h"
+
+struct SetDocument;
+struct LightList;
+struct PlateList;
+
+// The lines of the file, each to be ended by CR LF: the header, the maps that are present, the lights (the first
+// one as "[Sun]" when firstLightIsSun is 1) and the plates. Missing lists count as empty. The one change to the
+// set: a written map's projection 0 becomes 1.
+std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, const PlateList* plates,
+                                   int firstLightIsSun);
+
+// Writes those lines as UTF-8 through the safe writer: on failure the old file stays as it was.
+WriteResult WriteSetFileLines(const wxString& path, SetDocument& set, const LightList* lights,
+                              const PlateList* plates, int firstLightIsSun);

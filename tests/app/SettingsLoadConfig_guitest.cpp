@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "setdoc/MyFrame.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Points the program folder at a temporary one and restores the settings afterwards.
+class SettingsLoadConfig : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = CurrentSettingsValues();
+        ::setenv("TESSARO_PROGRAM_DIR", m_folder.Path().utf8_str(), 1);
+        SetSettingsDefaults();
+        CollectionFolders = {"from the first-run dialog"};
+        CurrentCollectionFolder.clear();
+        m_frame = new MyFrame("Tessaro");
+        m_frame->m_sunMulti = 1.4f;
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        ::unsetenv("TESSARO_PROGRAM_DIR");
+        StoreSettingsValues(m_saved);
+    }
+
+    TempFolder m_folder;
+    SettingsValues m_saved;
+    MyFrame* m_frame = nullptr;
+};
+
+TEST_F(SettingsLoadConfig, ReadsTheFileOfTheProgramFolder)
+{
+    WriteFileBytes(m_folder.File("tS.ini"), "VexaDir = /sets/one\r\nVexaDir = /sets/two\r\nSunMax = 2.5\r\n"
+                                            "Cbg = 0,0,80\r\nEVBlur = 12.5\r\n");
+    EXPECT_TRUE(m_frame->LoadConfig());
+    EXPECT_EQ(m_frame->m_programFolder, m_folder.Path());
+    EXPECT_EQ(CollectionFolders, (std::vector<wxString>{"/sets/one", "/sets/two"}));
+    EXPECT_EQ(CurrentCollectionFolder, "/sets/one");
+    EXPECT_EQ(m_frame->m_sunMulti, 2.5f);
+    EXPECT_EQ(AppSettings.kinds[IMAGE_KIND_ICON].SunMax, 2.5);
+    EXPECT_EQ(AppSettings.kinds[IMAGE_KIND_ENVIRONMENT].Blur, 12.5);
+    EXPECT_EQ(g_skinColours.Cbg.Blue(), 80);
+}
+
+TEST_F(SettingsLoadConfig, WithoutSunMaxTheWindowKeepsItsValue)
+{
+    WriteFileBytes(m_folder.File("tS.ini"), "LasSun = 0\r\n");
+    EXPECT_TRUE(m_frame->LoadConfig());
+    EXPECT_EQ(m_frame->m_sunMulti, 1.4f);
+    EXPECT_EQ(AppSettings.LasSun, 0);
+    EXPECT_TRUE(CollectionFolders.empty()) << "a file without VexaDir lines leaves no collection";
+}
+
+// Until the user accepts a first settings dialog, the program runs on the defaults.
+TEST_F(SettingsLoadConfig, WithoutAFileTheDefaultsStay)
+{
+    EXPECT_TRUE(m_frame->LoadConfig());
+    EXPECT_EQ(m_frame->m_programFolder, m_folder.Path());
+    EXPECT_EQ(CollectionFolders, std::vector<wxString>{"from the first-run dialog"});
+    EXPECT_EQ(AppSettings.Igamma, 2.2);
+    EXPECT_EQ(m_frame->m_sunMulti, 1.4f);
+}
+
+}  // namespace
