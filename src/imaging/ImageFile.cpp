@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include <OpenEXR/openexr.h>
 #include <wx/ffile.h>
@@ -55,6 +56,56 @@ bool SizeIsSane(long long width, long long height)
 {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
+}
+
+// Walks the attribute list of every header (name, type, byte count, value) and checks that each value lies
+// inside the file. The C++ reader behind the image library allocates whatever count an attribute claims and
+// then crawls through the stream, so one damaged count looks like a hang.
+bool ExrAttributesFitInFile(FILE* stream)
+{
+    if (std::fseek(stream, 0, SEEK_END) != 0)
+        return false;
+    const long fileSize = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_SET);
+    unsigned char start[8];
+    if (fileSize < 8 || std::fread(start, 1, 8, stream) != 8)
+        return false;
+    const bool multiPart = (start[5] & 0x10) != 0;
+
+    auto readName = [&](std::string& name) {
+        name.clear();
+        for (int c = std::fgetc(stream); c != 0; c = std::fgetc(stream))
+        {
+            if (c == EOF || name.size() >= 255)
+                return false;
+            name += static_cast<char>(c);
+        }
+        return true;
+    };
+    std::string name;
+    std::string type;
+    for (int header = 0;; ++header)
+    {
+        int attributes = 0;
+        for (;; ++attributes)
+        {
+            if (!readName(name))
+                return false;
+            if (name.empty())
+                break;
+            unsigned char size[4];
+            if (!readName(type) || type.empty() || std::fread(size, 1, 4, stream) != 4)
+                return false;
+            const long count = static_cast<long>(size[0] | size[1] << 8 | size[2] << 16 |
+                                                  static_cast<unsigned long>(size[3]) << 24);
+            const long here = std::ftell(stream);
+            if (count < 0 || count > fileSize - here || std::fseek(stream, count, SEEK_CUR) != 0)
+                return false;
+        }
+        // A single-part file has one header; a multi-part list ends with an empty header.
+        if (!multiPart || attributes == 0)
+            return header > 0 || attributes > 0;
+    }
 }
 
 // The image library's OpenEXR reader can hang or abort on a damaged file, even when asked for the header
@@ -177,7 +228,10 @@ FreeImagePtr LoadImageFile(const wxString& path)
     const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
     if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type))
         return nullptr;
-    if (type == FIF_EXR ? !ExrFileLooksSound(path) : !DeclaredSizeIsSane(type, file.fp()))
+    const bool sound = type == FIF_EXR ? ExrAttributesFitInFile(file.fp()) && ExrFileLooksSound(path)
+                                       : DeclaredSizeIsSane(type, file.fp());
+    std::fseek(file.fp(), 0, SEEK_SET);
+    if (!sound)
     {
         wxLogInfo("Not loading \"%s\": the file is damaged or too large.", path);
         return nullptr;

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "platform/CNumbers.h"
+
+namespace {
+
+struct ParseCase
+{
+    const char* text;
+    double value;
+    bool ok;
+};
+
+class ParseCDoubleTest : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(ParseCDoubleTest, ReadsLikeStrtodInTheCLocale)
+{
+    const ParseCase& c = GetParam();
+    bool ok = !c.ok;
+    const double value = ParseCDouble(std::string_view(c.text), &ok);
+    EXPECT_EQ(ok, c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCDoubleTest,
+                         ::testing::Values(ParseCase{"0.250000", 0.25, true}, ParseCase{"  -1e3", -1000.0, true},
+                                           ParseCase{"+2.5", 2.5, true}, ParseCase{"12.5mm", 12.5, true},
+                                           ParseCase{"3,75", 3.0, true}, ParseCase{".5", 0.5, true},
+                                           ParseCase{"", 0.0, false}, ParseCase{"abc", 0.0, false},
+                                           ParseCase{"-", 0.0, false}, ParseCase{"--1", 0.0, false},
+                                           ParseCase{"\t7", 7.0, true}, ParseCase{"1e-400", 0.0, true}));
+
+TEST(ParseCDouble, OverflowGivesInfinityLikeStrtod)
+{
+    EXPECT_EQ(ParseCDouble(std::string_view("1e999")), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ParseCDouble(std::string_view("-1e999")), -std::numeric_limits<double>::infinity());
+}
+
+TEST(ParseCInt, TakesTheLeadingIntegerAndSaturates)
+{
+    EXPECT_EQ(ParseCInt(std::string_view(" 42px")), 42);
+    EXPECT_EQ(ParseCInt(std::string_view("-7")), -7);
+    EXPECT_EQ(ParseCInt(std::string_view("99999999999999999999")), std::numeric_limits<int>::max());
+    bool ok = true;
+    EXPECT_EQ(ParseCInt(std::string_view("x1"), &ok), 0);
+    EXPECT_FALSE(ok);
+}
+
+TEST(FormatCFixed, MatchesPrintfFormats)
+{
+    EXPECT_EQ(FormatCFixed(0.25), "0.250000");
+    EXPECT_EQ(FormatCFixed(-1.0 / 3.0, 16), "-0.3333333333333333");
+    EXPECT_EQ(FormatCFixed(1e20, 0), "100000000000000000000");
+    EXPECT_EQ(FormatCFixed(2.5, 0), "2");  // round half to even, as printf does
+    EXPECT_EQ(FormatCInt(-12), "-12");
+}
+
+// The user's locale must not reach the files: under a comma-decimal locale the same texts come out and read back.
+TEST(CNumbers, IgnoreTheProcessLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const bool haveCommaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    EXPECT_EQ(FormatCFixed(12.5), "12.500000");
+    EXPECT_DOUBLE_EQ(ParseCDouble(std::string_view("12.5")), 12.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!haveCommaLocale)
+        GTEST_SKIP() << "no comma-decimal locale on this machine; checked in the C locale only";
+}
+
+}  // namespace

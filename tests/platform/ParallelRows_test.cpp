@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/ParallelRows.h"
+
+namespace {
+
+class ThreadCount
+{
+public:
+    explicit ThreadCount(int threads) { SetParallelThreadCount(threads); }
+    ~ThreadCount() { SetParallelThreadCount(0); }
+};
+
+TEST(ParallelRows, VisitsEveryRowExactlyOnce)
+{
+    ThreadCount threads(5);
+    for (int height : {0, 1, 7, 8, 9, 333})
+    {
+        std::vector<std::atomic<int>> visits(static_cast<size_t>(height));
+        ParallelRows(height, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                ++visits[static_cast<size_t>(y)];
+        });
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(visits[static_cast<size_t>(y)].load(), 1) << "height " << height << " row " << y;
+    }
+}
+
+// A float sum depends on the order of its terms; the reduction must not depend on how many threads ran it.
+TEST(ParallelRows, ReductionIsIdenticalForAnyThreadCount)
+{
+    auto sum = [] {
+        return ParallelRowsReduce(
+            1001, 0.0f,
+            [](int first, int end) {
+                float s = 0.0f;
+                for (int y = first; y < end; ++y)
+                    s += 1.0f / static_cast<float>(y + 1) + 1e7f * static_cast<float>(y % 3 == 0);
+                return s;
+            },
+            [](float a, float b) { return a + b; });
+    };
+    float reference = 0;
+    {
+        ThreadCount threads(1);
+        reference = sum();
+    }
+    for (int n : {2, 3, 8, 13})
+    {
+        ThreadCount threads(n);
+        EXPECT_EQ(sum(), reference) << n << " threads";
+    }
+}
+
+TEST(ParallelRows, ATaskFailureReachesTheCaller)
+{
+    ThreadCount threads(4);
+    EXPECT_THROW(ParallelForEach(100, [](int i) {
+                     if (i == 37)
+                         throw std::runtime_error("row failed");
+                 }),
+                 std::runtime_error);
+}
+
+}  // namespace
