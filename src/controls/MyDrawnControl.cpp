@@ -14,7 +14,10 @@ bool MyDrawnControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     style = (style & ~wxBORDER_MASK) | wxBORDER_NONE;
-    return wxControl::Create(parent, id, pos, size, style, validator, name);
+    if (!wxControl::Create(parent, id, pos, size, style, validator, name))
+        return false;
+    SetInitialSize(size);
+    return true;
 }
 
 void MyDrawnControl::Draw(wxDC& dc)
@@ -30,9 +33,8 @@ void MyDrawnControl::SetBitmapSize(const wxBitmap& bitmap)
 
 wxSize MyDrawnControl::DoGetBestSize() const
 {
-    if (m_bitmapSize.IsFullySpecified())
-        return m_bitmapSize;
-    return wxControl::DoGetBestSize();
+    // Without its picture a default-sized control would come out 1 x 1 and could no longer be clicked.
+    return m_bitmapSize.IsFullySpecified() ? m_bitmapSize : wxSize(16, 16);
 }
 
 void MyDrawnControl::DrawPicture(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool useMask)

@@ -10,7 +10,7 @@
 // - Call Create(parent, id, pos, size, style, validator, name) from the constructor. The border is always none
 //   and the background style is wxBG_STYLE_PAINT (erasing does nothing, the paint handler covers everything).
 //   A default size takes the size of SetBitmapSize() (call it before Create), so a control built from a
-//   skin picture comes out at the picture's size.
+//   skin picture comes out at the picture's size; without a valid picture it is 16 x 16.
 // - Paint by overriding Draw(wxDC&): the base's paint handler opens the paint DC and calls it, and tests call
 //   it on a memory DC. The default clears to the background colour.
 // - Handle the mouse in the subclass's own static event table (EVT_MOUSE_EVENTS). Static tables run the
@@ -43,7 +43,7 @@ public:
     static int BitmapWidth(const wxBitmap& bitmap) { return bitmap.IsOk() ? bitmap.GetWidth() : 0; }
 
 protected:
-    // The size a default-sized control takes (the picture it is made from); an invalid bitmap leaves wx's default.
+    // The size a default-sized control takes: the picture it is made from.
     void SetBitmapSize(const wxBitmap& bitmap);
     wxSize DoGetBestSize() const override;
 

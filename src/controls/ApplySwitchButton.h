@@ -1,0 +1,29 @@
+// An on/off switch drawn like ApplyButton: its mouse-over picture doubles as the on look. The owner's click
+// handler flips its own value and writes it to m_latched; while latched, leaving the switch keeps the on look.
+// Code that changes a switch without a click writes both m_latched and m_hover and refreshes.
+#pragma once
+
+#include "controls/MyDrawnControl.h"
+
+class ApplySwitchButton : public MyDrawnControl
+{
+public:
+    ApplySwitchButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmapNormal, const wxBitmap& bitmapHover,
+                      int propagate, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                      long style = wxBORDER_NONE, const wxValidator& validator = wxDefaultValidator,
+                      const wxString& name = wxControlNameStr);
+
+    void Draw(wxDC& dc) override;
+
+    wxBitmap m_bitmapNormal;  // off
+    wxBitmap m_bitmapHover;   // hover and on
+    int m_altDown = 0;        // Alt held in the last mouse event; recorded only with m_propagate 1
+    int m_propagate = 0;      // 1: mouse events also reach the parent chain
+    int m_hover = 0;
+    int m_latched = 0;
+
+private:
+    void OnMouse(wxMouseEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,183 @@
+#include "controls/MyPopup.h"
+
+#include <algorithm>
+
+#include <wx/dc.h>
+#include <wx/stattext.h>
+
+#include "app/Skin.h"
+#include "controls/DrawnControlRules.h"
+#include "controls/MyPopupDialog.h"
+
+wxBEGIN_EVENT_TABLE(MyPopup, MyDrawnControl)
+    EVT_BUTTON(ID_POPUP_PICKED, MyPopup::OnPicked)
+    EVT_MOUSE_EVENTS(MyPopup::OnMouse)
+wxEND_EVENT_TABLE()
+
+MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int pointSize, int itemCount,
+                 const wxString* items, const wxPoint& pos, const wxSize& size, long style,
+                 const wxValidator& validator, const wxString& name)
+    : m_pointSize(pointSize), m_itemCount(itemCount > 0 && items ? itemCount : 0)
+{
+    SetBitmapSize(bitmap);
+    Create(parent, id, pos, size, style, validator, name);
+    const int width = size.x > 0 ? size.x : GetSize().x;
+
+    // Placed again each time it opens; a window not yet on screen has no screen position to give.
+    const wxPoint origin = wxGetTopLevelParent(this)->IsShown() ? ClientToScreen(wxPoint(0, 0)) : wxPoint(0, 0);
+    m_list = new MyPopupDialog(this, &m_selection, pointSize, origin, wxSize(width, 500));
+    m_list->SetForegroundColour(g_skinColours.Cinputfg);
+    m_list->SetBackgroundColour(g_skinColours.Cinputbg);
+    m_list->Hide();
+
+    m_hoverColour = g_skinColours.Cinputsel;
+    m_textColour = g_skinColours.Cinputfg;
+    m_backColour = g_skinColours.Cinputbg;
+
+    for (int i = 0; i < m_itemCount; ++i)
+        m_list->m_items.push_back(items[i]);
+
+    m_label = new wxStaticText(this, ID_POPUP_PICKED, wxEmptyString, wxPoint(6, 1),
+                               wxSize(std::max(width - 40, 2), -1), wxBORDER_NONE | wxST_NO_AUTORESIZE,
+                               "staticText");
+    m_label->SetForegroundColour(m_textColour);
+    m_label->SetBackgroundColour(m_backColour);
+    const int labelPoints = (itemCount == 0 && !items) ? 8 : pointSize;
+    m_label->SetFont(wxFont(labelPoints, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    m_label->SetLabelText(GetString(0));
+    // The label covers most of the drop-down and takes the pointer over its area on GTK.
+    ForwardMouseFrom(m_label);
+}
+
+void MyPopup::SetSelection(int n)
+{
+    if (m_itemCount == 0)
+    {
+        m_label->SetLabelText("none");
+        return;
+    }
+    if (n < 0 || n >= m_itemCount)
+        return;
+    m_selection = n;
+    m_label->SetLabelText(GetString(n));
+    Refresh();
+    Update();
+}
+
+wxString MyPopup::GetString(int n) const
+{
+    return PopupItemText(m_list->m_items, m_selection, n);
+}
+
+void MyPopup::UpdateLabel()
+{
+    // Only real changes: a label change repaints the drop-down, whose paint comes back here.
+    const wxString text = GetString(-1);
+    if (m_label->GetLabelText() != text)
+        m_label->SetLabelText(text);
+    const wxSize size = GetSize();
+    const wxSize labelSize(size.x - 24, size.y);
+    if (m_label->GetSize() != labelSize)
+        m_label->SetSize(labelSize);
+}
+
+void MyPopup::Draw(wxDC& dc)
+{
+    UpdateLabel();
+    const wxSize size = GetSize();
+    dc.SetClippingRegion(wxPoint(0, 0), size);
+    MyDrawnControl::Draw(dc);
+    DrawPicture(dc, m_hovered == 1 ? g_skinBitmaps.popupbutton_mo : g_skinBitmaps.popupbutton, size.x - 15, 0,
+                false);
+    dc.DestroyClippingRegion();
+}
+
+void MyPopup::OpenList(const wxMouseEvent& press)
+{
+    m_list->Move(ClientToScreen(wxPoint(0, 0)));
+    m_list->SetSize(m_list->GetSize().x, PopupListHeight(m_itemCount));
+    m_list->m_selection = m_selection;
+    m_list->Show();
+    m_list->Refresh();
+
+    wxMouseEvent handed(press);
+    handed.SetEventObject(m_list);
+    m_pointerInList = wxRect(m_list->GetClientSize()).Contains(press.GetPosition());
+    m_list->GetEventHandler()->ProcessEvent(handed);
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    enter.SetPosition(wxPoint(0, 0));
+    enter.SetEventObject(m_list);
+    m_list->GetEventHandler()->ProcessEvent(enter);
+}
+
+void MyPopup::ForwardToList(const wxMouseEvent& event)
+{
+    const wxPoint at = m_list->ScreenToClient(ClientToScreen(event.GetPosition()));
+    if (!wxRect(m_list->GetClientSize()).Contains(at))
+    {
+        // Leaving the list closes it, as it would if the list had the pointer itself.
+        if (m_pointerInList)
+        {
+            m_pointerInList = false;
+            wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+            leave.SetPosition(at);
+            leave.SetEventObject(m_list);
+            m_list->GetEventHandler()->ProcessEvent(leave);
+        }
+        return;
+    }
+    m_pointerInList = true;
+    wxMouseEvent handed(event);
+    handed.SetPosition(at);
+    handed.SetEventObject(m_list);
+    m_list->GetEventHandler()->ProcessEvent(handed);
+}
+
+void MyPopup::OnMouse(wxMouseEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (StartsHover(event) || type == wxEVT_LEAVE_WINDOW)
+    {
+        Raise();
+        if (StartsHover(event) && m_hovered == 0)
+        {
+            m_label->SetForegroundColour(m_hoverColour);
+            m_label->SetBackgroundColour(m_backColour);
+            Refresh();
+            m_hovered = 1;
+        }
+        else if (type == wxEVT_LEAVE_WINDOW && m_hovered == 1)
+        {
+            m_label->SetForegroundColour(m_textColour);
+            m_label->SetBackgroundColour(m_backColour);
+            Refresh();
+            m_hovered = 0;
+        }
+    }
+    else
+    {
+        UpdateLabel();
+    }
+
+    // The list shows only while the opening press is held, and the pointer stays with this window until the
+    // release, so the list hears of motion and release from here; a release on a row picks before the list
+    // is hidden below.
+    if (m_list->IsShown() && (type == wxEVT_MOTION || event.ButtonUp(wxMOUSE_BTN_ANY)))
+        ForwardToList(event);
+    if (event.ButtonUp(wxMOUSE_BTN_ANY))
+        m_list->Hide();
+    if (event.ButtonDown(wxMOUSE_BTN_ANY))
+        OpenList(event);
+
+    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    event.Skip();
+}
+
+void MyPopup::OnPicked(wxCommandEvent&)
+{
+    m_label->SetLabelText(PopupCurrentText(m_list->m_items, m_list->m_selection));
+    m_label->Refresh();
+    wxNotifyEvent chosen(wxEVT_COMBOBOX, GetId());
+    GetEventHandler()->ProcessEvent(chosen);
+    Refresh();
+}

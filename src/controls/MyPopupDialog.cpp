@@ -1,0 +1,95 @@
+#include "controls/MyPopupDialog.h"
+
+#include <wx/dcclient.h>
+
+#include "app/Skin.h"
+#include "controls/DrawnControlRules.h"
+#include "controls/MyPopup.h"
+
+wxBEGIN_EVENT_TABLE(MyPopupDialog, wxPopupWindow)
+    EVT_PAINT(MyPopupDialog::OnPaint)
+    EVT_ERASE_BACKGROUND(MyPopupDialog::OnEraseBackground)
+    EVT_MOUSE_EVENTS(MyPopupDialog::OnMouse)
+wxEND_EVENT_TABLE()
+
+MyPopupDialog::MyPopupDialog(wxWindow* owner, int* ownerSelection, int pointSize, const wxPoint& pos,
+                             const wxSize& size)
+    : m_ownerSelection(ownerSelection), m_pointSize(pointSize)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Create(owner, wxBORDER_NONE);
+    SetName("MAKE Vexa");
+    SetSize(wxRect(pos, size));
+}
+
+void MyPopupDialog::Draw(wxDC& dc)
+{
+    const int width = GetClientSize().x;
+    const int h = PopupRowHeight(m_pointSize);
+    const int hoverRow = PopupRowAt(m_hoverY, m_pointSize, static_cast<int>(m_items.size()));
+
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    dc.SetFont(wxFont(m_pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(g_skinColours.Cinputsel);
+    dc.DrawText(PopupCurrentText(m_items, m_selection), 5, 0);
+    const wxPen separator(g_skinColours.Cbg, 1);
+    dc.SetPen(separator);
+    dc.DrawLine(0, 15, width, 15);
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
+    {
+        const int top = kPopupHeaderHeight + i * h;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(i == hoverRow ? g_skinColours.Cinputsel : GetBackgroundColour()));
+        dc.DrawRectangle(0, top, width, h);
+        dc.SetTextForeground(GetForegroundColour());
+        dc.DrawText(m_items[static_cast<size_t>(i)], 5, top);
+        dc.SetPen(separator);
+        dc.DrawLine(0, top - 1, width, top - 1);
+    }
+    if (g_skinBitmaps.popupbutton_mo.IsOk())
+        dc.DrawBitmap(g_skinBitmaps.popupbutton_mo, width - 14, 0, false);
+}
+
+void MyPopupDialog::PaintHover(int, int y)
+{
+    m_hoverY = y;
+    Refresh();
+    Update();
+}
+
+void MyPopupDialog::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Draw(dc);
+}
+
+void MyPopupDialog::OnEraseBackground(wxEraseEvent&)
+{
+}
+
+void MyPopupDialog::OnMouse(wxMouseEvent& event)
+{
+    if (event.GetEventType() == wxEVT_LEAVE_WINDOW)
+        Hide();
+    if (event.ButtonUp(wxMOUSE_BTN_ANY))
+    {
+        const int row = PopupRowAt(event.GetY(), m_pointSize, static_cast<int>(m_items.size()));
+        if (row >= 0)
+        {
+            m_selection = row;
+            if (m_ownerSelection)
+                *m_ownerSelection = row;
+            wxWindow* owner = GetParent();
+            owner->Refresh();
+            // Processed, not queued: the owner's handler runs before the list hides.
+            wxCommandEvent picked(wxEVT_BUTTON, ID_POPUP_PICKED);
+            picked.SetEventObject(this);
+            owner->GetEventHandler()->ProcessEvent(picked);
+            Hide();
+        }
+    }
+    PaintHover(event.GetX(), event.GetY());
+    event.Skip();
+}

@@ -1,0 +1,36 @@
+// The list window of a MyPopup drop-down: a borderless popup over the drop-down with a header row showing the
+// current item and one row per item below it. A release on a row picks it: the drop-down learns of it through
+// ID_POPUP_PICKED at once (its owner's handler runs while the list is still shown), then the list hides.
+//
+// While the press that opened it is held, the pointer belongs to the drop-down (X11 gives the pressed window
+// the pointer until the release), so the drop-down hands its motion and release events on to this window.
+#pragma once
+
+#include <vector>
+
+#include <wx/popupwin.h>
+
+class MyPopupDialog : public wxPopupWindow
+{
+public:
+    MyPopupDialog(wxWindow* owner, int* ownerSelection, int pointSize, const wxPoint& pos, const wxSize& size);
+
+    void Draw(wxDC& dc);
+
+    // Draws the rows with the one under list position y highlighted, at once.
+    void PaintHover(int x, int y);
+
+    std::vector<wxString> m_items;
+    int m_selection = 0;             // the item in the header row
+    int* m_ownerSelection = nullptr;  // the drop-down's m_selection, written by a pick
+    int m_pointSize = 8;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+    int m_hoverY = -1;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "controls/DrawnControlRules.h"
+
+namespace {
+
+TEST(SliderMaths, PointerPositionMapsOntoTheTrackAndClamps)
+{
+    struct Case
+    {
+        int x, width;
+        double t;
+    };
+    const Case cases[] = {
+        {12, 250, 0.0}, {238, 250, 1.0}, {125, 250, 0.5}, {0, 250, 0.0},   {-40, 250, 0.0},
+        {249, 250, 1.0}, {900, 250, 1.0}, {13, 25, 1.0},  {12, 25, 0.0},   {12, 24, 0.0},
+        {13, 24, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SliderFractionAt(c.x, c.width), c.t) << "x " << c.x << " width " << c.width;
+}
+
+TEST(SliderMaths, WidthTwentyFourCountsAsTwentyFive)
+{
+    EXPECT_EQ(SliderDragWidth(24), 25);
+    EXPECT_EQ(SliderDragWidth(25), 25);
+    EXPECT_EQ(SliderDragWidth(138), 138);
+    // A slider narrower than its two margins still gives a number in range, never a division by zero.
+    for (int width = 0; width < 30; ++width)
+        for (int x = -5; x < 35; ++x)
+        {
+            const double t = SliderFractionAt(x, width);
+            EXPECT_TRUE(t >= 0.0 && t <= 1.0) << "x " << x << " width " << width;
+        }
+}
+
+TEST(SliderMaths, ValueMapsBackToTheTrack)
+{
+    EXPECT_DOUBLE_EQ(SliderFractionOf(0.5, 0.0, 1.0), 0.5);
+    EXPECT_DOUBLE_EQ(SliderFractionOf(-3.0, -4.0, 2.0), 0.5);
+    EXPECT_DOUBLE_EQ(SliderFractionOf(5.0, 0.0, 1.0), 1.0);
+    EXPECT_DOUBLE_EQ(SliderFractionOf(-1.0, 0.0, 1.0), 0.0);
+}
+
+TEST(SliderMaths, BarAndMarkerRectangles)
+{
+    struct Case
+    {
+        int style, width, height;
+        double t;
+        SliderBar bar;
+    };
+    const Case cases[] = {
+        {0, 250, 15, 0.0, {true, 12, 2, 0, 11}},
+        {0, 250, 15, 0.5, {true, 12, 2, 113, 11}},
+        {0, 250, 15, 1.0, {true, 12, 2, 226, 11}},
+        {0, 138, 15, 0.333, {true, 12, 2, 37, 11}},  // 114 * 0.333 = 37.96, truncated
+        {1, 250, 15, 0.0, {true, 10, 2, 4, 11}},
+        {1, 250, 15, 0.5, {true, 123, 2, 4, 11}},
+        {1, 250, 15, 1.0, {true, 236, 2, 4, 11}},
+        {2, 250, 15, 0.5, {false, 0, 2, 0, 11}},
+        {-1, 250, 15, 0.5, {false, 0, 2, 0, 11}},
+    };
+    for (const Case& c : cases)
+    {
+        const SliderBar bar = SliderBarFor(c.style, c.width, c.height, c.t);
+        EXPECT_EQ(bar.drawn, c.bar.drawn) << "style " << c.style << " t " << c.t;
+        if (!c.bar.drawn)
+            continue;
+        EXPECT_EQ(bar.x, c.bar.x) << "style " << c.style << " t " << c.t;
+        EXPECT_EQ(bar.y, c.bar.y);
+        EXPECT_EQ(bar.width, c.bar.width) << "style " << c.style << " t " << c.t;
+        EXPECT_EQ(bar.height, c.bar.height);
+    }
+}
+
+TEST(SliderMaths, AltColourIsTwentyBrighterModulo256)
+{
+    struct Case
+    {
+        int r, g, b;
+        bool alt;
+        int er, eg, eb;
+    };
+    const Case cases[] = {
+        {60, 110, 60, false, 60, 110, 60},
+        {60, 110, 60, true, 80, 130, 80},
+        {235, 236, 255, true, 255, 0, 19},    // past 235 wraps round to dark
+        {256 + 60, -1, 511, false, 60, 255, 255},  // only the low 8 bits count
+        {-1, 0x7FFFFFFF, 0, true, 19, 19, 20},
+    };
+    for (const Case& c : cases)
+    {
+        const SliderColour colour = SliderColourFor(c.r, c.g, c.b, c.alt);
+        EXPECT_EQ(colour.red, c.er) << c.r;
+        EXPECT_EQ(colour.green, c.eg) << c.g;
+        EXPECT_EQ(colour.blue, c.eb) << c.b;
+    }
+}
+
+TEST(SliderMaths, ValueTextIsSinglePrecisionFixedInTheCLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    EXPECT_EQ(SliderValueText(0.001), "0.001000");
+    EXPECT_EQ(SliderValueText(1.0 / 3.0), "0.333333");
+    EXPECT_EQ(SliderValueText(-2.5), "-2.500000");
+    // Single precision shows through in the last digits.
+    EXPECT_EQ(SliderValueText(1234.56789), "1234.567871");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!german)
+        GTEST_LOG_(INFO) << "no German locale here: the separator was checked in the C locale only";
+}
+
+TEST(PopupGeometry, ListHeightAndRowUnderThePointer)
+{
+    EXPECT_EQ(PopupListHeight(5), 96);
+    EXPECT_EQ(PopupListHeight(12), 208);
+    EXPECT_EQ(PopupListHeight(0), 16);
+    EXPECT_EQ(PopupListHeight(-3), 16);
+
+    struct Case
+    {
+        int pointSize, items, y, row;
+    };
+    const Case cases[] = {
+        {8, 5, 16, 0},  {8, 5, 31, 0},  {8, 5, 32, 1},  {8, 5, 95, 4},  {8, 5, 10, -1}, {8, 5, 15, -1},
+        {8, 5, 96, -1}, {8, 5, -4, -1}, {7, 12, 30, 0}, {7, 12, 31, 1}, {7, 12, 195, 11},
+        {7, 12, 196, -1}, {7, 12, 207, -1}, {8, 0, 16, -1}, {8, 0, 5, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PopupRowAt(c.y, c.pointSize, c.items), c.row)
+            << "point size " << c.pointSize << ", " << c.items << " items, y " << c.y;
+}
+
+TEST(PopupText, ItemCurrentItemOrNone)
+{
+    const std::vector<wxString> items = {"JPEG", "PNG", "TARGA", "TIFF"};
+    EXPECT_EQ(PopupItemText(items, 2, 0), "JPEG");
+    EXPECT_EQ(PopupItemText(items, 2, 3), "TIFF");
+    EXPECT_EQ(PopupItemText(items, 2, -1), "TARGA");
+    EXPECT_EQ(PopupItemText(items, 2, 4), "TARGA");
+    EXPECT_EQ(PopupItemText(items, 2, 99), "TARGA");
+    EXPECT_EQ(PopupItemText({}, 0, 0), "none");
+    EXPECT_EQ(PopupItemText({}, 0, 99), "none");
+    // A current index an owner wrote out of range reads nothing past the list.
+    EXPECT_EQ(PopupItemText(items, 7, 99), "none");
+    EXPECT_EQ(PopupItemText(items, -1, 1), "PNG");
+}
+
+TEST(PopupText, LastContainedNameWins)
+{
+    const std::vector<wxString> tone = {"straight", "Drago",     "Reinhard", "straight L", "Hable",
+                                        "Heil/Burgess-Dawson", "Acc Hable", "Duiker", "Acc ch5"};
+    EXPECT_EQ(LastNameContainedIn("straight L", tone), 3);
+    EXPECT_EQ(LastNameContainedIn("Acc Hable", tone), 6);
+    EXPECT_EQ(LastNameContainedIn("Hable", tone), 4);
+    EXPECT_EQ(LastNameContainedIn("straight", tone), 0);
+    EXPECT_EQ(LastNameContainedIn("Acc ch5", tone), 8);
+    EXPECT_EQ(LastNameContainedIn("hable", tone, 2), 2);  // case counts; no match keeps what the owner had
+    EXPECT_EQ(LastNameContainedIn("none", tone), -1);
+}
+
+TEST(CheckboxPictures, StyleAndStateChooseThePicture)
+{
+    struct Case
+    {
+        int style, state;
+        CheckboxPicture picture;
+    };
+    const Case cases[] = {
+        {0, 1, CheckboxPicture::On},        {0, 0, CheckboxPicture::Off},       {0, 2, CheckboxPicture::Off},
+        {0, -1, CheckboxPicture::Off},      {1, 0, CheckboxPicture::Off},       {1, -5, CheckboxPicture::Off},
+        {1, 1, CheckboxPicture::Positive},  {1, 2, CheckboxPicture::Negative},  {1, 3, CheckboxPicture::None},
+        {2, 0, CheckboxPicture::SetButton}, {2, 1, CheckboxPicture::SetButton}, {2, 7, CheckboxPicture::SetButton},
+        {3, 1, CheckboxPicture::None},      {-1, 1, CheckboxPicture::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckboxPictureFor(c.style, c.state), c.picture) << "style " << c.style << " state " << c.state;
+}
+
+TEST(WaitBar, LengthGrowsTwoPixelsPerPercent)
+{
+    EXPECT_DOUBLE_EQ(WaitProgressPercent(0, 10), 0.0);
+    EXPECT_DOUBLE_EQ(WaitProgressPercent(3, 4), 75.0);
+    EXPECT_DOUBLE_EQ(WaitProgressPercent(5, 0), 0.0);
+    EXPECT_EQ(WaitBarWidth(0.0), 0);
+    EXPECT_EQ(WaitBarWidth(33.3333), 66);
+    EXPECT_EQ(WaitBarWidth(100.0), 200);
+}
+
+}  // namespace

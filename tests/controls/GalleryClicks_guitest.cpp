@@ -1,0 +1,157 @@
+// The gallery under the real pointer: every drawn control clicks like a native button, and a drop-down picks
+// the row under the release.
+#include "controls/ControlGallery.h"
+
+namespace gallery {
+namespace {
+
+TEST_F(GalleryTest, LeftClickGivesOneButtonEventWithTheControlsId)
+{
+    for (const GalleryFrame::Target& target : frame->ClickTargets())
+    {
+        frame->records.clear();
+        pointer.MoveTo(ScreenCentre(target.window));
+        pointer.Click();
+        PumpUntil([&] { return frame->Count(wxEVT_BUTTON) > 0; }, 1000);
+        PumpFor(50);
+        EXPECT_EQ(frame->Count(wxEVT_BUTTON, target.id), 1) << target.what;
+        EXPECT_EQ(frame->Count(wxEVT_BUTTON), 1) << target.what;
+    }
+}
+
+TEST_F(GalleryTest, RightClickAndPressInsideReleaseOutsideGiveNoClick)
+{
+    const wxPoint outside = frame->panel->ClientToScreen(wxPoint(600, 300));
+    for (const GalleryFrame::Target& target : frame->ClickTargets())
+    {
+        frame->records.clear();
+        pointer.MoveTo(ScreenCentre(target.window));
+        pointer.Click(wxMOUSE_BTN_RIGHT);
+        pointer.Press();
+        pointer.MoveTo(outside);
+        pointer.Release();
+        PumpFor(100);
+        EXPECT_EQ(frame->Count(wxEVT_BUTTON), 0) << target.what;
+    }
+}
+
+TEST_F(GalleryTest, SliderClickWritesItsFieldThenClicks)
+{
+    MySlider* slider = frame->sliders[0];
+    std::vector<wxString> seen;
+    frame->onCommand = [&](wxCommandEvent& event) {
+        seen.push_back(event.GetEventType() == wxEVT_TEXT ? "text " + frame->fields[0]->GetValue() : "click");
+    };
+    pointer.MoveTo(slider->ClientToScreen(wxPoint(125, 7)));
+    pointer.Click();
+    PumpUntil([&] { return frame->Count(wxEVT_BUTTON) > 0; });
+    EXPECT_DOUBLE_EQ(slider->m_value, 0.5);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "text 0.500000");
+    EXPECT_EQ(seen[1], "click");
+}
+
+TEST_F(GalleryTest, SliderDragFollowsThePointerAndClampsOutside)
+{
+    MySlider* slider = frame->sliders[1];
+    pointer.MoveTo(slider->ClientToScreen(wxPoint(60, 7)));
+    pointer.Press();
+    pointer.MoveTo(slider->ClientToScreen(wxPoint(181, 7)));
+    EXPECT_DOUBLE_EQ(slider->m_value, (181.0 - 12.0) / 226.0);
+    pointer.MoveTo(slider->ClientToScreen(wxPoint(-30, 7)));
+    EXPECT_DOUBLE_EQ(slider->m_value, 0.0);
+    EXPECT_EQ(frame->fields[1]->GetValue(), "0.000000");
+    pointer.Release();
+    EXPECT_EQ(frame->Count(wxEVT_BUTTON), 0);  // released outside
+}
+
+struct Pick
+{
+    const char* what;
+    bool pointSize8;
+    int row;
+};
+
+TEST_F(GalleryTest, PressDragReleaseOnARowPicksItWhileTheListStillShows)
+{
+    const Pick picks[] = {{"8 points, first row", true, 0},
+                          {"8 points, last row", true, 4},
+                          {"7 points, row 5", false, 5},
+                          {"7 points, last row", false, 11}};
+    for (const Pick& pick : picks)
+    {
+        MyPopup* popup = pick.pointSize8 ? frame->popup8 : frame->popup7;
+        const int id = pick.pointSize8 ? ID_POPUP8 : ID_POPUP7;
+        const int rowHeight = pick.pointSize8 ? 16 : 15;
+        popup->SetSelection(1);
+        frame->records.clear();
+        bool listShownInHandler = false;
+        int selectionInHandler = -1;
+        wxString textInHandler;
+        frame->onCommand = [&](wxCommandEvent& event) {
+            if (event.GetEventType() != wxEVT_COMBOBOX)
+                return;
+            listShownInHandler = popup->m_list->IsShown();
+            selectionInHandler = popup->m_selection;
+            textInHandler = popup->GetString(99);
+        };
+
+        pointer.MoveTo(ScreenCentre(popup));
+        pointer.Press();
+        ASSERT_TRUE(PumpUntil([&] { return popup->m_list->IsShown(); })) << pick.what;
+        const wxPoint row = popup->ClientToScreen(wxPoint(40, 16 + pick.row * rowHeight + rowHeight / 2));
+        pointer.MoveTo(row - wxSize(0, rowHeight));
+        pointer.MoveTo(row);
+        pointer.Release();
+        PumpUntil([&] { return frame->Count(wxEVT_COMBOBOX) > 0; });
+
+        EXPECT_EQ(frame->Count(wxEVT_COMBOBOX, id), 1) << pick.what;
+        EXPECT_EQ(frame->Count(wxEVT_COMBOBOX), 1) << pick.what;
+        EXPECT_TRUE(listShownInHandler) << pick.what;
+        EXPECT_EQ(selectionInHandler, pick.row) << pick.what;
+        EXPECT_EQ(textInHandler, popup->m_list->m_items[pick.row]) << pick.what;
+        EXPECT_EQ(popup->m_selection, pick.row) << pick.what;
+        EXPECT_EQ(popup->m_label->GetLabelText(), popup->m_list->m_items[pick.row]) << pick.what;
+        EXPECT_FALSE(popup->m_list->IsShown()) << pick.what;
+        frame->onCommand = nullptr;
+    }
+}
+
+TEST_F(GalleryTest, ReleaseOffTheRowsPicksNothingAndClosesTheList)
+{
+    struct Miss
+    {
+        const char* what;
+        bool pointSize8;
+        wxPoint release;  // in the drop-down's client coordinates
+    };
+    const Miss misses[] = {
+        {"plain click", true, wxPoint(-1, -1)},
+        {"header row", true, wxPoint(100, 8)},
+        {"strip below the last row", false, wxPoint(40, 200)},
+        {"beside the list", true, wxPoint(170, 40)},
+        {"far below the list", true, wxPoint(40, 140)},
+    };
+    for (const Miss& miss : misses)
+    {
+        MyPopup* popup = miss.pointSize8 ? frame->popup8 : frame->popup7;
+        popup->SetSelection(2);
+        frame->records.clear();
+        pointer.MoveTo(ScreenCentre(popup));
+        pointer.Press();
+        ASSERT_TRUE(PumpUntil([&] { return popup->m_list->IsShown(); })) << miss.what;
+        if (miss.release.x >= 0)
+        {
+            pointer.MoveTo(popup->ClientToScreen(wxPoint(40, 40)));
+            pointer.MoveTo(popup->ClientToScreen(miss.release));
+        }
+        pointer.Release();
+        PumpFor(100);
+        EXPECT_EQ(frame->Count(wxEVT_COMBOBOX), 0) << miss.what;
+        EXPECT_EQ(popup->m_selection, 2) << miss.what;
+        EXPECT_FALSE(popup->m_list->IsShown()) << miss.what;
+    }
+}
+
+}  // namespace
+}  // namespace gallery
