@@ -112,6 +112,14 @@ public:
         Press(button);
         Release(button);
     }
+    void HoldAlt(bool down)
+    {
+        if (down)
+            m_sim.KeyDown(WXK_ALT);
+        else
+            m_sim.KeyUp(WXK_ALT);
+        PumpFor(60);
+    }
 
 private:
     static constexpr int kDoubleClickMs = 600;

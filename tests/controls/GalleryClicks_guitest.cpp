@@ -65,6 +65,37 @@ TEST_F(GalleryTest, SliderDragFollowsThePointerAndClampsOutside)
     EXPECT_EQ(frame->Count(wxEVT_BUTTON), 0);  // released outside
 }
 
+TEST_F(GalleryTest, AltHeldOnTheKeyboardReachesTheOwner)
+{
+    ApplyButton* button = frame->button0;
+    MySlider* slider = frame->sliders[0];
+    std::vector<wxString> seen;
+    frame->onCommand = [&](wxCommandEvent& event) {
+        if (event.GetId() == ID_BUTTON0)
+            seen.push_back(wxString::Format("button alt %d", button->m_altDown));
+        else if (event.GetId() == ID_FIELD0)
+            seen.push_back(wxString::Format("text alt %d", slider->m_altDown));
+        else if (event.GetId() == ID_SLIDER0)
+            seen.push_back(wxString::Format("slider alt %d", slider->m_altDown));
+    };
+    pointer.MoveTo(ScreenCentre(button));
+    pointer.HoldAlt(true);
+    pointer.Click();
+    pointer.HoldAlt(false);
+    pointer.Click();
+
+    pointer.MoveTo(slider->ClientToScreen(wxPoint(40, 7)));
+    pointer.HoldAlt(true);
+    pointer.Press();
+    pointer.MoveTo(slider->ClientToScreen(wxPoint(60, 7)));
+    pointer.Release();
+    pointer.HoldAlt(false);
+
+    const std::vector<wxString> expected = {"button alt 1", "button alt 0", "text alt 1", "text alt 1",
+                                            "slider alt 0"};
+    EXPECT_EQ(seen, expected);
+}
+
 struct Pick
 {
     const char* what;
