@@ -85,8 +85,12 @@ TEST_F(GalleryTest, WhatReachesTheScreen)
     EXPECT_EQ(At(list, wxPoint(140, 16 + 3 * 16 + 8)), g_skinColours.Cinputbg);
     pointer.Release();
 
+    // For a look by hand: the gallery stays up until its window is closed.
     if (std::getenv("TESSARO_GALLERY_HOLD"))
-        wxTheApp->MainLoop();  // for a look by hand; ends when the gallery is closed
+    {
+        frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) { wxTheApp->ExitMainLoop(); });
+        wxTheApp->MainLoop();
+    }
 }
 
 TEST(MissingSkin, ControlsDrawNothingThereButStillClick)
