@@ -1,56 +1,22 @@
 #include "platform/TextFileLines.h"
 
-#include <cstdio>
-#include <memory>
-#include <string>
-
 #include <wx/convauto.h>
+#include <wx/textfile.h>
 
-std::vector<wxString> SplitTextLines(std::string_view bytes)
-{
-    std::vector<wxString> lines;
-    if (bytes.empty())
-        return lines;
-    wxConvAuto conversion;
-    const wxString text(bytes.data(), conversion, bytes.size());
-
-    wxString line;
-    for (auto it = text.begin(); it != text.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        if (c == '\n' || c == '\r')
-        {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r')
-            {
-                auto next = it;
-                if (++next != text.end() && *next == '\n')
-                    it = next;
-            }
-        }
-        else
-            line += c;
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
+#include "platform/Paths.h"
 
 bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines)
 {
     lines.clear();
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.utf8_str(), "rb"), &std::fclose);
-    if (!file)
+    // A folder or a device is no text file: the text-file class would try to read it whole.
+    if (!IsRegularFile(path))
         return false;
-    std::string bytes;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, got);
-    if (std::ferror(file.get()))
+    wxTextFile file;
+    if (!file.Open(path, wxConvAuto()))
         return false;
-    lines = SplitTextLines(bytes);
+    lines.reserve(file.GetLineCount());
+    for (size_t i = 0; i < file.GetLineCount(); ++i)
+        lines.push_back(file.GetLine(i));
     return true;
 }
 

@@ -17,11 +17,6 @@ SettingsValues DefaultValues()
     return values;
 }
 
-std::string Utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
 std::string ColourText(const wxColour& colour)
 {
     return std::to_string(colour.Red()) + "," + std::to_string(colour.Green()) + "," +

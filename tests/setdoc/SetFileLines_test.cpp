@@ -11,13 +11,6 @@
 
 namespace {
 
-struct SetFixture
-{
-    SetDocument set;
-    LightList lights;
-    PlateList plates;
-};
-
 MapSlot* MapOf(SetDocument& set, SetFileSection section)
 {
     switch (section)
@@ -140,11 +133,6 @@ void ReadBack(const std::vector<SetFileLine>& lines, SetFixture& f)
         case SetFileKey::PLATEdistance: ReadSetNumber(t, f.plates.plateDistance.at(plate())); break;
         }
     }
-}
-
-std::string Utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
 }
 
 void ExpectSameMap(const MapSlot& a, const MapSlot& b, const char* which)
@@ -448,7 +436,7 @@ TEST(SetFileLines, ReadsOtherEncodingsAndLineEnds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const wxString path = folder.File("set.vxl");
+        const wxString path = folder.File(wxString::FromUTF8("caf\xc3\xa9 \xe2\x98\x80.vxl"));
         WriteFileBytes(path, c.bytes);
         std::vector<SetFileLine> lines;
         ASSERT_TRUE(ReadSetFileLines(path, lines));

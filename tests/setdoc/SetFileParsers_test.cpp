@@ -5,13 +5,9 @@
 #include <cmath>
 
 #include "setdoc/SetFileParsers.h"
+#include "setdoc/SetFileTestSupport.h"
 
 namespace {
-
-std::string Utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
 
 TEST(SetFileParsers, TextValues)
 {

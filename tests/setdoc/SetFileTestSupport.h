@@ -103,6 +103,19 @@ private:
     void (*m_previousHandler)(int) = nullptr;
 };
 
+// A set with its light and plate lists, as the main window holds them.
+struct SetFixture
+{
+    SetDocument set;
+    LightList lights;
+    PlateList plates;
+};
+
+inline std::string Utf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
 // An empty set as the editor clears it.
 inline void MakeClearedSet(SetDocument& set, LightList& lights, PlateList& plates)
 {

@@ -20,13 +20,6 @@ std::string Bytes(SetDocument& set, const LightList* lights, const PlateList* pl
     return CrlfTextBytes(SetFileLines(set, lights, plates, firstLightIsSun));
 }
 
-struct SetFixture
-{
-    SetDocument set;
-    LightList lights;
-    PlateList plates;
-};
-
 TEST(SetFileWriter, AClearedSetIsSevenLines)
 {
     SetFixture f;
