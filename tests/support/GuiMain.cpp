@@ -30,6 +30,7 @@ bool OnlyListing(int argc, char** argv)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    SetTestEnvironment();
     if (OnlyListing(argc, argv))
         return RUN_ALL_TESTS();  // test discovery needs no display
 

@@ -9,6 +9,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    SetTestEnvironment();
     wxInitializer wx;
     InstallWxTestHandlers();
     InitImageLibrary();

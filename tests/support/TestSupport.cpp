@@ -23,6 +23,12 @@ void FailTestOnAssert(const wxString& file, int line, const wxString& func, cons
 
 }  // namespace
 
+void SetTestEnvironment()
+{
+    setenv("GSETTINGS_BACKEND", "memory", 0);
+    setenv("TESSARO_TEST_SOURCE_DIR", TESSARO_SOURCE_DIR, 0);
+}
+
 void InstallWxTestHandlers()
 {
     wxSetAssertHandler(FailTestOnAssert);

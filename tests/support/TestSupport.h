@@ -8,6 +8,10 @@
 
 #include "platform/FreeImageHandle.h"
 
+// GSETTINGS_BACKEND=memory (no dconf noise) and TESSARO_TEST_SOURCE_DIR (the source tree, for golden files),
+// unless the caller's environment already has them.
+void SetTestEnvironment();
+
 // Makes wx assertions fail the running test and sends wx logs to stderr.
 void InstallWxTestHandlers();
 
