@@ -10,7 +10,7 @@
 
 namespace {
 
-// Everything a settings line can set, in the order a hand-edited file is documented.
+// What a key does with its value.
 enum class Rule
 {
     Folder,
@@ -48,38 +48,39 @@ wxColour SkinColours::*ColourMember(const char* key)
     return nullptr;
 }
 
+// The keys in the order the file format lists them; one line sets one key, so the order decides nothing.
 std::vector<KeyRule> MakeKeyRules()
 {
     std::vector<KeyRule> rules = {
         {"VexaDir", Rule::Folder}, {"plugDir", Rule::Plugin}, {"Bstart", Rule::Bstart},
-        {"LasSun", Rule::LasSun},  {"Igamma", Rule::Igamma},  {"SunMax", Rule::SunMax},
+        {"LasSun", Rule::LasSun},  {"Igamma", Rule::Igamma},
     };
-    struct IntField
+    struct Field
     {
         const char* name;
-        int ImageKindSettings::*field;
+        int ImageKindSettings::*intField;
+        double ImageKindSettings::*doubleField;
     };
-    struct DoubleField
-    {
-        const char* name;
-        double ImageKindSettings::*field;
+    const Field fields[] = {
+        {"Format", &ImageKindSettings::Format, nullptr},     {"SizX", &ImageKindSettings::SizX, nullptr},
+        {"SizY", &ImageKindSettings::SizY, nullptr},         {"ToneTMO", &ImageKindSettings::ToneTMO, nullptr},
+        {"Tone1Val", nullptr, &ImageKindSettings::Tone1Val}, {"Tone2Val", nullptr, &ImageKindSettings::Tone2Val},
+        {"ToneGVal", nullptr, &ImageKindSettings::ToneGVal}, {"Filter", &ImageKindSettings::Filter, nullptr},
+        {"ProjFrom", &ImageKindSettings::ProjFrom, nullptr}, {"ProjTo", &ImageKindSettings::ProjTo, nullptr},
+        {"Blur", nullptr, &ImageKindSettings::Blur},
     };
-    const IntField intFields[] = {{"Format", &ImageKindSettings::Format},   {"SizX", &ImageKindSettings::SizX},
-                                  {"SizY", &ImageKindSettings::SizY},       {"ToneTMO", &ImageKindSettings::ToneTMO},
-                                  {"Filter", &ImageKindSettings::Filter},   {"ProjFrom", &ImageKindSettings::ProjFrom},
-                                  {"ProjTo", &ImageKindSettings::ProjTo}};
-    const DoubleField doubleFields[] = {{"Tone1Val", &ImageKindSettings::Tone1Val},
-                                        {"Tone2Val", &ImageKindSettings::Tone2Val},
-                                        {"ToneGVal", &ImageKindSettings::ToneGVal},
-                                        {"Blur", &ImageKindSettings::Blur}};
     for (int kind = 0; kind < IMAGE_KIND_COUNT; ++kind)
-    {
-        for (const IntField& field : intFields)
-            rules.push_back({wxString(kKindPrefixes[kind]) + field.name, Rule::KindInt, kind, field.field});
-        for (const DoubleField& field : doubleFields)
-            rules.push_back(
-                {wxString(kKindPrefixes[kind]) + field.name, Rule::KindDouble, kind, nullptr, field.field});
-    }
+        for (const Field& field : fields)
+        {
+            const wxString key = wxString(kKindPrefixes[kind]) + field.name;
+            if (field.intField)
+                rules.push_back({key, Rule::KindInt, kind, field.intField});
+            else
+                rules.push_back({key, Rule::KindDouble, kind, nullptr, field.doubleField});
+            // Only the icon record's SunMax is kept in the file.
+            if (kind == IMAGE_KIND_ICON && field.doubleField == &ImageKindSettings::Tone1Val)
+                rules.push_back({"SunMax", Rule::SunMax});
+        }
     for (const char* key : kColourKeys)
         rules.push_back({key, Rule::Colour, IMAGE_KIND_ICON, nullptr, nullptr, ColourMember(key)});
     return rules;

@@ -179,6 +179,43 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// Each record key reaches its own field of its own record and nothing else.
+TEST(SettingsFile, EveryRecordKeySetsItsField)
+{
+    const char* const prefixes[] = {"IC", "BG", "EV", "RF"};
+    const struct
+    {
+        const char* name;
+        std::function<double(const ImageKindSettings&)> field;
+    } fields[] = {
+        {"Format", [](const ImageKindSettings& k) { return k.Format; }},
+        {"SizX", [](const ImageKindSettings& k) { return k.SizX; }},
+        {"SizY", [](const ImageKindSettings& k) { return k.SizY; }},
+        {"ToneTMO", [](const ImageKindSettings& k) { return k.ToneTMO; }},
+        {"Tone1Val", [](const ImageKindSettings& k) { return k.Tone1Val; }},
+        {"Tone2Val", [](const ImageKindSettings& k) { return k.Tone2Val; }},
+        {"ToneGVal", [](const ImageKindSettings& k) { return k.ToneGVal; }},
+        {"Filter", [](const ImageKindSettings& k) { return k.Filter; }},
+        {"ProjFrom", [](const ImageKindSettings& k) { return k.ProjFrom; }},
+        {"ProjTo", [](const ImageKindSettings& k) { return k.ProjTo; }},
+        {"Blur", [](const ImageKindSettings& k) { return k.Blur; }},
+    };
+    for (int kind = 0; kind < IMAGE_KIND_COUNT; ++kind)
+        for (const auto& field : fields)
+        {
+            const std::string key = std::string(prefixes[kind]) + field.name;
+            SettingsValues values;
+            ReadSettingsLines({wxString(key + " = 77")}, values);
+            for (int other = 0; other < IMAGE_KIND_COUNT; ++other)
+                for (const auto& check : fields)
+                {
+                    const bool target = other == kind && check.name == field.name;
+                    EXPECT_EQ(check.field(values.settings.kinds[other]), target ? 77.0 : 0.0)
+                        << key << " and " << prefixes[other] << check.name;
+                }
+        }
+}
+
 TEST(SettingsFile, ParseColourTakesTheWholeLine)
 {
     EXPECT_EQ(ColourText(ParseColour("Cinputsel = 240,170,30")), "240,170,30,255");
