@@ -1,0 +1,557 @@
+#include "imaging/PanoramaBlur.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "imaging/ImageFile.h"
+#include "platform/ParallelRows.h"
+#include "platform/Saturate.h"
+
+namespace {
+
+constexpr float kPiF = 3.14159265f;
+constexpr float kHalfPiF = 1.57079633f;
+
+// Columns one vertical-pass task handles at a time: a band of rows of this width stays in the fast caches
+// while the kernel runs up and down it.
+constexpr int kStripPixels = 256;
+
+int Width(FIBITMAP* image)
+{
+    return static_cast<int>(FreeImage_GetWidth(image));
+}
+
+int Height(FIBITMAP* image)
+{
+    return static_cast<int>(FreeImage_GetHeight(image));
+}
+
+float* FloatRow(FIBITMAP* image, int y)
+{
+    return reinterpret_cast<float*>(FreeImage_GetScanLine(image, y));
+}
+
+FreeImagePtr FloatCopy(FIBITMAP* image)
+{
+    if (FreeImage_GetImageType(image) == FIT_RGBF)
+        return FreeImagePtr(FreeImage_Clone(image));
+    return FreeImagePtr(FreeImage_ConvertToRGBF(image));
+}
+
+float RaisedCosineWeight(int t, int taps)
+{
+    const float angle = kPiF * static_cast<float>(t) / static_cast<float>(taps);
+    return static_cast<float>(std::cos(static_cast<double>(angle))) + 1.0f;
+}
+
+// The divisor of a filtered value: the centre weight plus twice the sum of the others, summed in tap order.
+template <class Weight>
+float KernelDivisor(int taps, Weight&& weight)
+{
+    float others = 0.0f;
+    for (int t = 1; t < taps; ++t)
+        others += weight(t);
+    return weight(0) + 2.0f * others;
+}
+
+// A kernel as the loops use it: weights from a table, or worked out tap by tap where no table fits in memory
+// (a radius or a brightness so large that the tap count runs into the millions).
+struct KernelView
+{
+    const float* table = nullptr;
+    int taps = 0;
+    float divisor = 0.0f;
+
+    float Weight(int j) const { return table ? table[j] : RaisedCosineWeight(j, taps); }
+};
+
+// Kernels by tap count, each made once per blur and shared by all threads.
+class KernelCache
+{
+public:
+    explicit KernelCache(int slots) : m_slots(static_cast<size_t>(std::max(slots, 1))) {}
+    ~KernelCache()
+    {
+        for (auto& slot : m_slots)
+            delete slot.load();
+    }
+    KernelCache(const KernelCache&) = delete;
+    KernelCache& operator=(const KernelCache&) = delete;
+
+    KernelView Get(int taps)
+    {
+        if (static_cast<size_t>(taps) < m_slots.size())
+        {
+            std::atomic<RaisedCosineKernel*>& slot = m_slots[static_cast<size_t>(taps)];
+            if (const RaisedCosineKernel* kernel = slot.load(std::memory_order_acquire))
+                return View(*kernel);
+            if (Reserve(taps))
+            {
+                auto made = std::make_unique<RaisedCosineKernel>(MakeRaisedCosineKernel(taps));
+                RaisedCosineKernel* expected = nullptr;
+                if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+                    return View(*made.release());
+                m_floatsLeft += taps;
+                return View(*expected);
+            }
+        }
+        // Rare and costly counts: a lock around them costs nothing in comparison.
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto large = m_large.find(taps);
+        if (large != m_large.end())
+            return View(*large->second);
+        if (Reserve(taps))
+            return View(*(m_large[taps] = std::make_unique<RaisedCosineKernel>(MakeRaisedCosineKernel(taps))));
+        auto divisor = m_divisors.find(taps);
+        if (divisor == m_divisors.end())
+            divisor =
+                m_divisors.emplace(taps, KernelDivisor(taps, [taps](int t) { return RaisedCosineWeight(t, taps); }))
+                    .first;
+        return KernelView{nullptr, taps, divisor->second};
+    }
+
+private:
+    static KernelView View(const RaisedCosineKernel& kernel)
+    {
+        return KernelView{kernel.weights.data(), static_cast<int>(kernel.weights.size()), kernel.divisor};
+    }
+
+    bool Reserve(int taps)
+    {
+        if (m_floatsLeft.fetch_sub(taps) >= taps)
+            return true;
+        m_floatsLeft += taps;
+        return false;
+    }
+
+    std::vector<std::atomic<RaisedCosineKernel*>> m_slots;
+    std::atomic<long long> m_floatsLeft{32LL << 20};  // 128 MiB of tables at most
+    std::mutex m_lock;
+    std::map<int, std::unique_ptr<RaisedCosineKernel>> m_large;
+    std::map<int, float> m_divisors;
+};
+
+// Tap index j (0 .. taps - 1) to the distance of its two samples: the vertical pass reduces distances modulo H
+// from H on, the horizontal one modulo W only beyond W.
+struct TapDistance
+{
+    int period;
+    bool reduceAtPeriod;
+    int operator()(int j) const
+    {
+        if (reduceAtPeriod ? j >= period : j > period)
+            return j % period;
+        return j;
+    }
+};
+
+// One pixel's three filtered channels: the centre and the sample pairs that pair(t) points at (left or lower
+// sample, right or upper sample), weighted tap by tap in tap order.
+template <class Pair>
+void FilterPixel(const KernelView& kernel, const TapDistance& distance, const float* centre, Pair&& pair,
+                 float* out)
+{
+    auto run = [&](auto weight) {
+        const float w0 = weight(0);
+        float r = w0 * centre[0], g = w0 * centre[1], b = w0 * centre[2];
+        for (int j = 1; j < kernel.taps; ++j)
+        {
+            const float* lower;
+            const float* upper;
+            pair(distance(j), lower, upper);
+            const float w = weight(j);
+            r += w * (lower[0] + upper[0]);
+            g += w * (lower[1] + upper[1]);
+            b += w * (lower[2] + upper[2]);
+        }
+        out[0] = r / kernel.divisor;
+        out[1] = g / kernel.divisor;
+        out[2] = b / kernel.divisor;
+    };
+    if (kernel.table)
+        run([table = kernel.table](int j) { return table[j]; });
+    else
+        run([taps = kernel.taps](int j) { return RaisedCosineWeight(j, taps); });
+}
+
+// `floats` values at once, all with the same kernel: out[k] from centre[k] and the pairs of rows or row
+// positions that pair(t) points at. Each value sums its taps in tap order, as FilterPixel does.
+template <class Pair>
+void FilterRun(const KernelView& kernel, const TapDistance& distance, const float* centre, size_t floats,
+               Pair&& pair, float* sum, float* out)
+{
+    const float w0 = kernel.Weight(0);
+    for (size_t k = 0; k < floats; ++k)
+        sum[k] = w0 * centre[k];
+    for (int j = 1; j < kernel.taps; ++j)
+    {
+        const float* lower;
+        const float* upper;
+        pair(distance(j), lower, upper);
+        const float w = kernel.Weight(j);
+        for (size_t k = 0; k < floats; ++k)
+            sum[k] += w * (lower[k] + upper[k]);
+    }
+    for (size_t k = 0; k < floats; ++k)
+        out[k] = sum[k] / kernel.divisor;
+}
+
+// Values per run of FilterRun: its sums stay in the first-level cache while the taps pass over them.
+constexpr size_t kRunFloats = 3 * 128;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Vertical pass: out(x, y) from the column through (x, y) of `source`, rows past the edges replaced by the edge
+// rows. Rows run in parallel; a task walks its rows in memory order, a strip of columns at a time.
+
+struct VerticalTaps
+{
+    bool adaptive = false;  // plain: every pixel has n taps
+    int mode = 0;
+    int n = 0;
+    KernelCache* cache = nullptr;
+};
+
+void VerticalStrip(FIBITMAP* source, FIBITMAP* out, int y, int x0, int x1, const VerticalTaps& taps)
+{
+    const int height = Height(source);
+    const TapDistance distance{height, true};
+    const size_t offset = 3 * static_cast<size_t>(x0);
+    const float* centre = FloatRow(source, y) + offset;
+    float* target = FloatRow(out, y) + offset;
+    if (!taps.adaptive)
+    {
+        const KernelView kernel = taps.cache->Get(taps.n);
+        float sum[kRunFloats];
+        const size_t floats = 3 * static_cast<size_t>(x1 - x0);
+        for (size_t start = 0; start < floats; start += kRunFloats)
+        {
+            const size_t length = std::min(kRunFloats, floats - start);
+            FilterRun(
+                kernel, distance, centre + start, length,
+                [&](int t, const float*& lower, const float*& upper) {
+                    lower = FloatRow(source, std::max(y - t, 0)) + offset + start;
+                    upper = FloatRow(source, std::min(y + t, height - 1)) + offset + start;
+                },
+                sum, target + start);
+        }
+        return;
+    }
+    for (int x = x0; x < x1; ++x)
+    {
+        const size_t k = 3 * static_cast<size_t>(x - x0);
+        const float* c = centre + k;
+        const int count = AdaptiveTapCount(taps.mode, (c[0] + c[1] + c[2]) / 3.0f, static_cast<float>(taps.n), taps.n);
+        const size_t column = 3 * static_cast<size_t>(x);
+        FilterPixel(
+            taps.cache->Get(count), distance, c,
+            [&](int t, const float*& lower, const float*& upper) {
+                lower = FloatRow(source, std::max(y - t, 0)) + column;
+                upper = FloatRow(source, std::min(y + t, height - 1)) + column;
+            },
+            target + k);
+    }
+}
+
+void VerticalPass(FIBITMAP* source, FIBITMAP* out, const VerticalTaps& taps, ProgressSink* progress)
+{
+    const int width = Width(source);
+    const int height = Height(source);
+    // Progress goes column by column: the columns are cut into chunks that run one after the other, each with
+    // its rows in parallel.
+    int chunkColumns = width;
+    if (progress)
+        chunkColumns = std::max(kStripPixels, (width + 49) / 50);
+    for (int first = 0; first < width; first += chunkColumns)
+    {
+        const int end = std::min(width, first + chunkColumns);
+        if (progress)
+            progress->Progress(50.0 * first / width);
+        ParallelRows(height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = first; x < end; x += kStripPixels)
+                    VerticalStrip(source, out, y, x, std::min(end, x + kStripPixels), taps);
+        });
+    }
+    if (progress)
+        progress->Progress(50.0 * (width - 1) / width);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Horizontal pass, in place on the vertical pass's result: each row is copied into a buffer that continues it
+// past both ends (the wrap), then written back filtered.
+
+struct HorizontalTaps
+{
+    float radius = 0.0f;
+    bool adaptive = false;
+    int mode = 0;
+    int n = 0;
+    KernelCache* cache = nullptr;
+};
+
+struct RowScratch
+{
+    std::vector<float> wrapped;
+    std::vector<int> counts;
+};
+
+void HorizontalRow(float* row, int width, int height, int i, const HorizontalTaps& taps, RowScratch& scratch)
+{
+    float reach = 0.0f;
+    const int rowTaps = LatitudeTapCount(width, height, taps.radius, i, &reach);
+    const TapDistance distance{width, false};
+
+    int largest = rowTaps;
+    if (taps.adaptive)
+    {
+        const float ceilReach = std::ceil(reach);
+        scratch.counts.resize(static_cast<size_t>(width));
+        largest = 1;
+        for (int x = 0; x < width; ++x)
+        {
+            const float* p = row + 3 * static_cast<size_t>(x);
+            const int count = AdaptiveTapCount(taps.mode, (p[0] + p[1] + p[2]) / 3.0f, ceilReach, taps.n);
+            scratch.counts[static_cast<size_t>(x)] = count;
+            largest = std::max(largest, count);
+        }
+    }
+    // Distances never exceed the width, so the row continued by that much on each side is enough.
+    const int pad = std::min(largest - 1, width);
+    const size_t rowFloats = 3 * static_cast<size_t>(width);
+    scratch.wrapped.resize(rowFloats + 6 * static_cast<size_t>(pad));
+    float* middle = scratch.wrapped.data() + 3 * static_cast<size_t>(pad);
+    std::memcpy(middle, row, rowFloats * sizeof(float));
+    for (int p = 1; p <= pad; ++p)
+    {
+        const size_t before = 3 * static_cast<size_t>((width - p % width) % width);
+        const size_t after = 3 * static_cast<size_t>((p - 1) % width);
+        std::memcpy(middle - 3 * static_cast<ptrdiff_t>(p), row + before, 3 * sizeof(float));
+        std::memcpy(middle + rowFloats + 3 * static_cast<size_t>(p - 1), row + after, 3 * sizeof(float));
+    }
+
+    if (!taps.adaptive)
+    {
+        const KernelView kernel = taps.cache->Get(rowTaps);
+        float sum[kRunFloats];
+        for (size_t start = 0; start < rowFloats; start += kRunFloats)
+        {
+            const float* centre = middle + start;
+            FilterRun(
+                kernel, distance, centre, std::min(kRunFloats, rowFloats - start),
+                [&](int t, const float*& lower, const float*& upper) {
+                    lower = centre - 3 * static_cast<ptrdiff_t>(t);
+                    upper = centre + 3 * static_cast<ptrdiff_t>(t);
+                },
+                sum, row + start);
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x)
+    {
+        const float* centre = middle + 3 * static_cast<size_t>(x);
+        FilterPixel(
+            taps.cache->Get(scratch.counts[static_cast<size_t>(x)]), distance, centre,
+            [&](int t, const float*& lower, const float*& upper) {
+                lower = centre - 3 * static_cast<ptrdiff_t>(t);
+                upper = centre + 3 * static_cast<ptrdiff_t>(t);
+            },
+            row + 3 * static_cast<size_t>(x));
+    }
+}
+
+void HorizontalPass(FIBITMAP* image, const HorizontalTaps& taps, ProgressSink* progress)
+{
+    const int width = Width(image);
+    const int height = Height(image);
+    ParallelChunks(
+        height, progress, [&](int i) { progress->Progress(50.0 + 50.0 * i / height); },
+        [&](int first, int end) {
+            RowScratch scratch;
+            for (int i = first; i < end; ++i)
+                HorizontalRow(FloatRow(image, height - 1 - i), width, height, i, taps, scratch);
+        });
+    if (progress)
+        progress->Progress(50.0 + 50.0 * (height - 1) / height);
+}
+
+// Both blurs: mode 0 is the plain one.
+FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progress)
+{
+    if (!image)
+        return nullptr;
+    const auto r = static_cast<float>(radius);
+    if (!(r > 0.0f))
+        return FloatCopy(image);
+    FreeImagePtr converted;
+    FIBITMAP* source = AsFloatRgb(image, converted);
+    const int width = Width(source);
+    const int height = Height(source);
+    FreeImagePtr result(FreeImage_AllocateT(FIT_RGBF, width, height));
+    if (!result)
+        return nullptr;
+
+    const int n = std::max(1, SaturateToInt(std::ceil(r)));
+    // Tap counts reach the width at the poles, and beyond it only for extreme radii or brightness.
+    KernelCache cache(std::max({n, width, height}) + 2);
+    VerticalTaps vertical;
+    vertical.adaptive = mode != 0;
+    vertical.mode = mode;
+    vertical.n = n;
+    vertical.cache = &cache;
+    HorizontalTaps horizontal;
+    horizontal.radius = r;
+    horizontal.adaptive = mode != 0;
+    horizontal.mode = mode;
+    horizontal.n = n;
+    horizontal.cache = &cache;
+
+    if (progress)
+        progress->Begin();
+    VerticalPass(source, result.get(), vertical, progress);
+    HorizontalPass(result.get(), horizontal, progress);
+    if (progress)
+    {
+        progress->Progress(0.0);
+        progress->End();
+    }
+    return result;
+}
+
+}  // namespace
+
+RaisedCosineKernel MakeRaisedCosineKernel(int taps)
+{
+    RaisedCosineKernel kernel;
+    if (taps <= 0)
+        return kernel;
+    kernel.weights.resize(static_cast<size_t>(taps));
+    for (int t = 0; t < taps; ++t)
+        kernel.weights[static_cast<size_t>(t)] = RaisedCosineWeight(t, taps);
+    kernel.divisor = KernelDivisor(taps, [&](int t) { return kernel.weights[static_cast<size_t>(t)]; });
+    return kernel;
+}
+
+int LatitudeTapCount(int width, int height, float radius, int i, float* reach)
+{
+    const float m = std::ceil(static_cast<float>(width) / radius);
+    const float angle = kHalfPiF * static_cast<float>(i) / (static_cast<float>(height) / 2.0f);
+    const auto f = static_cast<float>(
+        std::pow(std::fabs(std::cos(static_cast<double>(angle))), static_cast<double>(kPiF * m)));
+    const float w = (1.0f - f) * radius + f * static_cast<float>(width);
+    if (reach)
+        *reach = w;
+    return std::max(1, SaturateToInt(std::ceil(w)));
+}
+
+int AdaptiveTapCount(int mode, float a, float taps, int n)
+{
+    const auto plain = static_cast<float>(n);
+    const float count = mode == 1 ? taps - a * plain : a * taps + taps;
+    return std::max(1, SaturateToInt(count));
+}
+
+FreeImagePtr BlurPanoramaRaisedCosine(FIBITMAP* image, double radius, ProgressSink* progress)
+{
+    return Blur(image, radius, 0, progress);
+}
+
+FreeImagePtr BlurPanoramaLatitude(FIBITMAP* image, double radius, int mode, ProgressSink* progress)
+{
+    // Mode 0 would select the plain blur inside; here every mode other than 1 lengthens the reach.
+    return Blur(image, radius, mode == 1 ? 1 : 2, progress);
+}
+
+FreeImagePtr AntiSpotFilter(FIBITMAP* image)
+{
+    if (!image)
+        return nullptr;
+    FreeImagePtr converted;
+    FIBITMAP* source = AsFloatRgb(image, converted);
+    const int width = Width(source);
+    const int height = Height(source);
+    FreeImagePtr blurred = Blur(source, std::max(width, height) * 0.03125, 0, nullptr);
+    // The adaptive blur's image becomes the result, pixel by pixel, once its value has been used.
+    FreeImagePtr result = Blur(source, 10.0, 1, nullptr);
+    if (!blurred || !result)
+        return nullptr;
+
+    auto largest = [](const float* p) {
+        float m = p[0];
+        if (p[1] > m)
+            m = p[1];
+        if (p[2] > m)
+            m = p[2];
+        return m;
+    };
+    struct Brightness
+    {
+        double sum;
+        float max;
+    };
+    const Brightness total = ParallelRowsReduce(
+        height, Brightness{0.0, 0.0f},
+        [&](int y0, int y1) {
+            Brightness part{0.0, 0.0f};
+            for (int y = y0; y < y1; ++y)
+            {
+                const float* p = FloatRow(source, y);
+                for (int x = 0; x < width; ++x, p += 3)
+                {
+                    const float m = largest(p);
+                    part.sum += m;
+                    if (m > part.max)
+                        part.max = m;
+                }
+            }
+            return part;
+        },
+        [](Brightness a, Brightness b) { return Brightness{a.sum + b.sum, b.max > a.max ? b.max : a.max}; });
+    const double mean = total.sum / (static_cast<double>(width) * static_cast<double>(height));
+    const double max = total.max;
+
+    ParallelRows(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+        {
+            const float* s = FloatRow(source, y);
+            const float* b = FloatRow(blurred.get(), y);
+            float* c = FloatRow(result.get(), y);
+            for (int x = 0; x < width; ++x, s += 3, b += 3, c += 3)
+            {
+                const float m = largest(s);
+                float spot[3] = {0.0f, 0.0f, 0.0f};
+                if (!(m < mean))
+                {
+                    // Where every pixel is as bright as the brightest, u is not a number and so is the spot:
+                    // the comparison below then keeps the pixel.
+                    double u = 0.5 * (m - mean) / (max - mean);
+                    if (u > 1.0)
+                        u = 1.0;
+                    const auto factor = static_cast<float>(u);
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        spot[k] = (c[k] - b[k]) * factor;
+                        if (spot[k] < 0.0f)
+                            spot[k] = 0.0f;
+                    }
+                }
+                float darker[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    darker[k] = s[k] - spot[k];
+                    if (darker[k] < 0.0f)
+                        darker[k] = 0.0f;
+                }
+                const bool replace = s[0] + s[1] + s[2] > darker[0] + darker[1] + darker[2];
+                for (int k = 0; k < 3; ++k)
+                    c[k] = replace ? darker[k] : s[k];
+            }
+        }
+    });
+    return result;
+}

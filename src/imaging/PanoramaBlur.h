@@ -1,0 +1,45 @@
+// Blurs for latitude-longitude panoramas (the environment and reflection maps of a set are blurred versions of
+// the background) and the filter that tames small bright hot spots in an environment map.
+//
+// The blurs are separable raised-cosine kernels: a vertical pass that stops at the top and bottom edges, then a
+// horizontal pass that wraps around and reaches further towards the poles, where the picture is stretched, up to
+// the whole width in the highest and lowest rows. Each returns a new float RGB image of the input's size; the
+// input is only read. Progress, when asked for, runs from 0 to 50 over the vertical pass, from 50 to 100 over
+// the horizontal one, and ends with 0.
+#pragma once
+
+#include <vector>
+
+#include "imaging/Progress.h"
+#include "platform/FreeImageHandle.h"
+
+// Plain blur. A radius of 0 or less (or not a number) means no blur: an unblurred float copy and no progress.
+FreeImagePtr BlurPanoramaRaisedCosine(FIBITMAP* image, double radius, ProgressSink* progress = nullptr);
+
+// Brightness-adaptive blur: every pixel's reach follows its mean channel value a. Mode 1 shortens it for bright
+// pixels (a of 1 or more leaves a pixel unblurred vertically), any other mode lengthens it. A radius of 0 or
+// less means no blur, as above.
+FreeImagePtr BlurPanoramaLatitude(FIBITMAP* image, double radius, int mode, ProgressSink* progress = nullptr);
+
+// Hot-spot reduction: pixels at least as bright as the image's mean brightness are darkened towards their
+// surroundings; no pixel gets brighter and pixels below the mean are left alone.
+FreeImagePtr AntiSpotFilter(FIBITMAP* image);
+
+// ---------------------------------------------------------------------------------------------------------------
+// The pieces the blurs are made of, exposed for their own tests.
+
+// Weights of the n-tap raised-cosine kernel (index = tap distance; the centre tap weighs 2) and the divisor of
+// a filtered value: the centre weight plus twice the others.
+struct RaisedCosineKernel
+{
+    std::vector<float> weights;
+    float divisor = 0.0f;
+};
+RaisedCosineKernel MakeRaisedCosineKernel(int taps);
+
+// Taps of the horizontal pass in row i, counted from the highest row down; the unrounded reach goes to *reach.
+int LatitudeTapCount(int width, int height, float radius, int i, float* reach = nullptr);
+
+// Taps of one pixel in the adaptive blur, from its mean channel value a: `taps` is the plain vertical tap count
+// (vertical pass) or the rounded-up row reach (horizontal pass), n the plain vertical tap count.
+int AdaptiveTapCount(int mode, float a, float taps, int n);

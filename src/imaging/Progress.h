@@ -1,0 +1,39 @@
+// How long image operations tell their caller how far they have come, without knowing who shows it.
+#pragma once
+
+// An operation calls Begin once, then Progress with non-decreasing percentages, then End once. Every call
+// happens on the thread that started the operation, between chunks of work, so a receiver may repaint a window
+// from inside them. Operations take a pointer to one; none means nobody is watching.
+class ProgressSink
+{
+public:
+    virtual ~ProgressSink() = default;
+    virtual void Begin() = 0;
+    virtual void Progress(double percent) = 0;
+    virtual void End() = 0;
+};
+
+#include <algorithm>
+
+#include "platform/ParallelRows.h"
+
+// Runs rows(first, end) over [0, count) in parallel, cut into chunks that run one after the other; before each
+// chunk, on the calling thread, report(first) is called with the chunk's first index. Without a receiver the
+// whole range is one chunk and report is never called. Chunking does not change the results of a loop whose
+// rows are independent.
+template <class Report, class Rows>
+void ParallelChunks(int count, ProgressSink* progress, Report&& report, Rows&& rows)
+{
+    if (count <= 0)
+        return;
+    int chunk = count;
+    if (progress)
+        chunk = std::max({kRowsPerBlock * ParallelThreadCount() * 4, (count + 49) / 50, 1});
+    for (int first = 0; first < count; first += chunk)
+    {
+        if (progress)
+            report(first);
+        const int end = std::min(count, first + chunk);
+        ParallelRows(end - first, [&](int a, int b) { rows(first + a, first + b); });
+    }
+}

@@ -1,0 +1,154 @@
+#include "imaging/ReprojectionResample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Saturate.h"
+
+namespace {
+
+// The box filter of half-width 0.5, as the library evaluates it.
+double BoxFilter(double x)
+{
+    return std::fabs(x) <= 0.5 ? 1.0 : 0.0;
+}
+
+}  // namespace
+
+BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize)
+    : m_sourceSize(sourceSize)
+{
+    const double scale = static_cast<double>(destinationSize) / static_cast<double>(sourceSize);
+    const double width = scale < 1.0 ? 0.5 / scale : 0.5;
+    const double filterScale = scale < 1.0 ? scale : 1.0;
+    const double offset = 0.5 / scale;
+    m_left.resize(static_cast<size_t>(destinationSize));
+    m_count.resize(static_cast<size_t>(destinationSize));
+    m_offset.resize(static_cast<size_t>(destinationSize));
+    for (int d = 0; d < destinationSize; ++d)
+    {
+        const double center = static_cast<double>(d) / scale + offset;
+        const int left = std::max(0, SaturateToInt(center - width + 0.5));
+        int right = std::min(SaturateToInt(center + width + 0.5), sourceSize);
+        const size_t first = m_weights.size();
+        double total = 0.0;
+        for (int i = left; i < right; ++i)
+        {
+            const double weight = filterScale * BoxFilter(filterScale * (static_cast<double>(i) + 0.5 - center));
+            m_weights.push_back(weight);
+            total += weight;
+        }
+        if (total > 0.0 && total != 1.0)
+            for (size_t k = first; k < m_weights.size(); ++k)
+                m_weights[k] /= total;
+        // Zero weights at the right end are dropped; those at the left stay and are summed like the others.
+        while (right > left && m_weights.back() == 0.0)
+        {
+            m_weights.pop_back();
+            --right;
+        }
+        m_left[static_cast<size_t>(d)] = left;
+        m_count[static_cast<size_t>(d)] = right - left;
+        m_offset[static_cast<size_t>(d)] = first;
+        if (left != d || right != d + 1 || m_weights[first] != 1.0)
+            m_identity = false;
+    }
+    if (destinationSize != sourceSize)
+        m_identity = false;
+}
+
+std::vector<int> BoxResampleTable::SingleSourceIndexes() const
+{
+    return m_left;
+}
+
+void BoxResampleTable::Apply(const float* source, float* destination) const
+{
+    if (m_identity)
+    {
+        std::memcpy(destination, source, 3 * m_left.size() * sizeof(float));
+        return;
+    }
+    const int size = DestinationSize();
+    for (int d = 0; d < size; ++d)
+    {
+        const double* weights = Weights(d);
+        const float* in = source + 3 * static_cast<size_t>(Left(d));
+        double r = 0.0, g = 0.0, b = 0.0;
+        for (int i = 0, n = Count(d); i < n; ++i, in += 3)
+        {
+            r += weights[i] * static_cast<double>(in[0]);
+            g += weights[i] * static_cast<double>(in[1]);
+            b += weights[i] * static_cast<double>(in[2]);
+        }
+        float* out = destination + 3 * static_cast<size_t>(d);
+        out[0] = static_cast<float>(r);
+        out[1] = static_cast<float>(g);
+        out[2] = static_cast<float>(b);
+    }
+}
+
+BoxFold::BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
+    : m_sourceWidth(sourceWidth),
+      m_horizontal(destinationWidth, sourceWidth),
+      m_vertical(destinationHeight, sourceHeight),
+      // The library filters first along the axis that costs fewer multiplications.
+      m_horizontalFirst(static_cast<long long>(destinationWidth) * sourceHeight <=
+                        static_cast<long long>(destinationHeight) * sourceWidth)
+{
+}
+
+void BoxFold::Fold(int firstRow, int endRow, int low, std::vector<float>& rows, FIBITMAP* destination) const
+{
+    const size_t sourceFloats = 3 * static_cast<size_t>(m_sourceWidth);
+    const size_t destinationFloats = 3 * static_cast<size_t>(m_horizontal.DestinationSize());
+    std::vector<double> sum;
+    // Sums one destination row from the band's rows (each `stride` floats apart, `floats` long) into out.
+    auto vertical = [&](int y, const float* band, size_t stride, size_t floats, float* out) {
+        const double* weights = m_vertical.Weights(y);
+        const int count = m_vertical.Count(y);
+        const float* first = band + static_cast<size_t>(m_vertical.Left(y) - low) * stride;
+        if (count == 1 && weights[0] == 1.0)
+        {
+            std::memcpy(out, first, floats * sizeof(float));
+            return;
+        }
+        sum.assign(floats, 0.0);
+        for (int i = 0; i < count; ++i)
+        {
+            const float* in = first + static_cast<size_t>(i) * stride;
+            const double weight = weights[i];
+            for (size_t k = 0; k < floats; ++k)
+                sum[k] += weight * static_cast<double>(in[k]);
+        }
+        for (size_t k = 0; k < floats; ++k)
+            out[k] = static_cast<float>(sum[k]);
+    };
+
+    if (m_horizontalFirst)
+    {
+        const size_t bandRows = rows.size() / sourceFloats;
+        std::vector<float> narrowed(bandRows * destinationFloats);
+        for (size_t r = 0; r < bandRows; ++r)
+            m_horizontal.Apply(&rows[r * sourceFloats], &narrowed[r * destinationFloats]);
+        for (int y = firstRow; y < endRow; ++y)
+            vertical(y, narrowed.data(), destinationFloats, destinationFloats,
+                     reinterpret_cast<float*>(FreeImage_GetScanLine(destination, y)));
+    }
+    else
+    {
+        std::vector<float> tall(m_horizontal.IsIdentity() ? 0 : sourceFloats);
+        for (int y = firstRow; y < endRow; ++y)
+        {
+            auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(destination, y));
+            if (m_horizontal.IsIdentity())
+            {
+                vertical(y, rows.data(), sourceFloats, sourceFloats, out);
+                continue;
+            }
+            vertical(y, rows.data(), sourceFloats, sourceFloats, tall.data());
+            m_horizontal.Apply(tall.data(), out);
+        }
+    }
+}

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/PanoramaBlur.h"
+#include "platform/ParallelRows.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class ThreadCount
+{
+public:
+    explicit ThreadCount(int threads) { SetParallelThreadCount(threads); }
+    ~ThreadCount() { SetParallelThreadCount(0); }
+};
+
+bool SamePixels(FIBITMAP* a, FIBITMAP* b)
+{
+    const unsigned width = FreeImage_GetWidth(a);
+    const unsigned height = FreeImage_GetHeight(a);
+    if (FreeImage_GetWidth(b) != width || FreeImage_GetHeight(b) != height)
+        return false;
+    for (unsigned y = 0; y < height; ++y)
+        if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
+                        width * sizeof(FIRGBF)) != 0)
+            return false;
+    return true;
+}
+
+FreeImagePtr NoiseImage(int width, int height, unsigned seed = 7)
+{
+    unsigned state = seed;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<float>((state >> 8) & 0xffff) / 65536.0f;
+    };
+    return MakeFloatImage(width, height, [&](int, int) { return FloatPixel{next(), next(), next()}; });
+}
+
+// A black image with one bright pixel.
+FreeImagePtr Delta(int width, int height, int x0, int y0)
+{
+    return MakeFloatImage(width, height, [&](int x, int y) {
+        const float v = x == x0 && y == y0 ? 1000.0f : 0.0f;
+        return FloatPixel{v, v, v};
+    });
+}
+
+TEST(PanoramaBlur, RowTapCountsWidenTowardsThePoles)
+{
+    struct Case
+    {
+        int width, height;
+        float radius;
+        int i, taps;
+    };
+    // Worked out independently in single precision: m = ceil(W / r) = 34 for the first block.
+    const Case cases[] = {
+        {1000, 500, 30, 0, 1000}, {1000, 500, 30, 1, 998}, {1000, 500, 30, 10, 816}, {1000, 500, 30, 40, 63},
+        {1000, 500, 30, 250, 30}, {1000, 500, 30, 499, 998},
+        // H / 2 is not an integer division: one, two and three rows work
+        {100, 1, 5, 0, 100}, {100, 2, 5, 0, 100}, {100, 2, 5, 1, 5}, {100, 3, 5, 1, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LatitudeTapCount(c.width, c.height, c.radius, c.i), c.taps)
+            << c.width << " x " << c.height << " r " << c.radius << " row " << c.i;
+}
+
+TEST(PanoramaBlur, AdaptiveTapCountsSaturate)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        int mode;
+        float a, taps;
+        int n, count;
+    };
+    const Case cases[] = {
+        {1, 0.5f, 10, 10, 5},       {1, 1.0f, 10, 10, 1},        {1, 2.0f, 10, 10, 1},   {1, nan, 10, 10, 1},
+        {1, -inf, 10, 10, INT_MAX}, {1, 0.5f, 1000, 30, 985},    {2, 1.0f, 10, 10, 20},  {2, 0.5f, 1000, 30, 1500},
+        {2, nan, 10, 10, 1},        {2, inf, 10, 10, INT_MAX},   {2, -5.0f, 10, 10, 1},  {2, 3e9f, 10, 10, INT_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdaptiveTapCount(c.mode, c.a, c.taps, c.n), c.count)
+            << "mode " << c.mode << " a " << c.a << " taps " << c.taps;
+}
+
+TEST(PanoramaBlur, KernelWeighsTheCentreTwiceAndNormalises)
+{
+    const RaisedCosineKernel kernel = MakeRaisedCosineKernel(30);
+    ASSERT_EQ(kernel.weights.size(), 30u);
+    EXPECT_EQ(kernel.weights[0], 2.0f);
+    for (size_t t = 1; t < 30; ++t)
+        EXPECT_LT(kernel.weights[t], kernel.weights[t - 1]);
+    EXPECT_GT(kernel.weights[29], 0.0f);
+    // The weights of a raised cosine over half a period sum to n + 1, so the divisor is 2n.
+    EXPECT_NEAR(kernel.divisor, 60.0f, 1e-4f);
+}
+
+// A bright pixel in the middle row of 1000 x 500 with radius 30 spreads over 30 taps both ways: to distances
+// 0 to 29 in its column and its row, not beyond.
+TEST(PanoramaBlur, PlainBlurReachesThirtyTapsAtTheEquator)
+{
+    const int width = 1000, height = 500, x0 = 500, y0 = 249;  // stored row 249 is row i = 250 from the top
+    FreeImagePtr delta = Delta(width, height, x0, y0);
+    FreeImagePtr blurred = BlurPanoramaRaisedCosine(delta.get(), 30.0);
+    ASSERT_TRUE(blurred);
+    for (int d : {1, 29})
+    {
+        EXPECT_GT(GetFloatPixel(blurred.get(), x0, y0 + d).g, 0.0f) << d;
+        EXPECT_GT(GetFloatPixel(blurred.get(), x0, y0 - d).g, 0.0f) << d;
+        EXPECT_GT(GetFloatPixel(blurred.get(), x0 + d, y0).g, 0.0f) << d;
+        EXPECT_GT(GetFloatPixel(blurred.get(), x0 - d, y0).g, 0.0f) << d;
+    }
+    EXPECT_EQ(GetFloatPixel(blurred.get(), x0, y0 + 30).g, 0.0f);
+    EXPECT_EQ(GetFloatPixel(blurred.get(), x0, y0 - 30).g, 0.0f);
+    EXPECT_EQ(GetFloatPixel(blurred.get(), x0 + 30, y0).g, 0.0f);
+    EXPECT_EQ(GetFloatPixel(blurred.get(), x0 - 30, y0).g, 0.0f);
+    // The centre keeps its share of both kernels: 2/60 twice.
+    EXPECT_NEAR(GetFloatPixel(blurred.get(), x0, y0).g, 1000.0f * (2.0f / 60) * (2.0f / 60), 1e-3f);
+}
+
+TEST(PanoramaBlur, TheHighestRowWrapsAllTheWayRoundButNothingCrossesTheTopOrBottom)
+{
+    const int width = 1000, height = 500;
+    FreeImagePtr top = Delta(width, height, 500, height - 1);
+    FreeImagePtr blurred = BlurPanoramaRaisedCosine(top.get(), 30.0);
+    ASSERT_TRUE(blurred);
+    for (int x = 0; x < width; ++x)
+    {
+        ASSERT_GT(GetFloatPixel(blurred.get(), x, height - 1).r, 0.0f) << x;
+        ASSERT_EQ(GetFloatPixel(blurred.get(), x, height - 31).r, 0.0f) << x;
+        ASSERT_EQ(GetFloatPixel(blurred.get(), x, 0).r, 0.0f) << x;
+    }
+
+    // Near the left edge of the middle row: across the seam to the right edge, 29 columns round and no more.
+    FreeImagePtr left = Delta(width, height, 2, 249);
+    blurred = BlurPanoramaRaisedCosine(left.get(), 30.0);
+    EXPECT_GT(GetFloatPixel(blurred.get(), width - 1, 249).b, 0.0f);
+    EXPECT_GT(GetFloatPixel(blurred.get(), width - 27, 249).b, 0.0f);
+    EXPECT_EQ(GetFloatPixel(blurred.get(), width - 28, 249).b, 0.0f);
+}
+
+TEST(PanoramaBlur, ConstantImagesStayConstant)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    for (Size size : {Size{64, 32}, Size{16, 1}, Size{16, 2}, Size{16, 3}})
+    {
+        FreeImagePtr flat = MakeFloatImage(size.width, size.height, [](int, int) { return FloatPixel{0.7f, 0.7f, 0.7f}; });
+        struct Blurred
+        {
+            std::string name;
+            FreeImagePtr image;
+        };
+        Blurred results[] = {
+            {"plain r 5", BlurPanoramaRaisedCosine(flat.get(), 5.0)},
+            {"plain r 100", BlurPanoramaRaisedCosine(flat.get(), 100.0)},
+            {"adaptive mode 1", BlurPanoramaLatitude(flat.get(), 10.0, 1)},
+            {"adaptive mode 2", BlurPanoramaLatitude(flat.get(), 10.0, 2)},
+        };
+        for (const Blurred& result : results)
+        {
+            ASSERT_TRUE(result.image) << result.name;
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    ASSERT_NEAR(GetFloatPixel(result.image.get(), x, y).r, 0.7f, 1e-5f)
+                        << result.name << " " << size.width << " x " << size.height << " at " << x << ", " << y;
+        }
+        FreeImagePtr unspotted = AntiSpotFilter(flat.get());
+        ASSERT_TRUE(unspotted);
+        EXPECT_TRUE(SamePixels(unspotted.get(), flat.get())) << size.width << " x " << size.height;
+    }
+}
+
+// Rows of equal pixels: the horizontal pass leaves them as the vertical pass made them.
+TEST(PanoramaBlur, BrightPixelsGetOneVerticalTapInModeOne)
+{
+    const int y0 = 16;
+    FreeImagePtr rows = MakeFloatImage(64, 32, [&](int, int y) {
+        const float v = y == y0 ? 2.0f : 0.5f;
+        return FloatPixel{v, v, v};
+    });
+    FreeImagePtr shorter = BlurPanoramaLatitude(rows.get(), 10.0, 1);
+    FreeImagePtr longer = BlurPanoramaLatitude(rows.get(), 10.0, 2);
+    ASSERT_TRUE(shorter && longer);
+    EXPECT_FLOAT_EQ(GetFloatPixel(shorter.get(), 20, y0).r, 2.0f);
+    EXPECT_GT(GetFloatPixel(shorter.get(), 20, y0 + 1).r, 0.5f);
+    EXPECT_GT(GetFloatPixel(shorter.get(), 20, y0 - 4).r, 0.5f);
+    EXPECT_FLOAT_EQ(GetFloatPixel(shorter.get(), 20, y0 - 5).r, 0.5f);  // a = 0.5 reaches 5 taps: distances 0..4
+    EXPECT_LT(GetFloatPixel(longer.get(), 20, y0).r, 1.0f);
+}
+
+TEST(PanoramaBlur, NoRadiusMeansACopyAndNoProgress)
+{
+    struct Recorder : ProgressSink
+    {
+        int calls = 0;
+        void Begin() override { ++calls; }
+        void Progress(double) override { ++calls; }
+        void End() override { ++calls; }
+    } progress;
+    FreeImagePtr source = NoiseImage(32, 16);
+    for (double radius : {0.0, -3.0, std::nan("")})
+    {
+        FreeImagePtr plain = BlurPanoramaRaisedCosine(source.get(), radius, &progress);
+        FreeImagePtr adaptive = BlurPanoramaLatitude(source.get(), radius, 2, &progress);
+        ASSERT_TRUE(plain && adaptive);
+        EXPECT_NE(plain.get(), source.get());
+        EXPECT_TRUE(SamePixels(plain.get(), source.get())) << radius;
+        EXPECT_TRUE(SamePixels(adaptive.get(), source.get())) << radius;
+    }
+    EXPECT_EQ(progress.calls, 0);
+
+    FreeImagePtr bytes(FreeImage_Allocate(8, 4, 24));
+    FreeImagePtr floats = BlurPanoramaRaisedCosine(bytes.get(), 2.0);
+    ASSERT_TRUE(floats);
+    EXPECT_EQ(FreeImage_GetImageType(floats.get()), FIT_RGBF);
+    EXPECT_FALSE(BlurPanoramaRaisedCosine(nullptr, 2.0));
+    EXPECT_FALSE(AntiSpotFilter(nullptr));
+}
+
+TEST(PanoramaBlur, ProgressRunsToFiftyThenToAHundredAndEndsWithZero)
+{
+    ThreadCount threads(2);
+    struct Recorder : ProgressSink
+    {
+        std::vector<std::string> calls;
+        std::vector<double> values;
+        bool offThread = false;
+        std::thread::id owner = std::this_thread::get_id();
+        void Note(const char* call)
+        {
+            calls.push_back(call);
+            offThread = offThread || std::this_thread::get_id() != owner;
+        }
+        void Begin() override { Note("begin"); }
+        void Progress(double percent) override
+        {
+            Note("progress");
+            values.push_back(percent);
+        }
+        void End() override { Note("end"); }
+    };
+    const int width = 512, height = 256;
+    FreeImagePtr source = NoiseImage(width, height);
+    for (int mode : {0, 1})
+    {
+        Recorder progress;
+        FreeImagePtr result = mode == 0 ? BlurPanoramaRaisedCosine(source.get(), 6.0, &progress)
+                                        : BlurPanoramaLatitude(source.get(), 6.0, mode, &progress);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(progress.offThread);
+        ASSERT_GE(progress.values.size(), 5u);
+        EXPECT_EQ(progress.calls.front(), "begin");
+        EXPECT_EQ(progress.calls.back(), "end");
+        const std::vector<double>& v = progress.values;
+        EXPECT_EQ(v.front(), 0.0);
+        EXPECT_EQ(v.back(), 0.0);
+        const auto firstOfSecondPass = std::find(v.begin(), v.end(), 50.0);
+        ASSERT_NE(firstOfSecondPass, v.end());
+        EXPECT_DOUBLE_EQ(*(firstOfSecondPass - 1), 50.0 * (width - 1) / width);
+        EXPECT_DOUBLE_EQ(v[v.size() - 2], 50.0 + 50.0 * (height - 1) / height);
+        for (size_t i = 1; i + 1 < v.size(); ++i)
+            EXPECT_GE(v[i], v[i - 1]);
+    }
+}
+
+TEST(PanoramaBlur, IdenticalForAnyThreadCount)
+{
+    FreeImagePtr source = NoiseImage(256, 128);
+    auto runAll = [&] {
+        std::vector<FreeImagePtr> results;
+        results.push_back(BlurPanoramaRaisedCosine(source.get(), 7.0));
+        results.push_back(BlurPanoramaLatitude(source.get(), 7.0, 1));
+        results.push_back(BlurPanoramaLatitude(source.get(), 7.0, 2));
+        results.push_back(AntiSpotFilter(source.get()));
+        return results;
+    };
+    std::vector<FreeImagePtr> one, many;
+    {
+        ThreadCount threads(1);
+        one = runAll();
+    }
+    {
+        ThreadCount threads(6);
+        many = runAll();
+    }
+    for (size_t i = 0; i < one.size(); ++i)
+    {
+        ASSERT_TRUE(one[i] && many[i]);
+        EXPECT_TRUE(SamePixels(one[i].get(), many[i].get())) << "operation " << i;
+    }
+}
+
+TEST(AntiSpotFilter, DarkensOnlyBrightPixelsAndByAtMostHalfTheirSpot)
+{
+    const int width = 128, height = 64;
+    FreeImagePtr source = MakeFloatImage(width, height, [](int x, int y) {
+        const float base = 0.2f + 0.1f * static_cast<float>((x * 7 + y * 13) % 10) / 10.0f;
+        if ((x == 30 && y == 20) || (x == 90 && y == 40) || (x == 91 && y == 40))
+            return FloatPixel{50.0f, 40.0f, 30.0f};
+        return FloatPixel{base, base * 0.9f, base * 1.1f};
+    });
+    FreeImagePtr result = AntiSpotFilter(source.get());
+    FreeImagePtr plain = BlurPanoramaRaisedCosine(source.get(), width * 0.03125);
+    FreeImagePtr adaptive = BlurPanoramaLatitude(source.get(), 10.0, 1);
+    ASSERT_TRUE(result && plain && adaptive);
+
+    double sum = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const FloatPixel s = GetFloatPixel(source.get(), x, y);
+            sum += std::max({s.r, s.g, s.b});
+        }
+    const double mean = sum / (width * height);
+
+    int darkened = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const FloatPixel s = GetFloatPixel(source.get(), x, y);
+            const FloatPixel r = GetFloatPixel(result.get(), x, y);
+            const FloatPixel c = GetFloatPixel(adaptive.get(), x, y);
+            const FloatPixel b = GetFloatPixel(plain.get(), x, y);
+            ASSERT_LE(r.r, s.r);
+            ASSERT_LE(r.g, s.g);
+            ASSERT_LE(r.b, s.b);
+            if (std::max({s.r, s.g, s.b}) < mean)
+            {
+                ASSERT_EQ(std::memcmp(&r, &s, sizeof r), 0) << x << ", " << y;
+                continue;
+            }
+            EXPECT_LE(s.r - r.r, 0.5f * std::max(0.0f, c.r - b.r) + 1e-5f) << x << ", " << y;
+            EXPECT_LE(s.b - r.b, 0.5f * std::max(0.0f, c.b - b.b) + 1e-5f) << x << ", " << y;
+            darkened += r.r < s.r;
+        }
+    EXPECT_GT(darkened, 0);
+}
+
+// Under the sanitizers: no undefined behaviour from values a tap count or a mean cannot hold.
+TEST(PanoramaBlur, ExtremePixelsFinish)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    FreeImagePtr wild = MakeFloatImage(24, 12, [&](int x, int y) {
+        if (x == 3 && y == 3)
+            return FloatPixel{inf, 1, 1};
+        if (x == 10 && y == 6)
+            return FloatPixel{nan, nan, nan};
+        if (x == 20 && y == 9)
+            return FloatPixel{3e38f, 3e38f, -3e38f};
+        return FloatPixel{0.5f, 0.25f, 2.0f};
+    });
+    EXPECT_TRUE(BlurPanoramaRaisedCosine(wild.get(), 5.0));
+    EXPECT_TRUE(BlurPanoramaLatitude(wild.get(), 10.0, 1));
+    EXPECT_TRUE(AntiSpotFilter(wild.get()));
+    // Mode 2 lengthens with brightness and has no cap below the largest int: one pixel of a = 300 reaches
+    // 3010 taps, far more than the 12 rows, which it goes round again and again.
+    FreeImagePtr notANumber = MakeFloatImage(24, 12, [&](int x, int y) {
+        const float v = x == 10 && y == 6 ? nan : 0.5f;
+        return FloatPixel{v, v, v};
+    });
+    EXPECT_TRUE(BlurPanoramaLatitude(notANumber.get(), 10.0, 2));
+    FreeImagePtr bright = MakeFloatImage(24, 12, [&](int x, int y) {
+        const float v = x == 3 && y == 3 ? 300.0f : 0.5f;
+        return FloatPixel{v, v, v};
+    });
+    FreeImagePtr longer = BlurPanoramaLatitude(bright.get(), 10.0, 2);
+    ASSERT_TRUE(longer);
+    EXPECT_LT(GetFloatPixel(longer.get(), 3, 3).r, 300.0f);
+}
+
+}  // namespace
