@@ -88,9 +88,9 @@ TEST(SkinPictures, AboutPictureCarriesDarkTextWhereItIsDrawn)
                 ASSERT_GE(luma, 180) << x << "," << y;
             }
 
-    wxImage icon(JoinPath(BuiltSkinFolder(), kWindowIconName), wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(icon.IsOk());
-    EXPECT_EQ(icon.GetWidth(), 32);
+    const FreeImagePtr icon = LoadImageFile(JoinPath(BuiltSkinFolder(), kWindowIconName));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(FreeImage_GetWidth(icon.get()), 32u);
 }
 
 TEST(SkinBackground, CornerBoxOnAMemoryDc)

@@ -275,9 +275,9 @@ std::map<std::string, Painter> Painters()
         Sheet(c, 2, 4, 10, 14, kInk, kInkDim);
     };
     p["bhtml.png"] = [](Canvas& c, const Colour&) {
+        // A page of listed sets: lines of text under a title bar.
         Sheet(c, 2.5, 1, 12.5, 14, kInk, kInkDim);
-        c.Fill(Union({Polyline({{6.3, 5.2}, {4.0, 8.2}, {6.3, 11.2}}, 1.4),
-                      Polyline({{8.7, 5.2}, {11.0, 8.2}, {8.7, 11.2}}, 1.4)}),
+        c.Fill(Union({Rect(4, 4.2, 8.5, 5.6), Rect(4, 7.2, 11, 8.1), Rect(4, 9.2, 11, 10.1), Rect(4, 11.2, 9.5, 12.1)}),
                kOnMark);
     };
     p["bdel.png"] = [](Canvas& c, const Colour& bg) {
