@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/CNumbers.h"
+#include "support/CommaDecimalLocale.h"
 
 namespace {
 
@@ -64,13 +65,13 @@ TEST(FormatCFixed, MatchesPrintfFormats)
 // The user's locale must not reach the files: under a comma-decimal locale the same texts come out and read back.
 TEST(CNumbers, IgnoreTheProcessLocale)
 {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const bool haveCommaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    CommaDecimalLocale locale;
+    if (!locale.Ready())
+        GTEST_SKIP() << locale.Why();
     EXPECT_EQ(FormatCFixed(12.5), "12.500000");
+    EXPECT_EQ(FormatCFixed(-0.25, 16), "-0.2500000000000000");
     EXPECT_DOUBLE_EQ(ParseCDouble(std::string_view("12.5")), 12.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!haveCommaLocale)
-        GTEST_SKIP() << "no comma-decimal locale on this machine; checked in the C locale only";
+    EXPECT_EQ(ParseCInt(std::string_view("1,5")), 1);
 }
 
 }  // namespace
