@@ -11,6 +11,7 @@
 class MyLightCanvas;
 class MyPlateCanvas;
 class GLCanvasPlate;
+class MyHistoFrame;
 
 class MyFrame : public wxFrame, public SetDocument
 {
@@ -26,10 +27,13 @@ public:
     WriteResult WriteSetFile(const wxString& path);
     // The colour of a "SUNcolor" or "LIGHTcolor" line, into m_sunColour.
     void ParseColourTriple(const wxString& line);
+    // Fills the histogram panel from the map on screen and repaints it.
+    void UpdateHistogram();
 
     wxString m_programFolder;  // where the settings file and the skin live
 
     wxImage m_previewImage;  // 8-bit image the image loaders draw into
+    wxBitmap m_previewBitmap;  // display bitmap of the current map, 500 x 250
     // Labels of the left-column map buttons.
     wxBitmap m_iconThumb;
     wxBitmap m_bgThumb;
@@ -40,6 +44,7 @@ public:
     MyLightCanvas* m_lightCanvas = nullptr;
     MyPlateCanvas* m_plateCanvas = nullptr;
     GLCanvasPlate* m_plateView = nullptr;
+    MyHistoFrame* m_histogram = nullptr;
 
 protected:
     void ReleaseThumbnails() override;
