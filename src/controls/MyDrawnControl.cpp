@@ -109,7 +109,7 @@ void MyDrawnControl::OnMouse(wxMouseEvent& event)
     {
         const bool click = m_leftPressed && wxRect(GetClientSize()).Contains(event.GetPosition());
         m_leftPressed = false;
-        if (click)
+        if (click && m_clickDelivery)
             SendClick();
     }
     event.Skip();

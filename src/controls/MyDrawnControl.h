@@ -19,6 +19,8 @@
 //   Bind() handlers would run before both and are not meant for this.
 // - A child window that covers part of the control (a caption) takes the mouse events over its area on GTK;
 //   pass it to ForwardMouseFrom() and its presses, releases and motion reach the control as if they fell on it.
+// - A control that lets its presses travel on to the parent rather than clicking (a view the parent reads the
+//   mouse of) calls SetClickDelivery(false): it still skips every event, and the base then sends no click.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -65,6 +67,9 @@ protected:
     // Reports the click: a wxEVT_BUTTON command event with this control's id, processed at once.
     void SendClick();
 
+    // Whether a press and release inside the control send the click (on unless switched off).
+    void SetClickDelivery(bool on) { m_clickDelivery = on; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
@@ -72,6 +77,7 @@ private:
 
     wxSize m_bitmapSize = wxDefaultSize;
     bool m_leftPressed = false;
+    bool m_clickDelivery = true;
 
     wxDECLARE_EVENT_TABLE();
 };
