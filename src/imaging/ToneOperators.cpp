@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "imaging/FilmLut.h"
 #include "imaging/ImageFile.h"
@@ -24,10 +26,10 @@ struct Bytes3
     std::uint8_t r, g, b;
 };
 
-// Runs pixel(FIRGBF) -> Bytes3 over every pixel of a float RGB image into a new opaque 32-bit image of the same
-// size, rows in the source's order.
-template <class Pixel>
-FreeImagePtr MapPixels(FIBITMAP* floatImage, Pixel&& pixel)
+// Runs row(const FIRGBF* in, BYTE* out, int width) over every row of a float RGB image into a new 32-bit image
+// of the same size, rows in the source's order; row writes red, green and blue, the alpha is made opaque here.
+template <class Row>
+FreeImagePtr MapRows(FIBITMAP* floatImage, Row&& row)
 {
     const int width = static_cast<int>(FreeImage_GetWidth(floatImage));
     const int height = static_cast<int>(FreeImage_GetHeight(floatImage));
@@ -38,24 +40,40 @@ FreeImagePtr MapPixels(FIBITMAP* floatImage, Pixel&& pixel)
     ParallelRows(height, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y)
         {
-            const auto* in = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatImage, y));
             BYTE* dest = FreeImage_GetScanLine(out, y);
-            for (int x = 0; x < width; ++x, dest += 4)
-            {
-                const Bytes3 bytes = pixel(in[x]);
-                dest[FI_RGBA_RED] = bytes.r;
-                dest[FI_RGBA_GREEN] = bytes.g;
-                dest[FI_RGBA_BLUE] = bytes.b;
-                dest[FI_RGBA_ALPHA] = 255;
-            }
+            row(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatImage, y)), dest, width);
+            for (int x = 0; x < width; ++x)
+                dest[4 * x + FI_RGBA_ALPHA] = 255;
         }
     });
     return result;
 }
 
+void WriteBytes(BYTE* dest, Bytes3 bytes)
+{
+    dest[FI_RGBA_RED] = bytes.r;
+    dest[FI_RGBA_GREEN] = bytes.g;
+    dest[FI_RGBA_BLUE] = bytes.b;
+}
+
+// MapRows with pixel(FIRGBF) -> Bytes3.
+template <class Pixel>
+FreeImagePtr MapPixels(FIBITMAP* floatImage, Pixel&& pixel)
+{
+    return MapRows(floatImage, [&pixel](const FIRGBF* in, BYTE* dest, int width) {
+        for (int x = 0; x < width; ++x)
+            WriteBytes(dest + 4 * x, pixel(in[x]));
+    });
+}
+
 std::uint8_t ValueToByte(float value)
 {
     return SaturateToByte(value * 255.0f);
+}
+
+std::uint8_t FilmicByte(float result)
+{
+    return ValueToByte(result > 1.0f ? 1.0f : result);
 }
 
 // The exposure factor P2 + 1 is formed in double and the exposed value narrowed back to single.
@@ -95,67 +113,55 @@ float Largest(Rgb3 c)
 // Each curve is prepared once per image (its constants derived from the maxima and parameters) and then applied
 // to every pixel, so the per-pixel functions and the image loop share one computation.
 
-struct HableCurve
+// Hable, Acc Hable and ch5 end alike: (shape(c') / top)^(1/gamma) per channel, where shape carries P1 and top
+// normalises each channel (one common top for Hable, one per channel for the others).
+template <class Shape>
+struct NormalisedCurve
 {
-    HableCurve(Rgb3 max, float p1, float p2, float gamma)
-        : p1(p1), exposure(ExposureFactor(p2)), invGamma(1.0f / gamma),
-          // The white point already carries the exponent, and the quotient is raised again.
-          invWhite(1.0f / std::pow(Hable(Largest(max)), invGamma))
-    {
-    }
     Rgb3 operator()(Rgb3 c) const
     {
-        const Rgb3 h = HableCurveRgb(Exposed(c, exposure), p1);
-        return {std::pow(h.r * invWhite, invGamma), std::pow(h.g * invWhite, invGamma),
-                std::pow(h.b * invWhite, invGamma)};
+        const Rgb3 s = shape(Exposed(c, exposure));
+        return {std::pow(s.r * invTop.r, invGamma), std::pow(s.g * invTop.g, invGamma),
+                std::pow(s.b * invTop.b, invGamma)};
     }
-    float p1;
-    double exposure;
-    float invGamma;
-    float invWhite;
-};
-
-struct AccHableCurve
-{
-    // The maxima are taken as they are, without the exposure.
-    AccHableCurve(Rgb3 max, float p1, float p2, float gamma)
-        : p1(p1), exposure(ExposureFactor(p2)), invGamma(1.0f / gamma),
-          invTop{1.0f / Hable(max.r), 1.0f / Hable(max.g), 1.0f / Hable(max.b)}
-    {
-    }
-    Rgb3 operator()(Rgb3 c) const
-    {
-        const Rgb3 h = HableCurveRgb(Exposed(c, exposure), p1);
-        return {std::pow(h.r * invTop.r, invGamma), std::pow(h.g * invTop.g, invGamma),
-                std::pow(h.b * invTop.b, invGamma)};
-    }
-    float p1;
+    Shape shape;
     double exposure;
     float invGamma;
     Rgb3 invTop;
 };
 
-struct Ch5Curve
+struct HableShape
 {
-    Ch5Curve(Rgb3 max, float p1, float p2, float gamma)
-        : p1(p1), exposure(ExposureFactor(p2)), invGamma(1.0f / gamma),
-          invTop{1.0f / Ch5(Exposed(max.r, exposure) * p1), 1.0f / Ch5(Exposed(max.g, exposure) * p1),
-                 1.0f / Ch5(Exposed(max.b, exposure) * p1)}
-    {
-    }
-    float Channel(float c, float invChannelTop) const
-    {
-        return std::pow(Ch5(Exposed(c, exposure) * p1) * invChannelTop, invGamma);
-    }
-    Rgb3 operator()(Rgb3 c) const
-    {
-        return {Channel(c.r, invTop.r), Channel(c.g, invTop.g), Channel(c.b, invTop.b)};
-    }
+    Rgb3 operator()(Rgb3 x) const { return HableCurveRgb(x, p1); }
     float p1;
-    double exposure;
-    float invGamma;
-    Rgb3 invTop;
 };
+
+struct Ch5Shape
+{
+    Rgb3 operator()(Rgb3 x) const { return {Ch5(x.r * p1), Ch5(x.g * p1), Ch5(x.b * p1)}; }
+    float p1;
+};
+
+NormalisedCurve<HableShape> HableCurve(Rgb3 max, float p1, float p2, float gamma)
+{
+    const float invGamma = 1.0f / gamma;
+    // The white point already carries the exponent, and the quotient is raised again.
+    const float invWhite = 1.0f / std::pow(Hable(Largest(max)), invGamma);
+    return {{p1}, ExposureFactor(p2), invGamma, {invWhite, invWhite, invWhite}};
+}
+
+// The maxima are taken as they are, without the exposure.
+NormalisedCurve<HableShape> AccHableCurve(Rgb3 max, float p1, float p2, float gamma)
+{
+    return {{p1}, ExposureFactor(p2), 1.0f / gamma, {1.0f / Hable(max.r), 1.0f / Hable(max.g), 1.0f / Hable(max.b)}};
+}
+
+NormalisedCurve<Ch5Shape> Ch5Curve(Rgb3 max, float p1, float p2, float gamma)
+{
+    const double exposure = ExposureFactor(p2);
+    const Rgb3 top = Ch5Shape{p1}(Exposed(max, exposure));
+    return {{p1}, exposure, 1.0f / gamma, {1.0f / top.r, 1.0f / top.g, 1.0f / top.b}};
+}
 
 struct HejlCurve
 {
@@ -185,26 +191,34 @@ struct DuikerCurve
     static constexpr int kLastRedInterpolated = 254;
     static constexpr int kLastInterpolated = 253;
 
-    float Channel(float c, const std::array<std::int32_t, 256>& table, int lastInterpolated) const
+    // log10(0.4 c' / reference) of a channel value; NaN for black, negative and non-finite values, whose
+    // logarithm gives no position on the film curve, so that they take the table's first entry.
+    double LogExposure(float c) const
     {
         const float exposed = Exposed(c, exposure);
+        if (!(exposed > 0.0f))
+            return std::numeric_limits<double>::quiet_NaN();
+        return std::log10(0.4 * exposed / reference);
+    }
+
+    // The film code t: the log exposure divided by 0.002 and then scaled by k, so that mid-grey (0.18) lands
+    // near code 88.5.
+    float Code(double logExposure) const
+    {
+        float v = static_cast<float>((logExposure / static_cast<double>(0.002f) * k + 444.0) / 1023.0);
+        v = v * 0.99609375f + 0.001953125f;
+        return v * 255.0f;
+    }
+
+    static float Value(float code, const std::array<std::int32_t, 256>& table, int lastInterpolated)
+    {
         int index = 0;
         float fraction = 0.0f;
-        // Black, negative and non-finite codes take the table's first entry: the logarithm of those gives no
-        // position on the film curve.
-        if (exposed > 0.0f)
+        if (std::isfinite(code))
         {
-            // The log code is divided by 0.002 and then scaled by k; mid-grey (0.18) lands near code 88.5.
-            const double logCode = std::log10(0.4 * exposed / reference);
-            float v = static_cast<float>((logCode / static_cast<double>(0.002f) * k + 444.0) / 1023.0);
-            v = v * 0.99609375f + 0.001953125f;
-            const float t = v * 255.0f;
-            if (std::isfinite(t))
-            {
-                const float whole = std::trunc(t);
-                fraction = t - whole;
-                index = SaturateToInt(whole, 0, 256);
-            }
+            const float whole = std::trunc(code);
+            fraction = code - whole;  // negative below code 0, where the index stays 0
+            index = SaturateToInt(whole, 0, 256);
         }
         float value = index <= lastInterpolated ? static_cast<float>(table[index]) * (1.0f - fraction) +
                                                       static_cast<float>(table[index + 1]) * fraction
@@ -214,11 +228,42 @@ struct DuikerCurve
         value = std::clamp(value, 0.0f, 255.0f);
         return value / 256.0f;
     }
+
+    float Channel(float c, const std::array<std::int32_t, 256>& table, int lastInterpolated) const
+    {
+        return Value(Code(LogExposure(c)), table, lastInterpolated);
+    }
+
     Rgb3 operator()(Rgb3 c) const
     {
         return {Channel(c.r, tables.red, kLastRedInterpolated), Channel(c.g, tables.green, kLastInterpolated),
                 Channel(c.b, tables.blue, kLastInterpolated)};
     }
+
+    // The same per row in three passes (logarithms, codes, bytes): the library calls of a whole row then overlap
+    // in the processor instead of each waiting behind the divisions and look-ups of the channel before.
+    void Row(const FIRGBF* in, BYTE* dest, int width) const
+    {
+        const size_t count = 3 * static_cast<size_t>(width);
+        thread_local std::vector<double> logs;
+        thread_local std::vector<float> codes;
+        logs.resize(count);
+        codes.resize(count);
+        for (int x = 0; x < width; ++x)
+        {
+            logs[3 * x] = LogExposure(in[x].red);
+            logs[3 * x + 1] = LogExposure(in[x].green);
+            logs[3 * x + 2] = LogExposure(in[x].blue);
+        }
+        for (size_t i = 0; i < count; ++i)
+            codes[i] = Code(logs[i]);
+        const float* code = codes.data();
+        for (int x = 0; x < width; ++x, code += 3)
+            WriteBytes(dest + 4 * x, {FilmicByte(Value(code[0], tables.red, kLastRedInterpolated)),
+                                      FilmicByte(Value(code[1], tables.green, kLastInterpolated)),
+                                      FilmicByte(Value(code[2], tables.blue, kLastInterpolated))});
+    }
+
     double exposure;
     float reference;
     float k;
@@ -250,11 +295,6 @@ Rgb3 ChannelMaxima(FIBITMAP* image)
             return max;
         },
         [](Rgb3 a, Rgb3 b) { return Rgb3{std::max(a.r, b.r), std::max(a.g, b.g), std::max(a.b, b.b)}; });
-}
-
-std::uint8_t FilmicByte(float result)
-{
-    return ValueToByte(result > 1.0f ? 1.0f : result);
 }
 
 template <class Curve>
@@ -372,7 +412,10 @@ FreeImagePtr ToneMapFilmic(FIBITMAP* source, int curve, float p1, float p2, floa
     case FILMIC_HEJL:
         return MapFilmic(image, HejlCurve(p2));
     case FILMIC_DUIKER:
-        return MapFilmic(image, DuikerCurve(p1, p2, gamma));
+    {
+        const DuikerCurve duiker(p1, p2, gamma);
+        return MapRows(image, [&duiker](const FIRGBF* in, BYTE* dest, int width) { duiker.Row(in, dest, width); });
+    }
     case FILMIC_CH5:
         return MapFilmic(image, Ch5Curve(max, p1, p2, gamma));
     case FILMIC_ACC_HABLE:

@@ -1,0 +1,81 @@
+// The benchmark's harness: inputs, registration, timing and memory.
+//
+// Adding an operation: put it in a file of your own, bench/<Topic>Bench.cpp (the build picks up every
+// bench/*.cpp), and register it at namespace scope:
+//
+//     #include "BenchSupport.h"
+//
+//     TESSARO_BENCH("box blur 8", [](BenchRun& run) {
+//         // untimed preparation: files in run.Folder(), parameters, ...
+//         run.Time([&] { FreeImagePtr blurred = BoxBlur(run.Input(), 8); });
+//     });
+//
+// The body runs once per input image: the synthetic 8192 x 4096 panorama (MakeSyntheticPanorama) and the real
+// 1024 x 512 one. run.Time() runs its function --runs times and keeps every time; the report gives the median.
+// Each operation on each input runs in a child process of its own, so the peak memory printed beside it is what
+// that operation needed above the input it was handed, untouched by what ran before. Results made inside the
+// timed function should be released there, as a caller would, or they stay in the peak of the next run.
+// TESSARO_BENCH_VS(name, reference, body) also prints how many times faster the operation is than the
+// operation named `reference` on the same input in the same run.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/FreeImageHandle.h"
+
+class BenchRun
+{
+public:
+    BenchRun(FIBITMAP* input, wxString folder, int runs) : m_input(input), m_folder(std::move(folder)), m_runs(runs)
+    {
+    }
+
+    // The panorama to work on (float RGB, bottom row first); the operation must not change it.
+    FIBITMAP* Input() const { return m_input; }
+    // An empty folder for the operation's files, removed afterwards.
+    const wxString& Folder() const { return m_folder; }
+
+    // Runs `work` once per configured run and records each time.
+    void Time(const std::function<void()>& work);
+
+    // Marks the operation as not applicable (with the reason printed in place of the times).
+    void Skip(const std::string& reason) { m_skipped = reason; }
+
+    const std::vector<double>& Seconds() const { return m_seconds; }
+    const std::vector<double>& CpuSeconds() const { return m_cpuSeconds; }
+    const std::string& Skipped() const { return m_skipped; }
+
+private:
+    FIBITMAP* m_input;
+    wxString m_folder;
+    int m_runs;
+    std::vector<double> m_seconds;
+    std::vector<double> m_cpuSeconds;  // processor time of all threads, which a busy machine inflates less
+    std::string m_skipped;
+};
+
+using BenchBody = std::function<void(BenchRun&)>;
+
+struct BenchRegistrar
+{
+    BenchRegistrar(const char* name, const char* reference, BenchBody body);
+};
+
+#define TESSARO_BENCH_JOIN2(a, b) a##b
+#define TESSARO_BENCH_JOIN(a, b) TESSARO_BENCH_JOIN2(a, b)
+#define TESSARO_BENCH(name, ...) \
+    static const BenchRegistrar TESSARO_BENCH_JOIN(benchRegistrar, __LINE__)(name, nullptr, __VA_ARGS__)
+#define TESSARO_BENCH_VS(name, reference, ...) \
+    static const BenchRegistrar TESSARO_BENCH_JOIN(benchRegistrar, __LINE__)(name, reference, __VA_ARGS__)
+
+// A deterministic float RGB panorama: a sky gradient over a darker ground, a tiny very bright sun and a little
+// noise, the same bytes on every run and for any thread count.
+FreeImagePtr MakeSyntheticPanorama(int width, int height);
+
+// Parses the command line, makes the inputs and runs the selected operations; returns the exit status.
+int RunBenchmarks(int argc, char** argv);
