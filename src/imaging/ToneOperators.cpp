@@ -201,8 +201,8 @@ struct DuikerCurve
         return std::log10(0.4 * exposed / reference);
     }
 
-    // The film code t: the log exposure divided by 0.002 and then scaled by k, so that mid-grey (0.18) lands
-    // near code 88.5.
+    // The film code t. The log exposure is divided by 0.002 and the quotient scaled by k: mid-grey (0.18) then
+    // lands near code 88.5, where dividing by 0.002 k instead would make it nearly black.
     float Code(double logExposure) const
     {
         float v = static_cast<float>((logExposure / static_cast<double>(0.002f) * k + 444.0) / 1023.0);

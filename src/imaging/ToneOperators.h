@@ -1,7 +1,6 @@
 // The nine tone operators that turn a high-dynamic-range panorama into 8 bits per channel.
 #pragma once
 
-
 #include "platform/FreeImageHandle.h"
 
 // Codes shared by set creation and the settings; the order matters (a longer name contains a shorter one
@@ -33,6 +32,9 @@ enum FilmicCurve
     FILMIC_CH5 = 3,
     FILMIC_ACC_HABLE = 4,
 };
+
+// The own operators accept any image the library converts to float RGB (no image for one it cannot) and
+// leave it untouched.
 
 // mode 1 works on luminance, any other mode per channel. Returns a 32-bit image (alpha 255).
 FreeImagePtr ToneMapStraight(FIBITMAP* source, float p1, float p2, int mode, float gamma);
