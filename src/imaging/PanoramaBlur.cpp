@@ -180,30 +180,69 @@ void FilterPixel(const KernelView& kernel, const TapDistance& distance, const fl
         run([taps = kernel.taps](int j) { return RaisedCosineWeight(j, taps); });
 }
 
-// `floats` values at once, all with the same kernel: out[k] from centre[k] and the pairs of rows or row
-// positions that pair(t) points at. Each value sums its taps in tap order, as FilterPixel does.
-template <class Pair>
-void FilterRun(const KernelView& kernel, const TapDistance& distance, const float* centre, size_t floats,
-               Pair&& pair, float* sum, float* out)
+// Four floats that the compiler keeps in one vector register; arithmetic on them is lane by lane, the same
+// single-precision operations as on four separate floats.
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p)
 {
-    const float w0 = kernel.Weight(0);
-    for (size_t k = 0; k < floats; ++k)
-        sum[k] = w0 * centre[k];
-    for (int j = 1; j < kernel.taps; ++j)
-    {
-        const float* lower;
-        const float* upper;
-        pair(distance(j), lower, upper);
-        const float w = kernel.Weight(j);
-        for (size_t k = 0; k < floats; ++k)
-            sum[k] += w * (lower[k] + upper[k]);
-    }
-    for (size_t k = 0; k < floats; ++k)
-        out[k] = sum[k] / kernel.divisor;
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// Values per run of FilterRun: its sums stay in the first-level cache while the taps pass over them.
-constexpr size_t kRunFloats = 3 * 128;
+void Store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+Float4 Splat4(float x)
+{
+    return Float4{x, x, x, x};
+}
+
+// `floats` values at once, all with the same kernel: out[k] from centre[k] and the pairs of rows or row
+// positions that pair(t) points at (pointers that line up with centre). Each value sums its taps in tap order,
+// as FilterPixel does; blocks of values keep their sums in registers while all the taps pass over them.
+template <class Pair>
+void FilterRun(const KernelView& kernel, const TapDistance& distance, const float* centre, size_t floats,
+               Pair&& pair, float* out)
+{
+    constexpr size_t kVectors = 8;
+    constexpr size_t kBlock = 4 * kVectors;
+    const float w0 = kernel.Weight(0);
+    size_t start = 0;
+    for (; start + kBlock <= floats; start += kBlock)
+    {
+        Float4 sum[kVectors];
+        for (size_t v = 0; v < kVectors; ++v)
+            sum[v] = Splat4(w0) * Load4(centre + start + 4 * v);
+        for (int j = 1; j < kernel.taps; ++j)
+        {
+            const float* lower;
+            const float* upper;
+            pair(distance(j), lower, upper);
+            const Float4 w = Splat4(kernel.Weight(j));
+            for (size_t v = 0; v < kVectors; ++v)
+                sum[v] += w * (Load4(lower + start + 4 * v) + Load4(upper + start + 4 * v));
+        }
+        const Float4 divisor = Splat4(kernel.divisor);
+        for (size_t v = 0; v < kVectors; ++v)
+            Store4(out + start + 4 * v, sum[v] / divisor);
+    }
+    for (size_t k = start; k < floats; ++k)
+    {
+        float sum = w0 * centre[k];
+        for (int j = 1; j < kernel.taps; ++j)
+        {
+            const float* lower;
+            const float* upper;
+            pair(distance(j), lower, upper);
+            sum += kernel.Weight(j) * (lower[k] + upper[k]);
+        }
+        out[k] = sum / kernel.divisor;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Vertical pass: out(x, y) from the column through (x, y) of `source`, rows past the edges replaced by the edge
@@ -217,29 +256,25 @@ struct VerticalTaps
     KernelCache* cache = nullptr;
 };
 
-void VerticalStrip(FIBITMAP* source, FIBITMAP* out, int y, int x0, int x1, const VerticalTaps& taps)
+// Rows of the source by index, so that the taps do not ask the library for each.
+using RowTable = std::vector<const float*>;
+
+void VerticalStrip(const RowTable& rows, FIBITMAP* out, int y, int x0, int x1, const VerticalTaps& taps)
 {
-    const int height = Height(source);
+    const int height = static_cast<int>(rows.size());
     const TapDistance distance{height, true};
     const size_t offset = 3 * static_cast<size_t>(x0);
-    const float* centre = FloatRow(source, y) + offset;
+    const float* centre = rows[static_cast<size_t>(y)] + offset;
     float* target = FloatRow(out, y) + offset;
     if (!taps.adaptive)
     {
-        const KernelView kernel = taps.cache->Get(taps.n);
-        float sum[kRunFloats];
-        const size_t floats = 3 * static_cast<size_t>(x1 - x0);
-        for (size_t start = 0; start < floats; start += kRunFloats)
-        {
-            const size_t length = std::min(kRunFloats, floats - start);
-            FilterRun(
-                kernel, distance, centre + start, length,
-                [&](int t, const float*& lower, const float*& upper) {
-                    lower = FloatRow(source, std::max(y - t, 0)) + offset + start;
-                    upper = FloatRow(source, std::min(y + t, height - 1)) + offset + start;
-                },
-                sum, target + start);
-        }
+        FilterRun(
+            taps.cache->Get(taps.n), distance, centre, 3 * static_cast<size_t>(x1 - x0),
+            [&](int t, const float*& lower, const float*& upper) {
+                lower = rows[static_cast<size_t>(std::max(y - t, 0))] + offset;
+                upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + offset;
+            },
+            target);
         return;
     }
     for (int x = x0; x < x1; ++x)
@@ -251,8 +286,8 @@ void VerticalStrip(FIBITMAP* source, FIBITMAP* out, int y, int x0, int x1, const
         FilterPixel(
             taps.cache->Get(count), distance, c,
             [&](int t, const float*& lower, const float*& upper) {
-                lower = FloatRow(source, std::max(y - t, 0)) + column;
-                upper = FloatRow(source, std::min(y + t, height - 1)) + column;
+                lower = rows[static_cast<size_t>(std::max(y - t, 0))] + column;
+                upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + column;
             },
             target + k);
     }
@@ -262,20 +297,28 @@ void VerticalPass(FIBITMAP* source, FIBITMAP* out, const VerticalTaps& taps, Pro
 {
     const int width = Width(source);
     const int height = Height(source);
-    // Progress goes column by column: the columns are cut into chunks that run one after the other, each with
-    // its rows in parallel.
+    RowTable rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] = FloatRow(source, y);
+    // Progress goes column by column: the columns are cut into chunks that run one after the other. Within a
+    // chunk, tasks of a strip of columns by a band of rows run in parallel; a band's rows and the rows its
+    // taps reach stay in the second-level cache while the band is worked through row by row.
+    constexpr int kBandRows = 64;
     int chunkColumns = width;
     if (progress)
         chunkColumns = std::max(kStripPixels, (width + 49) / 50);
+    const int bands = (height + kBandRows - 1) / kBandRows;
     for (int first = 0; first < width; first += chunkColumns)
     {
         const int end = std::min(width, first + chunkColumns);
         if (progress)
             progress->Progress(50.0 * first / width);
-        ParallelRows(height, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = first; x < end; x += kStripPixels)
-                    VerticalStrip(source, out, y, x, std::min(end, x + kStripPixels), taps);
+        const int strips = (end - first + kStripPixels - 1) / kStripPixels;
+        ParallelForEach(strips * bands, [&](int task) {
+            const int x0 = first + (task / bands) * kStripPixels;
+            const int y0 = (task % bands) * kBandRows;
+            for (int y = y0; y < std::min(height, y0 + kBandRows); ++y)
+                VerticalStrip(rows, out, y, x0, std::min(end, x0 + kStripPixels), taps);
         });
     }
     if (progress)
@@ -337,19 +380,13 @@ void HorizontalRow(float* row, int width, int height, int i, const HorizontalTap
 
     if (!taps.adaptive)
     {
-        const KernelView kernel = taps.cache->Get(rowTaps);
-        float sum[kRunFloats];
-        for (size_t start = 0; start < rowFloats; start += kRunFloats)
-        {
-            const float* centre = middle + start;
-            FilterRun(
-                kernel, distance, centre, std::min(kRunFloats, rowFloats - start),
-                [&](int t, const float*& lower, const float*& upper) {
-                    lower = centre - 3 * static_cast<ptrdiff_t>(t);
-                    upper = centre + 3 * static_cast<ptrdiff_t>(t);
-                },
-                sum, row + start);
-        }
+        FilterRun(
+            taps.cache->Get(rowTaps), distance, middle, rowFloats,
+            [&](int t, const float*& lower, const float*& upper) {
+                lower = middle - 3 * static_cast<ptrdiff_t>(t);
+                upper = middle + 3 * static_cast<ptrdiff_t>(t);
+            },
+            row);
         return;
     }
     for (int x = 0; x < width; ++x)
