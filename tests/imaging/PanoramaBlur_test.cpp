@@ -9,40 +9,9 @@
 #include <vector>
 
 #include "imaging/PanoramaBlur.h"
-#include "platform/ParallelRows.h"
-#include "support/TestSupport.h"
+#include "imaging/PanoramaTestSupport.h"
 
 namespace {
-
-class ThreadCount
-{
-public:
-    explicit ThreadCount(int threads) { SetParallelThreadCount(threads); }
-    ~ThreadCount() { SetParallelThreadCount(0); }
-};
-
-bool SamePixels(FIBITMAP* a, FIBITMAP* b)
-{
-    const unsigned width = FreeImage_GetWidth(a);
-    const unsigned height = FreeImage_GetHeight(a);
-    if (FreeImage_GetWidth(b) != width || FreeImage_GetHeight(b) != height)
-        return false;
-    for (unsigned y = 0; y < height; ++y)
-        if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
-                        width * sizeof(FIRGBF)) != 0)
-            return false;
-    return true;
-}
-
-FreeImagePtr NoiseImage(int width, int height, unsigned seed = 7)
-{
-    unsigned state = seed;
-    auto next = [&] {
-        state = state * 1103515245u + 12345u;
-        return static_cast<float>((state >> 8) & 0xffff) / 65536.0f;
-    };
-    return MakeFloatImage(width, height, [&](int, int) { return FloatPixel{next(), next(), next()}; });
-}
 
 // A black image with one bright pixel.
 FreeImagePtr Delta(int width, int height, int x0, int y0)

@@ -6,17 +6,9 @@
 #include <vector>
 
 #include "imaging/Reprojection.h"
-#include "platform/ParallelRows.h"
-#include "support/TestSupport.h"
+#include "imaging/PanoramaTestSupport.h"
 
 namespace {
-
-class ThreadCount
-{
-public:
-    explicit ThreadCount(int threads) { SetParallelThreadCount(threads); }
-    ~ThreadCount() { SetParallelThreadCount(0); }
-};
 
 Direction Normalised(double x, double y, double z)
 {
@@ -273,29 +265,6 @@ FreeImagePtr SmoothLongLat(int width, int height)
                           static_cast<float>(0.5 + 0.5 * std::cos(theta)),
                           static_cast<float>(0.5 + 0.5 * std::sin(phi) * std::sin(theta))};
     });
-}
-
-FreeImagePtr NoiseImage(int width, int height)
-{
-    unsigned state = 12345;
-    auto next = [&] {
-        state = state * 1103515245u + 12345u;
-        return static_cast<float>((state >> 8) & 0xffff) / 4096.0f;
-    };
-    return MakeFloatImage(width, height, [&](int, int) { return FloatPixel{next(), next(), next()}; });
-}
-
-bool SamePixels(FIBITMAP* a, FIBITMAP* b)
-{
-    const unsigned width = FreeImage_GetWidth(a);
-    const unsigned height = FreeImage_GetHeight(a);
-    if (FreeImage_GetWidth(b) != width || FreeImage_GetHeight(b) != height)
-        return false;
-    for (unsigned y = 0; y < height; ++y)
-        if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
-                        width * sizeof(FIRGBF)) != 0)
-            return false;
-    return true;
 }
 
 // The six-face row reads its +y face back turned, so its round trip fails there and holds elsewhere; the
