@@ -3,6 +3,8 @@
 
 #include <wx/app.h>
 
+class MyFrame;
+
 class MyApp : public wxApp
 {
 public:
@@ -10,3 +12,6 @@ public:
 };
 
 wxDECLARE_APP(MyApp);
+
+// The program's start: image library, skin and the main window with an empty set, shown. Returns the window.
+MyFrame* StartEditor();

@@ -1,10 +1,578 @@
 #include "setdoc/MyFrame.h"
 
+#include <wx/accel.h>
+#include <wx/bmpbuttn.h>
+#include <wx/iconbndl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+#include "app/Settings.h"
+#include "app/Skin.h"
+#include "controls/ApplyButton.h"
+#include "controls/ApplySwitchButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyHistoFrame.h"
+#include "controls/MyPopup.h"
+#include "controls/MyPopupDialog.h"
+#include "controls/MySlider.h"
+#include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
+#include "platform/Paths.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
+#include "setdoc/MainWindowIds.h"
 
-MyFrame::MyFrame(const wxString& title) : wxFrame(nullptr, wxID_ANY, title) {}
+wxSize SliderSize;
+
+// One table for the whole window; commands are bound here as their handlers exist. Until then a command finds no
+// entry and does nothing, and a close falls to the frame's own default, which ends the program.
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+    // Menu commands.
+    // Drop-down choices.
+    // Buttons, switches, check boxes and sliders.
+    // Private commands of the child windows.
+    // Text fields.
+    // The frame's own window events.
+    EVT_PAINT(MyFrame::OnPaint)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxFont LabelFont()
+{
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
+}
+
+wxFont TitleFont()
+{
+    return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
+}
+
+struct LabelRow
+{
+    const char* text;
+    int x, y;
+    bool shown;
+    wxStaticText* MyFrame::*member;
+};
+
+// Several pages put their labels on one spot; the panel refresh shows the current page's.
+const LabelRow kLabels[] = {
+    {"Size X", 610, 40, true, &MyFrame::m_sizeXLabel},
+    {"Size Y", 610, 57, true, &MyFrame::m_sizeYLabel},
+    {"High", 610, 74, true, &MyFrame::m_highLabel},
+    {"Low", 610, 91, true, &MyFrame::m_lowLabel},
+    {"Mid", 610, 108, true, &MyFrame::m_midLabel},
+    {"Color %", 610, 125, true, &MyFrame::m_colourLabel},
+    {"FileName", 120, 350, true, &MyFrame::m_fileLabel},
+    {"Comment", 120, 367, true, &MyFrame::m_commentLabel},
+    {"Shift U", 130, 384, true, &MyFrame::m_shiftULabel},
+    {"Author", 120, 384, true, &MyFrame::m_authorLabel},
+    {"Shift V", 130, 401, true, &MyFrame::m_shiftVLabel},
+    {"Location", 120, 418, true, &MyFrame::m_locationLabel},
+    {"Projection", 120, 418, true, &MyFrame::m_projectionLabel},
+    {"Height", 120, 435, true, &MyFrame::m_mapHeightLabel},
+    {"Multiply", 120, 452, true, &MyFrame::m_multiplyLabel},
+    {"Gamma", 120, 469, true, &MyFrame::m_gammaLabel},
+    {"Lat", 130, 435, true, &MyFrame::m_latLabel},
+    {"Lon", 130, 452, true, &MyFrame::m_lonLabel},
+    {"North", 130, 520, true, &MyFrame::m_northLabel},
+    {"Preview", 120, 401, true, &MyFrame::m_previewLabel},
+    {"Ground", 130, 469, true, &MyFrame::m_groundLabel},
+    {"Date (YMD)", 120, 486, true, &MyFrame::m_dateLabel},
+    {"Time (HMS)", 260, 486, true, &MyFrame::m_timeLabel},
+    {"Link", 120, 503, true, &MyFrame::m_linkLabel},
+    {"Object", 120, 503, false, &MyFrame::m_objectLabel},
+};
+
+enum FieldExtra
+{
+    kPlain = 0,
+    kTitleFont = 1,
+    kNumeric = 2,
+    kCentred = 4,
+    kTwoCharacters = 8,
+};
+
+struct FieldRow
+{
+    int id;
+    const char* text;
+    int x, y, width, height;
+    int extra;
+    bool shown;
+    wxTextCtrl* MyFrame::*member;
+};
+
+constexpr int kDateField = kNumeric | kCentred;
+
+const FieldRow kFields[] = {
+    {ID_NAME_TEXT, "", 250, 10, 300, 19, kTitleFont, true, &MyFrame::m_nameText},
+    {ID_FILE_TEXT, "", 180, 350, 184, 15, kPlain, true, &MyFrame::m_fileText},
+    {ID_COMMENT_TEXT, "", 180, 367, 200, 15, kPlain, true, &MyFrame::m_commentText},
+    {ID_AUTHOR_TEXT, "", 180, 384, 200, 15, kPlain, true, &MyFrame::m_authorText},
+    {ID_PREVIEW_TEXT, "", 180, 401, 184, 15, kPlain, true, &MyFrame::m_previewText},
+    {ID_LOCATION_TEXT, "", 180, 418, 200, 15, kPlain, true, &MyFrame::m_locationText},
+    {ID_SHIFT_U_TEXT, "", 180, 384, 60, 15, kPlain, true, &MyFrame::m_shiftUText},
+    {ID_SHIFT_V_TEXT, "", 180, 401, 60, 15, kPlain, true, &MyFrame::m_shiftVText},
+    {ID_LAT_TEXT, "", 180, 435, 60, 15, kPlain, true, &MyFrame::m_latText},
+    {ID_LON_TEXT, "", 180, 452, 60, 15, kPlain, true, &MyFrame::m_lonText},
+    {ID_NORTH_TEXT, "", 180, 452, 60, 15, kNumeric, true, &MyFrame::m_northText},
+    {ID_GEO_HEIGHT_TEXT, "", 180, 469, 60, 15, kNumeric, true, &MyFrame::m_geoHeightText},
+    {ID_YEAR_TEXT, "0000", 180, 486, 30, 15, kDateField, true, &MyFrame::m_yearText},
+    {ID_MONTH_TEXT, "00", 212, 486, 15, 15, kDateField, true, &MyFrame::m_monthText},
+    {ID_DAY_TEXT, "00", 229, 486, 15, 15, kDateField | kTwoCharacters, true, &MyFrame::m_dayText},
+    {ID_HOUR_TEXT, "00", 331, 486, 15, 15, kDateField, true, &MyFrame::m_hourText},
+    {ID_MINUTE_TEXT, "00", 348, 486, 15, 15, kDateField, true, &MyFrame::m_minuteText},
+    {ID_SECOND_TEXT, "00", 365, 486, 15, 15, kDateField | kTwoCharacters, true, &MyFrame::m_secondText},
+    {ID_LINK_TEXT, "", 180, 503, 200, 15, kPlain, true, &MyFrame::m_linkText},
+    {ID_OBJECT_TEXT, "", 180, 503, 184, 15, kPlain, false, &MyFrame::m_objectText},
+    {ID_MAP_HEIGHT_TEXT, "", 180, 435, 60, 15, kPlain, true, &MyFrame::m_mapHeightText},
+    {ID_MULTIPLY_TEXT, "", 180, 452, 60, 15, kPlain, true, &MyFrame::m_multiplyText},
+    {ID_GAMMA_TEXT, "", 180, 469, 60, 15, kPlain, true, &MyFrame::m_gammaText},
+    // The light column's; the sliders come between the rows above and these.
+    {ID_SUN_MULTI_TEXT, "1.0", 620, 172, 60, 15, kPlain, false, &MyFrame::m_sunMultiText},
+    {ID_SUN_U_TEXT, "0", 620, 384, 60, 15, kPlain, false, &MyFrame::m_sunUText},
+    {ID_SUN_V_TEXT, "0", 620, 401, 60, 15, kPlain, false, &MyFrame::m_sunVText},
+    // Made last of all controls.
+    {ID_SUN_COLOUR_TEXT, "0 0 0", 637, 350, 83, 15, kPlain, false, &MyFrame::m_sunColourText},
+};
+
+constexpr int kFieldCount = static_cast<int>(sizeof(kFields) / sizeof(kFields[0]));
+constexpr int kFirstLightField = kFieldCount - 4;
+constexpr int kSunColourField = kFieldCount - 1;
+
+struct SliderRow
+{
+    int id;
+    int x, y;
+    wxTextCtrl* MyFrame::*linkedField;
+    double minimum, range;
+    int style;  // 0 bar, 1 marker
+    MySlider* MyFrame::*member;
+};
+
+const SliderRow kSliders[] = {
+    {ID_SLIDER_U, 242, 384, &MyFrame::m_shiftUText, -1.0, 2.0, 1, &MyFrame::m_sliderU},
+    {ID_SLIDER_V, 242, 401, &MyFrame::m_shiftVText, -1.0, 2.0, 1, &MyFrame::m_sliderV},
+    {ID_SLIDER_MULTI, 242, 452, &MyFrame::m_multiplyText, 0.0, 4.0, 0, &MyFrame::m_sliderMulti},
+    {ID_SLIDER_GAMMA, 242, 469, &MyFrame::m_gammaText, 0.0, 4.0, 0, &MyFrame::m_sliderGamma},
+    {ID_SLIDER_LAT, 242, 435, &MyFrame::m_latText, -90.0, 180.0, 1, &MyFrame::m_sliderLat},
+    {ID_SLIDER_LON, 242, 452, &MyFrame::m_lonText, -180.0, 360.0, 1, &MyFrame::m_sliderLon},
+    {ID_SLIDER_NORTH, 242, 452, &MyFrame::m_northText, -180.0, 360.0, 1, &MyFrame::m_sliderNorth},
+    {ID_SLIDER_HEIGHT, 242, 469, &MyFrame::m_geoHeightText, 0.0, 100.0, 1, &MyFrame::m_sliderHeight},
+};
+
+// A skinned push button or switch: exactly one of the two members is set.
+struct ButtonRow
+{
+    int id;
+    wxBitmap SkinBitmaps::*normal;
+    wxBitmap SkinBitmaps::*hover;
+    int x, y, width, height;  // a width below 0: the size of the normal picture
+    wxColour SkinColours::*foreground;
+    wxColour SkinColours::*background;
+    bool shown;
+    ApplyButton* MyFrame::*button;
+    ApplySwitchButton* MyFrame::*switchButton;
+};
+
+using SB = SkinBitmaps;
+using SC = SkinColours;
+
+const ButtonRow kHistogramAndGeoButtons[] = {
+    {ID_TOGGLE_HISTOGRAM, &SB::histooff, &SB::histoon, 385, 418, 15, 15, &SC::Cinputfg, &SC::Cinputbg, true,
+     nullptr, &MyFrame::m_histogramSwitch},
+    {ID_WORLD_MAP, &SB::bearth, &SB::bearth_mo, 385, 435, 15, 15, &SC::Cinputfg, &SC::Cbg, true,
+     &MyFrame::m_worldMapButton, nullptr},
+    {ID_DEGREE_DIALOG, &SB::butdegree, &SB::butdegree_mo, 385, 456, 21, 8, &SC::Cinputfg, &SC::Cbg, true,
+     &MyFrame::m_degreeButton, nullptr},
+    {ID_NOW, &SB::buttime, &SB::buttime_mo, 385, 486, 15, 15, &SC::Cinputfg, &SC::Cbg, true, &MyFrame::m_nowButton,
+     nullptr},
+};
+
+const ButtonRow kFileAndLightButtons[] = {
+    {ID_LOAD_MAP_IMAGE, &SB::filebutton, &SB::filebutton_mo, 365, 350, 15, 15, &SC::Cinputfg, &SC::Cinputbg, true,
+     &MyFrame::m_loadMapImageButton, nullptr},
+    {ID_LOAD_PREVIEW, &SB::filebutton, &SB::filebutton_mo, 365, 401, 15, 15, &SC::Cinputfg, &SC::Cinputbg, true,
+     &MyFrame::m_loadPreviewButton, nullptr},
+    {ID_MAKE_PREVIEW, &SB::prevmakebutton, &SB::prevmakebutton_mo, 382, 401, 15, 15, &SC::Cfg, &SC::Cbg, true,
+     &MyFrame::m_makePreviewButton, nullptr},
+    {ID_LOAD_OBJECT, &SB::filebutton, &SB::filebutton_mo, 365, 503, 15, 15, &SC::Cinputfg, &SC::Cinputbg, false,
+     &MyFrame::m_loadObjectButton, nullptr},
+    {ID_OBJECT_MAP, &SB::but_addobject, &SB::but_addobject_mo, 382, 503, 15, 15, &SC::Cinputfg, &SC::Cinputbg,
+     false, &MyFrame::m_objectMapButton, nullptr},
+    {ID_SUN_ONOFF, &SB::llbuttonoff, &SB::llbuttonon, 620, 326, 22, 22, &SC::Cfg, &SC::Cbg, false, nullptr,
+     &MyFrame::m_sunOnOffSwitch},
+    {ID_GENERATE_LIGHTS, &SB::lbuttonauto, &SB::llbuttonauto, 720, 170, 22, 22, &SC::Cfg, &SC::Cbg, false,
+     &MyFrame::m_generateLightsButton, nullptr},
+    // Lit while placing: its "on" picture is the idle one.
+    {ID_SUN_PLACE, &SB::llbuttonmouseon, &SB::llbuttonmouseoff, 668, 326, 22, 22, &SC::Cfg, &SC::Cbg, true, nullptr,
+     &MyFrame::m_sunPlaceSwitch},
+};
+
+// Its size is the picture's, 0 x 0 when the picture is missing.
+const ButtonRow kFolderButton = {
+    ID_OPEN_FOLDER, &SB::openexp, &SB::openexp_mo, 450, 310, -1, -1, &SC::Cinputfg, &SC::Cinputbg, true,
+    &MyFrame::m_openFolderButton, nullptr};
+
+struct TitleRow
+{
+    const char* text;
+    int x, y;
+    wxColour SkinColours::*foreground;
+    wxColour SkinColours::*background;
+    wxStaticText* MyFrame::*member;
+};
+
+const TitleRow kTitles[] = {
+    {"Icon", 100, 10, &SC::Cfg, &SC::Cbg, &MyFrame::m_pageTitle},
+    {"Light", 610, 170, &SC::Cfg, &SC::Cbg, &MyFrame::m_lightTitle},
+    {"Info", 610, 10, &SC::Cfg, &SC::Cbg, &MyFrame::m_infoTitle},
+    {"Vexa", 120, 310, &SC::Cfg, &SC::Cbg, &MyFrame::m_vexaTitle},
+    {"Image", 5, 10, &SC::CE1fg, &SC::CE1bg, &MyFrame::m_imageTitle},
+};
+
+struct ValueRow
+{
+    const char* text;
+    int y;
+    wxStaticText* MyFrame::*member;
+};
+
+const ValueRow kInfoValues[] = {
+    {"0", 40, &MyFrame::m_sizeXValue},    {"0", 57, &MyFrame::m_sizeYValue}, {"0.0", 74, &MyFrame::m_highValue},
+    {"0.0", 91, &MyFrame::m_lowValue},    {"0.0", 108, &MyFrame::m_midValue},
+};
+
+struct PageButtonRow
+{
+    int id;
+    int y;
+    wxBitmap MyFrame::*thumb;
+    wxBitmapButton* MyFrame::*member;
+};
+
+const PageButtonRow kPageButtons[] = {
+    {ID_MAP_ICON, 70, &MyFrame::m_iconThumb, &MyFrame::m_iconButton},
+    {ID_MAP_BACKGROUND, 150, &MyFrame::m_bgThumb, &MyFrame::m_bgButton},
+    {ID_MAP_ENVIRONMENT, 230, &MyFrame::m_envThumb, &MyFrame::m_envButton},
+    {ID_MAP_REFLECTION, 310, &MyFrame::m_refThumb, &MyFrame::m_refButton},
+    {ID_MAP_PLATES, 390, &MyFrame::m_platesThumb, &MyFrame::m_platesButton},
+};
+
+// The window icon in the sizes the desktop picks from, stored in the skin folder.
+const char* const kWindowIconFiles[] = {"sample16.png", kWindowIconName, "sample48.png", "sample64.png"};
+
+const wxColour kSliderBarColour(60, 110, 60);
+const wxColour kDropDownHoverColour(240, 150, 20);
+
+}  // namespace
+
+MyFrame::MyFrame(const wxString& title)
+    : wxFrame(nullptr, wxID_ANY, title, wxPoint(20, 20), wxSize(800, 600), wxDEFAULT_FRAME_STYLE, "frame")
+{
+    // The drawn controls need no picture to size them, so no placeholder bitmap is made for them.
+    SliderSize = wxSize(138, 15);
+
+    const wxString projections[] = {"spherical", "cylindrical", "angular map", "rectangular", "object"};
+    m_projectionPopup = new MyPopup(this, ID_PROJECTION, wxNullBitmap, 8, 5, projections, wxPoint(180, 418),
+                                    wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
+    m_projectionPopup->SetForegroundColour(g_skinColours.Cinputfg);
+    m_projectionPopup->SetBackgroundColour(g_skinColours.Cinputbg);
+    m_projectionPopup->m_textColour = g_skinColours.Cinputfg;
+    m_projectionPopup->m_backColour = g_skinColours.Cinputbg;
+    m_projectionPopup->m_hoverColour = kDropDownHoverColour;
+    m_projectionPopup->SetLabel("spherical");
+    m_projectionPopup->SetWindowStyle(wxBU_LEFT);
+
+    SetWindowIcon();
+
+    CreateLabels();
+    CreateFields(0, kFirstLightField);
+    CreateSliders();
+    CreateFields(kFirstLightField, kSunColourField);
+
+    CreateHistogramAndGeoButtons();
+    CreateLeftColumn();
+    CreateChildWindows();
+    CreateCollectionPopup();
+    CreateButtonsTitlesAndInfo();
+    CreateMenuBar();
+    CreateFields(kSunColourField, kFieldCount);
+
+    // Alt-O is also the Options menu's mnemonic, which the toolkit would prefer to the Open entry's accelerator; a
+    // frame accelerator is looked at before either, so Alt-O opens a set. The entry's own accelerator then never
+    // sees the key, so the command comes once.
+    wxAcceleratorEntry openSet(wxACCEL_ALT, 'O', ID_OPEN_SET);
+    SetAcceleratorTable(wxAcceleratorTable(1, &openSet));
+}
+
+void MyFrame::SetWindowIcon()
+{
+    const wxString folder = SkinFolder();
+    wxIconBundle icons;
+    wxLogNull quiet;  // a missing or broken picture leaves the window without that size
+    for (const char* name : kWindowIconFiles)
+    {
+        const wxString path = folder + name;
+        if (!IsRegularFile(path))
+            continue;
+        wxIcon icon;
+        if (icon.LoadFile(path, wxBITMAP_TYPE_PNG) && icon.IsOk())
+            icons.AddIcon(icon);
+    }
+    if (!icons.IsEmpty())
+        SetIcons(icons);
+}
+
+void MyFrame::CreateLabels()
+{
+    for (const LabelRow& row : kLabels)
+    {
+        auto* label = new wxStaticText(this, wxID_ANY, row.text, wxPoint(row.x, row.y), wxDefaultSize,
+                                       wxBORDER_NONE, "staticText");
+        label->SetFont(LabelFont());
+        label->SetSize(label->GetBestSize());
+        label->SetForegroundColour(g_skinColours.Cfg);
+        label->SetBackgroundColour(g_skinColours.Cbg);
+        if (!row.shown)
+            label->Hide();
+        this->*row.member = label;
+    }
+}
+
+void MyFrame::CreateFields(int firstRow, int endRow)
+{
+    for (int i = firstRow; i < endRow; ++i)
+    {
+        const FieldRow& row = kFields[i];
+        long style = wxBORDER_NONE | wxTE_PROCESS_ENTER;
+        if (row.extra & kCentred)
+            style |= wxTE_CENTRE;
+        const wxTextValidator numeric(wxFILTER_NUMERIC);
+        const wxValidator* validator = (row.extra & kNumeric) ? &numeric : &wxDefaultValidator;
+        auto* field = new wxTextCtrl(this, row.id, row.text, wxPoint(row.x, row.y), wxSize(row.width, row.height),
+                                     style, *validator, "text");
+        field->SetFont((row.extra & kTitleFont) ? TitleFont() : LabelFont());
+        field->SetForegroundColour(g_skinColours.Cinputfg);
+        field->SetBackgroundColour(g_skinColours.Cinputbg);
+        if (row.extra & kTwoCharacters)
+            field->SetMaxLength(2);
+        if (!row.shown)
+            field->Hide();
+        this->*row.member = field;
+    }
+}
+
+void MyFrame::CreateSliders()
+{
+    for (const SliderRow& row : kSliders)
+    {
+        auto* slider = new MySlider(this, row.id, wxNullBitmap, wxPoint(row.x, row.y), SliderSize, wxBORDER_NONE,
+                                    wxDefaultValidator, "button");
+        slider->SetBackgroundColour(g_skinColours.Cinputbg);
+        slider->m_linkedText = this->*row.linkedField;
+        slider->m_min = row.minimum;
+        slider->m_range = row.range;
+        slider->m_style = row.style;
+        slider->m_barRed = kSliderBarColour.Red();
+        slider->m_barGreen = kSliderBarColour.Green();
+        slider->m_barBlue = kSliderBarColour.Blue();
+        this->*row.member = slider;
+    }
+}
+
+namespace {
+
+void CreateSkinButton(MyFrame* frame, const ButtonRow& row)
+{
+    const wxBitmap& normal = g_skinBitmaps.*row.normal;
+    const wxBitmap& hover = g_skinBitmaps.*row.hover;
+    const wxSize size = row.width >= 0 ? wxSize(row.width, row.height)
+                                       : (normal.IsOk() ? normal.GetSize() : wxSize(0, 0));
+    const wxPoint pos(row.x, row.y);
+    wxWindow* window = nullptr;
+    if (row.button)
+        window = frame->*row.button =
+            new ApplyButton(frame, row.id, normal, hover, 0, pos, size, wxBORDER_NONE, wxDefaultValidator, "");
+    else
+        window = frame->*row.switchButton =
+            new ApplySwitchButton(frame, row.id, normal, hover, 0, pos, size, wxBORDER_NONE, wxDefaultValidator, "");
+    window->SetForegroundColour(g_skinColours.*row.foreground);
+    window->SetBackgroundColour(g_skinColours.*row.background);
+    if (!row.shown)
+        window->Hide();
+}
+
+}  // namespace
+
+void MyFrame::CreateHistogramAndGeoButtons()
+{
+    m_histogram = new MyHistoFrame(this, wxID_ANY, wxNullBitmap, wxPoint(401, 418), wxSize(351, 110), wxBORDER_NONE,
+                                   wxDefaultValidator, "button");
+    m_histogram->Hide();
+    for (const ButtonRow& row : kHistogramAndGeoButtons)
+        CreateSkinButton(this, row);
+}
+
+void MyFrame::CreateLeftColumn()
+{
+    // Plain toolkit buttons: they only show their thumbnail.
+    for (const PageButtonRow& row : kPageButtons)
+    {
+        auto* button = new wxBitmapButton(this, row.id, this->*row.thumb, wxPoint(10, row.y), wxSize(50, 50),
+                                          wxBORDER_NONE, wxDefaultValidator, "button");
+        button->SetBackgroundColour(g_skinColours.Cbut);
+        this->*row.member = button;
+    }
+}
+
+void MyFrame::CreateChildWindows()
+{
+    m_bigPreview = new MyBigFrame(this, ID_BIG_PREVIEW, m_refThumb, wxPoint(80, 40), wxSize(500, 250),
+                                  wxBORDER_NONE, wxDefaultValidator, "button");
+    m_bigPreview->m_clickX = -1.0;
+    m_bigPreview->m_clickY = -1.0;
+    m_bigPreview->m_clickState = 0.0;
+    m_bigPreview->m_clickMode = 0;
+    m_bigPreview->m_markersHidden = 1;
+    m_bigPreview->Hide();
+
+    m_lightCanvas = new MyLightCanvas(this, wxID_ANY, wxPoint(610, 200), wxSize(180, 200), wxBORDER_NONE);
+    m_lightCanvas->SetForegroundColour(g_skinColours.Cfg);
+    m_lightCanvas->SetBackgroundColour(g_skinColours.Cbg);
+    m_lightCanvas->m_markerView = m_bigPreview;
+
+    m_plateCanvas = new MyPlateCanvas(this, wxID_ANY, wxPoint(120, 350), wxSize(450, 200), wxBORDER_NONE);
+    m_plateCanvas->SetForegroundColour(g_skinColours.Cfg);
+    m_plateCanvas->SetBackgroundColour(g_skinColours.Cbg);
+    m_plateCanvas->Hide();
+
+    // No GL call here: the view is not on screen yet, so its context cannot be made current.
+    m_plateView = new GLCanvasPlate(this, wxID_ANY, wxPoint(90, 40), wxSize(500, 250), 0, "3DView");
+    m_plateView->SetForegroundColour(g_skinColours.Cfg);
+    m_plateView->SetBackgroundColour(g_skinColours.Cbg);
+    m_plateCanvas->m_plateViewLink = m_plateView;
+}
+
+void MyFrame::CreateCollectionPopup()
+{
+    const wxString empty[] = {wxString()};
+    m_collectionPopup = new MyPopup(this, ID_COLLECTION_POPUP, wxNullBitmap, 8, 1, empty, wxPoint(570, 2),
+                                    wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
+    m_collectionPopup->SetForegroundColour(g_skinColours.Cinputfg);
+    m_collectionPopup->SetBackgroundColour(g_skinColours.Cinputbg);
+    m_collectionPopup->m_textColour = g_skinColours.Cinputfg;
+    m_collectionPopup->m_backColour = g_skinColours.Cinputbg;
+    m_collectionPopup->m_hoverColour = kDropDownHoverColour;
+
+    std::vector<wxString>& items = m_collectionPopup->m_list->m_items;
+    items.clear();
+    if (!CollectionFolders.empty())
+    {
+        items = CollectionFolders;
+        const int count = static_cast<int>(CollectionFolders.size());
+        if (CollectionIndex >= 0 && CollectionIndex < count)
+            m_collectionPopup->SetLabel(CollectionFolders[static_cast<size_t>(CollectionIndex)]);
+        m_collectionPopup->m_itemCount = count;
+    }
+    else
+    {
+        m_collectionPopup->m_itemCount = 0;
+        m_collectionPopup->SetLabel(wxString());
+    }
+    m_collectionPopup->SetWindowStyle(wxBU_LEFT);
+    m_collectionPopup->Hide();
+}
+
+void MyFrame::CreateButtonsTitlesAndInfo()
+{
+    for (const ButtonRow& row : kFileAndLightButtons)
+        CreateSkinButton(this, row);
+
+    for (const TitleRow& row : kTitles)
+    {
+        auto* title = new wxStaticText(this, wxID_ANY, row.text, wxPoint(row.x, row.y), wxDefaultSize,
+                                       wxBORDER_NONE, "staticText");
+        title->SetFont(TitleFont());
+        title->SetSize(title->GetBestSize());  // the size the text takes in its own font
+        title->SetForegroundColour(g_skinColours.*row.foreground);
+        title->SetBackgroundColour(g_skinColours.*row.background);
+        this->*row.member = title;
+    }
+
+    CreateSkinButton(this, kFolderButton);
+
+    m_applyAllMapsBox = new MyCheckbox(this, ID_APPLY_ALL_MAPS, wxNullBitmap, "Apply to All Maps", wxPoint(385, 384),
+                                       wxSize(100, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "button");
+    m_applyToLightBox = new MyCheckbox(this, ID_APPLY_TO_LIGHT, wxNullBitmap, "Apply to Light", wxPoint(385, 401),
+                                       wxSize(100, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "button");
+    m_applyAllMapsBox->m_style = 0;
+    m_applyToLightBox->m_style = 2;
+    for (MyCheckbox* box : {m_applyAllMapsBox, m_applyToLightBox})
+    {
+        box->SetForegroundColour(g_skinColours.Cinputfg);
+        box->SetBackgroundColour(g_skinColours.Cinputbg);
+        box->m_state = 0;
+        box->Hide();
+    }
+    // Both take the width the first one's caption gives it.
+    m_applyToLightBox->SetSize(m_applyAllMapsBox->GetSize());
+
+    for (const ValueRow& row : kInfoValues)
+    {
+        auto* value = new wxStaticText(this, wxID_ANY, row.text, wxPoint(690, row.y), wxDefaultSize, wxBORDER_NONE,
+                                       "staticText");
+        value->SetFont(LabelFont());
+        value->SetSize(value->GetBestSize());
+        value->SetForegroundColour(g_skinColours.Cfg);
+        value->SetBackgroundColour(g_skinColours.Cbg);
+        this->*row.member = value;
+    }
+
+    m_colourBarBitmap = wxBitmap(150, 10, 32);
+    m_colourBar = new wxBitmapButton(this, wxID_ANY, m_colourBarBitmap, wxPoint(610, 145), wxSize(150, 10),
+                                     wxBORDER_NONE, wxDefaultValidator, "button");
+}
+
+void MyFrame::CreateMenuBar()
+{
+    auto* file = new wxMenu;
+    file->Append(ID_NEW_FROM_HDR, "&New Vexa from HDR\tAlt-N", "Imports HDR and generates the apropriate files");
+    file->AppendSeparator();
+    file->Append(ID_BROWSE, "&Browse Vexa\tAlt-B", "Opens Vexa Browser for editing");
+    file->Append(ID_OPEN_SET, " &Open Vexa\tAlt-O", "Opens Vexa for editing");
+    file->AppendSeparator();
+    file->Append(ID_SAVE_SET, "&Save Vexa\tAlt-S", "Saves as Vexa");
+    file->Append(ID_SAVE_SET_AS, "  &Save Vexa as\tCtrl-S", "Saves current Vexa");
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, "E&xit\tAlt-X", "Quit this program");
+
+    auto* options = new wxMenu;
+    options->Append(ID_CONFIG, "&Config\tAlt-C", "Config Vexa");
+
+    auto* experimental = new wxMenu;
+    experimental->Append(ID_EXPORT_AREA_LIGHTS, "&Export ObjectLights\tAlt-A", "Export AreaLights as Collada");
+    experimental->Append(ID_ADD_LIGHTS, "&AddMultibleLights\tAlt-L", "Adds MultibleLights");
+
+    auto* help = new wxMenu;
+    help->Append(wxID_ABOUT, "&About...\tF1", "Show about dialog");
+    help->Append(ID_VISIT_UPDATES, "&visit Quarnel (updates)\tF2", "check for updates");
+    help->AppendSeparator();
+    help->Append(ID_VISIT_FORUM, "&visit Tessaro forum\tF3", "Visit the Tessaro forum");
+
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(file, "&File");
+    menuBar->Append(options, "&Options");
+    menuBar->Append(experimental, "&Experimental");
+    menuBar->Append(help, "&Help");
+    menuBar->SetBackgroundColour(g_skinColours.Cinputbg);
+    SetMenuBar(menuBar);
+}
 
 void MyFrame::ClearSet()
 {

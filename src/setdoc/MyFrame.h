@@ -8,14 +8,28 @@
 #include "platform/SafeFile.h"
 #include "setdoc/SetDocument.h"
 
+class ApplyButton;
+class ApplySwitchButton;
+class GLCanvasPlate;
+class MyBigFrame;
+class MyCheckbox;
+class MyHistoFrame;
 class MyLightCanvas;
 class MyPlateCanvas;
-class GLCanvasPlate;
-class MyHistoFrame;
+class MyPopup;
+class MySlider;
+class wxBitmapButton;
+class wxStaticText;
+class wxTextCtrl;
+
+// The size of the main window's sliders, 138 x 15 once the main window is built; the object-map and plate-import
+// dialogs size their sliders from it.
+extern wxSize SliderSize;
 
 class MyFrame : public wxFrame, public SetDocument
 {
 public:
+    // Builds the whole window, hidden; the caller shows it.
     explicit MyFrame(const wxString& title);
 
     // Returns the editor to an empty set.
@@ -29,8 +43,13 @@ public:
     void ParseColourTriple(const wxString& line);
     // Fills the histogram panel from the map on screen and repaints it.
     void UpdateHistogram();
+    // Gives the controls that follow the skin the current skin colours, the window itself last.
+    void ApplySkinColours();
 
     wxString m_programFolder;  // where the settings file and the skin live
+
+    wxString m_scratchComment;  // comment of the light or plate section being read
+    int m_askOnQuit = 0;        // 1: closing asks first
 
     wxImage m_previewImage;  // 8-bit image the image loaders draw into
     wxBitmap m_previewBitmap;  // display bitmap of the current map, 500 x 250
@@ -39,6 +58,7 @@ public:
     wxBitmap m_bgThumb;
     wxBitmap m_envThumb;
     wxBitmap m_refThumb;
+    wxBitmap m_platesThumb;
 
     // Child windows, owned by the window.
     MyLightCanvas* m_lightCanvas = nullptr;
@@ -46,6 +66,134 @@ public:
     GLCanvasPlate* m_plateView = nullptr;
     MyHistoFrame* m_histogram = nullptr;
 
+    MyPopup* m_collectionPopup = nullptr;  // never shown; the set reader keeps the image folder in its label
+
+    // Text fields.
+    wxTextCtrl* m_nameText = nullptr;
+    wxTextCtrl* m_fileText = nullptr;
+    wxTextCtrl* m_commentText = nullptr;
+    wxTextCtrl* m_authorText = nullptr;
+    wxTextCtrl* m_previewText = nullptr;
+    wxTextCtrl* m_locationText = nullptr;
+    wxTextCtrl* m_shiftUText = nullptr;
+    wxTextCtrl* m_shiftVText = nullptr;
+    wxTextCtrl* m_latText = nullptr;
+    wxTextCtrl* m_lonText = nullptr;
+    wxTextCtrl* m_northText = nullptr;
+    wxTextCtrl* m_geoHeightText = nullptr;
+    wxTextCtrl* m_yearText = nullptr;
+    wxTextCtrl* m_monthText = nullptr;
+    wxTextCtrl* m_dayText = nullptr;
+    wxTextCtrl* m_hourText = nullptr;
+    wxTextCtrl* m_minuteText = nullptr;
+    wxTextCtrl* m_secondText = nullptr;
+    wxTextCtrl* m_linkText = nullptr;
+    wxTextCtrl* m_objectText = nullptr;
+    wxTextCtrl* m_mapHeightText = nullptr;
+    wxTextCtrl* m_multiplyText = nullptr;
+    wxTextCtrl* m_gammaText = nullptr;
+    wxTextCtrl* m_sunMultiText = nullptr;
+    wxTextCtrl* m_sunUText = nullptr;
+    wxTextCtrl* m_sunVText = nullptr;
+    wxTextCtrl* m_sunColourText = nullptr;  // never shown: the light tools write the sun colour into it
+
+    // Labels of the information column and the editing panel.
+    wxStaticText* m_sizeXLabel = nullptr;
+    wxStaticText* m_sizeYLabel = nullptr;
+    wxStaticText* m_highLabel = nullptr;
+    wxStaticText* m_lowLabel = nullptr;
+    wxStaticText* m_midLabel = nullptr;
+    wxStaticText* m_colourLabel = nullptr;
+    wxStaticText* m_fileLabel = nullptr;
+    wxStaticText* m_commentLabel = nullptr;
+    wxStaticText* m_shiftULabel = nullptr;
+    wxStaticText* m_authorLabel = nullptr;
+    wxStaticText* m_shiftVLabel = nullptr;
+    wxStaticText* m_locationLabel = nullptr;
+    wxStaticText* m_projectionLabel = nullptr;
+    wxStaticText* m_mapHeightLabel = nullptr;
+    wxStaticText* m_multiplyLabel = nullptr;
+    wxStaticText* m_gammaLabel = nullptr;
+    wxStaticText* m_latLabel = nullptr;
+    wxStaticText* m_lonLabel = nullptr;
+    wxStaticText* m_northLabel = nullptr;
+    wxStaticText* m_previewLabel = nullptr;
+    wxStaticText* m_groundLabel = nullptr;
+    wxStaticText* m_dateLabel = nullptr;
+    wxStaticText* m_timeLabel = nullptr;
+    wxStaticText* m_linkLabel = nullptr;
+    wxStaticText* m_objectLabel = nullptr;
+    // Titles in the 12-point bold font; the page title shows the current page's name.
+    wxStaticText* m_pageTitle = nullptr;
+    wxStaticText* m_lightTitle = nullptr;
+    wxStaticText* m_infoTitle = nullptr;
+    wxStaticText* m_vexaTitle = nullptr;
+    wxStaticText* m_imageTitle = nullptr;
+    // Values of the information column.
+    wxStaticText* m_sizeXValue = nullptr;
+    wxStaticText* m_sizeYValue = nullptr;
+    wxStaticText* m_highValue = nullptr;
+    wxStaticText* m_lowValue = nullptr;
+    wxStaticText* m_midValue = nullptr;
+
+    MyPopup* m_projectionPopup = nullptr;
+
+    // The left column's page buttons.
+    wxBitmapButton* m_iconButton = nullptr;
+    wxBitmapButton* m_bgButton = nullptr;
+    wxBitmapButton* m_refButton = nullptr;
+    wxBitmapButton* m_envButton = nullptr;
+    wxBitmapButton* m_platesButton = nullptr;
+
+    ApplySwitchButton* m_histogramSwitch = nullptr;
+    ApplyButton* m_nowButton = nullptr;
+
+    MyBigFrame* m_bigPreview = nullptr;
+
+    MySlider* m_sliderU = nullptr;
+    MySlider* m_sliderV = nullptr;
+    MySlider* m_sliderMulti = nullptr;
+    MySlider* m_sliderGamma = nullptr;
+    MySlider* m_sliderLat = nullptr;
+    MySlider* m_sliderLon = nullptr;
+    MySlider* m_sliderNorth = nullptr;
+    MySlider* m_sliderHeight = nullptr;
+
+    MyCheckbox* m_applyAllMapsBox = nullptr;
+    MyCheckbox* m_applyToLightBox = nullptr;
+
+    ApplyButton* m_loadMapImageButton = nullptr;
+    ApplyButton* m_makePreviewButton = nullptr;
+    ApplyButton* m_worldMapButton = nullptr;
+    ApplyButton* m_degreeButton = nullptr;
+    ApplyButton* m_openFolderButton = nullptr;
+    ApplyButton* m_loadPreviewButton = nullptr;
+    ApplyButton* m_loadObjectButton = nullptr;
+    ApplyButton* m_objectMapButton = nullptr;
+    ApplySwitchButton* m_sunOnOffSwitch = nullptr;
+    ApplySwitchButton* m_sunPlaceSwitch = nullptr;
+    ApplyButton* m_generateLightsButton = nullptr;
+
+    wxBitmap m_colourBarBitmap;  // 150 x 10: the current map's colour proportions
+    wxBitmapButton* m_colourBar = nullptr;  // shows m_colourBarBitmap
+    wxBitmap m_sunSwatch;  // 15 x 15 in the sun's colour
+
 protected:
     void ReleaseThumbnails() override;
+
+private:
+    void CreateLabels();
+    void CreateFields(int firstRow, int endRow);
+    void CreateSliders();
+    void CreateHistogramAndGeoButtons();
+    void CreateLeftColumn();
+    void CreateChildWindows();
+    void CreateCollectionPopup();
+    void CreateButtonsTitlesAndInfo();
+    void CreateMenuBar();
+    void SetWindowIcon();
+
+    void OnPaint(wxPaintEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
 };

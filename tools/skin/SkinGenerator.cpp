@@ -415,14 +415,18 @@ std::map<std::string, Painter> Painters()
         DrawText(c, "IMAGE BASED LIGHTING SETS", 123, 70, 1, Rgb(96, 100, 108));
         c.Fill(Rect(10, 99, 340, 101), SkinColour("Cinputsel"));
     };
-    p["sample.png"] = [](Canvas& c, const Colour&) {
-        c.Fill(RoundRect(1, 1, 31, 31, 6), Rgb(46, 46, 50));
-        const double cx = 16, cy = 16, r = 11.5;
-        c.Shade(Circle(cx, cy, r), [=](double, double y) { return Mix(Rgb(176, 188, 206), Rgb(58, 64, 76), (y - cy + r) / (2 * r)); });
-        c.Fill(Circle(12, 11.5, 3.4), SkinColour("Cinputsel"));
-        c.Fill(Union({EllipseRing(cx, cy, r * 0.42, r - 0.5, 0.9), Intersect(Circle(cx, cy, r - 0.5), Rect(0, cy - 0.45, 32, cy + 0.45))}),
-               Rgb(255, 255, 255, 0.3));
-    };
+    // The window icon, drawn on a 32-pixel grid and scaled to each size the desktop may ask for.
+    for (const char* name : {"sample16.png", "sample.png", "sample48.png", "sample64.png"})
+        p[name] = [](Canvas& c, const Colour&) {
+            const double k = c.Width() / 32.0;
+            c.Fill(RoundRect(1 * k, 1 * k, 31 * k, 31 * k, 6 * k), Rgb(46, 46, 50));
+            const double cx = 16 * k, cy = 16 * k, r = 11.5 * k;
+            c.Shade(Circle(cx, cy, r), [=](double, double y) { return Mix(Rgb(176, 188, 206), Rgb(58, 64, 76), (y - cy + r) / (2 * r)); });
+            c.Fill(Circle(12 * k, 11.5 * k, 3.4 * k), SkinColour("Cinputsel"));
+            c.Fill(Union({EllipseRing(cx, cy, r * 0.42, r - 0.5 * k, 0.9 * k),
+                          Intersect(Circle(cx, cy, r - 0.5 * k), Rect(0, cy - 0.45 * k, 32 * k, cy + 0.45 * k))}),
+                   Rgb(255, 255, 255, 0.3));
+        };
     return p;
 }
 

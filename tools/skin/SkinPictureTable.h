@@ -102,7 +102,10 @@ inline constexpr SkinPictureSize kSkinPictureSizes[] = {
     {"but_addobject_mo.png", 15, 15, SkinBackground::Cinputbg},
     {"but_importfimage.png", 15, 15, SkinBackground::Cinputbg},
     // Stored with the program beside the skin: the About box's picture (24 bits, dark text is drawn on it) and
-    // the main window's icon.
+    // the main window's icon in four sizes.
     {"about.png", 350, 450, SkinBackground::Cbg},
+    {"sample16.png", 16, 16, SkinBackground::Transparent},
     {"sample.png", 32, 32, SkinBackground::Transparent},
+    {"sample48.png", 48, 48, SkinBackground::Transparent},
+    {"sample64.png", 64, 64, SkinBackground::Transparent},
 };

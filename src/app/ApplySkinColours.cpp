@@ -1,0 +1,76 @@
+#include <initializer_list>
+
+#include <wx/bmpbuttn.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/Skin.h"
+#include "controls/ApplyButton.h"
+#include "controls/ApplySwitchButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyPopup.h"
+#include "controls/MyPopupDialog.h"
+#include "controls/MySlider.h"
+#include "lights/MyLightCanvas.h"
+#include "setdoc/MyFrame.h"
+
+namespace {
+
+void Colour(std::initializer_list<wxWindow*> windows, const wxColour* foreground, const wxColour* background)
+{
+    for (wxWindow* window : windows)
+    {
+        if (foreground)
+            window->SetForegroundColour(*foreground);
+        if (background)
+            window->SetBackgroundColour(*background);
+    }
+}
+
+}  // namespace
+
+// The fixed list of controls that follow the skin. The "Object" and "Preview" labels, their fields and buttons,
+// the plates button, the histogram, the collection drop-down, the big preview and the plate windows keep the
+// colours they were built with.
+void MyFrame::ApplySkinColours()
+{
+    const SkinColours& c = g_skinColours;
+
+    Colour({m_nameText, m_fileText, m_commentText, m_authorText, m_locationText, m_shiftUText, m_shiftVText,
+            m_mapHeightText, m_multiplyText, m_gammaText, m_latText, m_lonText, m_northText, m_geoHeightText,
+            m_yearText, m_monthText, m_dayText, m_hourText, m_minuteText, m_secondText, m_linkText, m_sunMultiText,
+            m_sunUText, m_sunVText, m_sunColourText},
+           &c.Cinputfg, &c.Cinputbg);
+    Colour({m_projectionPopup}, &c.Cinputfg, &c.Cinputbg);
+    Colour({m_applyAllMapsBox, m_applyAllMapsBox->m_caption, m_applyToLightBox, m_applyToLightBox->m_caption},
+           &c.Cinputfg, &c.Cinputbg);
+    Colour({m_lightCanvas}, &c.Cfg, &c.Cbg);
+    Colour({m_loadMapImageButton, m_histogramSwitch}, &c.Cinputfg, &c.Cinputbg);
+    Colour({m_sliderU, m_sliderV, m_sliderMulti, m_sliderGamma, m_sliderLat, m_sliderLon, m_sliderNorth,
+            m_sliderHeight},
+           nullptr, &c.Cinputbg);
+    Colour({m_worldMapButton, m_degreeButton}, &c.Cinputfg, &c.Cbg);
+    Colour({m_nowButton, m_openFolderButton}, nullptr, &c.Cbg);
+    Colour({m_sunOnOffSwitch, m_sunPlaceSwitch, m_generateLightsButton}, &c.Cfg, &c.Cbg);
+    Colour({m_iconButton, m_bgButton, m_envButton, m_refButton}, nullptr, &c.Cbut);
+    Colour({m_imageTitle}, &c.CE1fg, &c.CE1bg);
+    Colour({m_vexaTitle, m_infoTitle, m_pageTitle, m_lightTitle, m_fileLabel, m_commentLabel, m_authorLabel,
+            m_locationLabel, m_projectionLabel, m_shiftULabel, m_shiftVLabel, m_mapHeightLabel, m_multiplyLabel,
+            m_gammaLabel, m_latLabel, m_lonLabel, m_northLabel, m_groundLabel, m_dateLabel, m_timeLabel, m_linkLabel,
+            m_sizeXLabel, m_sizeYLabel, m_highLabel, m_lowLabel, m_midLabel, m_colourLabel, m_sizeXValue,
+            m_sizeYValue, m_highValue, m_lowValue, m_midValue},
+           &c.Cfg, &c.Cbg);
+    Colour({this}, &c.Cfg, &c.Cbg);
+
+    for (MyCheckbox* box : {m_applyAllMapsBox, m_applyToLightBox})
+    {
+        box->m_captionColour = c.Cinputfg;
+        box->m_captionHoverColour = c.Cinputsel;
+        box->m_captionBackground = c.Cinputbg;
+    }
+    m_projectionPopup->m_textColour = c.Cinputfg;
+    m_projectionPopup->m_backColour = c.Cinputbg;
+    m_projectionPopup->m_hoverColour = c.Cinputsel;
+    m_projectionPopup->m_list->SetForegroundColour(c.Cinputfg);
+    m_projectionPopup->m_list->SetBackgroundColour(c.Cinputbg);
+}

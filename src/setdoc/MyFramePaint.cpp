@@ -1,0 +1,46 @@
+#include <wx/dcclient.h>
+#include <wx/textctrl.h>
+
+#include "app/Skin.h"
+#include "setdoc/MyFrame.h"
+
+// The frame's own surface: the left band with its grey edge, the rule above the editing panel and the captions
+// of the page buttons. The frame's background style leaves all erasing to this handler.
+void MyFrame::OnPaint(wxPaintEvent& /*event*/)
+{
+    wxPaintDC dc(this);
+    PrepareDC(dc);
+    const wxSize size = GetClientSize();
+    const int w = size.x;
+    const int h = size.y;
+
+    dc.SetTextForeground(g_skinColours.CE1fg);
+    dc.SetTextBackground(g_skinColours.CE1bg);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+
+    // Only the band's right edge, at x 78, lies inside the window.
+    dc.SetPen(*wxMEDIUM_GREY_PEN);
+    dc.SetBrush(wxBrush(g_skinColours.CE1bg));
+    dc.DrawRectangle(-1, -1, 80, h + 2);
+
+    dc.SetPen(*wxMEDIUM_GREY_PEN);
+    dc.DrawLine(100, 300, w - 200, 300);
+
+    dc.SetPen(wxPen(g_skinColours.CE1fg, 1));
+    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    dc.SetTextForeground(g_skinColours.CE1fg);
+    dc.SetTextBackground(g_skinColours.CE1bg);
+    static const struct
+    {
+        const char* text;
+        int y;
+    } captions[] = {{"Icon", 55}, {"Background", 135}, {"Enviroment", 215}, {"Reflection", 295}, {"Plates", 375}};
+    for (const auto& caption : captions)
+        dc.DrawText(caption.text, 10, caption.y);
+
+    // With notification, so the name field's handler stores the name back on every paint. The toolkit leaves an
+    // unchanged text alone, so this does not repaint the frame again.
+    if (m_nameText)
+        m_nameText->SetValue(m_header.name);
+}
