@@ -427,6 +427,8 @@ FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progre
         return FloatCopy(image);
     FreeImagePtr converted;
     FIBITMAP* source = AsFloatRgb(image, converted);
+    if (!source)
+        return nullptr;
     const int width = Width(source);
     const int height = Height(source);
     FreeImagePtr result(FreeImage_AllocateT(FIT_RGBF, width, height));
@@ -510,6 +512,8 @@ FreeImagePtr AntiSpotFilter(FIBITMAP* image)
         return nullptr;
     FreeImagePtr converted;
     FIBITMAP* source = AsFloatRgb(image, converted);
+    if (!source)
+        return nullptr;
     const int width = Width(source);
     const int height = Height(source);
     FreeImagePtr blurred = Blur(source, std::max(width, height) * 0.03125, 0, nullptr);

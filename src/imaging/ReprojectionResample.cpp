@@ -99,56 +99,49 @@ BoxFold::BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int de
 {
 }
 
-void BoxFold::Fold(int firstRow, int endRow, int low, std::vector<float>& rows, FIBITMAP* destination) const
+BoxFold::Band::Band(const BoxFold& fold, int firstRow, int endRow)
+    : m_fold(fold),
+      m_firstRow(firstRow),
+      m_endRow(endRow),
+      m_floats(3 * static_cast<size_t>(fold.m_horizontalFirst ? fold.m_horizontal.DestinationSize()
+                                                               : fold.m_sourceWidth)),
+      m_sums(static_cast<size_t>(endRow - firstRow) * m_floats, 0.0)
 {
-    const size_t sourceFloats = 3 * static_cast<size_t>(m_sourceWidth);
-    const size_t destinationFloats = 3 * static_cast<size_t>(m_horizontal.DestinationSize());
-    std::vector<double> sum;
-    // Sums one destination row from the band's rows (each `stride` floats apart, `floats` long) into out.
-    auto vertical = [&](int y, const float* band, size_t stride, size_t floats, float* out) {
-        const double* weights = m_vertical.Weights(y);
-        const int count = m_vertical.Count(y);
-        const float* first = band + static_cast<size_t>(m_vertical.Left(y) - low) * stride;
-        if (count == 1 && weights[0] == 1.0)
-        {
-            std::memcpy(out, first, floats * sizeof(float));
-            return;
-        }
-        sum.assign(floats, 0.0);
-        for (int i = 0; i < count; ++i)
-        {
-            const float* in = first + static_cast<size_t>(i) * stride;
-            const double weight = weights[i];
-            for (size_t k = 0; k < floats; ++k)
-                sum[k] += weight * static_cast<double>(in[k]);
-        }
-        for (size_t k = 0; k < floats; ++k)
-            out[k] = static_cast<float>(sum[k]);
-    };
+    if (fold.m_horizontalFirst)
+        m_narrow.resize(m_floats);
+}
 
-    if (m_horizontalFirst)
+void BoxFold::Band::Add(int sourceRow, const float* row)
+{
+    const BoxResampleTable& vertical = m_fold.m_vertical;
+    const float* values = row;
+    if (m_fold.m_horizontalFirst)
     {
-        const size_t bandRows = rows.size() / sourceFloats;
-        std::vector<float> narrowed(bandRows * destinationFloats);
-        for (size_t r = 0; r < bandRows; ++r)
-            m_horizontal.Apply(&rows[r * sourceFloats], &narrowed[r * destinationFloats]);
-        for (int y = firstRow; y < endRow; ++y)
-            vertical(y, narrowed.data(), destinationFloats, destinationFloats,
-                     reinterpret_cast<float*>(FreeImage_GetScanLine(destination, y)));
+        m_fold.m_horizontal.Apply(row, m_narrow.data());
+        values = m_narrow.data();
     }
-    else
+    for (int y = m_firstRow; y < m_endRow; ++y)
     {
-        std::vector<float> tall(m_horizontal.IsIdentity() ? 0 : sourceFloats);
-        for (int y = firstRow; y < endRow; ++y)
-        {
-            auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(destination, y));
-            if (m_horizontal.IsIdentity())
-            {
-                vertical(y, rows.data(), sourceFloats, sourceFloats, out);
-                continue;
-            }
-            vertical(y, rows.data(), sourceFloats, sourceFloats, tall.data());
-            m_horizontal.Apply(tall.data(), out);
-        }
+        if (sourceRow < vertical.Left(y) || sourceRow >= vertical.End(y))
+            continue;
+        const double weight = vertical.Weights(y)[sourceRow - vertical.Left(y)];
+        double* sum = &m_sums[static_cast<size_t>(y - m_firstRow) * m_floats];
+        for (size_t k = 0; k < m_floats; ++k)
+            sum[k] += weight * static_cast<double>(values[k]);
+    }
+}
+
+void BoxFold::Band::Finish(FIBITMAP* destination)
+{
+    std::vector<float> tall(m_fold.m_horizontalFirst ? 0 : m_floats);
+    for (int y = m_firstRow; y < m_endRow; ++y)
+    {
+        const double* sum = &m_sums[static_cast<size_t>(y - m_firstRow) * m_floats];
+        auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(destination, y));
+        float* narrowed = m_fold.m_horizontalFirst ? out : tall.data();
+        for (size_t k = 0; k < m_floats; ++k)
+            narrowed[k] = static_cast<float>(sum[k]);
+        if (!m_fold.m_horizontalFirst)
+            m_fold.m_horizontal.Apply(tall.data(), out);
     }
 }

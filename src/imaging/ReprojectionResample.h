@@ -3,6 +3,7 @@
 // double-precision sums as FreeImage_Rescale with FILTER_BOX.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/FreeImageHandle.h"
@@ -36,7 +37,9 @@ private:
 };
 
 // Box-resamples a source of sourceWidth x sourceHeight float RGB samples, produced row by row on demand, into
-// a float RGB image, a band of destination rows at a time. Bands may be folded in parallel.
+// a float RGB image, a band of destination rows at a time. Bands may be folded in parallel. A band holds one
+// double-precision sum per destination value and a few source rows at a time, never the whole source, so
+// however many source rows fall on one destination row, the memory stays small.
 class BoxFold
 {
 public:
@@ -47,19 +50,45 @@ public:
 
     // Writes destination rows [firstRow, endRow) of `destination` (a float RGB image of the destination size);
     // makeRows(low, high, out) fills source rows [low, high), 3 * sourceWidth floats each, one after the other.
+    // A source row shared by two bands is made by both.
     template <class MakeRows>
     void FoldRows(int firstRow, int endRow, FIBITMAP* destination, MakeRows&& makeRows) const
     {
+        // Source rows made at once: neighbouring rows read neighbouring source pixels.
+        constexpr int kBatchRows = 16;
+        Band band(*this, firstRow, endRow);
         const int low = m_vertical.Left(firstRow);
         const int high = m_vertical.End(endRow - 1);
         const size_t rowFloats = 3 * static_cast<size_t>(m_sourceWidth);
-        std::vector<float> rows(static_cast<size_t>(high - low) * rowFloats);
-        makeRows(low, high, rows.data());
-        Fold(firstRow, endRow, low, rows, destination);
+        std::vector<float> rows;
+        for (int first = low; first < high; first += kBatchRows)
+        {
+            const int end = std::min(high, first + kBatchRows);
+            rows.resize(static_cast<size_t>(end - first) * rowFloats);
+            makeRows(first, end, rows.data());
+            for (int r = first; r < end; ++r)
+                band.Add(r, &rows[static_cast<size_t>(r - first) * rowFloats]);
+        }
+        band.Finish(destination);
     }
 
 private:
-    void Fold(int firstRow, int endRow, int low, std::vector<float>& rows, FIBITMAP* destination) const;
+    // The sums of a band of destination rows, in the order the library sums them: along the axis it filters
+    // first, then along the other.
+    class Band
+    {
+    public:
+        Band(const BoxFold& fold, int firstRow, int endRow);
+        void Add(int sourceRow, const float* row);
+        void Finish(FIBITMAP* destination);
+
+    private:
+        const BoxFold& m_fold;
+        int m_firstRow, m_endRow;
+        size_t m_floats;  // per sum row: destination width when narrowed first, else source width
+        std::vector<double> m_sums;
+        std::vector<float> m_narrow;
+    };
 
     int m_sourceWidth;
     BoxResampleTable m_horizontal, m_vertical;

@@ -335,7 +335,7 @@ TEST(ReprojectPanorama, EqualsTheLiteralPathThroughWholeGrids)
     {
         int width, height;
     };
-    for (Size size : {Size{37, 23}, Size{23, 37}, Size{40, 20}, Size{31, 31}})
+    for (Size size : {Size{37, 23}, Size{23, 37}, Size{40, 20}, Size{31, 31}, Size{64, 3}, Size{3, 64}})
     {
         FreeImagePtr source = NoiseImage(size.width, size.height);
         for (int from = 0; from < kPanoramaLayoutCount; ++from)
