@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Release build (headless and GUI tests,
-# the GUI ones each under its own Xvfb), then the headless tests again under AddressSanitizer and UBSan.
+# Installs what is missing, builds everything and runs every test: the headless tests once in a build with
+# AddressSanitizer and UBSan, then the Release build's headless and GUI tests through CTest (the GUI ones each
+# under its own Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
@@ -9,11 +10,13 @@ export GSETTINGS_BACKEND=memory
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
 
 if [ "${TESSARO_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-sanitize --target tessaro_tests -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize -j "$jobs" -L headless --output-on-failure
+  # One process for all headless tests: the sanitizers check the code, not the start-up of 200 processes.
+  echo "Headless tests under AddressSanitizer and UBSan:"
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build-sanitize/tests/tessaro_tests --gtest_brief=1
 fi
+
+ctest --test-dir build -j "$jobs" --output-on-failure
