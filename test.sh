@@ -12,11 +12,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 
 if [ "${TESSARO_SKIP_SANITIZERS:-0}" != 1 ]; then
+  # The toolkit's own libraries keep memory until exit; leak reports would be theirs.
+  export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-sanitize --target tessaro_tests -j "$jobs"
   # One process for all headless tests: the sanitizers check the code, not the start-up of 200 processes.
   echo "Headless tests under AddressSanitizer and UBSan:"
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build-sanitize/tests/tessaro_tests --gtest_brief=1
+  build-sanitize/tests/tessaro_tests --gtest_brief=1
 fi
 
 ctest --test-dir build -j "$jobs" --output-on-failure
