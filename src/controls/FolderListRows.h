@@ -1,0 +1,49 @@
+// The rows of the collection folder list and what a press on the list does to them, apart from the window, so
+// that click sequences can be checked without a display. Positions are in unscrolled list pixels; row i spans
+// y 17*i to 17*i + 16, and the plus mark sits where the row after the last one would.
+#pragma once
+
+#include <vector>
+
+#include <wx/string.h>
+
+class FolderListRows
+{
+public:
+    // What the window does after a press: where the edit field goes and whether a folder is to be picked.
+    enum class PressAction
+    {
+        Select,      // only selection changed
+        Removed,     // the selected row was removed
+        PickFolder,  // ask for a folder for the selected row; a chosen one goes through EditText
+        Appended,    // an empty row was added and selected
+    };
+
+    std::vector<wxString> m_rows;  // the row texts in display order
+    int m_rowHeight = 17;
+    int m_selectedRow = -1;  // a row only when 0 <= index < count; none before the first press
+    int m_fieldRow = -1;     // the row the edit field lies over and shows; -1 while the field is hidden
+
+    bool IsRow(int index) const { return index >= 0 && index < static_cast<int>(m_rows.size()); }
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+
+    // The row under an unscrolled y (-1 above the list); an index of the row count or more is no row.
+    int RowAt(int y) const;
+    // The list's virtual height: every row and the plus mark.
+    int ContentHeight() const { return (RowCount() + 1) * m_rowHeight; }
+    // Where the edit field goes over a row, unscrolled.
+    int FieldY(int row) const { return m_rowHeight * row + 2; }
+    static constexpr int kFieldX = 20;
+
+    // A left press or a double click at unscrolled (x, y) in a list `width` pixels wide. The first press on a
+    // row selects it; a second press on the selected row removes it over the minus mark (x 2 to 19) or asks
+    // for a folder over the folder mark (the last 21 pixels); a press on the plus mark appends a row.
+    PressAction Press(int x, int y, int width);
+
+    // The edit field's text changed (typed, or a picked folder): the row the field shows takes it. With the
+    // field on no row, nothing changes.
+    void EditText(const wxString& text);
+
+    // The text the edit field shows (empty while hidden).
+    wxString FieldText() const { return IsRow(m_fieldRow) ? m_rows[m_fieldRow] : wxString(); }
+};

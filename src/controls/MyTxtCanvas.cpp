@@ -1,0 +1,175 @@
+#include "controls/MyTxtCanvas.h"
+
+#include <wx/dcclient.h>
+#include <wx/dirdlg.h>
+#include <wx/textctrl.h>
+
+#include "app/Skin.h"
+
+FolderChooser g_folderChooser = ChooseFolderWithDialog;
+
+std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder)
+{
+    wxDirDialog dialog(parent, "Plugin path", startFolder, 0, wxPoint(0, 0), wxSize(300, 300),
+                       "Select plugin path");
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dialog.GetPath();
+}
+
+void RefreshAndPassToParent(wxCommandEvent& event)
+{
+    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+        window->Refresh();
+    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    event.Skip();
+}
+
+wxIMPLEMENT_CLASS(MyTxtCanvas, wxScrolledWindow);
+
+wxBEGIN_EVENT_TABLE(MyTxtCanvas, wxScrolledWindow)
+    EVT_PAINT(MyTxtCanvas::OnPaint)
+    EVT_MOUSE_EVENTS(MyTxtCanvas::OnMouse)
+    EVT_TEXT(ID_ROW_EDIT_FIELD, MyTxtCanvas::OnEditText)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxFont ListFont()
+{
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
+void Fill(wxDC& dc, const wxColour& colour)
+{
+    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+}
+
+void DrawSkinPicture(wxDC& dc, const wxBitmap& picture, int x, int y)
+{
+    if (picture.IsOk())
+        dc.DrawBitmap(picture, x, y, false);
+}
+
+}  // namespace
+
+MyTxtCanvas::MyTxtCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxScrolledWindow(parent, id, pos, size, wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "test canvas")
+{
+    SetScrollRate(10, 10);
+    SetVirtualSize(size);
+    GetClientSize(&m_width, &m_height);
+
+    // Enter stays in the field rather than pressing the dialog's default button.
+    m_editField = new wxTextCtrl(this, ID_ROW_EDIT_FIELD, wxEmptyString, wxPoint(18, 10),
+                                 wxSize(size.x - 60, 15), wxBORDER_NONE | wxTE_PROCESS_ENTER,
+                                 wxDefaultValidator, "text");
+    m_editField->SetFont(ListFont());
+    m_editField->SetForegroundColour(g_skinColours.Cinputfg);
+    m_editField->SetBackgroundColour(g_skinColours.Cinputsel);
+    m_editField->Hide();
+
+    Bind(wxEVT_BUTTON, &RefreshAndPassToParent, ID_ROW_SELECTED);
+}
+
+MyTxtCanvas::~MyTxtCanvas()
+{
+    m_rows.clear();
+}
+
+void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
+{
+    const SkinColours& colours = g_skinColours;
+    const int h = m_rowHeight;
+    dc.SetFont(ListFont());
+    dc.SetTextForeground(colours.Cinputfg);
+    for (int i = 0; i < RowCount(); ++i)
+    {
+        const int y = h * i;
+        const wxColour& rowColour = i % 2 == 0 ? colours.CE1bg : colours.CE2bg;
+        const bool selected = i == m_selectedRow;
+        Fill(dc, selected ? colours.Cinputsel : rowColour);
+        dc.DrawRectangle(0, y, 350, h);
+        dc.DrawText(m_rows[i], 23, y + 2);
+        if (selected)
+        {
+            Fill(dc, colours.Cbg);
+            dc.DrawRectangle(0, y, 19, h);
+            dc.DrawRectangle(width - 22, y, 22, h);
+            DrawSkinPicture(dc, g_skinBitmaps.cboxneg, 2, y + 1);
+            DrawSkinPicture(dc, g_skinBitmaps.filebutton_mo, width - 21, y + 1);
+        }
+        else
+        {
+            // Covers text running into the right margin.
+            Fill(dc, rowColour);
+            dc.DrawRectangle(width - 24, y, 30, h);
+        }
+    }
+    const int plusY = h * RowCount();
+    Fill(dc, colours.Cbg);
+    dc.DrawRectangle(0, plusY, 19, h);
+    DrawSkinPicture(dc, g_skinBitmaps.cboxpos, 2, plusY + 1);
+}
+
+void MyTxtCanvas::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    DoPrepareDC(dc);
+    GetClientSize(&m_width, &m_height);
+    // Only a real change: a new virtual size repaints the list.
+    const wxSize content(m_width, ContentHeight());
+    if (RowCount() > 0 && GetVirtualSize() != content)
+        SetVirtualSize(content);
+    DrawRows(dc, m_width);
+}
+
+void MyTxtCanvas::PlaceEditField()
+{
+    if (!IsRow(m_fieldRow))
+    {
+        m_editField->Hide();
+        return;
+    }
+    m_editField->Move(CalcScrolledPosition(wxPoint(kFieldX, FieldY(m_fieldRow))));
+    m_editField->ChangeValue(FieldText());
+    m_editField->Show();
+}
+
+void MyTxtCanvas::OnMouse(wxMouseEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MOUSEWHEEL && event.GetLinesPerAction() == -1)
+    {
+        const wxPoint start = GetViewStart();
+        Scroll(start.x, start.y + 10);
+    }
+    if (type != wxEVT_LEFT_DOWN && !event.ButtonDClick(wxMOUSE_BTN_ANY))
+        return;
+
+    m_editField->Hide();
+    const wxPoint at = CalcUnscrolledPosition(event.GetPosition());
+    const PressAction action = Press(at.x, at.y, m_width);
+
+    auto* selected = new wxCommandEvent(wxEVT_BUTTON, ID_ROW_SELECTED);
+    selected->SetEventObject(this);
+    QueueEvent(selected);
+
+    if (action == PressAction::Appended)
+        SetVirtualSize(m_width, ContentHeight());
+    PlaceEditField();
+    if (action == PressAction::PickFolder)
+        if (const std::optional<wxString> folder = g_folderChooser(this, m_rows[m_selectedRow]))
+        {
+            EditText(*folder);
+            m_editField->ChangeValue(*folder);
+        }
+    if (action != PressAction::Select)
+        Refresh();
+}
+
+void MyTxtCanvas::OnEditText(wxCommandEvent&)
+{
+    EditText(m_editField->GetValue());
+}

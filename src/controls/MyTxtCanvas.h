@@ -1,0 +1,57 @@
+// The editable list of collection folders in the settings dialog: one row per folder, drawn in the skin. A press
+// selects a row and lays a text field over it; a second press removes the row (minus mark at its left) or picks
+// a folder for it (folder mark at its right); the plus mark under the last row appends an empty one. Every press
+// queues ID_ROW_SELECTED to the list, whose handler repaints and hands it to the parent.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <wx/scrolwin.h>
+
+#include "controls/FolderListRows.h"
+
+class wxTextCtrl;
+
+// Queued by list canvases to themselves on every press.
+inline constexpr int ID_ROW_SELECTED = 7267;
+// The edit field laid over the selected row.
+inline constexpr int ID_ROW_EDIT_FIELD = 190;
+
+// Asks the user for a folder, starting at `startFolder`: the folder chosen, or nothing when cancelled.
+using FolderChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& startFolder)>;
+
+// The folder dialog of the settings: message "Plugin path", window name "Select plugin path", at (0, 0),
+// 300 x 300.
+std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder);
+
+// What the folder list and the settings dialog ask; tests put their own answer here.
+extern FolderChooser g_folderChooser;
+
+// Handler of list canvases for ID_ROW_SELECTED: repaints the list that sent it and lets the event travel on to
+// the parent. Bind it with list->Bind(wxEVT_BUTTON, &RefreshAndPassToParent, ID_ROW_SELECTED).
+void RefreshAndPassToParent(wxCommandEvent& event);
+
+class MyTxtCanvas : public wxScrolledWindow, public FolderListRows
+{
+public:
+    MyTxtCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+    ~MyTxtCanvas() override;
+
+    // The rows and marks for a list `width` pixels wide, in unscrolled coordinates.
+    void DrawRows(wxDC& dc, int width) const;
+
+    wxTextCtrl* m_editField = nullptr;
+    int m_width = 0;   // of the drawing area at the last paint; the mouse handling uses it
+    int m_height = 0;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnEditText(wxCommandEvent& event);
+    // Puts the edit field where the rows say it is.
+    void PlaceEditField();
+
+    wxDECLARE_CLASS(MyTxtCanvas);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,142 @@
+// The folder list in a real window: presses from the pointer, keystrokes into its field, the row-selected
+// command that it queues to itself and hands on, and what it paints.
+#include "controls/ControlGallery.h"
+#include "controls/MyTxtCanvas.h"
+
+namespace gallery {
+namespace {
+
+class FolderListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetSkinColourDefaults(g_skinColours);
+        LoadSkinBitmaps(g_skinBitmaps, BuiltSkinFolder());
+        frame = new wxFrame(nullptr, wxID_ANY, "Folder list", wxPoint(0, 0), wxSize(400, 250));
+        panel = new wxPanel(frame, wxID_ANY);
+        list = new MyTxtCanvas(panel, wxID_ANY, wxPoint(60, 47), wxSize(240, 100));
+        list->SetBackgroundColour(g_skinColours.Cbg);
+        list->m_rows = {"/sets/a", "/sets/b", "/sets/c"};
+        panel->Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent& event) { rowSelected.push_back(event.GetEventObject()); },
+            ID_ROW_SELECTED);
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        PumpFor(50);
+        g_skinBitmaps = SkinBitmaps();
+    }
+    void Show()
+    {
+        frame->Show();
+        frame->Raise();
+        PumpFor(300);
+    }
+    // A synthetic press of the given kind at a list position.
+    void Send(wxEventType type, const wxPoint& at)
+    {
+        wxMouseEvent event(type);
+        event.SetEventObject(list);
+        event.SetPosition(at);
+        event.SetLeftDown(true);
+        list->GetEventHandler()->ProcessEvent(event);
+    }
+
+    wxFrame* frame = nullptr;
+    wxPanel* panel = nullptr;
+    MyTxtCanvas* list = nullptr;
+    std::vector<wxObject*> rowSelected;  // the event object of each ID_ROW_SELECTED that reached the parent
+};
+
+TEST_F(FolderListTest, PressesAndTypingUnderThePointer)
+{
+    Show();
+    Pointer pointer;
+    pointer.MoveTo(list->ClientToScreen(wxPoint(100, 25)));
+    pointer.Click();
+    ASSERT_TRUE(PumpUntil([&] { return rowSelected.size() == 1; })) << "the press was not reported";
+    EXPECT_EQ(rowSelected[0], list);
+    EXPECT_EQ(list->m_selectedRow, 1);
+    EXPECT_TRUE(list->m_editField->IsShown());
+    EXPECT_EQ(list->m_editField->GetPosition(), wxPoint(20, 19));
+    EXPECT_EQ(list->m_editField->GetValue(), "/sets/b");
+
+    // The second press on the selected row's minus mark removes it; the field moves on to the row now there.
+    pointer.MoveTo(list->ClientToScreen(wxPoint(10, 25)));
+    pointer.Click();
+    ASSERT_TRUE(PumpUntil([&] { return rowSelected.size() == 2; }));
+    EXPECT_EQ(list->m_rows, (std::vector<wxString>{"/sets/a", "/sets/c"}));
+    EXPECT_EQ(list->m_editField->GetValue(), "/sets/c");
+
+    pointer.MoveTo(ScreenCentre(list->m_editField));
+    pointer.Click();
+    wxUIActionSimulator keys;
+    keys.Text("xy");
+    EXPECT_TRUE(PumpUntil([&] { return list->m_rows[1] == "/sets/cxy"; })) << list->m_rows[1];
+    EXPECT_EQ(list->m_rows[0], "/sets/a");
+    EXPECT_EQ(rowSelected.size(), 2u) << "a press on the field is the field's own";
+}
+
+TEST_F(FolderListTest, DoubleClickOnAnUnselectedRowRemovesIt)
+{
+    Send(wxEVT_LEFT_DOWN, wxPoint(10, 5));
+    Send(wxEVT_LEFT_DCLICK, wxPoint(10, 5));
+    EXPECT_EQ(list->m_rows, (std::vector<wxString>{"/sets/b", "/sets/c"}));
+    EXPECT_EQ(list->m_selectedRow, 0);
+    EXPECT_EQ(list->m_editField->GetValue(), "/sets/b");
+}
+
+TEST_F(FolderListTest, APickedFolderReplacesTheRow)
+{
+    const FolderChooser saved = g_folderChooser;
+    std::vector<wxString> asked;
+    std::optional<wxString> answer = wxString("/picked");
+    g_folderChooser = [&](wxWindow* parent, const wxString& start) {
+        EXPECT_EQ(parent, list);
+        asked.push_back(start);
+        return answer;
+    };
+    const int folderMark = list->m_width - 5;
+    Send(wxEVT_LEFT_DOWN, wxPoint(folderMark, 20));
+    EXPECT_TRUE(asked.empty()) << "a first press only selects";
+    Send(wxEVT_LEFT_DOWN, wxPoint(folderMark, 20));
+    answer.reset();
+    Send(wxEVT_LEFT_DOWN, wxPoint(folderMark, 20));
+    g_folderChooser = saved;
+
+    EXPECT_EQ(asked, (std::vector<wxString>{"/sets/b", "/picked"}));
+    EXPECT_EQ(list->m_rows, (std::vector<wxString>{"/sets/a", "/picked", "/sets/c"})) << "a cancel keeps the row";
+    EXPECT_EQ(list->m_editField->GetValue(), "/picked");
+}
+
+TEST_F(FolderListTest, RowsAlternateAndTheSelectedOneShowsItsMarks)
+{
+    list->m_selectedRow = 0;
+    wxBitmap bitmap(240, 100);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(1, 2, 3)));
+    dc.Clear();
+    list->DrawRows(dc, 236);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    auto at = [&](int x, int y) {
+        return std::string(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))
+                               .GetAsString(wxC2S_CSS_SYNTAX)
+                               .utf8_str());
+    };
+    auto css = [](const wxColour& colour) { return std::string(colour.GetAsString(wxC2S_CSS_SYNTAX).utf8_str()); };
+    const SkinColours& skin = g_skinColours;
+    EXPECT_EQ(at(150, 8), css(skin.Cinputsel)) << "the selected row";
+    EXPECT_EQ(at(150, 25), css(skin.CE2bg));
+    EXPECT_EQ(at(150, 42), css(skin.CE1bg));
+    EXPECT_EQ(at(1, 3), css(skin.Cbg)) << "minus mark box of the selected row";
+    EXPECT_EQ(at(214, 3), css(skin.Cbg)) << "folder mark box of the selected row";
+    EXPECT_EQ(at(1, 20), css(skin.CE2bg)) << "no marks on other rows";
+    EXPECT_EQ(at(1, 55), css(skin.Cbg)) << "plus mark box below the last row";
+    EXPECT_EQ(at(150, 60), css(wxColour(1, 2, 3))) << "nothing below the plus mark row";
+}
+
+}  // namespace
+}  // namespace gallery
