@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "app/MyFrameSettingsCommands.h"
 #include "app/SettingsFile.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
@@ -12,8 +13,9 @@ bool MyFrame::LoadConfig()
     std::optional<double> sunMax;
     if (!LoadSettingsFile(SettingsFilePath(m_programFolder), values, &sunMax))
     {
-        // First run: the settings dialog makes the first file here. Until the user accepts one, the defaults
-        // stay in force, as after a cancelled first run.
+        // First run: the accepted settings dialog makes the first file. A cancelled one writes nothing, so the
+        // program runs on the defaults and asks again at the next start.
+        RunSettingsDialog(*this);
         return true;
     }
     StoreSettingsValues(values);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/ConfigDialogAnswer.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
 #include "setdoc/MyFrame.h"
@@ -61,6 +62,8 @@ TEST_F(SettingsLoadConfig, WithoutSunMaxTheWindowKeepsItsValue)
 // Until the user accepts a first settings dialog, the program runs on the defaults.
 TEST_F(SettingsLoadConfig, WithoutAFileTheDefaultsStay)
 {
+    SetSkinColourDefaults(g_skinColours);  // the first-run dialog shows them
+    ConfigDialogAnswer close(ID_CONFIG_CLOSE);
     EXPECT_TRUE(m_frame->LoadConfig());
     EXPECT_EQ(m_frame->m_programFolder, m_folder.Path());
     EXPECT_EQ(CollectionFolders, std::vector<wxString>{"from the first-run dialog"});

@@ -1,0 +1,42 @@
+#include "app/MyFrameSettingsCommands.h"
+
+#include <wx/msgdlg.h>
+
+#include "app/MyConfigDialog.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "app/Skin.h"
+#include "platform/Saturate.h"
+#include "setdoc/MyFrame.h"
+
+SettingsFailureMessage g_showSettingsFailure = [](wxWindow* parent, const wxString& message) {
+    wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, parent);
+};
+
+bool RunSettingsDialog(MyFrame& frame)
+{
+    bool accepted = false;
+    {
+        MyConfigDialog dialog(&frame, wxID_ANY, "Tessaro Config", wxDefaultPosition, wxSize(320, 580),
+                              wxCAPTION | wxBORDER_NONE | wxCLOSE_BOX | wxSYSTEM_MENU, "ConfigDialog");
+        dialog.SetBackgroundColour(g_skinColours.Cbg);
+        dialog.SetForegroundColour(g_skinColours.Cfg);
+        // However the dialog ends, only its OK handler makes it accepted.
+        const int shown = dialog.ShowModal();
+        accepted = shown != 0 && dialog.m_result == 1;
+        if (accepted)
+        {
+            CurrentCollectionFolder = CollectionFolders.empty() ? wxString() : CollectionFolders.front();
+            PluginFolder = dialog.m_pluginFolder;
+        }
+    }
+    if (!accepted)
+        return false;
+
+    const WriteResult written = SaveSettings(frame.m_programFolder);
+    frame.m_sunMulti = SaturateToFloat(AppSettings.kinds[IMAGE_KIND_ICON].SunMax);
+    if (!written)
+        g_showSettingsFailure(&frame, written.message);
+    frame.ApplySkinColours();
+    return true;
+}

@@ -1,0 +1,160 @@
+// The settings dialog's working copy without the dialog: numbers typed into its fields, the scale and layout
+// items, the colour presets and what OK stores.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "app/ConfigWorkingCopy.h"
+#include "app/Skin.h"
+
+namespace {
+
+TEST(ConfigWorkingCopy, NumbersTypedIntoFields)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<double> number;
+        std::optional<int> integer;
+    };
+    const Case cases[] = {
+        {"12abc", 12.0, 12},           {"", std::nullopt, std::nullopt}, {"abc", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt}, {"  0.75", 0.75, 0},           {"99.9", 99.9, 99},
+        {"-2.7", -2.7, -2},            {"1e300", 1e300, INT_MAX},        {"-1e300", -1e300, INT_MIN},
+        {"2,5", 2.0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(LeadingNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(LeadingInteger(c.text), c.integer) << c.text;
+    }
+}
+
+TEST(ConfigWorkingCopy, FieldsWithoutANumberKeepTheValue)
+{
+    ConfigWorkingCopy copy;
+    copy.TakeFrom(DefaultAppSettings(), "/plugins");
+    for (const char* text : {"", "abc", "-", " x1"})
+    {
+        copy.SetGamma(text);
+        copy.SetLightsMax(text);
+        copy.SetBackgroundTone(ToneField::Gamma, text);
+        copy.SetThumbnailSize(text);
+        copy.SetOutputSize(IMAGE_KIND_BACKGROUND, true, text);
+    }
+    const ConfigWorkingCopy& c = copy;
+    EXPECT_EQ(c.m_gamma, 2.2);
+    EXPECT_EQ(c.m_kinds[IMAGE_KIND_ICON].SunMax, 1.0);
+    EXPECT_EQ(c.m_kinds[IMAGE_KIND_BACKGROUND].ToneGVal, 2.2);
+    EXPECT_EQ(c.m_kinds[IMAGE_KIND_ICON].SizX, 128);
+    EXPECT_EQ(c.m_kinds[IMAGE_KIND_ICON].SizY, 128);
+    EXPECT_EQ(c.m_kinds[IMAGE_KIND_BACKGROUND].SizY, 0);
+}
+
+TEST(ConfigWorkingCopy, ScaleItems)
+{
+    const std::vector<wxString> items = ScaleItems();
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_EQ(items[0], "");
+    EXPECT_EQ(items[1], "full");
+    EXPECT_EQ(items[4], "1/8");
+    EXPECT_EQ(items[11], "256x128");
+
+    struct Case
+    {
+        int sizX;
+        int item;
+    };
+    for (const Case c : {Case{2048, 0}, Case{1, 0}, Case{0, 1}, Case{-1, 2}, Case{-3, 4}, Case{-10, 11},
+                         Case{-11, 0}, Case{INT_MIN, 0}})
+        EXPECT_EQ(ScaleItemOf(c.sizX), c.item) << c.sizX;
+
+    ConfigWorkingCopy copy;
+    copy.m_kinds[IMAGE_KIND_ENVIRONMENT].SizX = 300;
+    copy.m_kinds[IMAGE_KIND_ENVIRONMENT].SizY = 150;
+    EXPECT_FALSE(copy.ChooseScale(IMAGE_KIND_ENVIRONMENT, 0)) << "the empty entry is no choice";
+    EXPECT_EQ(copy.m_kinds[IMAGE_KIND_ENVIRONMENT].SizX, 300);
+    EXPECT_TRUE(copy.ChooseScale(IMAGE_KIND_ENVIRONMENT, 2));
+    EXPECT_EQ(copy.m_kinds[IMAGE_KIND_ENVIRONMENT].SizX, -1);
+    EXPECT_EQ(copy.m_kinds[IMAGE_KIND_ENVIRONMENT].SizY, 150);
+    EXPECT_TRUE(copy.ChooseScale(IMAGE_KIND_ENVIRONMENT, 11));
+    EXPECT_EQ(copy.m_kinds[IMAGE_KIND_ENVIRONMENT].SizX, -10);
+    EXPECT_FALSE(copy.ChooseScale(IMAGE_KIND_ENVIRONMENT, 12));
+}
+
+TEST(ConfigWorkingCopy, LayoutItems)
+{
+    EXPECT_EQ(LayoutItems(), (std::vector<wxString>{"none", "Long/Lat", "Angular", "MirrorBall", "C_VCross"}));
+    struct Case
+    {
+        int layout;
+        int item;
+    };
+    for (const Case c : {Case{-1, 0}, Case{0, 1}, Case{3, 4}, Case{4, 0}, Case{6, 0}, Case{INT_MAX, 0}})
+        EXPECT_EQ(LayoutItemOf(c.layout), c.item) << c.layout;
+}
+
+TEST(ConfigWorkingCopy, FormatItemsComeFromTheImageLibrary)
+{
+    EXPECT_EQ(FormatItemText("jpeg"), "JPEG - JFIF Compliant (jpg,jif,jpeg,jpe)");
+    EXPECT_EQ(FormatItemText("TARGA"), "Truevision Targa (tga,targa)");
+    EXPECT_EQ(FormatItemText("pfm"), "Portable floatmap (pfm)");
+    EXPECT_EQ(FormatNamesOf(IMAGE_KIND_ICON).size(), 2u);
+    EXPECT_EQ(FormatNamesOf(IMAGE_KIND_BACKGROUND).size(), 4u);
+    EXPECT_EQ(FormatNamesOf(IMAGE_KIND_REFLECTION).size(), 3u);
+}
+
+TEST(ConfigWorkingCopy, ColourPresets)
+{
+    SkinColours fresh;
+    SetSkinColourDefaults(fresh);
+    SkinColours current = fresh;
+    current.Cbg = wxColour(1, 2, 3);
+
+    // Swatches run Cfg, Cbg, Cinputfg, Cinputbg, Cinputsel, CE1fg, CE1bg, CE2fg, CE2bg, Cbut, COk.
+    EXPECT_EQ(PresetSwatchColours(0, current), SwatchColoursOf(current));
+    EXPECT_EQ(PresetSwatchColours(1, current), SwatchColoursOf(fresh));
+    const SwatchColours old = PresetSwatchColours(2, current);
+    EXPECT_EQ(old[1], wxColour(0, 0, 0));
+    EXPECT_EQ(old[3], wxColour(29, 29, 29));
+    EXPECT_EQ(old[6], wxColour(15, 15, 15));
+    EXPECT_EQ(old[8], wxColour(40, 40, 40));
+    const SwatchColours bright = PresetSwatchColours(3, current);
+    EXPECT_EQ(bright[0], wxColour(0, 0, 0));
+    EXPECT_EQ(bright[4], wxColour(104, 121, 166));
+    EXPECT_EQ(bright[10], wxColour(130, 130, 130));
+}
+
+TEST(ConfigWorkingCopy, CommitStoresTheCopy)
+{
+    ConfigWorkingCopy copy;
+    copy.TakeFrom(DefaultAppSettings(), "");
+    copy.m_kinds[IMAGE_KIND_ICON].SunMax = 0.75;
+    copy.m_kinds[IMAGE_KIND_REFLECTION].ProjFrom = 2;
+    copy.ToggleBrowserAtStartup();
+    copy.ToggleFirstLightAsSun();
+    copy.m_gamma = 1.8;
+
+    SwatchColours swatches = PresetSwatchColours(3, SkinColours());
+    AppSettingsBlock settings = DefaultAppSettings();
+    SkinColours colours;
+    std::vector<wxString> folders = {"old"};
+    copy.Commit(swatches, {"/a", "", "/b"}, settings, colours, folders);
+
+    for (const ImageKindSettings& kind : settings.kinds)
+        EXPECT_EQ(kind.SunMax, 0.75) << "every record takes the icon record's";
+    EXPECT_EQ(settings.kinds[IMAGE_KIND_REFLECTION].ProjFrom, 2);
+    EXPECT_FALSE(settings.Bstart);
+    EXPECT_EQ(settings.LasSun, 0);
+    EXPECT_EQ(settings.Igamma, 1.8);
+    EXPECT_EQ(folders, (std::vector<wxString>{"/a", "", "/b"}));
+    EXPECT_EQ(colours.Cfg, swatches[0]);
+    EXPECT_EQ(colours.Cinputsel, wxColour(104, 121, 166));
+    EXPECT_EQ(colours.COk, swatches[10]);
+
+    copy.Commit(swatches, {}, settings, colours, folders);
+    EXPECT_TRUE(folders.empty());
+}
+
+}  // namespace
