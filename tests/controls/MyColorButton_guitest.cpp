@@ -126,17 +126,14 @@ TEST_F(SwatchTest, PaintsItsColourInABlackFrame)
     swatch->Draw(dc);
     dc.SelectObject(wxNullBitmap);
     const wxImage image = bitmap.ConvertToImage();
-    auto at = [&](int x, int y) {
-        return std::string(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))
-                               .GetAsString(wxC2S_CSS_SYNTAX)
-                               .utf8_str());
-    };
     // The frame's edges are smoothed a little on this platform.
-    auto nearlyBlack = [&](int x, int y) { return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 48; };
-    EXPECT_TRUE(nearlyBlack(0, 0)) << at(0, 0);
-    EXPECT_TRUE(nearlyBlack(14, 14)) << at(14, 14);
-    EXPECT_TRUE(nearlyBlack(0, 7)) << at(0, 7);
-    EXPECT_EQ(at(7, 7), "rgb(0, 160, 80)");
+    auto brightness = [&](int x, int y) { return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y); };
+    EXPECT_LT(brightness(0, 0), 48);
+    EXPECT_LT(brightness(14, 14), 48);
+    EXPECT_LT(brightness(0, 7), 48);
+    EXPECT_EQ(image.GetRed(7, 7), 0);
+    EXPECT_EQ(image.GetGreen(7, 7), 160);
+    EXPECT_EQ(image.GetBlue(7, 7), 80);
 }
 
 // The system's colour dialog, as a swatch opens it by default.
