@@ -152,10 +152,10 @@ struct TapDistance
 };
 
 // One pixel's three filtered channels: the centre and the sample pairs that pair(t) points at (left or lower
-// sample, right or upper sample), weighted tap by tap in tap order.
+// sample, right or upper sample, `offset` floats on), weighted tap by tap in tap order.
 template <class Pair>
 void FilterPixel(const KernelView& kernel, const TapDistance& distance, const float* centre, Pair&& pair,
-                 float* out)
+                 size_t offset, float* out)
 {
     auto run = [&](auto weight) {
         const float w0 = weight(0);
@@ -165,6 +165,8 @@ void FilterPixel(const KernelView& kernel, const TapDistance& distance, const fl
             const float* lower;
             const float* upper;
             pair(distance(j), lower, upper);
+            lower += offset;
+            upper += offset;
             const float w = weight(j);
             r += w * (lower[0] + upper[0]);
             g += w * (lower[1] + upper[1]);
@@ -199,6 +201,91 @@ void Store4(float* p, Float4 v)
 Float4 Splat4(float x)
 {
     return Float4{x, x, x, x};
+}
+
+typedef int Int4 __attribute__((vector_size(16)));
+
+// Four neighbouring pixels (twelve floats, three vectors), each with its own kernel, filtered side by side.
+// Every lane does what FilterPixel does for its channel: it adds its taps in order and stops at its own count
+// (later taps leave it as it is). False, with nothing written, when a kernel has no table of weights.
+template <class Pair>
+bool FilterFour(const KernelView (&kernels)[4], const TapDistance& distance, const float* centre, Pair&& pair,
+                size_t offset, float* out)
+{
+    int fewest = kernels[0].taps;
+    int most = kernels[0].taps;
+    for (const KernelView& kernel : kernels)
+    {
+        if (!kernel.table)
+            return false;
+        fewest = std::min(fewest, kernel.taps);
+        most = std::max(most, kernel.taps);
+    }
+    const float* t0 = kernels[0].table;
+    const float* t1 = kernels[1].table;
+    const float* t2 = kernels[2].table;
+    const float* t3 = kernels[3].table;
+    // Lanes: pixel 0 r g b, pixel 1 r | pixel 1 g b, pixel 2 r g | pixel 2 b, pixel 3 r g b.
+    Float4 a = Float4{t0[0], t0[0], t0[0], t1[0]} * Load4(centre);
+    Float4 b = Float4{t1[0], t1[0], t2[0], t2[0]} * Load4(centre + 4);
+    Float4 c = Float4{t2[0], t3[0], t3[0], t3[0]} * Load4(centre + 8);
+    int j = 1;
+    for (; j < fewest; ++j)
+    {
+        const float* lower;
+        const float* upper;
+        pair(distance(j), lower, upper);
+        lower += offset;
+        upper += offset;
+        const float w0 = t0[j], w1 = t1[j], w2 = t2[j], w3 = t3[j];
+        a += Float4{w0, w0, w0, w1} * (Load4(lower) + Load4(upper));
+        b += Float4{w1, w1, w2, w2} * (Load4(lower + 4) + Load4(upper + 4));
+        c += Float4{w2, w3, w3, w3} * (Load4(lower + 8) + Load4(upper + 8));
+    }
+    for (; j < most; ++j)
+    {
+        const float* lower;
+        const float* upper;
+        pair(distance(j), lower, upper);
+        lower += offset;
+        upper += offset;
+        const int on0 = j < kernels[0].taps ? -1 : 0, on1 = j < kernels[1].taps ? -1 : 0;
+        const int on2 = j < kernels[2].taps ? -1 : 0, on3 = j < kernels[3].taps ? -1 : 0;
+        const float w0 = on0 ? t0[j] : 0.0f, w1 = on1 ? t1[j] : 0.0f;
+        const float w2 = on2 ? t2[j] : 0.0f, w3 = on3 ? t3[j] : 0.0f;
+        a = Int4{on0, on0, on0, on1} ? a + Float4{w0, w0, w0, w1} * (Load4(lower) + Load4(upper)) : a;
+        b = Int4{on1, on1, on2, on2} ? b + Float4{w1, w1, w2, w2} * (Load4(lower + 4) + Load4(upper + 4)) : b;
+        c = Int4{on2, on3, on3, on3} ? c + Float4{w2, w3, w3, w3} * (Load4(lower + 8) + Load4(upper + 8)) : c;
+    }
+    const float d0 = kernels[0].divisor, d1 = kernels[1].divisor, d2 = kernels[2].divisor, d3 = kernels[3].divisor;
+    Store4(out, a / Float4{d0, d0, d0, d1});
+    Store4(out + 4, b / Float4{d1, d1, d2, d2});
+    Store4(out + 8, c / Float4{d2, d3, d3, d3});
+    return true;
+}
+
+// Pixels 0 .. count - 1 of a run, pixel i with kernel kernelOf(i): out from centre and the pairs of pair(t),
+// which point at the run's first pixel. Four at a time where the kernels allow, one at a time otherwise; the
+// results are the same either way.
+template <class KernelOf, class Pair>
+void FilterPixels(int count, KernelOf&& kernelOf, const TapDistance& distance, const float* centre, Pair&& pair,
+                  float* out)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const KernelView kernels[4] = {kernelOf(i), kernelOf(i + 1), kernelOf(i + 2), kernelOf(i + 3)};
+        const size_t offset = 3 * static_cast<size_t>(i);
+        if (FilterFour(kernels, distance, centre + offset, pair, offset, out + offset))
+            continue;
+        for (int q = 0; q < 4; ++q)
+            FilterPixel(kernels[q], distance, centre + offset + 3 * q, pair, offset + 3 * q, out + offset + 3 * q);
+    }
+    for (; i < count; ++i)
+    {
+        const size_t offset = 3 * static_cast<size_t>(i);
+        FilterPixel(kernelOf(i), distance, centre + offset, pair, offset, out + offset);
+    }
 }
 
 // `floats` values at once, all with the same kernel: out[k] from centre[k] and the pairs of rows or row
@@ -277,20 +364,19 @@ void VerticalStrip(const RowTable& rows, FIBITMAP* out, int y, int x0, int x1, c
             target);
         return;
     }
-    for (int x = x0; x < x1; ++x)
-    {
-        const size_t k = 3 * static_cast<size_t>(x - x0);
-        const float* c = centre + k;
-        const int count = AdaptiveTapCount(taps.mode, (c[0] + c[1] + c[2]) / 3.0f, static_cast<float>(taps.n), taps.n);
-        const size_t column = 3 * static_cast<size_t>(x);
-        FilterPixel(
-            taps.cache->Get(count), distance, c,
-            [&](int t, const float*& lower, const float*& upper) {
-                lower = rows[static_cast<size_t>(std::max(y - t, 0))] + column;
-                upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + column;
-            },
-            target + k);
-    }
+    FilterPixels(
+        x1 - x0,
+        [&](int i) {
+            const float* c = centre + 3 * static_cast<size_t>(i);
+            return taps.cache->Get(
+                AdaptiveTapCount(taps.mode, (c[0] + c[1] + c[2]) / 3.0f, static_cast<float>(taps.n), taps.n));
+        },
+        distance, centre,
+        [&](int t, const float*& lower, const float*& upper) {
+            lower = rows[static_cast<size_t>(std::max(y - t, 0))] + offset;
+            upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + offset;
+        },
+        target);
 }
 
 void VerticalPass(FIBITMAP* source, FIBITMAP* out, const VerticalTaps& taps, ProgressSink* progress)
@@ -389,17 +475,13 @@ void HorizontalRow(float* row, int width, int height, int i, const HorizontalTap
             row);
         return;
     }
-    for (int x = 0; x < width; ++x)
-    {
-        const float* centre = middle + 3 * static_cast<size_t>(x);
-        FilterPixel(
-            taps.cache->Get(scratch.counts[static_cast<size_t>(x)]), distance, centre,
-            [&](int t, const float*& lower, const float*& upper) {
-                lower = centre - 3 * static_cast<ptrdiff_t>(t);
-                upper = centre + 3 * static_cast<ptrdiff_t>(t);
-            },
-            row + 3 * static_cast<size_t>(x));
-    }
+    FilterPixels(
+        width, [&](int x) { return taps.cache->Get(scratch.counts[static_cast<size_t>(x)]); }, distance, middle,
+        [&](int t, const float*& lower, const float*& upper) {
+            lower = middle - 3 * static_cast<ptrdiff_t>(t);
+            upper = middle + 3 * static_cast<ptrdiff_t>(t);
+        },
+        row);
 }
 
 void HorizontalPass(FIBITMAP* image, const HorizontalTaps& taps, ProgressSink* progress)

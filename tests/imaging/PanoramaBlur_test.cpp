@@ -272,6 +272,30 @@ TEST(PanoramaBlur, IdenticalForAnyThreadCount)
     }
 }
 
+// Turning the panorama by one column turns the blurred panorama by one column, to the bit: every pixel is
+// computed the same way wherever it falls among the pixels worked on side by side.
+TEST(PanoramaBlur, TurningThePanoramaTurnsTheResult)
+{
+    const int width = 63, height = 24;
+    FreeImagePtr source = NoiseImage(width, height, 2.0f);
+    FreeImagePtr turned = MakeFloatImage(width, height, [&](int x, int y) {
+        return GetFloatPixel(source.get(), (x + width - 1) % width, y);
+    });
+    for (int mode : {0, 1, 2})
+    {
+        FreeImagePtr a = mode == 0 ? BlurPanoramaRaisedCosine(source.get(), 6.0) : BlurPanoramaLatitude(source.get(), 6.0, mode);
+        FreeImagePtr b = mode == 0 ? BlurPanoramaRaisedCosine(turned.get(), 6.0) : BlurPanoramaLatitude(turned.get(), 6.0, mode);
+        ASSERT_TRUE(a && b);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const FloatPixel p = GetFloatPixel(a.get(), (x + width - 1) % width, y);
+                const FloatPixel q = GetFloatPixel(b.get(), x, y);
+                ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << "mode " << mode << " at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(AntiSpotFilter, DarkensOnlyBrightPixelsAndByAtMostHalfTheirSpot)
 {
     const int width = 128, height = 64;
