@@ -253,6 +253,15 @@ FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
     return converted.get();
 }
 
+FreeImagePtr FloatRgbCopy(FIBITMAP* source)
+{
+    if (!source)
+        return nullptr;
+    if (FreeImage_GetImageType(source) == FIT_RGBF)
+        return FreeImagePtr(FreeImage_Clone(source));
+    return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+}
+
 FreeImagePtr LoadFloatImage(const wxString& path)
 {
     FreeImagePtr image = LoadImageFile(path);

@@ -37,6 +37,9 @@ FreeImagePtr LoadFloatImage(const wxString& path);
 // in `converted`.
 FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted);
 
+// A new float RGB image with the source's pixels, for a result the caller owns apart from the source.
+FreeImagePtr FloatRgbCopy(FIBITMAP* source);
+
 // Extension (no dot) for an output format index; empty for an index outside the table.
 wxString LdrFormatExtension(int index);
 wxString HdrFormatExtension(int index);

@@ -37,12 +37,6 @@ float* FloatRow(FIBITMAP* image, int y)
     return reinterpret_cast<float*>(FreeImage_GetScanLine(image, y));
 }
 
-FreeImagePtr FloatCopy(FIBITMAP* image)
-{
-    if (FreeImage_GetImageType(image) == FIT_RGBF)
-        return FreeImagePtr(FreeImage_Clone(image));
-    return FreeImagePtr(FreeImage_ConvertToRGBF(image));
-}
 
 float RaisedCosineWeight(int t, int taps)
 {
@@ -506,7 +500,7 @@ FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progre
         return nullptr;
     const auto r = static_cast<float>(radius);
     if (!(r > 0.0f))
-        return FloatCopy(image);
+        return FloatRgbCopy(image);
     FreeImagePtr converted;
     FIBITMAP* source = AsFloatRgb(image, converted);
     if (!source)

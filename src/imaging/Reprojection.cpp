@@ -427,12 +427,6 @@ bool IsLayout(int code)
     return code >= 0 && code < kPanoramaLayoutCount;
 }
 
-FreeImagePtr FloatCopy(FIBITMAP* image)
-{
-    if (FreeImage_GetImageType(image) == FIT_RGBF)
-        return FreeImagePtr(FreeImage_Clone(image));
-    return FreeImagePtr(FreeImage_ConvertToRGBF(image));
-}
 
 }  // namespace
 
@@ -541,7 +535,7 @@ FreeImagePtr ReprojectPanorama(FIBITMAP* image, int from, int to, ProgressSink* 
     if (width == 0 || height == 0)
         return nullptr;
     if (!IsLayout(from) || !IsLayout(to))
-        return FloatCopy(image);
+        return FloatRgbCopy(image);
 
     FreeImagePtr converted;
     FIBITMAP* input = AsFloatRgb(image, converted);
