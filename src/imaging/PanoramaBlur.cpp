@@ -331,7 +331,8 @@ void FilterRun(const KernelView& kernel, const TapDistance& distance, const floa
 
 struct VerticalTaps
 {
-    bool adaptive = false;  // plain: every pixel has n taps
+    bool adaptive = false;
+    KernelView plain;  // the kernel of every pixel when not adaptive
     int mode = 0;
     int n = 0;
     KernelCache* cache = nullptr;
@@ -350,7 +351,7 @@ void VerticalStrip(const RowTable& rows, FIBITMAP* out, int y, int x0, int x1, c
     if (!taps.adaptive)
     {
         FilterRun(
-            taps.cache->Get(taps.n), distance, centre, 3 * static_cast<size_t>(x1 - x0),
+            taps.plain, distance, centre, 3 * static_cast<size_t>(x1 - x0),
             [&](int t, const float*& lower, const float*& upper) {
                 lower = rows[static_cast<size_t>(std::max(y - t, 0))] + offset;
                 upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + offset;
@@ -513,9 +514,11 @@ FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progre
 
     const int n = std::max(1, SaturateToInt(std::ceil(r)));
     // Tap counts reach the width at the poles, and beyond it only for extreme radii or brightness.
-    KernelCache cache(std::max({n, width, height}) + 2);
+    KernelCache cache(std::max(width, height) + 2);
     VerticalTaps vertical;
     vertical.adaptive = mode != 0;
+    if (!vertical.adaptive)
+        vertical.plain = cache.Get(n);
     vertical.mode = mode;
     vertical.n = n;
     vertical.cache = &cache;
