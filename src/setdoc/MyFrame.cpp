@@ -35,6 +35,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     // Buttons, switches, check boxes and sliders.
     // Private commands of the child windows.
     // Text fields.
+    EVT_TEXT(ID_NAME_TEXT, MyFrame::OnNameText)
     // The frame's own window events.
     EVT_PAINT(MyFrame::OnPaint)
 wxEND_EVENT_TABLE()
@@ -49,6 +50,14 @@ wxFont LabelFont()
 wxFont TitleFont()
 {
     return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
+}
+
+// A label's default size is that of its text in its own font. The toolkit applies a new font to a label only
+// once the window is on screen, so until then it would measure the text in the default font (and cut off the
+// larger titles); measured directly, the text needs the one pixel more that the toolkit gives a label.
+void FitToText(wxStaticText* label)
+{
+    label->SetSize(label->GetTextExtent(label->GetLabelText()) + wxSize(1, 0));
 }
 
 struct LabelRow
@@ -336,7 +345,7 @@ void MyFrame::CreateLabels()
         auto* label = new wxStaticText(this, wxID_ANY, row.text, wxPoint(row.x, row.y), wxDefaultSize,
                                        wxBORDER_NONE, "staticText");
         label->SetFont(LabelFont());
-        label->SetSize(label->GetBestSize());
+        FitToText(label);
         label->SetForegroundColour(g_skinColours.Cfg);
         label->SetBackgroundColour(g_skinColours.Cbg);
         if (!row.shown)
@@ -499,7 +508,7 @@ void MyFrame::CreateButtonsTitlesAndInfo()
         auto* title = new wxStaticText(this, wxID_ANY, row.text, wxPoint(row.x, row.y), wxDefaultSize,
                                        wxBORDER_NONE, "staticText");
         title->SetFont(TitleFont());
-        title->SetSize(title->GetBestSize());  // the size the text takes in its own font
+        FitToText(title);
         title->SetForegroundColour(g_skinColours.*row.foreground);
         title->SetBackgroundColour(g_skinColours.*row.background);
         this->*row.member = title;
@@ -528,7 +537,7 @@ void MyFrame::CreateButtonsTitlesAndInfo()
         auto* value = new wxStaticText(this, wxID_ANY, row.text, wxPoint(690, row.y), wxDefaultSize, wxBORDER_NONE,
                                        "staticText");
         value->SetFont(LabelFont());
-        value->SetSize(value->GetBestSize());
+        FitToText(value);
         value->SetForegroundColour(g_skinColours.Cfg);
         value->SetBackgroundColour(g_skinColours.Cbg);
         this->*row.member = value;

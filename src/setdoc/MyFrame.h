@@ -194,6 +194,7 @@ private:
     void SetWindowIcon();
 
     void OnPaint(wxPaintEvent& event);
+    void OnNameText(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

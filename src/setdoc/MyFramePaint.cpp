@@ -44,3 +44,10 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
     if (m_nameText)
         m_nameText->SetValue(m_header.name);
 }
+
+// Every paint writes the set's name into its field, so the field must keep the set's name up to date as the user
+// types, or a repaint would take back what was typed.
+void MyFrame::OnNameText(wxCommandEvent& event)
+{
+    m_header.name = event.GetString();
+}
