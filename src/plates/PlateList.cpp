@@ -1,5 +1,26 @@
 #include "plates/PlateList.h"
 
+#include <cstddef>
+
+namespace {
+
+template <class T>
+void EraseAt(std::vector<T>& values, int index)
+{
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+template <class T>
+bool SetCurrent(const PlateList& list, std::vector<T>& values, const T& value)
+{
+    if (!list.IsPlate(list.m_currentPlate))
+        return false;
+    values[static_cast<size_t>(list.m_currentPlate)] = value;
+    return true;
+}
+
+}  // namespace
+
 void PlateList::AddPlate(const wxString& file, const wxString& thumb, const wxString& preview, double roll, double u,
                          double v, double hfov, double distance, const wxString& comment)
 {
@@ -21,6 +42,32 @@ void PlateList::AddPlate(const wxString& file, const wxString& thumb, const wxSt
     plateComment.push_back(comment);
     m_currentPlate = m_plateCount;
     ++m_plateCount;
+    PlateAdded();
+}
+
+void PlateList::DeletePlate(int index)
+{
+    if (!IsPlate(index))
+        return;
+    EraseAt(plateFile, index);
+    EraseAt(plateThumb, index);
+    EraseAt(platePreview, index);
+    EraseAt(plateComment, index);
+    EraseAt(plateRoll, index);
+    EraseAt(plateU, index);
+    EraseAt(plateV, index);
+    EraseAt(plateHfov, index);
+    EraseAt(plateRealHfov, index);
+    EraseAt(plateAspect, index);
+    EraseAt(plateMulti, index);
+    EraseAt(plateGamma, index);
+    EraseAt(plateCamHeight, index);
+    EraseAt(plateDistance, index);
+    EraseAt(plateWidth, index);
+    EraseAt(plateHeight, index);
+    --m_plateCount;
+    m_selectedPlate = m_plateCount > 0 ? 0 : -1;
+    PlateDeleted(index);
 }
 
 void PlateList::ClearPlates()
@@ -42,4 +89,34 @@ void PlateList::ClearPlates()
     plateWidth.clear();
     plateHeight.clear();
     m_plateCount = 0;
+    PlatesCleared();
+}
+
+void PlateList::SetU(double value) { SetCurrent(*this, plateU, value); }
+void PlateList::SetV(double value) { SetCurrent(*this, plateV, value); }
+void PlateList::SetRoll(double value) { SetCurrent(*this, plateRoll, value); }
+void PlateList::SetHfov(double value) { SetCurrent(*this, plateHfov, value); }
+void PlateList::SetRealHfov(double value) { SetCurrent(*this, plateRealHfov, value); }
+void PlateList::SetMulti(double value) { SetCurrent(*this, plateMulti, value); }
+void PlateList::SetGamma(double value) { SetCurrent(*this, plateGamma, value); }
+void PlateList::SetDistance(double value) { SetCurrent(*this, plateDistance, value); }
+void PlateList::SetWidth(int value) { SetCurrent(*this, plateWidth, value); }
+void PlateList::SetHeight(int value) { SetCurrent(*this, plateHeight, value); }
+
+void PlateList::SetPlateFile(const wxString& text)
+{
+    if (SetCurrent(*this, plateFile, text))
+        PlateTextSet();
+}
+
+void PlateList::SetPlatePreview(const wxString& text)
+{
+    if (SetCurrent(*this, platePreview, text))
+        PlateTextSet();
+}
+
+void PlateList::SetPlateComment(const wxString& text)
+{
+    if (SetCurrent(*this, plateComment, text))
+        PlateTextSet();
 }

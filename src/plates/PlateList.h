@@ -7,6 +7,8 @@
 
 struct PlateList
 {
+    virtual ~PlateList() = default;
+
     std::vector<wxString> plateFile;     // plate image inside the set folder
     std::vector<wxString> plateThumb;    // thumbnail image
     std::vector<wxString> platePreview;  // preview image
@@ -26,11 +28,42 @@ struct PlateList
 
     int m_plateCount = 0;
     int m_currentPlate = -1;   // the plate the set reader's setters fill; -1 none
+    int m_selectedPlate = -1;  // the plate whose editors are shown; -1 none
     int m_plateMoveMode = 0;   // 1 while the plate view moves a plate with the mouse
 
     // Appends a plate with the values given and the defaults of a new plate, and makes it the current one.
     void AddPlate(const wxString& file, const wxString& thumb, const wxString& preview, double roll, double u,
                   double v, double hfov, double distance, const wxString& comment);
+    // Removes plate `index`; an index outside the list changes nothing. The first plate is selected afterwards,
+    // none when the list is empty.
+    void DeletePlate(int index);
     // Empties every array. The indices and the move mode are left alone.
     void ClearPlates();
+
+    // The set reader's setters: each changes the current plate, and nothing when there is none. Texts are stored
+    // as given.
+    void SetU(double value);
+    void SetV(double value);
+    void SetRoll(double value);
+    void SetHfov(double value);
+    void SetRealHfov(double value);
+    void SetMulti(double value);
+    void SetGamma(double value);
+    void SetDistance(double value);
+    void SetWidth(int value);
+    void SetHeight(int value);
+    void SetPlateFile(const wxString& text);
+    void SetPlatePreview(const wxString& text);
+    void SetPlateComment(const wxString& text);
+
+    // Whether `index` names a plate of the list.
+    bool IsPlate(int index) const { return index >= 0 && index < m_plateCount; }
+
+protected:
+    // Run after the change each names, so the list's window can keep its per-plate thumbnails and editors in step
+    // and announce the change, however the list was reached.
+    virtual void PlateAdded() {}
+    virtual void PlateDeleted(int /*index*/) {}
+    virtual void PlatesCleared() {}
+    virtual void PlateTextSet() {}  // a file name, preview name or comment of the current plate
 };

@@ -1,0 +1,14 @@
+// The plate list's thumbnails: an image file's thumbnail (longer side `size`, never enlarged) in the top-left
+// corner of a black size x size square.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+// The square as an image; an invalid image when the file cannot be opened, is of no known type or does not
+// load, or when size is below 1.
+wxImage LoadPlateThumbnailImage(const wxString& path, int size);
+
+// The same as a bitmap of the display's depth; an empty bitmap on failure.
+wxBitmap LoadPlateThumbnail(const wxString& path, int size);
