@@ -1,0 +1,247 @@
+// The plate list window: thumbnails kept in step with the plates, the announcements it queues for the main
+// window, the editors it hides when plates go, and its creation by class name.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include "controls/ApplyButton.h"
+#include "controls/MyCheckbox.h"
+#include "plates/MyPlateCanvas.h"
+#include "setdoc/MainWindowIds.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class PlateCanvas : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "plates", wxPoint(0, 0), wxSize(600, 400));
+        canvas = new MyPlateCanvas(frame, wxID_ANY, wxPoint(120, 50), wxSize(450, 200), wxBORDER_NONE);
+        frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+            if (event.GetId() == ID_PLATES_CHANGED)
+                ++changes;
+        });
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    // The number of announcements a step queues: none while it runs, all after the queue is run.
+    int ChangesOf(const std::function<void()>& step)
+    {
+        wxTheApp->ProcessPendingEvents();
+        changes = 0;
+        step();
+        EXPECT_EQ(changes, 0) << "delivered before the caller returned";
+        wxTheApp->ProcessPendingEvents();
+        return changes;
+    }
+
+    // Stand-ins for the editors the list will carry, all shown.
+    void GiveEditors()
+    {
+        wxTextCtrl** fields[] = {&canvas->m_fileText,      &canvas->m_thumbText,    &canvas->m_rollText,
+                                 &canvas->m_uText,         &canvas->m_vText,        &canvas->m_hfovText,
+                                 &canvas->m_realHfovText,  &canvas->m_camHeightText, &canvas->m_multiText,
+                                 &canvas->m_gammaText,     &canvas->m_distanceText, &canvas->m_commentText,
+                                 &canvas->m_previewText};
+        for (wxTextCtrl** field : fields)
+            *field = new wxTextCtrl(canvas, wxID_ANY);
+        for (ApplyButton** button : {&canvas->m_importButton, &canvas->m_loadThumbButton,
+                                     &canvas->m_loadPreviewButton})
+            *button = new ApplyButton(canvas, wxID_ANY, wxBitmap(), wxBitmap(), 0);
+        canvas->m_applyToMapsBox = new MyCheckbox(canvas, wxID_ANY, wxBitmap(), "Apply to Maps");
+        canvas->m_applyToPlateBox = new MyCheckbox(canvas, wxID_ANY, wxBitmap(), "Apply to Plate");
+    }
+
+    std::vector<wxWindow*> TextFields() const
+    {
+        return {canvas->m_fileText,      canvas->m_thumbText,    canvas->m_rollText,      canvas->m_uText,
+                canvas->m_vText,         canvas->m_hfovText,     canvas->m_realHfovText,  canvas->m_camHeightText,
+                canvas->m_multiText,     canvas->m_gammaText,    canvas->m_distanceText,  canvas->m_commentText,
+                canvas->m_previewText};
+    }
+    std::vector<wxWindow*> Buttons() const
+    {
+        return {canvas->m_importButton, canvas->m_loadThumbButton, canvas->m_loadPreviewButton,
+                canvas->m_applyToMapsBox, canvas->m_applyToPlateBox};
+    }
+
+    void AddPlates(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+        {
+            canvas->AddPlate("", "", "", 0, 0, 0, 0, 0, "");
+            canvas->SetWidth(100 * i);
+        }
+    }
+
+    wxFrame* frame = nullptr;
+    MyPlateCanvas* canvas = nullptr;
+    int changes = 0;
+};
+
+TEST_F(PlateCanvas, StartsEmptyWithTheColumnSizedFromTheWidth)
+{
+    EXPECT_EQ(canvas->GetName(), "test canvas");
+    EXPECT_EQ(canvas->m_plateCount, 0);
+    EXPECT_EQ(canvas->m_selectedPlate, -1);
+    EXPECT_EQ(canvas->m_movingPlate, -1);
+    EXPECT_EQ(canvas->m_relayoutPending, 1);
+    EXPECT_EQ(canvas->m_editorLeft, 240);
+    EXPECT_EQ(canvas->m_editorWidth, 170);
+    EXPECT_EQ(canvas->m_labelWidth, 60);
+    EXPECT_EQ(canvas->m_rowHeight, 293);
+    EXPECT_TRUE(canvas->m_thumbBitmaps.empty());
+}
+
+TEST_F(PlateCanvas, ThumbnailsFollowThePlates)
+{
+    AddPlates(3);
+    ASSERT_EQ(canvas->m_thumbBitmaps.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(canvas->m_thumbBitmaps[static_cast<size_t>(i)].IsOk());  // a new plate has none
+        canvas->m_thumbBitmaps[static_cast<size_t>(i)] = wxBitmap(10 + i, 10);
+    }
+    canvas->DeletePlate(1);
+    ASSERT_EQ(canvas->m_thumbBitmaps.size(), 2u);
+    EXPECT_EQ(canvas->plateWidth[0], 100);
+    EXPECT_EQ(canvas->plateWidth[1], 300);
+    EXPECT_EQ(canvas->m_thumbBitmaps[0].GetWidth(), 10);
+    EXPECT_EQ(canvas->m_thumbBitmaps[1].GetWidth(), 12);
+
+    canvas->DeletePlate(5);
+    EXPECT_EQ(canvas->m_thumbBitmaps.size(), 2u);
+
+    // Emptied the way the main window clears a set: through the plain list.
+    PlateList& list = *canvas;
+    list.ClearPlates();
+    EXPECT_TRUE(canvas->m_thumbBitmaps.empty());
+    canvas->AddPlate("", "", "", 0, 0, 0, 0, 0, "");
+    ASSERT_EQ(canvas->m_thumbBitmaps.size(), 1u);
+    EXPECT_FALSE(canvas->m_thumbBitmaps[0].IsOk());
+}
+
+TEST_F(PlateCanvas, EveryChangeOfTheListIsAnnouncedOnceAfterTheCallerReturned)
+{
+    EXPECT_EQ(ChangesOf([&] { canvas->AddPlate("", "", "", 0, 0, 0, 0, 0, ""); }), 1);
+    EXPECT_EQ(ChangesOf([&] { canvas->AddPlate("", "", "", 0, 0, 0, 0, 0, ""); }), 1);
+    EXPECT_EQ(ChangesOf([&] { canvas->SetPlateFile("a.jpg"); }), 1);
+    EXPECT_EQ(ChangesOf([&] { canvas->SetPlatePreview("a_ppreview.jpg"); }), 1);
+    EXPECT_EQ(ChangesOf([&] { canvas->SetPlateComment("left wall"); }), 1);
+    EXPECT_EQ(ChangesOf([&] { canvas->LoadPlateThumb("missing.png"); }), 1);
+    EXPECT_EQ(ChangesOf([&] {
+                  canvas->SetU(0.5);
+                  canvas->SetV(0.5);
+                  canvas->SetRoll(1);
+                  canvas->SetHfov(40);
+                  canvas->SetRealHfov(40);
+                  canvas->SetMulti(2);
+                  canvas->SetGamma(2);
+                  canvas->SetDistance(3);
+                  canvas->SetWidth(10);
+                  canvas->SetHeight(5);
+              }),
+              0);
+    EXPECT_EQ(ChangesOf([&] { canvas->DeletePlate(0); }), 1);
+    EXPECT_EQ(ChangesOf([&] { canvas->DeletePlate(7); }), 0);
+    EXPECT_EQ(ChangesOf([&] { canvas->ClearPlates(); }), 0);
+    // With no plate current, the setters change and announce nothing.
+    EXPECT_EQ(ChangesOf([&] {
+                  canvas->SetPlateFile("b.jpg");
+                  canvas->LoadPlateThumb("b.png");
+              }),
+              0);
+}
+
+TEST_F(PlateCanvas, LoadPlateThumbKeepsTheNameAndLoadsFromTheImageFolder)
+{
+    TempFolder folder;
+    FreeImagePtr picture(FreeImage_Allocate(40, 20, 24));
+    for (unsigned y = 0; y < 20; ++y)
+    {
+        BYTE* line = FreeImage_GetScanLine(picture.get(), y);
+        for (unsigned x = 0; x < 40; ++x, line += 3)
+        {
+            line[FI_RGBA_RED] = 200;
+            line[FI_RGBA_GREEN] = 10;
+            line[FI_RGBA_BLUE] = 10;
+        }
+    }
+    const wxString name = wxString::FromUTF8("thumb 50%d ä.png");
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, picture.get(), memory, 0));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    WriteFileBytes(folder.File(name), std::string(reinterpret_cast<const char*>(data), size));
+    FreeImage_CloseMemory(memory);
+
+    canvas->m_imageFolder = folder.Path();
+    AddPlates(2);
+    canvas->m_currentPlate = 0;
+    canvas->LoadPlateThumb(name);
+    EXPECT_EQ(canvas->plateThumb[0], name);
+    ASSERT_TRUE(canvas->m_thumbBitmaps[0].IsOk());
+    EXPECT_EQ(canvas->m_thumbBitmaps[0].GetWidth(), 128);
+    EXPECT_EQ(canvas->m_thumbBitmaps[0].GetHeight(), 128);
+    const wxImage shown = canvas->m_thumbBitmaps[0].ConvertToImage();
+    EXPECT_EQ(shown.GetRed(39, 19), 200);
+    EXPECT_EQ(shown.GetRed(40, 0), 0);
+    EXPECT_FALSE(canvas->m_thumbBitmaps[1].IsOk());
+
+    // A name without a file keeps the name and leaves an empty thumbnail.
+    canvas->LoadPlateThumb("gone.png");
+    EXPECT_EQ(canvas->plateThumb[0], "gone.png");
+    EXPECT_FALSE(canvas->m_thumbBitmaps[0].IsOk());
+}
+
+TEST_F(PlateCanvas, DeletingAPlateHidesTheEditorsThatNoLongerApply)
+{
+    GiveEditors();
+    AddPlates(2);
+    canvas->m_selectedPlate = 1;
+    canvas->DeletePlate(1);
+    EXPECT_EQ(canvas->m_selectedPlate, 0);
+    EXPECT_TRUE(canvas->m_fileText->IsShown());  // the first plate's file field stays
+    for (size_t i = 1; i < TextFields().size(); ++i)
+        EXPECT_FALSE(TextFields()[i]->IsShown()) << i;
+    for (wxWindow* button : Buttons())
+        EXPECT_TRUE(button->IsShown());
+
+    // The last plate gone: nothing is selected and nothing of the editors can be clicked.
+    canvas->DeletePlate(0);
+    EXPECT_EQ(canvas->m_plateCount, 0);
+    EXPECT_EQ(canvas->m_selectedPlate, -1);
+    for (wxWindow* field : TextFields())
+        EXPECT_FALSE(field->IsShown());
+    for (wxWindow* button : Buttons())
+        EXPECT_FALSE(button->IsShown());
+}
+
+TEST(PlateCanvasClass, CreatedByNameItHoldsAnEmptyListAndNoWindow)
+{
+    wxObject* object = wxCreateDynamicObject("MyPlateCanvas");
+    auto* canvas = dynamic_cast<MyPlateCanvas*>(object);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(canvas->IsKindOf(wxCLASSINFO(wxScrolledWindow)));
+    EXPECT_EQ(canvas->m_plateCount, 0);
+    EXPECT_TRUE(canvas->plateFile.empty());
+    EXPECT_TRUE(canvas->m_thumbBitmaps.empty());
+    EXPECT_TRUE(canvas->GetChildren().empty());
+    delete object;
+    wxTheApp->ProcessPendingEvents();
+}
+
+}  // namespace
