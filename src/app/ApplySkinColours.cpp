@@ -45,6 +45,9 @@ void MyFrame::ApplySkinColours()
     Colour({m_applyAllMapsBox, m_applyAllMapsBox->m_caption, m_applyToLightBox, m_applyToLightBox->m_caption},
            &c.Cinputfg, &c.Cinputbg);
     Colour({m_lightCanvas}, &c.Cfg, &c.Cbg);
+    Colour({m_lightCanvas->m_nameEdit, m_lightCanvas->m_colorEdit, m_lightCanvas->m_multiEdit, m_lightCanvas->m_uEdit,
+            m_lightCanvas->m_vEdit, m_lightCanvas->m_commentEdit},
+           &c.Cinputfg, &c.Cinputbg);
     Colour({m_loadMapImageButton, m_histogramSwitch}, &c.Cinputfg, &c.Cinputbg);
     Colour({m_sliderU, m_sliderV, m_sliderMulti, m_sliderGamma, m_sliderLat, m_sliderLon, m_sliderNorth,
             m_sliderHeight},

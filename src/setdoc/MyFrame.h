@@ -45,6 +45,8 @@ public:
     void UpdateHistogram();
     // Gives the controls that follow the skin the current skin colours, the window itself last.
     void ApplySkinColours();
+    // Makes the preview's dots mirror the lights' positions and colours; an empty light list leaves them.
+    void SyncLightMarkers();
 
     wxString m_programFolder;  // where the settings file and the skin live
 
