@@ -277,7 +277,16 @@ const PageButtonRow kPageButtons[] = {
 const char* const kWindowIconFiles[] = {"sample16.png", kWindowIconName, "sample48.png", "sample64.png"};
 
 const wxColour kSliderBarColour(60, 110, 60);
-const wxColour kDropDownHoverColour(240, 150, 20);
+
+// Both drop-downs of the window light up in their own orange, not the skin's highlight.
+void SetDropDownColours(MyPopup* dropDown)
+{
+    dropDown->SetForegroundColour(g_skinColours.Cinputfg);
+    dropDown->SetBackgroundColour(g_skinColours.Cinputbg);
+    dropDown->m_textColour = g_skinColours.Cinputfg;
+    dropDown->m_backColour = g_skinColours.Cinputbg;
+    dropDown->m_hoverColour = wxColour(240, 150, 20);
+}
 
 }  // namespace
 
@@ -290,11 +299,7 @@ MyFrame::MyFrame(const wxString& title)
     const wxString projections[] = {"spherical", "cylindrical", "angular map", "rectangular", "object"};
     m_projectionPopup = new MyPopup(this, ID_PROJECTION, wxNullBitmap, 8, 5, projections, wxPoint(180, 418),
                                     wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
-    m_projectionPopup->SetForegroundColour(g_skinColours.Cinputfg);
-    m_projectionPopup->SetBackgroundColour(g_skinColours.Cinputbg);
-    m_projectionPopup->m_textColour = g_skinColours.Cinputfg;
-    m_projectionPopup->m_backColour = g_skinColours.Cinputbg;
-    m_projectionPopup->m_hoverColour = kDropDownHoverColour;
+    SetDropDownColours(m_projectionPopup);
     m_projectionPopup->SetLabel("spherical");
     m_projectionPopup->SetWindowStyle(wxBU_LEFT);
 
@@ -473,11 +478,7 @@ void MyFrame::CreateCollectionPopup()
     const wxString empty[] = {wxString()};
     m_collectionPopup = new MyPopup(this, ID_COLLECTION_POPUP, wxNullBitmap, 8, 1, empty, wxPoint(570, 2),
                                     wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
-    m_collectionPopup->SetForegroundColour(g_skinColours.Cinputfg);
-    m_collectionPopup->SetBackgroundColour(g_skinColours.Cinputbg);
-    m_collectionPopup->m_textColour = g_skinColours.Cinputfg;
-    m_collectionPopup->m_backColour = g_skinColours.Cinputbg;
-    m_collectionPopup->m_hoverColour = kDropDownHoverColour;
+    SetDropDownColours(m_collectionPopup);
 
     std::vector<wxString>& items = m_collectionPopup->m_list->m_items;
     items.clear();

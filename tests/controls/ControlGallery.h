@@ -27,6 +27,7 @@
 #include "controls/MySlider.h"
 #include "controls/WaitButton.h"
 #include "platform/Paths.h"
+#include "support/GuiTestSupport.h"
 
 namespace gallery {
 
@@ -56,25 +57,8 @@ struct Record
     int id;
 };
 
-// Pumps the toolkit until `done` holds or the time runs out; true when it holds.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const wxLongLong end = wxGetLocalTimeMillis() + timeoutMs;
-    while (!done())
-    {
-        if (wxGetLocalTimeMillis() > end)
-            return false;
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return true;
-}
-
-// Pumps for a while, for events that should not come.
-inline void PumpFor(int ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
+using ::PumpFor;
+using ::PumpUntil;
 
 inline wxPoint ScreenCentre(wxWindow* window)
 {

@@ -10,20 +10,6 @@
 namespace gallery {
 namespace {
 
-// What the window shows now, read back from the X server.
-wxImage Capture(wxWindow* window)
-{
-    window->Update();
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size);
-    {
-        wxClientDC screen(window);
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    return bitmap.ConvertToImage();
-}
-
 wxColour At(const wxImage& image, const wxPoint& p)
 {
     return wxColour(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));

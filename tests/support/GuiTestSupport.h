@@ -1,0 +1,46 @@
+// Helpers of the GUI tests: pumping the toolkit's events and reading back what a window shows.
+#pragma once
+
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+// Pumps the toolkit until `done` holds or the time runs out; true when it holds.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + timeoutMs;
+    while (!done())
+    {
+        if (wxGetLocalTimeMillis() > end)
+            return false;
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// Pumps for a while, for events that should not come.
+inline void PumpFor(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+// What the window's client area shows now, read back from the X server.
+inline wxImage Capture(wxWindow* window)
+{
+    window->Update();
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size);
+    {
+        wxClientDC screen(window);
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
