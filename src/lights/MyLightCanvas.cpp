@@ -289,27 +289,26 @@ void MyLightCanvas::OnMultiText(wxCommandEvent& event)
 
 void MyLightCanvas::OnUText(wxCommandEvent& event)
 {
-    double value = 0.0;
-    if (!IsLight(m_selectedLight) || !ParseWholeNumber(event.GetString(), value))
-        return;
-    lightU[static_cast<size_t>(m_selectedLight)] = value;
-    if (!m_markerView)
-        return;
-    if (m_markerView->IsMarker(m_selectedLight))
-        m_markerView->markerU[static_cast<size_t>(m_selectedLight)] = value;
-    m_markerView->Refresh();
+    StorePosition(event.GetString(), lightU, &MarkerList::markerU);
 }
 
 void MyLightCanvas::OnVText(wxCommandEvent& event)
 {
+    StorePosition(event.GetString(), lightV, &MarkerList::markerV);
+}
+
+void MyLightCanvas::StorePosition(const wxString& text, std::vector<double>& positions,
+                                  std::vector<double> MarkerList::*markerPositions)
+{
     double value = 0.0;
-    if (!IsLight(m_selectedLight) || !ParseWholeNumber(event.GetString(), value))
+    if (!IsLight(m_selectedLight) || !ParseWholeNumber(text, value))
         return;
-    lightV[static_cast<size_t>(m_selectedLight)] = value;
+    const auto i = static_cast<size_t>(m_selectedLight);
+    positions[i] = value;
     if (!m_markerView)
         return;
     if (m_markerView->IsMarker(m_selectedLight))
-        m_markerView->markerV[static_cast<size_t>(m_selectedLight)] = value;
+        (m_markerView->*markerPositions)[i] = value;
     m_markerView->Refresh();
 }
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <wx/scrolwin.h>
 
 #include "controls/MyColorButton.h"
 #include "lights/LightList.h"
 #include "lights/LightListRules.h"
+#include "lights/MarkerList.h"
 
 class MyBigFrame;
 class wxDC;
@@ -59,6 +61,9 @@ private:
     void MoveEditors(int row);
     void QueueCommand(int id);
     void ChooseSelectedColour();
+    // A u or v field's number into the selected light and its dot, which is then shown again.
+    void StorePosition(const wxString& text, std::vector<double>& positions,
+                       std::vector<double> MarkerList::*markerPositions);
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);

@@ -1,6 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "plates/PlateList.h"
+
+namespace {
+
+// The lengths of the sixteen per-plate arrays.
+std::vector<size_t> ArraySizes(const PlateList& list)
+{
+    return {list.plateFile.size(),      list.plateThumb.size(),    list.platePreview.size(), list.plateComment.size(),
+            list.plateRoll.size(),      list.plateU.size(),        list.plateV.size(),       list.plateHfov.size(),
+            list.plateRealHfov.size(),  list.plateAspect.size(),   list.plateMulti.size(),   list.plateGamma.size(),
+            list.plateCamHeight.size(), list.plateDistance.size(), list.plateWidth.size(),   list.plateHeight.size()};
+}
+
+}  // namespace
 
 TEST(PlateList, AddPlateKeepsTheGivenValuesAndGivesTheDefaults)
 {
@@ -41,13 +56,7 @@ TEST(PlateList, ClearPlatesEmptiesEveryArrayButLeavesTheIndicesAndMode)
     list.ClearPlates();
 
     EXPECT_EQ(list.m_plateCount, 0);
-    const size_t sizes[] = {
-        list.plateFile.size(),     list.plateThumb.size(),     list.platePreview.size(), list.plateComment.size(),
-        list.plateRoll.size(),     list.plateU.size(),         list.plateV.size(),       list.plateHfov.size(),
-        list.plateRealHfov.size(), list.plateAspect.size(),    list.plateMulti.size(),   list.plateGamma.size(),
-        list.plateCamHeight.size(), list.plateDistance.size(), list.plateWidth.size(),   list.plateHeight.size(),
-    };
-    for (size_t size : sizes)
+    for (size_t size : ArraySizes(list))
         EXPECT_EQ(size, 0u);
     EXPECT_EQ(list.m_currentPlate, 2);
     EXPECT_EQ(list.m_plateMoveMode, 1);
@@ -83,13 +92,7 @@ TEST(PlateList, DeletingTheMiddlePlateMovesTheLastDownInEveryArray)
 
     EXPECT_EQ(list.m_plateCount, 2);
     EXPECT_EQ(list.m_selectedPlate, 0);
-    const size_t sizes[] = {
-        list.plateFile.size(),     list.plateThumb.size(),     list.platePreview.size(), list.plateComment.size(),
-        list.plateRoll.size(),     list.plateU.size(),         list.plateV.size(),       list.plateHfov.size(),
-        list.plateRealHfov.size(), list.plateAspect.size(),    list.plateMulti.size(),   list.plateGamma.size(),
-        list.plateCamHeight.size(), list.plateDistance.size(), list.plateWidth.size(),   list.plateHeight.size(),
-    };
-    for (size_t size : sizes)
+    for (size_t size : ArraySizes(list))
         EXPECT_EQ(size, 2u);
     EXPECT_EQ(list.plateWidth[0], 100);
     EXPECT_EQ(list.plateWidth[1], 300);

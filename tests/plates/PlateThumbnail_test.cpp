@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plates/PlateThumbnail.h"
 #include "support/TestSupport.h"
@@ -61,38 +62,43 @@ const Rgb kBlack{0, 0, 0}, kRed{220, 20, 20}, kBlue{20, 20, 220};
 
 }  // namespace
 
-TEST(PlateThumbnail, ASmallPictureSitsUnscaledTopLeftOnBlack)
+// A small picture sits unscaled in the top-left corner; a larger one is scaled to the side and keeps its shape.
+TEST(PlateThumbnail, PicturesSitTopLeftOnBlack)
 {
-    TempFolder folder;
-    // Red top half, blue bottom half: the top row must land at the top.
-    FreeImagePtr picture = Picture24(64, 64, [](int, int row) { return row < 32 ? kRed : kBlue; });
-    WriteImage(picture.get(), FIF_PNG, folder.File("small.png"));
+    struct Point
+    {
+        int x, y;
+        Rgb colour;
+    };
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        std::vector<Point> points;
+    };
+    // Red top half, blue bottom half: the picture's top row must land at the top.
+    const Case cases[] = {
+        {"64 x 64", 64, 64,
+         {{0, 0, kRed}, {63, 31, kRed}, {63, 32, kBlue}, {0, 63, kBlue}, {64, 0, kBlack}, {0, 64, kBlack},
+          {127, 127, kBlack}}},
+        {"400 x 200", 400, 200,
+         {{0, 0, kRed}, {127, 29, kRed}, {127, 34, kBlue}, {0, 63, kBlue}, {0, 64, kBlack}, {127, 127, kBlack}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const int half = c.height / 2;
+        FreeImagePtr picture = Picture24(c.width, c.height, [&](int, int row) { return row < half ? kRed : kBlue; });
+        WriteImage(picture.get(), FIF_PNG, folder.File("plate.png"));
 
-    const wxImage thumb = LoadPlateThumbnailImage(folder.File("small.png"), 128);
-    ASSERT_TRUE(thumb.IsOk());
-    EXPECT_EQ(thumb.GetWidth(), 128);
-    EXPECT_EQ(thumb.GetHeight(), 128);
-    ExpectColour(thumb, 0, 0, kRed);
-    ExpectColour(thumb, 63, 31, kRed);
-    ExpectColour(thumb, 63, 32, kBlue);
-    ExpectColour(thumb, 0, 63, kBlue);
-    ExpectColour(thumb, 64, 0, kBlack);
-    ExpectColour(thumb, 0, 64, kBlack);
-    ExpectColour(thumb, 127, 127, kBlack);
-}
-
-TEST(PlateThumbnail, AWidePictureFillsTheWidthAndTheUpperHalf)
-{
-    TempFolder folder;
-    FreeImagePtr picture = Picture24(400, 200, [](int, int) { return kRed; });
-    WriteImage(picture.get(), FIF_PNG, folder.File("wide.png"));
-
-    const wxImage thumb = LoadPlateThumbnailImage(folder.File("wide.png"), 128);
-    ASSERT_TRUE(thumb.IsOk());
-    ExpectColour(thumb, 0, 0, kRed);
-    ExpectColour(thumb, 127, 63, kRed);
-    ExpectColour(thumb, 0, 64, kBlack);
-    ExpectColour(thumb, 127, 127, kBlack);
+        const wxImage thumb = LoadPlateThumbnailImage(folder.File("plate.png"), 128);
+        ASSERT_TRUE(thumb.IsOk());
+        EXPECT_EQ(thumb.GetWidth(), 128);
+        EXPECT_EQ(thumb.GetHeight(), 128);
+        for (const Point& point : c.points)
+            ExpectColour(thumb, point.x, point.y, point.colour);
+    }
 }
 
 TEST(PlateThumbnail, OtherPixelTypesComeOutInTheirColours)
