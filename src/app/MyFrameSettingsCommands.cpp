@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
 #include "app/Skin.h"
+#include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "setdoc/MyFrame.h"
 
@@ -39,4 +40,11 @@ bool RunSettingsDialog(MyFrame& frame)
         g_showSettingsFailure(&frame, written.message);
     frame.ApplySkinColours();
     return true;
+}
+
+void MyFrame::OnConfig(wxCommandEvent&)
+{
+    m_programFolder = ProgramFolder();
+    if (RunSettingsDialog(*this))
+        Refresh();
 }

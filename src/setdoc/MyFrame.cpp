@@ -31,6 +31,7 @@ wxSize SliderSize;
 // entry and does nothing, and a close falls to the frame's own default, which ends the program.
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     // Menu commands.
+    EVT_MENU(ID_CONFIG, MyFrame::OnConfig)
     // Drop-down choices.
     // Buttons, switches, check boxes and sliders.
     // Private commands of the child windows.

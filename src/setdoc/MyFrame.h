@@ -196,6 +196,7 @@ private:
     void SetWindowIcon();
 
     void OnPaint(wxPaintEvent& event);
+    void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();
