@@ -2,9 +2,7 @@
 // mouse, and passing every mouse event on to the main window.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ostream>
-#include <functional>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -13,6 +11,7 @@
 
 #include "app/Skin.h"
 #include "lights/MyBigFrame.h"
+#include "support/GuiTestSupport.h"
 
 // Colours print as their components in failure messages.
 static void PrintTo(const wxColour& colour, std::ostream* out)
@@ -41,16 +40,6 @@ wxBitmap Quadrants()
 wxColour At(const wxImage& image, int x, int y)
 {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
-void PumpFor(std::chrono::milliseconds span, const std::function<bool()>& done = [] { return false; })
-{
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end && !done())
-    {
-        wxYield();
-        wxMilliSleep(5);
-    }
 }
 
 class BigPreview : public ::testing::Test
@@ -305,11 +294,10 @@ TEST_F(BigPreview, AShownPreviewPaintsOnceAndThenRests)
     preview->m_markersHidden = 0;
     preview->AddMarker(0.5, 0.5, 255, 0, 0);
     frame->Show();
-    PumpFor(std::chrono::milliseconds(2000), [&] { return paints > 0; });
-    ASSERT_GT(paints, 0);
-    PumpFor(std::chrono::milliseconds(150));
+    ASSERT_TRUE(PumpUntil([&] { return paints > 0; }));
+    PumpFor(150);
     const int settled = paints;
-    PumpFor(std::chrono::milliseconds(400));
+    PumpFor(400);
     EXPECT_EQ(paints, settled);
 
     // A press in placing mode shows at once, by one paint, and leaves no repaint behind.
@@ -317,7 +305,7 @@ TEST_F(BigPreview, AShownPreviewPaintsOnceAndThenRests)
     preview->m_currentMarker = 0;
     Mouse(wxEVT_LEFT_DOWN, 100, 100, true);
     EXPECT_EQ(paints, settled + 1);
-    PumpFor(std::chrono::milliseconds(300));
+    PumpFor(300);
     EXPECT_EQ(paints, settled + 1);
 }
 

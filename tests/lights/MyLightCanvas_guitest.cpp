@@ -15,6 +15,7 @@
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "setdoc/MainWindowIds.h"
+#include "support/GuiTestSupport.h"
 
 static void PrintTo(const wxColour& colour, std::ostream* out)
 {
@@ -190,16 +191,8 @@ TEST_F(LightCanvas, AnEditOfUOrVRepaintsThePreview)
         event.Skip();
     });
     frame->Show();
-    for (int i = 0; i < 200 && !preview->IsShownOnScreen(); ++i)
-    {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    for (int i = 0; i < 20; ++i)
-    {
-        wxYield();
-        wxMilliSleep(5);
-    }
+    ASSERT_TRUE(PumpUntil([&] { return preview->IsShownOnScreen() && paints > 0; }));
+    PumpFor(100);
     Mouse(wxEVT_MOTION, 100, 10);
     for (wxTextCtrl* editor : {canvas->m_uEdit, canvas->m_vEdit})
     {
