@@ -205,6 +205,46 @@ TEST_F(LightCanvas, AnEditOfUOrVRepaintsThePreview)
     EXPECT_EQ(preview->markerV[0], 0.75);
 }
 
+TEST_F(LightCanvas, TheWheelScrollsTenUnitsAndAPaintAfterAResizeBringsTheEditorsBack)
+{
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(canvas);
+    wheel.SetPosition(wxPoint(100, 10));
+    wheel.m_wheelRotation = -120;
+    canvas->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(canvas->GetViewStart().y, 10);
+    wheel.m_wheelRotation = 120;
+    canvas->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(canvas->GetViewStart().y, 0);
+
+    int paints = 0;
+    canvas->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return canvas->IsShownOnScreen() && paints > 0; }));
+    Mouse(wxEVT_MOTION, 100, 140);
+    ASSERT_EQ(canvas->m_selectedLight, 1);
+    canvas->Refresh();
+    canvas->Update();
+    EXPECT_EQ(canvas->m_relayoutEditors, 0);  // the first paint with a selection placed them
+
+    // The main window moved the list and asks for the editors to follow at the next paint.
+    canvas->m_uEdit->Move(0, 0);
+    canvas->m_relayoutEditors = 1;
+    canvas->Refresh();
+    canvas->Update();
+    EXPECT_EQ(canvas->m_uEdit->GetPosition(), wxPoint(75, 206));
+    EXPECT_EQ(canvas->m_relayoutEditors, 0);
+
+    // Then the list rests: no paint asks for another.
+    PumpFor(150);
+    const int settled = paints;
+    PumpFor(300);
+    EXPECT_EQ(paints, settled);
+}
+
 TEST_F(LightCanvas, ColourNameAndCommentFieldsStoreWhatIsTyped)
 {
     Mouse(wxEVT_MOTION, 100, 270);
