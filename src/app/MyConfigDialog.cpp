@@ -56,6 +56,13 @@ wxFont SwissFont(int points)
 
 const wxColour kOutputHoverColour(240, 150, 20);
 
+// A label's default size would be measured in the default font until the dialog is on screen; measured here it
+// fits the text in the label's own font.
+void FitLabel(wxStaticText* label)
+{
+    label->SetSize(label->GetTextExtent(label->GetLabelText()) + wxSize(1, 0));
+}
+
 std::vector<wxString> FormatItems(ImageKind kind)
 {
     std::vector<wxString> items;
@@ -97,6 +104,7 @@ MyConfigDialog::MyConfigDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_title->SetFont(SwissFont(14));
     m_title->SetForegroundColour(colours.Cfg);
     m_title->SetBackgroundColour(colours.Cbg);
+    FitLabel(m_title);
     // The switches are never latched: they look on only under the pointer.
     m_generalPageSwitch = new ApplySwitchButton(this, ID_CONFIG_GENERAL_PAGE, skin.no1, skin.no1_mo, 0,
                                                 wxPoint(140, 9), wxSize(15, 15), wxBORDER_NONE, wxDefaultValidator,
@@ -136,6 +144,7 @@ wxStaticText* MyConfigDialog::AddLabel(const wxString& text, const wxPoint& pos,
     label->SetFont(SwissFont(8));
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
+    FitLabel(label);
     page.push_back(label);
     return label;
 }
