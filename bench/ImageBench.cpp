@@ -28,6 +28,14 @@ BenchBody Save(FREE_IMAGE_FORMAT format, const char* extension)
 
 }  // namespace
 
+// What every own operator pays before its first pixel: the result's allocation, zero-filled by the library,
+// whose page faults dominate the cheap operators on a busy machine.
+TESSARO_BENCH("allocate a 32-bit result (FreeImage_Allocate)", [](BenchRun& run) {
+    run.Time([&] {
+        FreeImagePtr result(
+            FreeImage_Allocate(FreeImage_GetWidth(run.Input()), FreeImage_GetHeight(run.Input()), 32));
+    });
+});
 TESSARO_BENCH(kDrago, [](BenchRun& run) {
     run.Time([&] { FreeImagePtr result(FreeImage_TmoDrago03(run.Input(), 2.2, 0.0)); });
 });
