@@ -65,11 +65,16 @@ struct KernelView
     float Weight(int j) const { return table ? table[j] : RaisedCosineWeight(j, taps); }
 };
 
-// Kernels by tap count, each made once per blur and shared by all threads.
+// Kernels by tap count, each made once per blur and shared by all threads. Counts up to `slots` sit in a
+// table of their own that threads read without waiting; larger ones are rare and sit in a locked map. Both are
+// made outside any lock. Once the tables reach their memory limit, further counts get weights worked out tap by
+// tap: the same values, much slower.
 class KernelCache
 {
 public:
-    explicit KernelCache(int slots) : m_slots(static_cast<size_t>(std::max(slots, 1))) {}
+    KernelCache(size_t slots, long long floatLimit) : m_slots(slots), m_floatsLeft(floatLimit)
+    {
+    }
     ~KernelCache()
     {
         for (auto& slot : m_slots)
@@ -94,26 +99,42 @@ public:
                 m_floatsLeft += taps;
                 return View(*expected);
             }
+            return Computed(taps);
         }
-        // Rare and costly counts: a lock around them costs nothing in comparison.
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            auto found = m_large.find(taps);
+            if (found != m_large.end())
+                return View(*found->second);
+        }
+        if (!Reserve(taps))
+            return Computed(taps);
+        auto made = std::make_unique<RaisedCosineKernel>(MakeRaisedCosineKernel(taps));
         std::lock_guard<std::mutex> hold(m_lock);
-        auto large = m_large.find(taps);
-        if (large != m_large.end())
-            return View(*large->second);
-        if (Reserve(taps))
-            return View(*(m_large[taps] = std::make_unique<RaisedCosineKernel>(MakeRaisedCosineKernel(taps))));
-        auto divisor = m_divisors.find(taps);
-        if (divisor == m_divisors.end())
-            divisor =
-                m_divisors.emplace(taps, KernelDivisor(taps, [taps](int t) { return RaisedCosineWeight(t, taps); }))
-                    .first;
-        return KernelView{nullptr, taps, divisor->second};
+        auto inserted = m_large.emplace(taps, std::move(made));
+        if (!inserted.second)
+            m_floatsLeft += taps;
+        return View(*inserted.first->second);
     }
 
 private:
     static KernelView View(const RaisedCosineKernel& kernel)
     {
         return KernelView{kernel.weights.data(), static_cast<int>(kernel.weights.size()), kernel.divisor};
+    }
+
+    KernelView Computed(int taps)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            auto found = m_divisors.find(taps);
+            if (found != m_divisors.end())
+                return KernelView{nullptr, taps, found->second};
+        }
+        const float divisor = KernelDivisor(taps, [taps](int t) { return RaisedCosineWeight(t, taps); });
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_divisors.emplace(taps, divisor);
+        return KernelView{nullptr, taps, divisor};
     }
 
     bool Reserve(int taps)
@@ -125,7 +146,7 @@ private:
     }
 
     std::vector<std::atomic<RaisedCosineKernel*>> m_slots;
-    std::atomic<long long> m_floatsLeft{32LL << 20};  // 128 MiB of tables at most
+    std::atomic<long long> m_floatsLeft;
     std::mutex m_lock;
     std::map<int, std::unique_ptr<RaisedCosineKernel>> m_large;
     std::map<int, float> m_divisors;
@@ -513,8 +534,12 @@ FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progre
         return nullptr;
 
     const int n = std::max(1, SaturateToInt(std::ceil(r)));
-    // Tap counts reach the width at the poles, and beyond it only for extreme radii or brightness.
-    KernelCache cache(std::max(width, height) + 2);
+    // Tap counts reach the width at the poles; the adaptive blur's longer reach goes a few widths beyond, and
+    // further only for extreme brightness. Near the poles nearly every pixel of the longer reach has a count of
+    // its own, thousands of tables of thousands of weights: they may take as much memory as the image.
+    const int side = std::max(width, height);
+    const long long imageFloats = 3LL * width * height;
+    KernelCache cache(4 * static_cast<size_t>(side) + 2, std::max(32LL << 20, imageFloats));
     VerticalTaps vertical;
     vertical.adaptive = mode != 0;
     if (!vertical.adaptive)
