@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -348,7 +347,7 @@ void FilterRun(const KernelView& kernel, const TapDistance& distance, const floa
 
 // ---------------------------------------------------------------------------------------------------------------
 // Vertical pass: out(x, y) from the column through (x, y) of `source`, rows past the edges replaced by the edge
-// rows. Rows run in parallel; a task walks its rows in memory order, a strip of columns at a time.
+// rows. Each row of a strip of columns is worked through in memory order, every pixel with its taps in order.
 
 struct VerticalTaps
 {
