@@ -180,10 +180,19 @@ struct HejlCurve
 
 struct DuikerCurve
 {
+    // The table entries as the interpolation uses them (every entry is exact in single precision).
+    using FilmTable = std::array<float, 256>;
+
     DuikerCurve(float p1, float p2, float gamma)
         : exposure(ExposureFactor(p2)), reference(p1 == 0.0f ? 0.18f : static_cast<float>(0.18 * p1)),
           k(p1 == 0.0f ? 0.45f : 1.0f / gamma)
     {
+        for (int i = 0; i < 256; ++i)
+        {
+            red[i] = static_cast<float>(FilmLut.red[i]);
+            green[i] = static_cast<float>(FilmLut.green[i]);
+            blue[i] = static_cast<float>(FilmLut.blue[i]);
+        }
     }
 
     // The last table index that still interpolates with its right neighbour: red reaches one entry further
@@ -210,7 +219,7 @@ struct DuikerCurve
         return v * 255.0f;
     }
 
-    static float Value(float code, const std::array<std::int32_t, 256>& table, int lastInterpolated)
+    static float Value(float code, const FilmTable& table, int lastInterpolated)
     {
         int index = 0;
         float fraction = 0.0f;
@@ -220,24 +229,23 @@ struct DuikerCurve
             fraction = code - whole;  // negative below code 0, where the index stays 0
             index = SaturateToInt(whole, 0, 256);
         }
-        float value = index <= lastInterpolated ? static_cast<float>(table[index]) * (1.0f - fraction) +
-                                                      static_cast<float>(table[index + 1]) * fraction
-                                                : static_cast<float>(table[255]);
+        float value = index <= lastInterpolated ? table[index] * (1.0f - fraction) + table[index + 1] * fraction
+                                                : table[255];
         if (value != value)
             value = 255.0f;
         value = std::clamp(value, 0.0f, 255.0f);
-        return value / 256.0f;
+        return value * (1.0f / 256.0f);  // a power of two: the same as dividing
     }
 
-    float Channel(float c, const std::array<std::int32_t, 256>& table, int lastInterpolated) const
+    float Channel(float c, const FilmTable& table, int lastInterpolated) const
     {
         return Value(Code(LogExposure(c)), table, lastInterpolated);
     }
 
     Rgb3 operator()(Rgb3 c) const
     {
-        return {Channel(c.r, tables.red, kLastRedInterpolated), Channel(c.g, tables.green, kLastInterpolated),
-                Channel(c.b, tables.blue, kLastInterpolated)};
+        return {Channel(c.r, red, kLastRedInterpolated), Channel(c.g, green, kLastInterpolated),
+                Channel(c.b, blue, kLastInterpolated)};
     }
 
     // The same per row in three passes (logarithms, codes, bytes): the library calls of a whole row then overlap
@@ -259,15 +267,15 @@ struct DuikerCurve
             codes[i] = Code(logs[i]);
         const float* code = codes.data();
         for (int x = 0; x < width; ++x, code += 3)
-            WriteBytes(dest + 4 * x, {FilmicByte(Value(code[0], tables.red, kLastRedInterpolated)),
-                                      FilmicByte(Value(code[1], tables.green, kLastInterpolated)),
-                                      FilmicByte(Value(code[2], tables.blue, kLastInterpolated))});
+            WriteBytes(dest + 4 * x, {FilmicByte(Value(code[0], red, kLastRedInterpolated)),
+                                      FilmicByte(Value(code[1], green, kLastInterpolated)),
+                                      FilmicByte(Value(code[2], blue, kLastInterpolated))});
     }
 
     double exposure;
     float reference;
     float k;
-    const FilmLutTables& tables = FilmLut;  // filled at start-up, read-only while operators run
+    FilmTable red, green, blue;
 };
 
 Rgb3 ChannelMaxima(FIBITMAP* image)
