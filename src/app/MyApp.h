@@ -3,15 +3,11 @@
 
 #include <wx/app.h>
 
-class MyFrame;
-
 class MyApp : public wxApp
 {
 public:
+    // Starts the editor; always true, so the event loop runs.
     bool OnInit() override;
 };
 
 wxDECLARE_APP(MyApp);
-
-// The program's start: image library, skin and the main window with an empty set, shown. Returns the window.
-MyFrame* StartEditor();

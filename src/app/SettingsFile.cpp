@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/SettingsFolder.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
@@ -227,7 +228,7 @@ std::vector<wxString> WriteSettingsLines(const SettingsValues& values)
 
 wxString SettingsFilePath(const wxString& programFolder)
 {
-    return JoinPath(programFolder, "tS.ini");
+    return JoinPath(SettingsFolderFor(programFolder), "tS.ini");
 }
 
 bool LoadSettingsFile(const wxString& path, SettingsValues& values, std::optional<double>* sunMax)

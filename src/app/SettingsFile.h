@@ -39,7 +39,7 @@ std::optional<double> ReadSettingsLines(const std::vector<wxString>& lines, Sett
 // to their defaults left out.
 std::vector<wxString> WriteSettingsLines(const SettingsValues& values);
 
-// The settings file in a program folder.
+// The settings file of a program folder: in the settings folder start-up chose for it (SettingsFolder.h).
 wxString SettingsFilePath(const wxString& programFolder);
 
 // Reads the file into values as ReadSettingsLines does. False, and values untouched, when there is no file; a

@@ -28,9 +28,10 @@
 wxSize SliderSize;
 
 // One table for the whole window; commands are bound here as their handlers exist. Until then a command finds no
-// entry and does nothing, and a close falls to the frame's own default, which ends the program.
+// entry and does nothing.
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     // Menu commands.
+    EVT_MENU(wxID_EXIT, MyFrame::OnExit)
     EVT_MENU(ID_CONFIG, MyFrame::OnConfig)
     // Drop-down choices.
     // Buttons, switches, check boxes and sliders.
@@ -39,6 +40,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_TEXT(ID_NAME_TEXT, MyFrame::OnNameText)
     // The frame's own window events.
     EVT_PAINT(MyFrame::OnPaint)
+    EVT_CLOSE(MyFrame::OnClose)
 wxEND_EVENT_TABLE()
 
 namespace {

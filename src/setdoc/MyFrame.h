@@ -48,6 +48,15 @@ public:
     // Makes the preview's dots mirror the lights' positions and colours; an empty light list leaves them.
     void SyncLightMarkers();
 
+    // Reads a set description file as the current set, its image names relative to the folder.
+    void ReadSetFile(const wxString& path, const wxString& folder);
+    // Starts set creation on a high-dynamic-range image file.
+    void NewSetFromHdrFile(const wxString& path);
+    // Runs the collection browser; the result is a BrowseResult, 0 when it ran none.
+    int RunBrowser();
+    // Shows the current page's controls filled from the set.
+    void RefreshPanel();
+
     wxString m_programFolder;  // where the settings file and the skin live
 
     wxString m_scratchComment;  // comment of the light or plate section being read
@@ -196,6 +205,8 @@ private:
     void SetWindowIcon();
 
     void OnPaint(wxPaintEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
     void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
 

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "app/MyFrameShutdown.h"
 #include "setdoc/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 
@@ -208,7 +209,9 @@ TEST(MainWindowStart, StartsShowsAndClosesCleanly)
     EXPECT_EQ(frame->m_reflection.projection, 1);
     PumpFor(300);
 
-    // The close box: the close event, not vetoed, ends the window.
+    // The close box: answered Yes, the close event ends the window.
+    const QuitQuestion previousQuestion = g_askReallyQuit;
+    g_askReallyQuit = [](wxWindow*) { return int(wxID_YES); };
     bool destroyed = false;
     frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame)
@@ -219,6 +222,7 @@ TEST(MainWindowStart, StartsShowsAndClosesCleanly)
     PumpUntil([&] { return destroyed && wxTopLevelWindows.GetCount() == windowsBefore; }, 3000);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windowsBefore);
+    g_askReallyQuit = previousQuestion;
 
     wxLog::SetActiveTarget(previous);
     EXPECT_EQ(log->problems, 0);

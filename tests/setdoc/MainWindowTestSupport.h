@@ -7,8 +7,8 @@
 
 #include <wx/image.h>
 
-#include "app/MyApp.h"
 #include "app/Skin.h"
+#include "app/StartUp.h"
 #include "platform/Paths.h"
 #include "setdoc/MyFrame.h"
 #include "support/GuiTestSupport.h"
@@ -38,6 +38,16 @@ public:
         SetSkinColourDefaults(g_skinColours);
     }
 };
+
+// The program's start over the built skin: the build folder holds no settings file to read, and none is written
+// there; no browser runs.
+inline MyFrame* StartEditor()
+{
+    StartUpOptions options;
+    options.loadSettings = [](MyFrame&) {};
+    options.runBrowser = [](MyFrame&) { return 0; };
+    return StartTessaro(options);
+}
 
 // The editor as the program starts it, shown and on screen.
 class StartedEditor : public ::testing::Test

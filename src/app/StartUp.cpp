@@ -1,0 +1,135 @@
+#include "app/StartUp.h"
+
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "app/CommandLine.h"
+#include "app/Settings.h"
+#include "app/Skin.h"
+#include "browser/BrowseResult.h"
+#include "controls/ApplySwitchButton.h"
+#include "imaging/FilmLut.h"
+#include "imaging/ImageFile.h"
+#include "lights/MyBigFrame.h"
+#include "lights/MyLightCanvas.h"
+#include "platform/Paths.h"
+#include "platform/Saturate.h"
+#include "setdoc/MyFrame.h"
+
+void ResetEditorForStart(MyFrame& frame)
+{
+    frame.m_currentMap = MAP_ICON;
+    frame.m_bigPreview->m_shownMap = MAP_ICON;
+    for (wxBitmap* thumb :
+         {&frame.m_iconThumb, &frame.m_bgThumb, &frame.m_envThumb, &frame.m_refThumb, &frame.m_platesThumb})
+        *thumb = wxBitmap(50, 50, 24);
+    frame.m_previewBitmap = wxBitmap(500, 250, 24);
+    frame.m_sunSwatch = wxBitmap(15, 15, 24);
+    frame.m_sunOnOffSwitch->m_latched = 0;
+    frame.m_sunOn = 0;
+    frame.m_scratchComment.clear();
+    frame.m_sunU = 0.0f;
+    frame.m_sunV = 0.0f;
+    frame.m_sunMulti = SaturateToFloat(AppSettings.kinds[IMAGE_KIND_ICON].SunMax);
+    frame.m_sunColour = ColourTriple{};
+    frame.m_placingMode = 0;
+    frame.m_lightCanvas->m_placingOn = 0;
+
+    SetHeader& header = frame.m_header;
+    header.previewFile.clear();
+    header.icoFile.clear();
+    header.comment.clear();
+    header.author.clear();
+    header.location.clear();
+    header.name.clear();
+    header.link.clear();
+    header.hour = header.minute = header.second = header.year = header.day = header.month = 0;
+    header.geoLat = header.geoLong = header.north = header.height = 0.0;
+    header.iconPresent = 0;
+    for (MapSlot* map : {&frame.m_background, &frame.m_environment, &frame.m_reflection})
+    {
+        map->file.clear();
+        map->comment.clear();
+        map->present = 0;
+        map->u = map->v = 0;
+        map->multiply = 1.0f;
+        map->gamma = map == &frame.m_background ? 2.2f : 1.0f;
+        map->height = 0;
+        map->projection = 1;
+        map->imageWidth = map->imageHeight = 0;
+    }
+}
+
+MyFrame* StartTessaro(const StartUpOptions& options)
+{
+    if (options.diagnostics == DiagnosticsPolicy::Product)
+    {
+        wxSetAssertHandler(nullptr);
+        wxLog::SetLogLevel(wxLOG_Info);
+    }
+    InitImageLibrary();
+    // Numbers in files are read in the C locale anyway; this keeps the toolkit's own texts in English while the
+    // settings, a set from the command line and the start-up dialogs are handled.
+    wxLocale locale;
+    locale.Init(wxLANGUAGE_ENGLISH_US, wxLOCALE_LOAD_DEFAULT);
+    CollectionIndex = 0;
+    SetSkinColourDefaults(g_skinColours);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const wxString programFolder = ProgramFolder();
+    ChooseSettingsFolder(programFolder, options.isFolderWritable ? options.isFolderWritable : IsFolderWritable);
+    LoadSkinBitmaps();
+
+    auto* frame = new MyFrame("Tessaro");
+    SetSettingsDefaults();
+    LoadFilmLut();
+    frame->m_askOnQuit = 1;
+    if (options.loadSettings)
+        options.loadSettings(*frame);
+    else
+        frame->LoadConfig();
+
+    frame->ApplySkinColours();
+    frame->SetBackgroundColour(g_skinColours.Cbg);
+    frame->SetForegroundColour(g_skinColours.Cfg);
+    ResetEditorForStart(*frame);
+    frame->RefreshPanel();
+
+    const CommandLinePlan plan = PlanCommandLine(options.arguments, AppSettings.Bstart, IsRegularFile);
+    AppSettings.Bstart = plan.bstart;
+    for (const CommandLineAction& action : plan.actions)
+    {
+        if (action.step == CommandLineStep::ReadSet)
+        {
+            if (options.readSet)
+                options.readSet(*frame, action.path, action.folder);
+            else
+                frame->ReadSetFile(action.path, action.folder);
+            frame->m_setPath = action.path;
+            frame->m_setFolder = action.folder;
+        }
+        else
+        {
+            frame->Show();
+            if (options.createSet)
+                options.createSet(*frame, action.path);
+            else
+                frame->NewSetFromHdrFile(action.path);
+        }
+    }
+
+    // The frame paints its whole surface itself; the toolkit must not erase it first.
+    frame->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    frame->SetBackgroundColour(g_skinColours.Cbg);
+    if (BrowserAtStart(plan))
+    {
+        const auto browse = [&] { return options.runBrowser ? options.runBrowser(*frame) : frame->RunBrowser(); };
+        while (browse() == BROWSE_REOPEN)
+        {
+        }
+    }
+    frame->Refresh();
+    frame->Show();
+    return frame;
+}

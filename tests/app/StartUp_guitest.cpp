@@ -1,0 +1,196 @@
+// The program's start in-process: a temporary program folder with the built skin, the settings dialog answered
+// through its real buttons, set reading, set creation and the browser recorded instead of run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <wx/filename.h>
+
+#include "app/ConfigDialogAnswer.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "app/Skin.h"
+#include "app/StartUp.h"
+#include "browser/BrowseResult.h"
+#include "platform/Paths.h"
+#include "setdoc/MainWindowIds.h"
+#include "setdoc/MyFrame.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class StartUp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = CurrentSettingsValues();
+        ASSERT_EQ(::symlink(JoinPath(TESSARO_BUILD_DIR, "img").utf8_str(), program.File("img").utf8_str()), 0);
+        ::setenv("TESSARO_PROGRAM_DIR", program.Path().utf8_str(), 1);
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
+            m_savedXdg = xdg;
+        ::setenv("XDG_CONFIG_HOME", config.Path().utf8_str(), 1);
+        // The settings as the process starts: zeros, so that start-up is seen to give them their defaults.
+        AppSettings = AppSettingsBlock{};
+        CollectionFolders.clear();
+        CurrentCollectionFolder.clear();
+        PluginFolder.clear();
+
+        options.readSet = [this](MyFrame& frame, const wxString& path, const wxString& folder) {
+            calls.push_back("read " + path + " in " + folder + (frame.IsShown() ? " shown" : " hidden"));
+        };
+        options.createSet = [this](MyFrame& frame, const wxString& path) {
+            calls.push_back("create " + path + (frame.IsShown() ? " shown" : " hidden"));
+        };
+        options.runBrowser = [this](MyFrame& frame) {
+            calls.push_back(wxString("browser") + (frame.IsShown() ? " shown" : " hidden"));
+            const int result = browserResults.empty() ? BROWSE_EDIT : browserResults.front();
+            if (!browserResults.empty())
+                browserResults.erase(browserResults.begin());
+            return result;
+        };
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        PumpFor(20);
+        ForgetSettingsFolderChoice();
+        ::unsetenv("TESSARO_PROGRAM_DIR");
+        if (m_savedXdg.empty())
+            ::unsetenv("XDG_CONFIG_HOME");
+        else
+            ::setenv("XDG_CONFIG_HOME", m_savedXdg.c_str(), 1);
+        StoreSettingsValues(m_saved);
+        g_skinBitmaps = SkinBitmaps();
+    }
+
+    void Start()
+    {
+        frame = StartTessaro(options);
+        ASSERT_NE(frame, nullptr);
+    }
+    void Restart()
+    {
+        frame->Destroy();
+        frame = nullptr;
+        PumpFor(20);
+        ForgetSettingsFolderChoice();
+        calls.clear();
+        Start();
+    }
+
+    TempFolder program;
+    TempFolder config;
+    StartUpOptions options;
+    std::vector<wxString> calls;
+    std::vector<int> browserResults;
+    MyFrame* frame = nullptr;
+
+private:
+    SettingsValues m_saved;
+    std::string m_savedXdg;
+};
+
+std::string Bytes(const std::vector<wxString>& lines)
+{
+    std::string bytes;
+    for (const wxString& line : lines)
+        bytes += std::string(line.utf8_str()) + "\r\n";
+    return bytes;
+}
+
+TEST_F(StartUp, TheFirstRunAsksOnceAndACancelKeepsTheDefaults)
+{
+    ConfigDialogAnswer close(ID_CONFIG_CLOSE);
+    Start();
+    EXPECT_EQ(close.m_shown, 1);
+    EXPECT_FALSE(wxFileExists(program.File("tS.ini")));
+
+    SetSettingsDefaults();
+    const SettingsValues defaults = CurrentSettingsValues();
+    EXPECT_EQ(Bytes(WriteSettingsLines(CurrentSettingsValues())), Bytes(WriteSettingsLines(defaults)));
+
+    // Bstart 1 by default and nothing opened: the browser, before the window shows.
+    EXPECT_EQ(calls, std::vector<wxString>{"browser hidden"});
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->m_askOnQuit, 1);
+    EXPECT_EQ(frame->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    EXPECT_EQ(frame->GetBackgroundColour(), g_skinColours.Cbg);
+    EXPECT_EQ(frame->m_background.gamma, 2.2f);
+    EXPECT_EQ(frame->m_environment.gamma, 1.0f);
+    EXPECT_EQ(frame->m_reflection.gamma, 1.0f);
+    EXPECT_EQ(frame->m_sunMulti, 1.0f);
+    EXPECT_EQ(frame->m_currentMap, MAP_ICON);
+}
+
+TEST_F(StartUp, LaterStartsReadTheFileAndMinusBRunsTheBrowser)
+{
+    WriteFileBytes(program.File("tS.ini"), "Bstart = 0\r\nSunMax = 2.5\r\nCbg = 10,20,30\r\n");
+    options.arguments = {"-b"};
+    {
+        ConfigDialogAnswer none(ID_CONFIG_CLOSE);
+        Start();
+        EXPECT_EQ(none.m_shown, 0);
+    }
+    EXPECT_EQ(calls, std::vector<wxString>{"browser hidden"});
+    EXPECT_EQ(frame->m_sunMulti, 2.5f) << "the stored SunMax, not the empty set's own";
+    EXPECT_EQ(frame->GetBackgroundColour(), wxColour(10, 20, 30));
+
+    // The "-b" start is remembered the next time the settings are accepted.
+    ConfigDialogAnswer ok(ID_CONFIG_OK);
+    wxCommandEvent config(wxEVT_MENU, ID_CONFIG);
+    frame->GetEventHandler()->ProcessEvent(config);
+    EXPECT_EQ(ok.m_shown, 1);
+    EXPECT_NE(ReadFileBytes(program.File("tS.ini")).find("Bstart = 1\r\n"), std::string::npos);
+}
+
+TEST_F(StartUp, TheBrowserRunsAgainWhileItAsksTo)
+{
+    WriteFileBytes(program.File("tS.ini"), "Bstart = 1\r\n");
+    browserResults = {BROWSE_REOPEN, BROWSE_REOPEN, BROWSE_NEW};
+    Start();
+    EXPECT_EQ(calls, (std::vector<wxString>{"browser hidden", "browser hidden", "browser hidden"}));
+    EXPECT_TRUE(frame->IsShown());
+}
+
+TEST_F(StartUp, TheCommandLineReadsSetsAndStartsSetCreation)
+{
+    WriteFileBytes(program.File("tS.ini"), "Bstart = 1\r\n");
+    TempFolder files;
+    WriteFileBytes(files.File("a.vxl"), "");
+    WriteFileBytes(files.File("pano.exr"), "");
+    options.arguments = {files.File("a.vxl"), files.File("missing.vxl"), files.File("pano.exr")};
+    Start();
+    EXPECT_EQ(calls, (std::vector<wxString>{"read " + files.File("a.vxl") + " in " + files.Path() + " hidden",
+                                            "create " + files.File("pano.exr") + " shown"}));
+    EXPECT_EQ(frame->m_setPath, files.File("a.vxl"));
+    EXPECT_EQ(frame->m_setFolder, files.Path());
+}
+
+TEST_F(StartUp, AProgramFolderWithoutWriteAccessKeepsTheSettingsInTheConfigFolder)
+{
+    options.isFolderWritable = [this](const wxString& folder) { return folder != program.Path(); };
+    const wxString settingsFile = JoinPath(config.File("tessaro"), "tS.ini");
+    {
+        ConfigDialogAnswer ok(ID_CONFIG_OK);
+        Start();
+        EXPECT_EQ(ok.m_shown, 1);
+    }
+    EXPECT_TRUE(g_skinBitmaps.cboxon.IsOk()) << "the skin still comes from the program folder";
+    EXPECT_TRUE(wxFileExists(settingsFile));
+    EXPECT_FALSE(wxFileExists(program.File("tS.ini")));
+
+    // The next start reads it there.
+    WriteFileBytes(settingsFile, "Bstart = 0\r\n");
+    ConfigDialogAnswer none(ID_CONFIG_CLOSE);
+    Restart();
+    EXPECT_EQ(none.m_shown, 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(AppSettings.Bstart);
+}
+
+}  // namespace
