@@ -1,0 +1,56 @@
+// The pictures the main window makes of a set's image files: the 50 x 50 thumbnail of a page button, the preview
+// fitted into 500 x 250 with the image's statistics and its preview-size float copy, and the re-rendering of a
+// float copy with a map's gamma and multiplier. One decoded image feeds all of them, so a file read for its
+// thumbnail and then for its map is decoded once.
+#pragma once
+
+#include <wx/string.h>
+
+#include "imaging/DisplayBitmap.h"
+#include "platform/FreeImageHandle.h"
+#include "setdoc/SetModel.h"
+
+// What opening an image file came to.
+enum class DecodeResult
+{
+    NotRecognised,  // the file did not open, or its contents are of no known image type
+    Failed,         // a known type that could not be decoded (damaged, too large, unsupported)
+    Decoded,
+};
+
+struct DecodedImage
+{
+    wxString path;
+    DecodeResult result = DecodeResult::NotRecognised;
+    FreeImagePtr image;  // set only for Decoded
+};
+
+// Opens and decodes an image file, its type taken from the contents.
+DecodedImage DecodeImageFile(const wxString& path);
+
+// A 50 x 50 black picture with the image's thumbnail (longer side 50, aspect kept) in its top-left corner.
+// Float and 16-bit images are tone-mapped straight to bytes; palettised and grey ones come out in their colours.
+// No image gives the black picture alone.
+DisplayPixels IconThumbnailPixels(FIBITMAP* image);
+
+// Statistics of a float RGB image (see MapStatistics). Sums run in double over row blocks that are combined in
+// row order, so the result does not depend on the number of threads.
+MapStatistics ComputeMapStatistics(FIBITMAP* floatRgb);
+
+// Everything a map page needs from one decoded image.
+struct MapPictures
+{
+    int width = 0;  // the full image's size
+    int height = 0;
+    MapStatistics stats;      // over the full image
+    DisplayPixels preview;    // fitted into 500 x 250, channels times 255 and saturated
+    FreeImagePtr floatCopy;   // float RGB at the preview's size, the source of the map tools
+};
+
+// Fills `pictures` from a decoded image of any type. A float RGB input is read in place; other types are
+// converted once. False (and `pictures` untouched) when the image cannot be converted or resampled.
+bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures);
+
+// A float RGB copy drawn with gamma g and multiplier m: each channel c becomes powf(c, 1 / g) * 255 * m in single
+// precision, saturated to a byte (NaN and negative values give 0). A gamma of exactly 0 counts as 0.00001.
+DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multiplier);

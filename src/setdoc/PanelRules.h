@@ -1,0 +1,81 @@
+// The rules of the editing panel's handlers that need no window: how a number is read from a field, which pages
+// a field acts on, what the date and time fields store and carry on, which maps a multiply or gamma edit reaches
+// and the texts the time button writes.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include <wx/string.h>
+
+#include "setdoc/SetModel.h"
+
+// The number at the start of a field's text, read with a point as the decimal separator whatever the user's
+// locale: leading white space is skipped, the longest leading number counts and the rest is ignored ("1.5x" is
+// 1.5, "2e1" is 20). None when the text starts with no number, or with one no double can hold ("1e400",
+// "inf", "nan"); the handlers then leave their target as it is.
+std::optional<double> ReadFieldNumber(const wxString& text);
+
+// The pages on which a field's handler does anything at all.
+enum class PageRule
+{
+    AnyPage,
+    HeaderPage,         // page 0 only
+    MapPages,           // pages 1 to 3, where a map is current
+    HeaderAndMapPages,  // pages 0 to 3: the header on page 0, the current map on 1 to 3
+};
+
+bool ActsOnPage(PageRule rule, int page);
+
+// The rule of a text field of the editing panel by its window id; AnyPage for an id of none of them.
+PageRule FieldPageRule(int fieldId);
+
+// The map a page edits, or none for the icon and plates pages.
+MapSlot* CurrentMapOf(int page, MapSlot& background, MapSlot& environment, MapSlot& reflection);
+
+// What one text of a date or time field comes to.
+struct DateTimeOutcome
+{
+    std::optional<int> value;  // what the header field ends up holding; none: it keeps its value
+    bool cut = false;          // the text was longer than the field keeps
+    wxString keptText;         // when cut: the field's new text
+    wxString carried;          // when cut: the last character, which moves on to the next field
+    int nextField = 0;         // when cut: the id of the field that takes the focus and the carried character
+};
+
+// The header member a date or time field (248 to 253) stores into; null for any other id.
+int SetHeader::*DateTimeTarget(int fieldId);
+
+// Reads a year, month, day, hour, minute or second field: values above the field's largest are stored as the
+// largest, there is no lower limit, and a number beyond the int range saturates. Year, month, hour and minute
+// keep 4, 2, 2 and 2 characters; a longer text is cut there and its last character goes to the next field.
+DateTimeOutcome DateTimeRule(int fieldId, const wxString& text);
+
+// The calendar time of the time button, broken down in the local time zone; month 1 to 12.
+struct CalendarTime
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The six texts the time button writes, in field order year to second: "%.4i" of the year, "%.2i" of the rest.
+std::array<wxString, 6> DateTimeTexts(const CalendarTime& time);
+
+// Which maps a Multiply or Gamma edit stores into and re-renders, and which map the big preview then shows.
+struct ToneEditPlan
+{
+    bool storeEnvironment = false;
+    bool storeReflection = false;
+    bool renderEnvironment = false;
+    bool renderReflection = false;
+    int bigPreviewShows = MAP_ICON;  // MAP_ENVIRONMENT or MAP_REFLECTION; MAP_ICON: the big preview is left alone
+};
+
+// Page 2 edits the environment and page 3 the reflection; Alt held on the slider reaches both on any page (the
+// "Apply to All Maps" box does not). Only the current map's loaded float copy starts a re-render, which then
+// takes the other map along when Alt is held and its copy is loaded.
+ToneEditPlan PlanToneEdit(int page, bool altHeld, bool environmentLoaded, bool reflectionLoaded);

@@ -1,0 +1,278 @@
+// The map pictures of one decoded image: fitted preview, statistics, float copy, thumbnail and the float preview
+// drawn with gamma and multiplier.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "imaging/ImageFile.h"
+#include "platform/ParallelRows.h"
+#include "setdoc/MapImages.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Rgb
+{
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+Rgb PixelAt(const DisplayPixels& pixels, int x, int yFromTop)
+{
+    const std::uint8_t* p = pixels.rgb.data() + (static_cast<size_t>(yFromTop) * pixels.width + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+FreeImagePtr Uniform(int width, int height, float r, float g, float b)
+{
+    return MakeFloatImage(width, height, [=](int, int) { return FloatPixel{r, g, b}; });
+}
+
+// A picture with something different in every pixel, negative and very bright values included.
+FreeImagePtr Varied(int width, int height)
+{
+    return MakeFloatImage(width, height, [](int x, int y) {
+        const float t = static_cast<float>((x * 37 + y * 101) % 997) / 997.0f;
+        return FloatPixel{t * 3.0f - 0.01f, 1.0f - t, (x % 13 == 0) ? 40.0f : t * t};
+    });
+}
+
+MapPictures PicturesOf(FIBITMAP* image)
+{
+    MapPictures pictures;
+    EXPECT_TRUE(MakeMapPictures(image, pictures));
+    return pictures;
+}
+
+}  // namespace
+
+TEST(MapImages, PreviewIsFittedWithTheShortSideTruncatedButNeverZero)
+{
+    struct Case
+    {
+        int width, height, previewWidth, previewHeight;
+    };
+    const Case cases[] = {
+        {4000, 2000, 500, 250}, {1000, 1000, 250, 250}, {600, 100, 500, 83},  {300, 200, 300, 200},
+        {531, 200, 500, 188},   {2049, 1024, 500, 249}, {5000, 5, 500, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        FreeImagePtr grey(FreeImage_Allocate(c.width, c.height, 8));  // 8-bit input is converted once
+        const MapPictures pictures = PicturesOf(grey.get());
+        EXPECT_EQ(pictures.width, c.width);
+        EXPECT_EQ(pictures.height, c.height);
+        EXPECT_EQ(pictures.preview.width, c.previewWidth);
+        EXPECT_EQ(pictures.preview.height, c.previewHeight);
+        ASSERT_TRUE(pictures.floatCopy);
+        EXPECT_EQ(FreeImage_GetImageType(pictures.floatCopy.get()), FIT_RGBF);
+        EXPECT_EQ(static_cast<int>(FreeImage_GetWidth(pictures.floatCopy.get())), c.previewWidth);
+        EXPECT_EQ(static_cast<int>(FreeImage_GetHeight(pictures.floatCopy.get())), c.previewHeight);
+    }
+}
+
+TEST(MapImages, StatisticsFollowTheirDefinitions)
+{
+    FreeImagePtr black8(FreeImage_Allocate(40, 20, 24));  // all bytes 0
+    const MapStatistics black = PicturesOf(black8.get()).stats;
+    EXPECT_EQ(black.meanRed, 0.0f);
+    EXPECT_EQ(black.meanGreen, 0.0f);
+    EXPECT_EQ(black.meanBlue, 0.0f);
+    EXPECT_EQ(black.maxLevel, 0.0f);
+    EXPECT_EQ(black.minLevel, 0.0f);
+    EXPECT_EQ(black.meanLevel, 0.0f);
+
+    // Every level above 1000: the smallest stays at its start.
+    const FreeImagePtr bright = Uniform(16, 8, 13.0f, 14.0f, 15.0f);
+    const MapPictures brightPictures = PicturesOf(bright.get());
+    EXPECT_EQ(brightPictures.stats.minLevel, 1000.0f);
+    EXPECT_FLOAT_EQ(brightPictures.stats.maxLevel, 255.0f * 14.0f);
+    EXPECT_FLOAT_EQ(brightPictures.stats.meanLevel, 14.0f);  // the image's own scale, above 1
+    EXPECT_EQ(PixelAt(brightPictures.preview, 3, 3), (Rgb{255, 255, 255}));
+
+    // Shares are fields of their own, each averaged over all pixels, black ones included; the order of the
+    // record is red, blue, green.
+    const FreeImagePtr half = MakeFloatImage(10, 4, [](int x, int) {
+        return x < 5 ? FloatPixel{0.6f, 0.3f, 0.1f} : FloatPixel{0.0f, 0.0f, 0.0f};
+    });
+    const MapStatistics shares = PicturesOf(half.get()).stats;
+    EXPECT_NEAR(shares.meanRed, 0.3, 1e-6);
+    EXPECT_NEAR(shares.meanGreen, 0.15, 1e-6);
+    EXPECT_NEAR(shares.meanBlue, 0.05, 1e-6);
+    EXPECT_EQ(shares.minLevel, 0.0f);
+    EXPECT_NEAR(shares.maxLevel, 255.0 / 3.0, 1e-4);
+    EXPECT_NEAR(shares.meanLevel, 1.0 / 6.0, 1e-6);
+}
+
+TEST(MapImages, LargeImageMeansKeepTheirPrecision)
+{
+    // Single-precision running sums lose a third of a share already at this size.
+    const FreeImagePtr grey = Uniform(2048, 1024, 0.5f, 0.5f, 0.5f);
+    const MapStatistics stats = ComputeMapStatistics(grey.get());
+    EXPECT_NEAR(stats.meanRed, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(stats.meanGreen, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(stats.meanBlue, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(stats.meanLevel, 0.5, 1e-6);
+}
+
+TEST(MapImages, PreviewClipsNegativeAndBrightValuesAndFlipsRows)
+{
+    // Library row 0 is the picture's bottom row.
+    const FreeImagePtr image = MakeFloatImage(4, 2, [](int x, int y) {
+        if (y == 1)
+            return FloatPixel{0.5f, 2.0f, -0.004f};
+        return FloatPixel{std::numeric_limits<float>::quiet_NaN(), 1.0f, static_cast<float>(x) / 4.0f};
+    });
+    const MapPictures pictures = PicturesOf(image.get());
+    EXPECT_EQ(PixelAt(pictures.preview, 0, 0), (Rgb{127, 255, 0}));
+    EXPECT_EQ(PixelAt(pictures.preview, 3, 1), (Rgb{0, 255, 191}));
+    // The float copy is the image's own values, not the clipped ones, in a bitmap of its own.
+    ASSERT_NE(pictures.floatCopy.get(), image.get());
+    EXPECT_FLOAT_EQ(GetFloatPixel(pictures.floatCopy.get(), 2, 1).g, 2.0f);
+}
+
+TEST(MapImages, RenderedFloatPreviewAppliesGammaAndMultiplier)
+{
+    const FreeImagePtr image = MakeFloatImage(6, 3, [](int x, int y) {
+        const float values[] = {0.0f, 0.25f, 0.999f, 1.0f, 3.0f, -0.5f};
+        return FloatPixel{values[x], values[(x + y) % 6], 0.5f};
+    });
+    const MapPictures pictures = PicturesOf(image.get());
+
+    // Gamma 1 and multiplier 1 draw exactly what the loader drew.
+    const DisplayPixels plain = RenderFloatPreview(pictures.floatCopy.get(), 1.0f, 1.0f);
+    EXPECT_EQ(plain.width, pictures.preview.width);
+    EXPECT_EQ(plain.rgb, pictures.preview.rgb);
+
+    // Gamma 0 leaves only channels of 1 or more.
+    const DisplayPixels zero = RenderFloatPreview(pictures.floatCopy.get(), 0.0f, 1.0f);
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(PixelAt(zero, x, 2).r, x == 3 || x == 4 ? 255 : 0) << "column " << x;
+
+    // Gamma 2 takes the square root; the multiplier scales after it, in single precision.
+    const DisplayPixels brighter = RenderFloatPreview(pictures.floatCopy.get(), 2.0f, 1.5f);
+    EXPECT_EQ(PixelAt(brighter, 1, 2).r, static_cast<int>(std::pow(0.25f, 0.5f) * 255.0f * 1.5f));  // 191
+    EXPECT_EQ(PixelAt(brighter, 5, 2).r, 0);  // a negative value has no root
+    EXPECT_EQ(PixelAt(brighter, 0, 2).b, 255);  // 0.707 * 255 * 1.5 is above 255
+}
+
+TEST(MapImages, ResultsDoNotDependOnTheThreadCount)
+{
+    const FreeImagePtr image = Varied(1300, 700);
+    SetParallelThreadCount(1);
+    const MapPictures one = PicturesOf(image.get());
+    const DisplayPixels oneRendered = RenderFloatPreview(one.floatCopy.get(), 2.2f, 0.7f);
+    SetParallelThreadCount(7);
+    const MapPictures many = PicturesOf(image.get());
+    const DisplayPixels manyRendered = RenderFloatPreview(many.floatCopy.get(), 2.2f, 0.7f);
+    SetParallelThreadCount(0);
+
+    EXPECT_EQ(std::memcmp(&one.stats, &many.stats, sizeof(MapStatistics)), 0);
+    EXPECT_EQ(one.preview.rgb, many.preview.rgb);
+    EXPECT_EQ(oneRendered.rgb, manyRendered.rgb);
+}
+
+TEST(MapImages, ThumbnailSitsTopLeftOnBlack)
+{
+    const FreeImagePtr wide = Uniform(1000, 400, 0.2f, 0.6f, 1.0f);
+    const DisplayPixels thumbnail = IconThumbnailPixels(wide.get());
+    ASSERT_EQ(thumbnail.width, 50);
+    ASSERT_EQ(thumbnail.height, 50);
+    const Rgb colour = PixelAt(thumbnail, 0, 0);
+    EXPECT_GT(colour.b, 200);
+    EXPECT_GT(colour.b, colour.g);
+    EXPECT_GT(colour.g, colour.r);
+    EXPECT_EQ(PixelAt(thumbnail, 49, 19), colour);
+    EXPECT_EQ(PixelAt(thumbnail, 49, 20), (Rgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(thumbnail, 0, 49), (Rgb{0, 0, 0}));
+
+    const DisplayPixels none = IconThumbnailPixels(nullptr);
+    EXPECT_EQ(none.rgb, std::vector<std::uint8_t>(50 * 50 * 3, 0));
+}
+
+TEST(MapImages, SmallFloatAndPalettisedThumbnailsKeepTheirColours)
+{
+    // A float image below the thumbnail size stays float in the library's thumbnail.
+    const FreeImagePtr small = MakeFloatImage(8, 4, [](int x, int) {
+        return x < 4 ? FloatPixel{1.0f, 0.0f, 0.0f} : FloatPixel{0.0f, 0.5f, 4.0f};
+    });
+    const DisplayPixels fromFloats = IconThumbnailPixels(small.get());
+    EXPECT_EQ(PixelAt(fromFloats, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(fromFloats, 7, 3), (Rgb{0, 127, 255}));
+    EXPECT_EQ(PixelAt(fromFloats, 8, 0), (Rgb{0, 0, 0}));
+
+    // Palette index 1 is orange; the library keeps a small palettised image palettised.
+    FreeImagePtr palettised(FreeImage_Allocate(6, 6, 8));
+    RGBQUAD* palette = FreeImage_GetPalette(palettised.get());
+    palette[1].rgbRed = 250;
+    palette[1].rgbGreen = 120;
+    palette[1].rgbBlue = 10;
+    for (int y = 0; y < 6; ++y)
+        std::memset(FreeImage_GetScanLine(palettised.get(), y), 1, 6);
+    const DisplayPixels fromPalette = IconThumbnailPixels(palettised.get());
+    EXPECT_EQ(PixelAt(fromPalette, 5, 5), (Rgb{250, 120, 10}));
+    EXPECT_EQ(PixelAt(fromPalette, 6, 5), (Rgb{0, 0, 0}));
+}
+
+TEST(MapImages, DecodeTellsUnreadableFilesFromDamagedImages)
+{
+    TempFolder folder;
+    const wxString missing = folder.File("missing.png");
+    const wxString text = folder.File("notes.png");
+    WriteFileBytes(text, "just some words, no picture");
+    const wxString png = folder.File("good.png");
+    const FreeImagePtr image = Uniform(20, 10, 0.3f, 0.3f, 0.3f);
+    ASSERT_TRUE(SaveImage(image.get(), png, FIF_PNG));
+    const wxString damaged = folder.File("damaged.png");
+    WriteFileBytes(damaged, ReadFileBytes(png).substr(0, 60));
+
+    EXPECT_EQ(DecodeImageFile(missing).result, DecodeResult::NotRecognised);
+    EXPECT_EQ(DecodeImageFile(text).result, DecodeResult::NotRecognised);
+    const DecodedImage broken = DecodeImageFile(damaged);
+    EXPECT_EQ(broken.result, DecodeResult::Failed);
+    EXPECT_FALSE(broken.image);
+    const DecodedImage good = DecodeImageFile(png);
+    EXPECT_EQ(good.result, DecodeResult::Decoded);
+    EXPECT_EQ(good.path, png);
+    ASSERT_TRUE(good.image);
+}
+
+// The real panorama the benchmark also uses: a float EXR with slightly negative values.
+TEST(MapImages, RealPanoramaGivesPreviewStatisticsAndFloatCopy)
+{
+    const wxString city = "/usr/share/blender/datafiles/studiolights/world/city.exr";
+    const DecodedImage decoded = DecodeImageFile(city);
+    if (decoded.result == DecodeResult::NotRecognised)
+        GTEST_SKIP() << "city.exr is not installed";
+    ASSERT_EQ(decoded.result, DecodeResult::Decoded);
+    const MapPictures pictures = PicturesOf(decoded.image.get());
+    EXPECT_EQ(pictures.width, 1024);
+    EXPECT_EQ(pictures.height, 512);
+    EXPECT_EQ(pictures.preview.width, 500);
+    EXPECT_EQ(pictures.preview.height, 250);
+
+    const MapStatistics& s = pictures.stats;
+    const double shares = static_cast<double>(s.meanRed) + s.meanGreen + s.meanBlue;
+    EXPECT_GT(shares, 0.9);
+    EXPECT_LT(shares, 1.0 + 1e-5);
+    EXPECT_GT(s.maxLevel, 255.0f);  // the sun is far brighter than white
+    EXPECT_LE(s.minLevel, 1.0f);
+    EXPECT_GT(s.meanLevel, 0.0f);
+    EXPECT_LT(s.meanLevel, s.maxLevel / 255.0f);
+
+    // Statistics over the full image, not the preview.
+    const MapStatistics previewStats = PicturesOf(pictures.floatCopy.get()).stats;
+    EXPECT_NE(std::memcmp(&s, &previewStats, sizeof s), 0);
+    const DisplayPixels thumbnail = IconThumbnailPixels(decoded.image.get());
+    EXPECT_NE(PixelAt(thumbnail, 10, 10), (Rgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(thumbnail, 10, 30), (Rgb{0, 0, 0}));  // 50 x 25
+}

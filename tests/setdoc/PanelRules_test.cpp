@@ -1,0 +1,162 @@
+// The editing panel's rules without a window: reading numbers from fields, page conditions, the date and time
+// fields' limits and carry, the time button's texts and the reach of a multiply or gamma edit.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "setdoc/MainWindowIds.h"
+#include "setdoc/PanelRules.h"
+#include "support/CommaDecimalLocale.h"
+
+TEST(PanelRules, FieldNumbersAreTheLongestLeadingNumberWithAPoint)
+{
+    struct Case
+    {
+        const char* text;
+        bool found;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5x", true, 1.5}, {"2e1", true, 20.0},   {"  -3.25", true, -3.25}, {"+4", true, 4.0},
+        {".5", true, 0.5},   {"1,5", true, 1.0},    {"", false, 0.0},         {"-", false, 0.0},
+        {"abc", false, 0.0}, {"x1", false, 0.0},    {"1e400", false, 0.0},    {"inf", false, 0.0},
+        {"nan", false, 0.0}, {"1e300", true, 1e300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> x = ReadFieldNumber(c.text);
+        ASSERT_EQ(x.has_value(), c.found);
+        if (c.found)
+        {
+            EXPECT_EQ(*x, c.value);
+        }
+    }
+}
+
+TEST(PanelRules, FieldNumbersIgnoreACommaLocale)
+{
+    CommaDecimalLocale comma;
+    if (!comma.Ready())
+        GTEST_SKIP() << comma.Why();
+    EXPECT_EQ(ReadFieldNumber("1.5"), 1.5);
+    EXPECT_EQ(ReadFieldNumber("1,5"), 1.0);
+    EXPECT_EQ(DateTimeTexts(CalendarTime{2024, 1, 2, 3, 4, 5})[0], "2024");
+}
+
+TEST(PanelRules, PageConditions)
+{
+    struct Case
+    {
+        int field;
+        bool pages[5];  // icon, background, environment, reflection, plates
+    };
+    const Case cases[] = {
+        {ID_NAME_TEXT, {true, true, true, true, true}},
+        {ID_FILE_TEXT, {true, true, true, true, true}},  // clears the present flags even on the plates page
+        {ID_COMMENT_TEXT, {true, true, true, true, false}},
+        {ID_AUTHOR_TEXT, {true, false, false, false, false}},
+        {ID_LOCATION_TEXT, {true, false, false, false, false}},
+        {ID_LAT_TEXT, {true, false, false, false, false}},
+        {ID_LON_TEXT, {true, false, false, false, false}},
+        {ID_GEO_HEIGHT_TEXT, {true, false, false, false, false}},
+        {ID_NORTH_TEXT, {true, true, true, true, true}},
+        {ID_LINK_TEXT, {true, true, true, true, true}},
+        {ID_MAP_HEIGHT_TEXT, {false, true, true, true, false}},
+        {ID_OBJECT_TEXT, {false, true, true, true, false}},
+        {ID_YEAR_TEXT, {true, true, true, true, true}},
+        {ID_SUN_MULTI_TEXT, {true, true, true, true, true}},
+    };
+    for (const Case& c : cases)
+        for (int page = 0; page < 5; ++page)
+            EXPECT_EQ(ActsOnPage(FieldPageRule(c.field), page), c.pages[page]) << "field " << c.field << " page " << page;
+
+    MapSlot background, environment, reflection;
+    EXPECT_EQ(CurrentMapOf(MAP_ICON, background, environment, reflection), nullptr);
+    EXPECT_EQ(CurrentMapOf(MAP_ENVIRONMENT, background, environment, reflection), &environment);
+    EXPECT_EQ(CurrentMapOf(MAP_PLATES, background, environment, reflection), nullptr);
+}
+
+TEST(PanelRules, DateAndTimeFieldsLimitCutAndCarry)
+{
+    struct Case
+    {
+        int field;
+        const char* text;
+        std::optional<int> value;
+        bool cut;
+        const char* kept;
+        const char* carried;
+        int next;
+    };
+    const Case cases[] = {
+        {ID_MONTH_TEXT, "13", 12, false, "", "", 0},
+        {ID_MONTH_TEXT, "123", 12, true, "12", "3", ID_DAY_TEXT},
+        {ID_YEAR_TEXT, "20145", 2014, true, "2014", "5", ID_MONTH_TEXT},
+        {ID_YEAR_TEXT, "1e300", INT_MAX, true, "1e30", "0", ID_MONTH_TEXT},
+        {ID_DAY_TEXT, "-5", -5, false, "", "", 0},
+        {ID_DAY_TEXT, "40000", 31, false, "", "", 0},  // no character limit
+        {ID_HOUR_TEXT, "25", 24, false, "", "", 0},
+        {ID_MINUTE_TEXT, "597", 59, true, "59", "7", ID_SECOND_TEXT},
+        {ID_SECOND_TEXT, "-1e300", INT_MIN, false, "", "", 0},
+        {ID_MONTH_TEXT, "", std::nullopt, false, "", "", 0},
+        {ID_HOUR_TEXT, "ab7", std::nullopt, true, "ab", "7", ID_MINUTE_TEXT},
+        // Characters, not bytes.
+        {ID_MINUTE_TEXT, "1\xc3\xbc", 1, false, "", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.field << " \"" << c.text << "\"");
+        const DateTimeOutcome outcome = DateTimeRule(c.field, wxString::FromUTF8(c.text));
+        EXPECT_EQ(outcome.value, c.value);
+        EXPECT_EQ(outcome.cut, c.cut);
+        if (c.cut)
+        {
+            EXPECT_EQ(outcome.keptText, c.kept);
+            EXPECT_EQ(outcome.carried, c.carried);
+            EXPECT_EQ(outcome.nextField, c.next);
+        }
+    }
+    EXPECT_EQ(DateTimeTarget(ID_SECOND_TEXT), &SetHeader::second);
+    EXPECT_EQ(DateTimeTarget(ID_LINK_TEXT), nullptr);
+    EXPECT_FALSE(DateTimeRule(ID_LINK_TEXT, "12").value);
+}
+
+TEST(PanelRules, TimeButtonTextsArePadded)
+{
+    const std::array<wxString, 6> texts = DateTimeTexts(CalendarTime{987, 1, 9, 0, 5, 59});
+    const std::array<wxString, 6> expected = {"0987", "01", "09", "00", "05", "59"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(PanelRules, ToneEditsReachTheirMaps)
+{
+    struct Case
+    {
+        int page;
+        bool alt, envLoaded, refLoaded;
+        ToneEditPlan plan;  // store env, store ref, render env, render ref, shown
+    };
+    const Case cases[] = {
+        {MAP_ENVIRONMENT, false, true, true, {true, false, true, false, MAP_ENVIRONMENT}},
+        {MAP_REFLECTION, false, true, true, {false, true, false, true, MAP_REFLECTION}},
+        {MAP_REFLECTION, true, true, true, {true, true, true, true, MAP_REFLECTION}},
+        {MAP_ENVIRONMENT, true, true, false, {true, true, true, false, MAP_ENVIRONMENT}},
+        // The current map's copy is missing: nothing is drawn, not even the other map's.
+        {MAP_ENVIRONMENT, true, false, true, {true, true, false, false, MAP_ICON}},
+        {MAP_BACKGROUND, false, true, true, {false, false, false, false, MAP_ICON}},
+        {MAP_ICON, true, true, true, {true, true, false, false, MAP_ICON}},
+        {MAP_PLATES, false, true, true, {false, false, false, false, MAP_ICON}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " alt " << c.alt << " loaded " << c.envLoaded
+                                        << c.refLoaded);
+        const ToneEditPlan plan = PlanToneEdit(c.page, c.alt, c.envLoaded, c.refLoaded);
+        EXPECT_EQ(plan.storeEnvironment, c.plan.storeEnvironment);
+        EXPECT_EQ(plan.storeReflection, c.plan.storeReflection);
+        EXPECT_EQ(plan.renderEnvironment, c.plan.renderEnvironment);
+        EXPECT_EQ(plan.renderReflection, c.plan.renderReflection);
+        EXPECT_EQ(plan.bigPreviewShows, c.plan.bigPreviewShows);
+    }
+}
