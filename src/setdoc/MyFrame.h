@@ -1,11 +1,15 @@
 // The main window: it holds the open set and reaches its lights and plates through its child windows.
 #pragma once
 
+#include <functional>
+
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
 #include "platform/SafeFile.h"
+#include "setdoc/MapImages.h"
+#include "setdoc/PanelRules.h"
 #include "setdoc/SetDocument.h"
 
 class ApplyButton;
@@ -48,6 +52,19 @@ public:
     // Makes the preview's dots mirror the lights' positions and colours; an empty light list leaves them.
     void SyncLightMarkers();
 
+    // The map loaders draw into m_previewImage, which the caller turns into a bitmap. The thumbnail of any
+    // image file, black where the file holds no picture; false when the file does not open or is no image.
+    bool LoadIconThumb(const wxString& path);
+    // The fitted preview, with the image's size and statistics in m_loadedWidth, m_loadedHeight and
+    // m_loadStats; kinds 1 to 3 also replace that map's float copy. False, with nothing changed, for a file
+    // that does not load.
+    bool LoadMapImage(const wxString& path, int kind);
+    // The environment (kind 2) or reflection (3) float copy drawn with a gamma and a multiplier.
+    void UpdateFloatPreview(float gamma, float multiplier, int kind);
+
+    // The time button's clock; when empty, the system's in the local time zone.
+    std::function<CalendarTime()> m_nowClock;
+
     // Reads a set description file as the current set, its image names relative to the folder.
     void ReadSetFile(const wxString& path, const wxString& folder);
     // Starts set creation on a high-dynamic-range image file.
@@ -70,6 +87,12 @@ public:
     wxBitmap m_envThumb;
     wxBitmap m_refThumb;
     wxBitmap m_platesThumb;
+    // What the big preview shows of each page, fitted into 500 x 250.
+    wxBitmap m_iconDisplay;
+    wxBitmap m_previewDisplay;
+    wxBitmap m_backgroundDisplay;
+    wxBitmap m_environmentDisplay;
+    wxBitmap m_reflectionDisplay;
 
     // Child windows, owned by the window.
     MyLightCanvas* m_lightCanvas = nullptr;
@@ -209,6 +232,42 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
+
+    // Editing panel.
+    MapSlot* CurrentMap();
+    void ApplyToneEdit(float MapSlot::*member, MySlider* slider, const wxString& text);
+    void SliderToneStep(float MapSlot::*member, MySlider* slider, wxTextCtrl* field);
+    void OnFileNameText(wxCommandEvent& event);
+    void OnCommentText(wxCommandEvent& event);
+    void OnAuthorText(wxCommandEvent& event);
+    void OnLocationText(wxCommandEvent& event);
+    void OnMapHeightText(wxCommandEvent& event);
+    void OnMultiplyText(wxCommandEvent& event);
+    void OnGammaText(wxCommandEvent& event);
+    void OnSunVText(wxCommandEvent& event);
+    void OnSunUText(wxCommandEvent& event);
+    void OnSunMultiText(wxCommandEvent& event);
+    void OnLatText(wxCommandEvent& event);
+    void OnLonText(wxCommandEvent& event);
+    void OnNorthText(wxCommandEvent& event);
+    void OnGeoHeightText(wxCommandEvent& event);
+    void OnDateTimeText(wxCommandEvent& event);
+    void OnLinkText(wxCommandEvent& event);
+    void OnObjectText(wxCommandEvent& event);
+    void OnProjectionSelected(wxCommandEvent& event);
+    void OnSliderU(wxCommandEvent& event);
+    void OnSliderV(wxCommandEvent& event);
+    void OnSliderMulti(wxCommandEvent& event);
+    void OnSliderGamma(wxCommandEvent& event);
+    void OnSliderLat(wxCommandEvent& event);
+    void OnSliderLong(wxCommandEvent& event);
+    void OnSliderNorth(wxCommandEvent& event);
+    void OnSliderHeight(wxCommandEvent& event);
+    void OnApplyAllMaps(wxCommandEvent& event);
+    void OnNow(wxCommandEvent& event);
+    void OnToggleHistogram(wxCommandEvent& event);
+
+    DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,0 +1,359 @@
+// The editing panel's handlers: each writes what its control shows straight into the set in memory and brings
+// its linked slider and the previews into step. The rules live in PanelRules; this file only moves values
+// between the controls and the set.
+#include <wx/datetime.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "controls/ApplyButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyPopup.h"
+#include "controls/MySlider.h"
+#include "lights/MyBigFrame.h"
+#include "platform/CNumbers.h"
+#include "platform/Saturate.h"
+#include "setdoc/MainWindowIds.h"
+#include "setdoc/MyFrame.h"
+#include "setdoc/PanelRules.h"
+
+namespace {
+
+void MoveSlider(MySlider* slider, double value)
+{
+    slider->m_value = value;
+    slider->Refresh();
+}
+
+// A slider's value as its linked field shows it: the value in single precision with six decimals.
+wxString SliderText(float value)
+{
+    return FormatCFixed(value, 6);
+}
+
+CalendarTime SystemClock()
+{
+    const wxDateTime::Tm now = wxDateTime::UNow().GetTm(wxDateTime::Local);
+    CalendarTime time;
+    time.year = now.year;
+    time.month = static_cast<int>(now.mon) + 1;
+    time.day = now.mday;
+    time.hour = now.hour;
+    time.minute = now.min;
+    time.second = now.sec;
+    return time;
+}
+
+}  // namespace
+
+MapSlot* MyFrame::CurrentMap()
+{
+    return CurrentMapOf(m_currentMap, m_background, m_environment, m_reflection);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Text fields
+
+void MyFrame::OnFileNameText(wxCommandEvent& event)
+{
+    const wxString text = event.GetString();
+    if (m_currentMap == MAP_ICON)
+        m_header.icoFile = text;
+    else if (MapSlot* map = CurrentMap())
+        map->file = text;
+    // On every page, the plates page included: an emptied name means the image is gone, and only a load sets
+    // a flag again.
+    if (m_header.icoFile.empty())
+        m_header.iconPresent = 0;
+    for (MapSlot* map : {&m_background, &m_environment, &m_reflection})
+        if (map->file.empty())
+            map->present = 0;
+}
+
+void MyFrame::OnCommentText(wxCommandEvent& event)
+{
+    if (m_currentMap == MAP_ICON)
+        m_header.comment = event.GetString();
+    else if (MapSlot* map = CurrentMap())
+        map->comment = event.GetString();
+}
+
+void MyFrame::OnAuthorText(wxCommandEvent& event)
+{
+    if (ActsOnPage(FieldPageRule(ID_AUTHOR_TEXT), m_currentMap))
+        m_header.author = event.GetString();
+}
+
+void MyFrame::OnLocationText(wxCommandEvent& event)
+{
+    if (ActsOnPage(FieldPageRule(ID_LOCATION_TEXT), m_currentMap))
+        m_header.location = event.GetString();
+}
+
+void MyFrame::OnLinkText(wxCommandEvent& event)
+{
+    m_header.link = event.GetString();
+}
+
+void MyFrame::OnObjectText(wxCommandEvent& event)
+{
+    if (MapSlot* map = CurrentMap())
+        map->objectFile = event.GetString();
+}
+
+void MyFrame::OnMapHeightText(wxCommandEvent& event)
+{
+    MapSlot* map = CurrentMap();
+    const std::optional<double> x = ReadFieldNumber(event.GetString());
+    if (map && x)
+        map->height = SaturateToInt(SaturateToFloat(*x));
+}
+
+void MyFrame::OnSunUText(wxCommandEvent& event)
+{
+    if (const std::optional<double> x = ReadFieldNumber(event.GetString()))
+        m_sunU = SaturateToFloat(*x);
+}
+
+void MyFrame::OnSunVText(wxCommandEvent& event)
+{
+    if (const std::optional<double> x = ReadFieldNumber(event.GetString()))
+        m_sunV = SaturateToFloat(*x);
+}
+
+void MyFrame::OnSunMultiText(wxCommandEvent& event)
+{
+    if (const std::optional<double> x = ReadFieldNumber(event.GetString()))
+        m_sunMulti = SaturateToFloat(*x);
+}
+
+void MyFrame::OnLatText(wxCommandEvent& event)
+{
+    if (!ActsOnPage(FieldPageRule(ID_LAT_TEXT), m_currentMap))
+        return;
+    if (const std::optional<double> x = ReadFieldNumber(event.GetString()))
+        m_header.geoLat = *x;
+    MoveSlider(m_sliderLat, m_header.geoLat);
+}
+
+void MyFrame::OnLonText(wxCommandEvent& event)
+{
+    if (!ActsOnPage(FieldPageRule(ID_LON_TEXT), m_currentMap))
+        return;
+    if (const std::optional<double> x = ReadFieldNumber(event.GetString()))
+        m_header.geoLong = *x;
+    MoveSlider(m_sliderLon, m_header.geoLong);
+}
+
+void MyFrame::OnNorthText(wxCommandEvent& event)
+{
+    const std::optional<double> x = ReadFieldNumber(event.GetString());
+    if (!x)
+    {
+        MoveSlider(m_sliderNorth, m_header.north);
+        return;
+    }
+    m_header.north = SaturateToFloat(*x);
+    MoveSlider(m_sliderNorth, *x);
+    m_bigPreview->m_northOffset = *x / 180.0;
+    m_bigPreview->Refresh();
+}
+
+void MyFrame::OnGeoHeightText(wxCommandEvent& event)
+{
+    if (!ActsOnPage(FieldPageRule(ID_GEO_HEIGHT_TEXT), m_currentMap))
+        return;
+    const std::optional<double> x = ReadFieldNumber(event.GetString());
+    if (x)
+        m_header.height = SaturateToFloat(*x);
+    MoveSlider(m_sliderHeight, x ? *x : m_header.height);
+}
+
+void MyFrame::OnDateTimeText(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    int SetHeader::*target = DateTimeTarget(id);
+    if (!target)
+        return;
+    const DateTimeOutcome outcome = DateTimeRule(id, event.GetString());
+    if (outcome.value)
+        m_header.*target = *outcome.value;
+    if (!outcome.cut)
+        return;
+    // With an event, so this handler runs once more on the text the field keeps.
+    if (auto* field = wxDynamicCast(FindWindow(id), wxTextCtrl))
+        field->SetValue(outcome.keptText);
+    auto* next = wxDynamicCast(FindWindow(outcome.nextField), wxTextCtrl);
+    if (!next)
+        return;
+    next->SetFocus();
+    next->SelectAll();
+    // Without an event: the next field's value stays until the user types on there.
+    next->ChangeValue(outcome.carried);
+    next->SetInsertionPointEnd();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Multiply and gamma
+
+void MyFrame::ApplyToneEdit(float MapSlot::*member, MySlider* slider, const wxString& text)
+{
+    const std::optional<double> x = ReadFieldNumber(text);
+    if (!x)
+    {
+        // Nothing is stored; the slider keeps showing what the page's map holds.
+        if (m_currentMap == MAP_ENVIRONMENT)
+            MoveSlider(slider, m_environment.*member);
+        else if (m_currentMap == MAP_REFLECTION)
+            MoveSlider(slider, m_reflection.*member);
+        return;
+    }
+    const float value = SaturateToFloat(*x);
+    const ToneEditPlan plan = PlanToneEdit(m_currentMap, slider->m_altDown == 1, m_envFloatLoaded == 1,
+                                           m_refFloatLoaded == 1);
+    if (plan.storeEnvironment)
+        m_environment.*member = value;
+    if (plan.storeReflection)
+        m_reflection.*member = value;
+    if (plan.renderEnvironment)
+    {
+        UpdateFloatPreview(m_environment.gamma, m_environment.multiply, MAP_ENVIRONMENT);
+        m_environmentDisplay = wxBitmap(m_previewImage);
+        m_previewImage.Destroy();
+    }
+    if (plan.renderReflection)
+    {
+        UpdateFloatPreview(m_reflection.gamma, m_reflection.multiply, MAP_REFLECTION);
+        m_reflectionDisplay = wxBitmap(m_previewImage);
+        m_previewImage.Destroy();
+    }
+    if (plan.bigPreviewShows != MAP_ICON)
+    {
+        m_bigPreview->SetBitmapLabel(plan.bigPreviewShows == MAP_ENVIRONMENT ? m_environmentDisplay
+                                                                             : m_reflectionDisplay);
+        m_bigPreview->Refresh();
+    }
+    MoveSlider(slider, *x);
+}
+
+void MyFrame::OnMultiplyText(wxCommandEvent& event)
+{
+    ApplyToneEdit(&MapSlot::multiply, m_sliderMulti, event.GetString());
+}
+
+void MyFrame::OnGammaText(wxCommandEvent& event)
+{
+    ApplyToneEdit(&MapSlot::gamma, m_sliderGamma, event.GetString());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drop-down, sliders, check box and the time button
+
+void MyFrame::OnProjectionSelected(wxCommandEvent& /*event*/)
+{
+    const int code = m_projectionPopup->m_selection + 1;
+    if (MapSlot* map = CurrentMap())
+        map->projection = code;
+    const bool object = code == PROJECTION_OBJECT;
+    m_objectLabel->Show(object);
+    m_objectText->Show(object);
+    m_loadObjectButton->Show(object);
+    m_objectMapButton->Show(object);
+}
+
+void MyFrame::OnSliderU(wxCommandEvent& /*event*/)
+{
+    const float f = SaturateToFloat(m_sliderU->m_value);
+    if (MapSlot* map = CurrentMap())
+        map->u = f;
+    if (m_sliderU->m_altDown == 1)
+        for (MapSlot* map : {&m_background, &m_environment, &m_reflection})
+            map->u = f;
+    m_shiftUText->SetValue(SliderText(f));
+}
+
+void MyFrame::OnSliderV(wxCommandEvent& /*event*/)
+{
+    const float f = SaturateToFloat(m_sliderV->m_value);
+    m_shiftVText->SetValue(SliderText(f));
+    if (MapSlot* map = CurrentMap())
+        map->v = f;
+    if (m_sliderV->m_altDown == 1)
+        for (MapSlot* map : {&m_background, &m_environment, &m_reflection})
+            map->v = f;
+    m_bigPreview->m_shiftV = f;
+    m_bigPreview->Refresh();
+}
+
+void MyFrame::SliderToneStep(float MapSlot::*member, MySlider* slider, wxTextCtrl* field)
+{
+    const float f = SaturateToFloat(slider->m_value);
+    field->SetValue(SliderText(f));
+    const ToneEditPlan plan = PlanToneEdit(m_currentMap, slider->m_altDown == 1, false, false);
+    if (plan.storeEnvironment)
+        m_environment.*member = f;
+    if (plan.storeReflection)
+        m_reflection.*member = f;
+}
+
+void MyFrame::OnSliderMulti(wxCommandEvent& /*event*/)
+{
+    SliderToneStep(&MapSlot::multiply, m_sliderMulti, m_multiplyText);
+}
+
+void MyFrame::OnSliderGamma(wxCommandEvent& /*event*/)
+{
+    SliderToneStep(&MapSlot::gamma, m_sliderGamma, m_gammaText);
+}
+
+void MyFrame::OnSliderLat(wxCommandEvent& /*event*/)
+{
+    const double v = m_sliderLat->m_value;
+    m_latText->SetValue(FormatCFixed(v, 16));
+    m_header.geoLat = v;
+}
+
+void MyFrame::OnSliderLong(wxCommandEvent& /*event*/)
+{
+    const double v = m_sliderLon->m_value;
+    m_lonText->SetValue(FormatCFixed(v, 16));
+    m_header.geoLong = v;
+}
+
+void MyFrame::OnSliderNorth(wxCommandEvent& /*event*/)
+{
+    const double v = m_sliderNorth->m_value;
+    const float f = SaturateToFloat(v);
+    m_northText->SetValue(SliderText(f));
+    m_bigPreview->m_northOffset = v / 180.0;
+    m_bigPreview->Refresh();
+    m_header.north = f;
+}
+
+void MyFrame::OnSliderHeight(wxCommandEvent& /*event*/)
+{
+    const float f = SaturateToFloat(m_sliderHeight->m_value);
+    m_geoHeightText->SetValue(SliderText(f));
+    m_header.height = f;
+}
+
+void MyFrame::OnApplyAllMaps(wxCommandEvent& /*event*/)
+{
+    m_applyAllMapsBox->m_state = m_applyAllMapsBox->m_state == 0 ? 1 : 0;
+    m_applyAllMapsBox->Refresh();
+}
+
+void MyFrame::OnNow(wxCommandEvent& /*event*/)
+{
+    const CalendarTime now = m_nowClock ? m_nowClock() : SystemClock();
+    m_header.year = now.year;
+    m_header.month = now.month;
+    m_header.day = now.day;
+    m_header.hour = now.hour;
+    m_header.minute = now.minute;
+    m_header.second = now.second;
+    const std::array<wxString, 6> texts = DateTimeTexts(now);
+    wxTextCtrl* const fields[] = {m_yearText, m_monthText, m_dayText, m_hourText, m_minuteText, m_secondText};
+    // With events: the date and time handler stores each value, within its limits.
+    for (size_t i = 0; i < texts.size(); ++i)
+        fields[i]->SetValue(texts[i]);
+}

@@ -1,0 +1,96 @@
+// The map loaders of the main window and the histogram switch: thin calls on the map-image core, whose results
+// land in m_previewImage for the caller to turn into a bitmap.
+#include "app/DisplayBitmapWx.h"
+#include "app/Skin.h"
+#include "controls/ApplySwitchButton.h"
+#include "controls/MyHistoFrame.h"
+#include "imaging/ImageFile.h"
+#include "setdoc/MapImages.h"
+#include "setdoc/MyFrame.h"
+
+bool MyFrame::LoadIconThumb(const wxString& path)
+{
+    // An earlier decode that no map load took is let go before a new file is read.
+    m_iconDecode = DecodedImage();
+    m_previewImage = wxImage(kDisplayThumbnailSide, kDisplayThumbnailSide, true);
+    LastImagePath = path;
+    DecodedImage decoded = DecodeImageFile(path);
+    if (decoded.result == DecodeResult::NotRecognised)
+        return false;
+    if (decoded.result == DecodeResult::Decoded)
+        m_previewImage = DisplayPixelsToImage(IconThumbnailPixels(decoded.image.get()));
+    // The map of the same file usually follows at once; it takes this decode instead of reading the file again.
+    m_iconDecode = std::move(decoded);
+    return true;
+}
+
+bool MyFrame::LoadMapImage(const wxString& path, int kind)
+{
+    LastImagePath = path;
+    DecodedImage decoded = m_iconDecode.path == path ? std::move(m_iconDecode) : DecodeImageFile(path);
+    m_iconDecode = DecodedImage();
+    if (decoded.result != DecodeResult::Decoded)
+        return false;
+
+    MapPictures pictures;
+    if (!MakeMapPictures(decoded.image.get(), pictures))
+        return false;
+    decoded.image.reset();  // the full-size image is not needed past this point
+
+    m_loadedWidth = pictures.width;
+    m_loadedHeight = pictures.height;
+    m_loadStats = pictures.stats;
+    m_previewImage = DisplayPixelsToImage(pictures.preview);
+    switch (kind)
+    {
+    case MAP_BACKGROUND:
+        m_bgFloatImage = std::move(pictures.floatCopy);
+        m_bgFloatLoaded = 1;
+        break;
+    case MAP_ENVIRONMENT:
+        m_envFloatImage = std::move(pictures.floatCopy);
+        m_envFloatLoaded = 1;
+        break;
+    case MAP_REFLECTION:
+        m_refFloatImage = std::move(pictures.floatCopy);
+        m_refFloatLoaded = 1;
+        break;
+    default:
+        break;  // the icon and the preview picture keep no float copy
+    }
+    return true;
+}
+
+void MyFrame::UpdateFloatPreview(float gamma, float multiplier, int kind)
+{
+    FIBITMAP* source = kind == MAP_ENVIRONMENT ? m_envFloatImage.get()
+                       : kind == MAP_REFLECTION ? m_refFloatImage.get()
+                                                : nullptr;
+    m_previewImage = DisplayPixelsToImage(RenderFloatPreview(source, gamma, multiplier));
+    if (m_histogramShown == 1 && m_histogram)
+    {
+        m_histogram->Show();
+        UpdateHistogram();
+    }
+}
+
+void MyFrame::OnToggleHistogram(wxCommandEvent& /*event*/)
+{
+    if (m_histogramShown == 0)
+    {
+        m_histogramSwitch->m_bitmapNormal = g_skinBitmaps.histoon;
+        m_histogramSwitch->m_latched = 1;
+        m_histogramShown = 1;
+        UpdateHistogram();
+        m_histogram->Show();
+        m_histogram->Refresh();
+    }
+    else
+    {
+        m_histogramSwitch->m_bitmapNormal = g_skinBitmaps.histooff;
+        m_histogramShown = 0;
+        m_histogramSwitch->m_latched = 0;
+        m_histogram->Hide();
+    }
+    m_histogramSwitch->Refresh();
+}
