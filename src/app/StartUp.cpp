@@ -36,29 +36,10 @@ void ResetEditorForStart(MyFrame& frame)
     frame.m_placingMode = 0;
     frame.m_lightCanvas->m_placingOn = 0;
 
-    SetHeader& header = frame.m_header;
-    header.previewFile.clear();
-    header.icoFile.clear();
-    header.comment.clear();
-    header.author.clear();
-    header.location.clear();
-    header.name.clear();
-    header.link.clear();
-    header.hour = header.minute = header.second = header.year = header.day = header.month = 0;
-    header.geoLat = header.geoLong = header.north = header.height = 0.0;
-    header.iconPresent = 0;
-    for (MapSlot* map : {&frame.m_background, &frame.m_environment, &frame.m_reflection})
-    {
-        map->file.clear();
-        map->comment.clear();
-        map->present = 0;
-        map->u = map->v = 0;
-        map->multiply = 1.0f;
-        map->gamma = map == &frame.m_background ? 2.2f : 1.0f;
-        map->height = 0;
-        map->projection = 1;
-        map->imageWidth = map->imageHeight = 0;
-    }
+    ClearHeaderFields(frame.m_header);
+    ClearMapFields(frame.m_background, 2.2f);
+    ClearMapFields(frame.m_environment, 1.0f);
+    ClearMapFields(frame.m_reflection, 1.0f);
 }
 
 MyFrame* StartTessaro(const StartUpOptions& options)

@@ -8,17 +8,7 @@ namespace {
 
 void ClearMap(MapSlot& map, float gamma)
 {
-    map.file.clear();
-    map.comment.clear();
-    map.present = 0;
-    map.u = 0.0f;
-    map.v = 0.0f;
-    map.multiply = 1.0f;
-    map.gamma = gamma;
-    map.height = 0;
-    map.projection = PROJECTION_SPHERICAL;
-    map.imageWidth = 0;
-    map.imageHeight = 0;
+    ClearMapFields(map, gamma);
     map.ground = 0.0f;
 }
 
@@ -32,6 +22,43 @@ void UnloadFloatCopy(FreeImagePtr& image, int& loaded)
 }
 
 }  // namespace
+
+void ClearHeaderFields(SetHeader& header)
+{
+    header.icoFile.clear();
+    header.comment.clear();
+    header.author.clear();
+    header.location.clear();
+    header.name.clear();
+    header.link.clear();
+    header.previewFile.clear();
+    header.year = 0;
+    header.hour = 0;
+    header.minute = 0;
+    header.second = 0;
+    header.day = 0;
+    header.month = 0;
+    header.geoLat = 0.0;
+    header.geoLong = 0.0;
+    header.north = 0.0;
+    header.height = 0.0;
+    header.iconPresent = 0;
+}
+
+void ClearMapFields(MapSlot& map, float gamma)
+{
+    map.file.clear();
+    map.comment.clear();
+    map.present = 0;
+    map.u = 0.0f;
+    map.v = 0.0f;
+    map.multiply = 1.0f;
+    map.gamma = gamma;
+    map.height = 0;
+    map.projection = PROJECTION_SPHERICAL;
+    map.imageWidth = 0;
+    map.imageHeight = 0;
+}
 
 void SetDocument::ClearDocument(LightList* lights, PlateList* plates, PlateViewState* plateView)
 {
@@ -49,24 +76,7 @@ void SetDocument::ClearDocument(LightList* lights, PlateList* plates, PlateViewS
     if (lights)
         lights->m_placingOn = 0;
 
-    m_header.icoFile.clear();
-    m_header.comment.clear();
-    m_header.author.clear();
-    m_header.location.clear();
-    m_header.name.clear();
-    m_header.link.clear();
-    m_header.previewFile.clear();
-    m_header.year = 0;
-    m_header.hour = 0;
-    m_header.minute = 0;
-    m_header.second = 0;
-    m_header.day = 0;
-    m_header.month = 0;
-    m_header.geoLat = 0.0;
-    m_header.geoLong = 0.0;
-    m_header.north = 0.0;
-    m_header.height = 0.0;
-    m_header.iconPresent = 0;
+    ClearHeaderFields(m_header);
     m_header.previewPresent = 0;
 
     ClearMap(m_background, 2.2f);

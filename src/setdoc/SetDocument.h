@@ -12,6 +12,12 @@ struct LightList;
 struct PlateList;
 struct PlateViewState;
 
+// The header's texts, date, time, place and icon flag emptied; whether a preview picture is present stays.
+void ClearHeaderFields(SetHeader& header);
+// A map's file, comment, placement, tone and size made those of an empty map with the given gamma; its ground
+// and object file stay.
+void ClearMapFields(MapSlot& map, float gamma);
+
 struct SetDocument
 {
     SetHeader m_header;

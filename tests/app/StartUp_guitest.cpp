@@ -14,6 +14,7 @@
 #include "app/Skin.h"
 #include "app/StartUp.h"
 #include "browser/BrowseResult.h"
+#include "controls/ApplySwitchButton.h"
 #include "platform/Paths.h"
 #include "setdoc/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
@@ -146,6 +147,26 @@ TEST_F(StartUp, LaterStartsReadTheFileAndMinusBRunsTheBrowser)
     frame->GetEventHandler()->ProcessEvent(config);
     EXPECT_EQ(ok.m_shown, 1);
     EXPECT_NE(ReadFileBytes(program.File("tS.ini")).find("Bstart = 1\r\n"), std::string::npos);
+}
+
+// Unlike clearing a set: the sun target is the stored SunMax, and the preview flag and the ground stay.
+TEST_F(StartUp, TheStartsEmptySetIsNoClearedSet)
+{
+    WriteFileBytes(program.File("tS.ini"), "Bstart = 0\r\nSunMax = 3\r\n");
+    Start();
+    frame->m_header.previewPresent = 1;
+    frame->m_header.name = "old";
+    frame->m_background.ground = 0.5f;
+    frame->m_environment.gamma = 3.0f;
+    frame->m_sunMulti = 1.4f;
+    frame->m_sunOnOffSwitch->m_latched = 1;
+    ResetEditorForStart(*frame);
+    EXPECT_EQ(frame->m_header.previewPresent, 1);
+    EXPECT_EQ(frame->m_header.name, "");
+    EXPECT_EQ(frame->m_background.ground, 0.5f);
+    EXPECT_EQ(frame->m_environment.gamma, 1.0f);
+    EXPECT_EQ(frame->m_sunMulti, 3.0f);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 0);
 }
 
 TEST_F(StartUp, TheBrowserRunsAgainWhileItAsksTo)
