@@ -30,6 +30,16 @@ wxString SliderText(float value)
     return FormatCFixed(value, 6);
 }
 
+// Latitude and longitude: stored as typed, on the icon page only; the slider shows what is stored.
+void StoreDegrees(int page, int fieldId, const wxString& text, double& target, MySlider* slider)
+{
+    if (!ActsOnPage(FieldPageRule(fieldId), page))
+        return;
+    if (const std::optional<double> x = ReadFieldNumber(text))
+        target = *x;
+    MoveSlider(slider, target);
+}
+
 CalendarTime SystemClock()
 {
     const wxDateTime::Tm now = wxDateTime::UNow().GetTm(wxDateTime::Local);
@@ -128,20 +138,12 @@ void MyFrame::OnSunMultiText(wxCommandEvent& event)
 
 void MyFrame::OnLatText(wxCommandEvent& event)
 {
-    if (!ActsOnPage(FieldPageRule(ID_LAT_TEXT), m_currentMap))
-        return;
-    if (const std::optional<double> x = ReadFieldNumber(event.GetString()))
-        m_header.geoLat = *x;
-    MoveSlider(m_sliderLat, m_header.geoLat);
+    StoreDegrees(m_currentMap, ID_LAT_TEXT, event.GetString(), m_header.geoLat, m_sliderLat);
 }
 
 void MyFrame::OnLonText(wxCommandEvent& event)
 {
-    if (!ActsOnPage(FieldPageRule(ID_LON_TEXT), m_currentMap))
-        return;
-    if (const std::optional<double> x = ReadFieldNumber(event.GetString()))
-        m_header.geoLong = *x;
-    MoveSlider(m_sliderLon, m_header.geoLong);
+    StoreDegrees(m_currentMap, ID_LON_TEXT, event.GetString(), m_header.geoLong, m_sliderLon);
 }
 
 void MyFrame::OnNorthText(wxCommandEvent& event)

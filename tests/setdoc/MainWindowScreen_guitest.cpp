@@ -161,7 +161,7 @@ TEST_F(MainWindowScreen, DayAndSecondFieldsTakeTwoCharactersOthersMore)
     const Case cases[] = {
         {frame->m_dayText, "123", "12"},
         {frame->m_secondText, "456", "45"},
-        {frame->m_monthText, "123", "123"},
+        {frame->m_yearText, "123", "123"},  // month, hour and minute hand a third character on instead
         {frame->m_linkText, "some text", "some text"},
     };
     for (const Case& c : cases)
