@@ -2,7 +2,22 @@
 
 #include <GL/gl.h>
 
+#include <wx/dcclient.h>
+
+#include "imaging/ImageFile.h"
+#include "imaging/SharedFloatImage.h"
+#include "preview/PlateViewMath.h"
+#include "setdoc/MainWindowIds.h"
+
 static_assert(sizeof(GLuint) == sizeof(unsigned int), "texture names are kept as unsigned int");
+
+wxBEGIN_EVENT_TABLE(GLCanvasPlate, wxGLCanvas)
+    EVT_PAINT(GLCanvasPlate::OnPaint)
+    EVT_SIZE(GLCanvasPlate::OnSize)
+    EVT_ERASE_BACKGROUND(GLCanvasPlate::OnEraseBackground)
+    EVT_ENTER_WINDOW(GLCanvasPlate::OnEnter)
+    EVT_MOUSE_EVENTS(GLCanvasPlate::OnMouse)
+wxEND_EVENT_TABLE()
 
 namespace {
 
@@ -14,17 +29,28 @@ wxGLAttributes PlateViewAttributes()
     return attributes;
 }
 
+void UploadTexels(GLuint texture, int side, const std::vector<std::uint8_t>& texels)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
 }  // namespace
 
 GLCanvasPlate::GLCanvasPlate(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                              const wxString& name)
-    : wxGLCanvas(parent, PlateViewAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name),
-      m_canvasWidth(size.x),
-      m_canvasHeight(size.y)
+    : wxGLCanvas(parent, PlateViewAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
 {
-    m_context = std::make_unique<wxGLContext>(this);
-    if (!m_context->IsOK())
-        m_context.reset();
+    // The paint covers the whole view, so nothing is erased first.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_canvasWidth = size.x;
+    m_canvasHeight = size.y;
 }
 
 // The textures die with the context; a queue that was never drained needs nothing more.
@@ -32,9 +58,19 @@ GLCanvasPlate::~GLCanvasPlate() = default;
 
 bool GLCanvasPlate::MakeContextCurrent()
 {
-    // Asking the toolkit before the window is on screen raises an assertion and fails anyway.
-    if (!m_context || !IsShownOnScreen())
+    // Asking the toolkit before the window is on screen raises an assertion and fails anyway; a context made
+    // then would not be a usable one either.
+    if (!IsShownOnScreen())
         return false;
+    if (!m_context)
+    {
+        m_context = std::make_unique<wxGLContext>(this);
+        if (!m_context->IsOK())
+        {
+            m_context.reset();
+            return false;
+        }
+    }
     return SetCurrent(*m_context);
 }
 
@@ -48,4 +84,214 @@ bool GLCanvasPlate::DeleteQueuedTextures()
     glDeleteTextures(static_cast<GLsizei>(m_texturesToDelete.size()), m_texturesToDelete.data());
     m_texturesToDelete.clear();
     return true;
+}
+
+void GLCanvasPlate::ViewChanged()
+{
+    if (GetHandle())
+        Refresh(false);
+}
+
+void GLCanvasPlate::UploadBackgroundTexture()
+{
+    if (m_textures[0] != 0)
+        m_texturesToDelete.push_back(m_textures[0]);
+    m_textures[0] = 0;
+    m_hasBackground = 0;
+    FreeImagePtr image = std::move(SharedFloatImage);
+    m_pendingBackground = SquareTexels(image.get(), kBackgroundTextureSide);
+    m_backgroundPending = true;
+    ViewChanged();
+}
+
+void GLCanvasPlate::LoadPlateTexture(int index, const wxString& path)
+{
+    if (!IsEntry(index))
+        return;
+    FreeImagePtr image = LoadImageFile(path);
+    std::vector<std::uint8_t> texels = SquareTexels(image.get(), kPlateTextureSide);
+    if (texels.empty())
+        return;
+    m_pendingPlateTexels[static_cast<size_t>(index)] = std::move(texels);
+    glPlateTextured[static_cast<size_t>(index)] = 1;
+}
+
+void GLCanvasPlate::InitGL()
+{
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_COLOR_MATERIAL);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glLoadIdentity();
+}
+
+void GLCanvasPlate::PerformQueuedUploads()
+{
+    DeleteQueuedTextures();
+    if (m_backgroundPending)
+    {
+        if (!m_pendingBackground.empty())
+        {
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            UploadTexels(texture, kBackgroundTextureSide, m_pendingBackground);
+            m_textures[0] = texture;
+            m_hasBackground = 1;
+        }
+        std::vector<std::uint8_t>().swap(m_pendingBackground);
+        m_backgroundPending = false;
+    }
+    for (size_t i = 0; i < m_pendingPlateTexels.size(); ++i)
+    {
+        std::vector<std::uint8_t>& texels = m_pendingPlateTexels[i];
+        if (texels.empty())
+            continue;
+        unsigned int& slot = m_textures[i + 1];
+        if (slot != 0)
+            glDeleteTextures(1, &slot);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        UploadTexels(texture, kPlateTextureSide, texels);
+        slot = texture;
+        std::vector<std::uint8_t>().swap(texels);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLCanvasPlate::Render()
+{
+    if (!MakeContextCurrent())
+        return;
+    if (!m_glReady)
+    {
+        InitGL();
+        m_glReady = true;
+    }
+    PerformQueuedUploads();
+    glViewport(0, 0, m_canvasWidth, m_canvasHeight);
+
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    ClampPan();
+    const double h = 1.0 / m_zoom;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-h, h, -h, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(m_panX, m_panY, 0.0f);
+
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, m_hasBackground == 1 ? m_textures[0] : 0);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glEnd();
+
+    const int entries = static_cast<int>(glPlateU.size());
+    for (int i = 0; i < entries; ++i)
+        DrawPlate(i, 0.2f);
+    if (IsEntry(m_activePlate))
+        DrawPlate(m_activePlate, 0.5f);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glFlush();
+    SwapBuffers();
+}
+
+void GLCanvasPlate::DrawPlate(int index, float alpha)
+{
+    const auto i = static_cast<size_t>(index);
+    const bool textured = glPlateTextured[i] == 1 && m_textures[i + 1] != 0;
+    glBindTexture(GL_TEXTURE_2D, textured ? m_textures[i + 1] : 0);
+    const auto multi = static_cast<GLfloat>(glPlateMulti[i]);
+    const GLfloat ambient[4] = {multi, multi, multi, multi};
+    glEnable(GL_LIGHTING);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    glBegin(GL_QUADS);
+    for (const PlateQuad& quad : PlateMesh(glPlateU[i], glPlateV[i], glPlateRoll[i], glPlateHfov[i], glPlateAspect[i]))
+        for (size_t corner = 0; corner < 4; ++corner)
+        {
+            glTexCoord2f(quad.texCoords[corner][0], quad.texCoords[corner][1]);
+            glVertex2d(quad.corners[corner].x, quad.corners[corner].y);
+        }
+    glEnd();
+    glDisable(GL_LIGHTING);
+}
+
+void GLCanvasPlate::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Render();
+}
+
+void GLCanvasPlate::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = GetClientSize();
+    m_canvasWidth = size.x;
+    m_canvasHeight = size.y;
+    Refresh(false);
+    event.Skip();
+}
+
+void GLCanvasPlate::OnEraseBackground(wxEraseEvent&) {}
+
+void GLCanvasPlate::OnEnter(wxMouseEvent& event)
+{
+    SetFocus();
+    event.Skip();
+}
+
+void GLCanvasPlate::OnMouse(wxMouseEvent& event)
+{
+    const int x = event.GetX();
+    const int y = event.GetY();
+    if (event.GetWheelRotation() != 0)
+        Zoom(event.GetWheelRotation(), x, y);
+    if (event.MiddleDown())
+    {
+        m_lastMouseX = x;
+        m_lastMouseY = y;
+    }
+    if (event.MiddleIsDown())
+        PanTo(x, y);
+    if (m_moveMode != 1 || m_activePlate < 0)
+        return;
+    const bool inside = x < m_canvasWidth && y < m_canvasHeight;
+    const bool alt = event.AltDown();
+    if (event.LeftDown() && inside)
+        GrabActive(x, y);
+    if (event.RightDown())
+        BeginTurn(x, y, alt);
+    bool changed = false;
+    if (event.RightIsDown() && inside)
+        Turn(x, alt);
+    if (event.LeftIsDown() && inside)
+        MoveActive(x, y);
+    if (event.RightUp() && inside)
+        changed = Turn(x, alt);
+    if (event.LeftUp() && inside)
+        changed = MoveActive(x, y) || changed;
+    if (changed)
+    {
+        auto* command = new wxCommandEvent(wxEVT_BUTTON, ID_PLATE_VIEW_CHANGED);
+        command->SetEventObject(this);
+        GetEventHandler()->QueueEvent(command);
+    }
 }

@@ -1,4 +1,5 @@
-// The OpenGL view in which the background plates are placed on the background panorama.
+// The OpenGL view in which the background plates are placed on the background panorama. No OpenGL call is made
+// while the view is not on screen: uploads and deletions asked for earlier wait for the next render.
 #pragma once
 
 #include <memory>
@@ -14,15 +15,38 @@ public:
                   const wxString& name);
     ~GLCanvasPlate() override;
 
-    // Makes the view's context current; false while the view is not on screen, when the toolkit refuses.
+    // Makes the view's context current, creating it the first time; false while the view is not on screen.
     bool MakeContextCurrent();
     // Deletes the textures queued for deletion once the context can be made current; returns whether the queue
     // is empty afterwards. Every render calls it first.
     bool DeleteQueuedTextures();
 
-    int m_canvasWidth = 0;  // the size mouse positions are mapped against
-    int m_canvasHeight = 0;
+    // Takes the image out of SharedFloatImage as the next background (none when the slot is empty).
+    void UploadBackgroundTexture();
+    // Loads an image file as entry `index`'s texture; a file that does not load, or an index past the entries,
+    // changes nothing.
+    void LoadPlateTexture(int index, const wxString& path);
+    // Draws the view now when it is on screen; performs waiting uploads first.
+    void Render();
+
+    // Whether the first render applied the fixed state.
+    bool m_glReady = false;
+
+protected:
+    void ViewChanged() override;
 
 private:
+    void InitGL();
+    void PerformQueuedUploads();
+    void DrawPlate(int index, float alpha);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnEnter(wxMouseEvent& event);
+
     std::unique_ptr<wxGLContext> m_context;
+
+    wxDECLARE_EVENT_TABLE();
 };

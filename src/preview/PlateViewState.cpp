@@ -1,5 +1,22 @@
 #include "preview/PlateViewState.h"
 
+#include <algorithm>
+
+namespace {
+
+template <class T>
+void EraseAt(std::vector<T>& values, int index)
+{
+    values.erase(values.begin() + index);
+}
+
+double Clamp01(double value)
+{
+    return std::min(1.0, std::max(0.0, value));
+}
+
+}  // namespace
+
 void PlateViewState::ClearForEmptySet()
 {
     m_moveMode = 0;
@@ -13,6 +30,7 @@ void PlateViewState::ClearForEmptySet()
     glPlateHfov.clear();
     glPlateAspect.clear();
     glPlateTextured.clear();
+    m_pendingPlateTexels.clear();
     m_plateWidth = 0.0;
     m_plateHeight = 0.0;
     if (m_textures[0] != 0)
@@ -20,4 +38,216 @@ void PlateViewState::ClearForEmptySet()
     // The name is gone once the queue is drained: a later bind must not revive it as an empty texture.
     m_textures[0] = 0;
     m_hasBackground = 0;
+    m_backgroundPending = false;
+    m_pendingBackground.clear();
+}
+
+void PlateViewState::EnsureTextureSlots()
+{
+    if (m_textures.size() < glPlateU.size() + 1)
+        m_textures.resize(glPlateU.size() + 1, 0u);
+}
+
+void PlateViewState::AddDefaultPlate()
+{
+    glPlateRoll.push_back(0.0);
+    glPlateU.push_back(0.0);
+    glPlateV.push_back(0.0);
+    glPlateHfov.push_back(0.0);
+    glPlateMulti.push_back(1.0);
+    glPlateGamma.push_back(1.0);
+    glPlateTextured.push_back(0);
+    glPlateAspect.push_back(0.5);
+    m_pendingPlateTexels.emplace_back();
+    EnsureTextureSlots();
+    m_plateWidth = 100.0;
+    m_plateHeight = 100.0;
+    ViewChanged();
+}
+
+void PlateViewState::RemovePlate(int index)
+{
+    if (!IsEntry(index))
+        return;
+    EraseAt(glPlateRoll, index);
+    EraseAt(glPlateU, index);
+    EraseAt(glPlateV, index);
+    EraseAt(glPlateHfov, index);
+    EraseAt(glPlateMulti, index);
+    EraseAt(glPlateGamma, index);
+    EraseAt(glPlateTextured, index);
+    EraseAt(glPlateAspect, index);
+    if (index < static_cast<int>(m_pendingPlateTexels.size()))
+        EraseAt(m_pendingPlateTexels, index);
+    const auto slot = static_cast<size_t>(index) + 1;
+    if (slot < m_textures.size())
+    {
+        if (m_textures[slot] != 0)
+            m_texturesToDelete.push_back(m_textures[slot]);
+        m_textures.erase(m_textures.begin() + static_cast<std::ptrdiff_t>(slot));
+    }
+    EnsureTextureSlots();
+    if (m_activePlate == index)
+        m_activePlate = -1;
+    else if (m_activePlate > index)
+        --m_activePlate;
+    ViewChanged();
+}
+
+void PlateViewState::SetPlateU(int index, double value)
+{
+    if (IsEntry(index))
+        glPlateU[static_cast<size_t>(index)] = value;
+}
+
+void PlateViewState::SetPlateV(int index, double value)
+{
+    if (IsEntry(index))
+        glPlateV[static_cast<size_t>(index)] = value;
+}
+
+void PlateViewState::SetPlateRoll(int index, double value)
+{
+    if (IsEntry(index))
+        glPlateRoll[static_cast<size_t>(index)] = value;
+}
+
+void PlateViewState::SetPlateHfov(int index, double value)
+{
+    if (IsEntry(index))
+        glPlateHfov[static_cast<size_t>(index)] = value;
+}
+
+void PlateViewState::SetPlateMulti(int index, double value)
+{
+    if (IsEntry(index))
+        glPlateMulti[static_cast<size_t>(index)] = value;
+}
+
+void PlateViewState::SetPlateGamma(int index, double value)
+{
+    if (IsEntry(index))
+        glPlateGamma[static_cast<size_t>(index)] = value;
+}
+
+void PlateViewState::SetPlateWidth(int index, int width)
+{
+    m_plateWidth = width;
+    if (m_plateHeight != 0.0 && width != 0 && IsEntry(index))
+        glPlateAspect[static_cast<size_t>(index)] = m_plateHeight / m_plateWidth;
+}
+
+void PlateViewState::SetPlateHeight(int index, int height)
+{
+    m_plateHeight = height;
+    if (m_plateWidth != 0.0 && IsEntry(index))
+        glPlateAspect[static_cast<size_t>(index)] = m_plateHeight / m_plateWidth;
+}
+
+void PlateViewState::SetPlate(int index, double u, double v, double roll, double hfov, double multi, double gamma,
+                              double aspect)
+{
+    if (!IsEntry(index))
+        return;
+    const auto i = static_cast<size_t>(index);
+    glPlateU[i] = u;
+    glPlateV[i] = v;
+    glPlateRoll[i] = roll;
+    glPlateHfov[i] = hfov;
+    glPlateMulti[i] = multi;
+    glPlateGamma[i] = gamma;
+    glPlateAspect[i] = aspect;
+}
+
+bool PlateViewState::Zoom(int rotation, int px, int py)
+{
+    if (!HasCanvasArea())
+        return false;
+    const float zoom = m_zoom;
+    float next = zoom;
+    if (rotation > 0)
+        next = zoom + 0.25f * zoom;
+    else if (rotation < 0)
+        next = zoom - 0.25f * zoom;
+    next = std::max(next, 1.0f);
+    const float nx = 2.0f * static_cast<float>(px) / static_cast<float>(m_canvasWidth) - 1.0f;
+    const float ny = 2.0f * static_cast<float>(py) / static_cast<float>(m_canvasHeight) - 1.0f;
+    m_panX += nx / next - nx / zoom;
+    m_panY += ny / zoom - ny / next;
+    m_zoom = next;
+    ViewChanged();
+    return true;
+}
+
+void PlateViewState::ClampPan()
+{
+    m_zoom = std::max(m_zoom, 1.0f);
+    const float h = 1.0f / m_zoom;
+    if ((m_panX - 1.0f) / h > -1.0f)
+        m_panX = 1.0f - h;
+    if ((m_panX + 1.0f) / h < 1.0f)
+        m_panX = h - 1.0f;
+    if ((m_panY - 1.0f) / h > -1.0f)
+        m_panY = 1.0f - h;
+    if ((m_panY + 1.0f) / h < 1.0f)
+        m_panY = h - 1.0f;
+}
+
+bool PlateViewState::PanTo(int x, int y)
+{
+    if (!HasCanvasArea())
+        return false;
+    m_panX += static_cast<float>(x - m_lastMouseX) / m_zoom / static_cast<float>(m_canvasWidth) * 2.0f;
+    m_panY -= static_cast<float>(y - m_lastMouseY) / m_zoom / static_cast<float>(m_canvasHeight) * 2.0f;
+    ClampPan();
+    m_lastMouseX = x;
+    m_lastMouseY = y;
+    ViewChanged();
+    return true;
+}
+
+bool PlateViewState::GrabActive(int x, int y)
+{
+    if (!HasCanvasArea() || !IsEntry(m_activePlate))
+        return false;
+    const auto i = static_cast<size_t>(m_activePlate);
+    m_grabU = static_cast<double>(x) / m_canvasWidth - glPlateU[i];
+    m_grabV = static_cast<double>(y) / m_canvasHeight - glPlateV[i];
+    return true;
+}
+
+bool PlateViewState::MoveActive(int x, int y)
+{
+    if (!HasCanvasArea() || !IsEntry(m_activePlate))
+        return false;
+    const auto i = static_cast<size_t>(m_activePlate);
+    glPlateU[i] = Clamp01(static_cast<double>(x) / m_canvasWidth - m_grabU);
+    glPlateV[i] = Clamp01(static_cast<double>(y) / m_canvasHeight - m_grabV);
+    ViewChanged();
+    return true;
+}
+
+bool PlateViewState::BeginTurn(int x, int y, bool alt)
+{
+    if (!HasCanvasArea() || !IsEntry(m_activePlate))
+        return false;
+    const auto i = static_cast<size_t>(m_activePlate);
+    m_dragStartX = x;
+    m_dragStartY = y;
+    m_dragStartValue = alt ? glPlateRoll[i] : glPlateHfov[i];
+    return true;
+}
+
+bool PlateViewState::Turn(int x, bool alt)
+{
+    if (!HasCanvasArea() || !IsEntry(m_activePlate))
+        return false;
+    const auto i = static_cast<size_t>(m_activePlate);
+    const double d = x - m_dragStartX;
+    if (alt)
+        glPlateRoll[i] = m_dragStartValue + 0.5 * d;
+    else
+        glPlateHfov[i] = m_dragStartValue + d;
+    ViewChanged();
+    return true;
 }

@@ -1,11 +1,14 @@
-// What the OpenGL plate view keeps of the set: its own copy of each plate's placement, its zoom and mouse mode,
-// and its texture names. Plain data, so the view's bookkeeping is tested without a display.
+// What the OpenGL plate view keeps of the set: its own copy of each plate's placement, its zoom, pan and mouse
+// mode, and its texture names. Plain data and arithmetic, so the view's bookkeeping is tested without a display.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct PlateViewState
 {
+    virtual ~PlateViewState() = default;
+
     // One entry per plate, in the order the plates were added; the arrays always have equal length.
     std::vector<double> glPlateRoll;  // degrees
     std::vector<double> glPlateU;     // centre: 0 left edge, 1 right edge
@@ -20,18 +23,77 @@ struct PlateViewState
     double m_plateHeight = 0.0;
 
     static constexpr int kTextureSlots = 102;
-    // OpenGL texture names: slot 0 the background, slot i + 1 entry i. 0 is no texture.
-    unsigned int m_textures[kTextureSlots] = {};
+    // OpenGL texture names: slot 0 the background, slot i + 1 entry i; grows with the entries. 0 is no texture.
+    std::vector<unsigned int> m_textures = std::vector<unsigned int>(kTextureSlots, 0u);
     int m_hasBackground = 0;  // 1 while slot 0 holds an uploaded background
 
-    float m_zoom = 1.0f;     // at least 1
+    float m_zoom = 1.0f;  // at least 1
+    float m_panX = 0.0f;  // view units
+    float m_panY = 0.0f;
+    int m_canvasWidth = 0;  // the size mouse positions are mapped against
+    int m_canvasHeight = 0;
     int m_activePlate = -1;  // entry the mouse edits; -1 none
     int m_moveMode = -1;     // the mouse edits the active entry only while this is 1
+
+    double m_grabU = 0.0;  // cursor minus plate centre at the left press, in fractions of the canvas
+    double m_grabV = 0.0;
+    int m_dragStartX = 0;  // cursor and roll or field of view at the right press
+    int m_dragStartY = 0;
+    double m_dragStartValue = 0.0;
+    int m_lastMouseX = 0;  // last cursor position of a middle-button pan
+    int m_lastMouseY = 0;
 
     // Texture names to delete the next time the view's context is current. A set can be cleared while the view
     // is hidden, when no OpenGL call can reach the right context.
     std::vector<unsigned int> m_texturesToDelete;
+    // Texels waiting for the context: the background (1024 x 1024) and one slot per entry (512 x 512); empty
+    // when nothing waits. m_backgroundPending also covers "remove the background, upload nothing".
+    bool m_backgroundPending = false;
+    std::vector<std::uint8_t> m_pendingBackground;
+    std::vector<std::vector<std::uint8_t>> m_pendingPlateTexels;
 
     // Forgets every plate and the background for an empty set; the pan stays.
     void ClearForEmptySet();
+
+    // Appends an entry with the defaults of a new plate; the plate image size becomes 100 x 100.
+    void AddDefaultPlate();
+    // Removes entry `index` and queues its texture for deletion; an active entry that was it becomes -1, a later
+    // one moves down with its entry. An index outside the entries changes nothing.
+    void RemovePlate(int index);
+    bool IsEntry(int index) const { return index >= 0 && index < static_cast<int>(glPlateU.size()); }
+
+    // The single setters ignore an index outside the entries.
+    void SetPlateU(int index, double value);
+    void SetPlateV(int index, double value);
+    void SetPlateRoll(int index, double value);
+    void SetPlateHfov(int index, double value);
+    void SetPlateMulti(int index, double value);
+    void SetPlateGamma(int index, double value);
+    // The aspect follows the plate image size once both sides are known; a width of 0 keeps it.
+    void SetPlateWidth(int index, int width);
+    void SetPlateHeight(int index, int height);
+    void SetPlate(int index, double u, double v, double roll, double hfov, double multi, double gamma,
+                  double aspect);
+
+    // Wheel zoom about a canvas point: one step of a quarter per event, never below 1; the panorama point under
+    // the cursor stays put. False (nothing changed) on a canvas without area.
+    bool Zoom(int rotation, int px, int py);
+    // Keeps the panorama covering the view: the pan stays within [1/zoom - 1, 1 - 1/zoom].
+    void ClampPan();
+
+    // The mouse edits; each does nothing and returns false on a canvas without area or without an active entry
+    // (the pan needs no entry).
+    bool PanTo(int x, int y);
+    bool GrabActive(int x, int y);
+    bool MoveActive(int x, int y);  // u and v stay within [0, 1]
+    bool BeginTurn(int x, int y, bool alt);
+    bool Turn(int x, bool alt);  // one degree of field of view, or half a degree of roll, per pixel
+
+protected:
+    // Run after a change that should show; the window repaints.
+    virtual void ViewChanged() {}
+
+private:
+    bool HasCanvasArea() const { return m_canvasWidth > 0 && m_canvasHeight > 0; }
+    void EnsureTextureSlots();
 };

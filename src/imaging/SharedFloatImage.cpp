@@ -1,0 +1,3 @@
+#include "imaging/SharedFloatImage.h"
+
+FreeImagePtr SharedFloatImage;

@@ -1,0 +1,7 @@
+// One process-wide slot for a floating-point image handed from the code that loads a map to the OpenGL view
+// that turns it into a texture. Empty at start-up; the taker leaves it empty. GUI thread only.
+#pragma once
+
+#include "platform/FreeImageHandle.h"
+
+extern FreeImagePtr SharedFloatImage;

@@ -1,0 +1,77 @@
+#include "preview/PlateViewMath.h"
+
+#include <cmath>
+
+#include "imaging/ImageFile.h"
+#include "platform/Saturate.h"
+
+std::vector<PlateQuad> PlateMesh(double u, double v, double roll, double hfov, double aspect)
+{
+    const double a = hfov / 360.0;
+    const double b = 2.0 * a * aspect;
+    const double cx = 2.0 * u - 1.0;
+    const double cy = 1.0 - 2.0 * v;
+    const double theta = -roll * M_PI / 180.0;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+
+    auto toView = [&](double X, double Y) {
+        PlateViewPoint point;
+        point.y = std::min(1.0, std::max(-1.0, cy + X * s + Y * c));
+        double w = std::fabs(std::cos(point.y * 0.5 * M_PI));
+        if (w == 0.0)
+            w = 0.0001;
+        point.x = cx + (X * c - Y * s) / w;
+        return point;
+    };
+
+    std::vector<PlateQuad> quads;
+    quads.reserve(100);
+    for (int r = 0; r < 10; ++r)
+    {
+        const double y0 = -b + r * b / 5.0;
+        const double y1 = -b + (r + 1) * b / 5.0;
+        for (int k = 0; k < 10; ++k)
+        {
+            const double x0 = -a + k * a / 5.0;
+            const double x1 = -a + (k + 1) * a / 5.0;
+            const float s0 = 0.1f * static_cast<float>(k);
+            const float t0 = 0.1f * static_cast<float>(r);
+            PlateQuad quad;
+            quad.corners = {toView(x0, y0), toView(x1, y0), toView(x1, y1), toView(x0, y1)};
+            quad.texCoords = {{{s0, t0}, {s0 + 0.1f, t0}, {s0 + 0.1f, t0 + 0.1f}, {s0, t0 + 0.1f}}};
+            quads.push_back(quad);
+        }
+    }
+    return quads;
+}
+
+void FloatRowToTexels(const float* rgb, int pixelCount, std::uint8_t* texels)
+{
+    for (int i = 0; i < pixelCount * 3; ++i)
+        texels[i] = SaturateToByte(rgb[i] * 255.0f);
+}
+
+std::vector<std::uint8_t> FloatImageTexels(FIBITMAP* floatRgb)
+{
+    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
+        return {};
+    const int width = static_cast<int>(FreeImage_GetWidth(floatRgb));
+    const int height = static_cast<int>(FreeImage_GetHeight(floatRgb));
+    std::vector<std::uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int row = 0; row < height; ++row)
+        FloatRowToTexels(reinterpret_cast<const float*>(FreeImage_GetScanLine(floatRgb, row)), width,
+                         texels.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 3);
+    return texels;
+}
+
+std::vector<std::uint8_t> SquareTexels(FIBITMAP* image, int side)
+{
+    if (!image || FreeImage_GetWidth(image) == 0 || FreeImage_GetHeight(image) == 0 || !FreeImage_HasPixels(image))
+        return {};
+    FreeImagePtr scaled(FreeImage_Rescale(image, side, side, FILTER_BOX));
+    if (!scaled)
+        return {};
+    FreeImagePtr converted;
+    return FloatImageTexels(AsFloatRgb(scaled.get(), converted));
+}

@@ -1,0 +1,37 @@
+// The plate view's geometry and texels, apart from OpenGL: the bent mesh of a plate and the 8-bit texture made
+// from a float image.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/FreeImageHandle.h"
+
+struct PlateViewPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct PlateQuad
+{
+    std::array<PlateViewPoint, 4> corners;  // view units
+    std::array<std::array<float, 2>, 4> texCoords;
+};
+
+// The 10 x 10 cells of a plate centred at (u, v), rows outer, columns inner, each corner bent by the latitude:
+// its horizontal offset is widened by 1 / |cos| of its height, heights beyond a pole are held at the pole.
+std::vector<PlateQuad> PlateMesh(double u, double v, double roll, double hfov, double aspect);
+
+// One scanline of float RGB into bytes: x 255, limited to 0 .. 255 (NaN 0), truncated.
+void FloatRowToTexels(const float* rgb, int pixelCount, std::uint8_t* texels);
+
+// A float RGB image as packed RGB bytes in the image's own row order (bottom row first); empty for no image.
+std::vector<std::uint8_t> FloatImageTexels(FIBITMAP* floatRgb);
+
+// Any image rescaled (box filter) to side x side and turned into texels; empty when it cannot be.
+std::vector<std::uint8_t> SquareTexels(FIBITMAP* image, int side);
+
+inline constexpr int kBackgroundTextureSide = 1024;
+inline constexpr int kPlateTextureSide = 512;
