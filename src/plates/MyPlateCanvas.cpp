@@ -1,19 +1,94 @@
 #include "plates/MyPlateCanvas.h"
 
+#include <cmath>
+#include <tuple>
+
+#include <wx/dcbuffer.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/textctrl.h>
 
 #include "app/Skin.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
+#include "controls/MySlider.h"
+#include "platform/CNumbers.h"
 #include "platform/Paths.h"
+#include "plates/PlateListRules.h"
 #include "plates/PlateThumbnail.h"
+#include "preview/GLCanvasPlate.h"
 #include "setdoc/MainWindowIds.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyPlateCanvas, wxScrolledWindow);
 
+wxBEGIN_EVENT_TABLE(MyPlateCanvas, wxScrolledWindow)
+    EVT_PAINT(MyPlateCanvas::OnPaint)
+    EVT_ERASE_BACKGROUND(MyPlateCanvas::OnEraseBackground)
+    EVT_SIZE(MyPlateCanvas::OnSize)
+    EVT_MOUSE_EVENTS(MyPlateCanvas::OnMouse)
+    EVT_TEXT(ID_PLATE_THUMB_TEXT, MyPlateCanvas::OnThumbText)
+    EVT_TEXT(ID_PLATE_FILE_TEXT, MyPlateCanvas::OnFileText)
+    EVT_TEXT(ID_PLATE_PREVIEW_TEXT, MyPlateCanvas::OnPreviewText)
+    EVT_TEXT(ID_PLATE_COMMENT_TEXT, MyPlateCanvas::OnCommentText)
+    EVT_TEXT(ID_PLATE_HFOV_TEXT, MyPlateCanvas::OnHfovText)
+    EVT_TEXT(ID_PLATE_ROLL_TEXT, MyPlateCanvas::OnRollText)
+    EVT_TEXT(ID_PLATE_U_TEXT, MyPlateCanvas::OnUText)
+    EVT_TEXT(ID_PLATE_V_TEXT, MyPlateCanvas::OnVText)
+    EVT_TEXT(ID_PLATE_REAL_HFOV_TEXT, MyPlateCanvas::OnRealHfovText)
+    EVT_TEXT(ID_PLATE_CAM_HEIGHT_TEXT, MyPlateCanvas::OnCamHeightText)
+    EVT_TEXT(ID_PLATE_MULTI_TEXT, MyPlateCanvas::OnMultiText)
+    EVT_TEXT(ID_PLATE_GAMMA_TEXT, MyPlateCanvas::OnGammaText)
+    EVT_TEXT(ID_PLATE_DISTANCE_TEXT, MyPlateCanvas::OnDistanceText)
+    EVT_BUTTON(ID_PLATE_IMPORT_BUTTON, MyPlateCanvas::OnImportButton)
+    EVT_BUTTON(ID_PLATE_LOAD_THUMB, MyPlateCanvas::OnLoadThumb)
+    EVT_BUTTON(ID_PLATE_LOAD_PREVIEW, MyPlateCanvas::OnLoadPreview)
+    EVT_BUTTON(ID_SUN_PLACE, MyPlateCanvas::OnPlaceToggle)
+    EVT_BUTTON(ID_LIGHTS_CHANGED, MyPlateCanvas::PassEventToParent)
+    EVT_BUTTON(ID_PLATE_APPLY_MAPS_BOX, MyPlateCanvas::OnApplyToMapsButton)
+    EVT_BUTTON(ID_PLATE_APPLY_PLATE_BOX, MyPlateCanvas::OnApplyToPlateButton)
+wxEND_EVENT_TABLE()
+
 namespace {
 
 constexpr int kThumbnailSide = 128;
+constexpr int kAddRowWidth = 174;
+
+const wxFont& ListFont()
+{
+    static const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    return font;
+}
+
+void DrawMasked(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool mask = true)
+{
+    if (bitmap.IsOk())
+        dc.DrawBitmap(bitmap, x, y, mask);
+}
+
+void Box(wxDC& dc, const wxColour& colour, int x, int y, int width, int height)
+{
+    dc.SetPen(wxPen(colour, 1));
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(x, y, width, height);
+}
+
+void Value(wxDC& dc, const wxString& text, int y, const SkinColours& colours)
+{
+    if (text.empty())
+        return;
+    dc.SetTextForeground(colours.Cinputfg);
+    dc.DrawText(text, 243, y);
+}
+
+// The slider each number line's bar is scaled by.
+struct NumberLine
+{
+    const std::vector<double> PlateList::*values;
+    int offset;
+    double minimum;
+    double range;
+    bool marker;
+};
 
 void HideAll(const std::vector<wxWindow*>& windows)
 {
@@ -27,10 +102,202 @@ void HideAll(const std::vector<wxWindow*>& windows)
 MyPlateCanvas::MyPlateCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : m_editorWidth(size.x - 280)
 {
+    // The paint covers the whole surface itself, so there is nothing to erase first.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, pos, size, style, "test canvas");
     SetScrollRate(10, 10);
-    SetVirtualSize(size);
     SetBackgroundColour(g_skinColours.Cbg);
+    CreateEditors();
+    UpdateVirtualSize();
+}
+
+void MyPlateCanvas::CreateEditors()
+{
+    auto text = [this](int id, int width) {
+        auto* field = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(width, 15),
+                                     wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+        field->SetForegroundColour(g_skinColours.Cinputfg);
+        field->SetBackgroundColour(g_skinColours.Cinputbg);
+        field->SetFont(ListFont());
+        return field;
+    };
+    auto fileButton = [this](int id) {
+        auto* button = new ApplyButton(this, id, g_skinBitmaps.filebutton, g_skinBitmaps.filebutton_mo, 0,
+                                       wxDefaultPosition, wxSize(15, 15), wxBORDER_NONE);
+        button->SetForegroundColour(g_skinColours.Cinputfg);
+        button->SetBackgroundColour(g_skinColours.Cinputbg);
+        return button;
+    };
+    auto setButton = [this](int id, const wxString& label) {
+        auto* box = new MyCheckbox(this, id, wxBitmap(), label, wxDefaultPosition, wxSize(100, -1),
+                                   wxBORDER_NONE | wxALIGN_LEFT, wxDefaultValidator, "button");
+        box->m_style = 2;
+        box->m_state = 0;
+        box->SetForegroundColour(g_skinColours.Cinputfg);
+        box->SetBackgroundColour(g_skinColours.Cinputbg);
+        return box;
+    };
+    const int fileWidth = m_editorWidth - 17;
+    m_fileText = text(ID_PLATE_FILE_TEXT, fileWidth);
+    m_importButton = fileButton(ID_PLATE_IMPORT_BUTTON);
+    m_thumbText = text(ID_PLATE_THUMB_TEXT, fileWidth);
+    m_loadThumbButton = fileButton(ID_PLATE_LOAD_THUMB);
+    m_previewText = text(ID_PLATE_PREVIEW_TEXT, fileWidth);
+    m_loadPreviewButton = fileButton(ID_PLATE_LOAD_PREVIEW);
+    m_commentText = text(ID_PLATE_COMMENT_TEXT, m_editorWidth);
+    m_uText = text(ID_PLATE_U_TEXT, m_labelWidth);
+    m_vText = text(ID_PLATE_V_TEXT, m_labelWidth);
+    m_rollText = text(ID_PLATE_ROLL_TEXT, m_labelWidth);
+    m_hfovText = text(ID_PLATE_HFOV_TEXT, m_labelWidth);
+    m_realHfovText = text(ID_PLATE_REAL_HFOV_TEXT, m_labelWidth);
+    m_applyToMapsBox = setButton(ID_PLATE_APPLY_MAPS_BOX, "Apply to Maps");
+    m_applyToPlateBox = setButton(ID_PLATE_APPLY_PLATE_BOX, "Apply to Plate");
+    m_camHeightText = text(ID_PLATE_CAM_HEIGHT_TEXT, m_labelWidth);
+    m_multiText = text(ID_PLATE_MULTI_TEXT, m_labelWidth);
+    m_gammaText = text(ID_PLATE_GAMMA_TEXT, m_labelWidth);
+    m_distanceText = text(ID_PLATE_DISTANCE_TEXT, m_labelWidth);
+
+    auto slider = [this](int id, wxTextCtrl* linked, double minimum, double range, bool marker) {
+        auto* made = new MySlider(this, id, wxBitmap(), wxDefaultPosition,
+                                  wxSize(m_editorWidth - m_labelWidth - 5, 15), wxBORDER_NONE, wxDefaultValidator,
+                                  "button");
+        made->SetBackgroundColour(g_skinColours.Cinputbg);
+        made->m_barRed = 60;
+        made->m_barGreen = 110;
+        made->m_barBlue = 60;
+        made->m_linkedText = linked;
+        made->m_min = minimum;
+        made->m_range = range;
+        made->m_style = marker ? 1 : 0;
+        return made;
+    };
+    m_uSlider = slider(ID_PLATE_U_SLIDER, m_uText, 0, 1, true);
+    m_vSlider = slider(ID_PLATE_V_SLIDER, m_vText, 0, 1, true);
+    m_rollSlider = slider(ID_PLATE_ROLL_SLIDER, m_rollText, -180, 360, true);
+    m_hfovSlider = slider(ID_PLATE_HFOV_SLIDER, m_hfovText, 0, 360, false);
+    m_realHfovSlider = slider(ID_PLATE_REAL_HFOV_SLIDER, m_realHfovText, 0, 360, false);
+    m_camHeightSlider = slider(ID_PLATE_CAM_HEIGHT_SLIDER, m_camHeightText, -10, 20, true);
+    m_multiSlider = slider(ID_PLATE_MULTI_SLIDER, m_multiText, 0, 4, false);
+    m_gammaSlider = slider(ID_PLATE_GAMMA_SLIDER, m_gammaText, 0, 4, false);
+
+    for (const EditorPlace& place : EditorPlaces())
+        place.control->Hide();
+}
+
+std::vector<wxWindow*> MyPlateCanvas::FileButtons() const
+{
+    return {m_importButton, m_loadThumbButton, m_loadPreviewButton};
+}
+
+std::vector<MySlider*> MyPlateCanvas::Sliders() const
+{
+    return {m_uSlider,        m_vSlider,         m_rollSlider,  m_hfovSlider,
+            m_realHfovSlider, m_camHeightSlider, m_multiSlider, m_gammaSlider};
+}
+
+std::vector<MyPlateCanvas::EditorPlace> MyPlateCanvas::EditorPlaces() const
+{
+    const int left = m_editorLeft;
+    const int button = m_editorLeft + m_editorWidth - 15;
+    const int slider = m_editorLeft + m_labelWidth + 5;
+    return {{m_fileText, left, 25},          {m_importButton, button, 25},
+            {m_thumbText, left, 42},         {m_loadThumbButton, button, 42},
+            {m_previewText, left, 59},       {m_loadPreviewButton, button, 59},
+            {m_commentText, left, 76},       {m_uText, left, 93},
+            {m_uSlider, slider, 93},         {m_vText, left, 110},
+            {m_vSlider, slider, 110},        {m_rollText, left, 127},
+            {m_rollSlider, slider, 127},     {m_hfovText, left, 144},
+            {m_hfovSlider, slider, 144},     {m_realHfovText, left, 161},
+            {m_realHfovSlider, slider, 161}, {m_applyToMapsBox, 20, 161},
+            {m_applyToPlateBox, 20, 183},    {m_camHeightText, left, 178},
+            {m_camHeightSlider, slider, 178}, {m_multiText, left, 195},
+            {m_multiSlider, slider, 195},    {m_gammaText, left, 212},
+            {m_gammaSlider, slider, 212},    {m_distanceText, left, 263}};
+}
+
+void MyPlateCanvas::PlaceInRow(wxWindow* control, int x, int row, int rowOffset)
+{
+    control->Move(CalcScrolledPosition(wxPoint(x, row * m_rowHeight + rowOffset)));
+}
+
+// Text goes in without a text event, so filling never changes a plate.
+void MyPlateCanvas::FillEditor(wxWindow* control, int plate)
+{
+    const auto i = static_cast<size_t>(plate);
+    const std::pair<wxTextCtrl*, const std::vector<wxString>*> names[] = {
+        {m_fileText, &plateFile}, {m_thumbText, &plateThumb}, {m_previewText, &platePreview},
+        {m_commentText, &plateComment}};
+    for (const auto& name : names)
+        if (control == name.first)
+            name.first->ChangeValue((*name.second)[i]);
+    const std::tuple<wxTextCtrl*, MySlider*, const std::vector<double>*> numbers[] = {
+        {m_uText, m_uSlider, &plateU},
+        {m_vText, m_vSlider, &plateV},
+        {m_rollText, m_rollSlider, &plateRoll},
+        {m_hfovText, m_hfovSlider, &plateHfov},
+        {m_realHfovText, m_realHfovSlider, &plateRealHfov},
+        {m_camHeightText, m_camHeightSlider, &plateCamHeight},
+        {m_multiText, m_multiSlider, &plateMulti},
+        {m_gammaText, m_gammaSlider, &plateGamma},
+        {m_distanceText, nullptr, &plateDistance}};
+    for (const auto& number : numbers)
+    {
+        const double value = (*std::get<2>(number))[i];
+        if (control == std::get<0>(number))
+            std::get<0>(number)->ChangeValue(FormatCFixed(value));
+        if (std::get<1>(number) && control == std::get<1>(number))
+        {
+            std::get<1>(number)->m_value = value;
+            std::get<1>(number)->Refresh();
+        }
+    }
+}
+
+void MyPlateCanvas::SelectPlate(int plate)
+{
+    for (const EditorPlace& place : EditorPlaces())
+    {
+        place.control->Hide();
+        PlaceInRow(place.control, place.x, plate, place.rowOffset);
+        if (place.control == m_distanceText)
+            m_selectedPlate = plate;
+        FillEditor(place.control, plate);
+        place.control->Show();
+    }
+}
+
+void MyPlateCanvas::HideEditControls()
+{
+    HideAll(TextFields());
+    HideAll(FileButtons());
+    m_selectedPlate = -1;
+    Refresh();
+}
+
+void MyPlateCanvas::HideAllControls()
+{
+    HideAll(TextFields());
+    HideAll(FileButtons());
+    for (MySlider* slider : Sliders())
+        slider->Hide();
+    m_selectedPlate = -1;
+    Refresh();
+}
+
+void MyPlateCanvas::LayoutPlateControls()
+{
+    for (const EditorPlace& place : EditorPlaces())
+    {
+        place.control->Hide();
+        PlaceInRow(place.control, place.x, 0, place.rowOffset);
+        if (m_plateCount > 0)
+            FillEditor(place.control, 0);
+    }
+}
+
+void MyPlateCanvas::UpdateVirtualSize()
+{
+    SetVirtualSize(GetClientSize().x, m_rowHeight * m_plateCount + 30);
 }
 
 MyPlateCanvas::~MyPlateCanvas()
@@ -56,11 +323,17 @@ void MyPlateCanvas::PlateAdded()
 {
     m_thumbBitmaps.emplace_back();
     QueueCommand(ID_PLATES_CHANGED);
+    if (GetHandle())
+        UpdateVirtualSize();
 }
 
 void MyPlateCanvas::PlateDeleted(int index)
 {
     m_thumbBitmaps.erase(m_thumbBitmaps.begin() + index);
+    // The view's entry i mirrors plate i: it goes with the plate, or the view would draw the next plate's place
+    // with this one's texture.
+    if (m_plateViewLink)
+        m_plateViewLink->RemovePlate(index);
     std::vector<wxWindow*> fields = TextFields();
     if (m_plateCount > 0)
     {
@@ -76,12 +349,17 @@ void MyPlateCanvas::PlateDeleted(int index)
     }
     QueueCommand(ID_PLATES_CHANGED);
     if (GetHandle())
+    {
+        UpdateVirtualSize();
         Refresh();
+    }
 }
 
 void MyPlateCanvas::PlatesCleared()
 {
     std::vector<wxBitmap>().swap(m_thumbBitmaps);
+    if (GetHandle())
+        UpdateVirtualSize();
 }
 
 void MyPlateCanvas::PlateTextSet()
@@ -97,4 +375,373 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
     plateThumb[i] = name;
     m_thumbBitmaps[i] = LoadPlateThumbnail(JoinPath(m_imageFolder, name), kThumbnailSide);
     QueueCommand(ID_PLATES_CHANGED);
+}
+
+wxString ChoosePlateFileWithDialog(wxWindow* parent, const wxString& title)
+{
+    wxFileDialog dialog(parent, title, "", "", "all files (*)|*", wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+void MyPlateCanvas::OnFileText(wxCommandEvent& event)
+{
+    if (!IsPlate(m_selectedPlate))
+        return;
+    plateFile[static_cast<size_t>(m_selectedPlate)] = event.GetString();
+    QueueCommand(ID_PLATES_CHANGED);
+}
+
+void MyPlateCanvas::OnThumbText(wxCommandEvent& event)
+{
+    if (!IsPlate(m_selectedPlate))
+        return;
+    plateThumb[static_cast<size_t>(m_selectedPlate)] = event.GetString();
+    QueueCommand(ID_PLATES_CHANGED);
+}
+
+void MyPlateCanvas::OnPreviewText(wxCommandEvent& event)
+{
+    if (IsPlate(m_selectedPlate))
+        platePreview[static_cast<size_t>(m_selectedPlate)] = event.GetString();
+}
+
+void MyPlateCanvas::OnCommentText(wxCommandEvent& event)
+{
+    if (IsPlate(m_selectedPlate))
+        plateComment[static_cast<size_t>(m_selectedPlate)] = event.GetString();
+}
+
+bool MyPlateCanvas::StoreNumber(wxCommandEvent& event, std::vector<double>& values, double* stored)
+{
+    if (!IsPlate(m_selectedPlate))
+        return false;
+    // The whole text must be the number: a field left at "0.25x" is a typing error, not 0.25.
+    double value = 0.0;
+    if (!event.GetString().ToCDouble(&value) || !std::isfinite(value))
+        return false;
+    values[static_cast<size_t>(m_selectedPlate)] = value;
+    *stored = value;
+    if (m_plateViewLink)
+        m_plateViewLink->m_activePlate = m_selectedPlate;
+    return true;
+}
+
+void MyPlateCanvas::ShowInView(void (PlateViewState::*setter)(int, double), double value)
+{
+    if (!m_plateViewLink)
+        return;
+    if (setter)
+        (m_plateViewLink->*setter)(m_selectedPlate, value);
+    m_plateViewLink->Refresh(false);
+}
+
+void MyPlateCanvas::OnUText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    if (StoreNumber(event, plateU, &value))
+        ShowInView(&PlateViewState::SetPlateU, value);
+}
+
+void MyPlateCanvas::OnVText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    if (StoreNumber(event, plateV, &value))
+        ShowInView(&PlateViewState::SetPlateV, value);
+}
+
+void MyPlateCanvas::OnRollText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    if (StoreNumber(event, plateRoll, &value))
+        ShowInView(&PlateViewState::SetPlateRoll, value);
+}
+
+void MyPlateCanvas::OnHfovText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    if (StoreNumber(event, plateHfov, &value))
+        ShowInView(&PlateViewState::SetPlateHfov, value);
+}
+
+void MyPlateCanvas::OnRealHfovText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    StoreNumber(event, plateRealHfov, &value);
+}
+
+void MyPlateCanvas::OnCamHeightText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    if (StoreNumber(event, plateCamHeight, &value))
+        ShowInView(nullptr, value);
+}
+
+void MyPlateCanvas::OnMultiText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    if (StoreNumber(event, plateMulti, &value))
+        ShowInView(&PlateViewState::SetPlateMulti, value);
+}
+
+void MyPlateCanvas::OnGammaText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    if (StoreNumber(event, plateGamma, &value))
+        ShowInView(&PlateViewState::SetPlateGamma, value);
+}
+
+void MyPlateCanvas::OnDistanceText(wxCommandEvent& event)
+{
+    double value = 0.0;
+    StoreNumber(event, plateDistance, &value);
+}
+
+void MyPlateCanvas::OnImportButton(wxCommandEvent&)
+{
+    QueueCommand(ID_IMPORT_PLATE);
+}
+
+void MyPlateCanvas::OnApplyToMapsButton(wxCommandEvent&)
+{
+    QueueCommand(ID_PLATE_APPLY_TO_MAPS);
+}
+
+void MyPlateCanvas::OnApplyToPlateButton(wxCommandEvent&)
+{
+    QueueCommand(ID_PLATE_APPLY_TO_PLATE);
+}
+
+void MyPlateCanvas::OnLoadThumb(wxCommandEvent&)
+{
+    const wxString path = m_chooseFile ? m_chooseFile(this, "Load Thumb") : wxString();
+    if (path.empty() || !IsPlate(m_selectedPlate))
+        return;
+    const wxFileName chosen(path);
+    const auto i = static_cast<size_t>(m_selectedPlate);
+    plateThumb[i] = chosen.GetFullName();
+    m_thumbBitmaps[i] = LoadPlateThumbnail(JoinPath(chosen.GetPath(), chosen.GetFullName()), kThumbnailSide);
+}
+
+void MyPlateCanvas::OnLoadPreview(wxCommandEvent&)
+{
+    const wxString path = m_chooseFile ? m_chooseFile(this, "Load Preview") : wxString();
+    if (path.empty() || !IsPlate(m_selectedPlate))
+        return;
+    platePreview[static_cast<size_t>(m_selectedPlate)] = wxFileName(path).GetFullName();
+}
+
+void MyPlateCanvas::OnPlaceToggle(wxCommandEvent& event)
+{
+    m_movingPlate = m_selectedPlate;
+    if (m_plateMoveMode == 1)
+    {
+        m_plateMoveMode = 0;
+        if (m_plateViewLink)
+        {
+            m_plateViewLink->m_moveMode = -1;
+            if (IsPlate(m_currentPlate) && m_plateViewLink->IsEntry(m_currentPlate))
+            {
+                const auto i = static_cast<size_t>(m_currentPlate);
+                plateU[i] = m_plateViewLink->glPlateU[i];
+                plateV[i] = m_plateViewLink->glPlateV[i];
+            }
+            m_plateViewLink->m_activePlate = -1;
+        }
+    }
+    else
+    {
+        m_plateMoveMode = 1;
+        if (m_plateViewLink)
+        {
+            m_plateViewLink->m_moveMode = 1;
+            m_plateViewLink->m_activePlate = m_selectedPlate;
+        }
+    }
+    HideEditControls();
+    PassEventToParent(event);
+}
+
+void MyPlateCanvas::PassEventToParent(wxCommandEvent& event)
+{
+    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    event.Skip();
+}
+
+void MyPlateCanvas::OnEraseBackground(wxEraseEvent&) {}
+
+void MyPlateCanvas::OnSize(wxSizeEvent& event)
+{
+    UpdateVirtualSize();
+    event.Skip();
+}
+
+void MyPlateCanvas::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    DoPrepareDC(dc);
+    DrawPlateList(dc, *this, m_thumbBitmaps, GetClientSize().x, m_plateMoveMode == 1 ? m_movingPlate : -1,
+                  g_skinColours, g_skinBitmaps);
+    if (m_relayoutPending == 1 && IsPlate(m_selectedPlate))
+    {
+        for (const EditorPlace& place : EditorPlaces())
+            if (dynamic_cast<wxTextCtrl*>(place.control))
+                PlaceInRow(place.control, place.x, m_selectedPlate, place.rowOffset);
+        m_relayoutPending = 0;
+    }
+}
+
+void MyPlateCanvas::OnMouse(wxMouseEvent& event)
+{
+    if (event.GetWheelRotation() != 0)
+    {
+        int startX = 0;
+        int startY = 0;
+        GetViewStart(&startX, &startY);
+        Scroll(startX, event.GetWheelRotation() < 0 ? startY + 10 : std::max(0, startY - 10));
+    }
+    // A slider's drag events climb here; the row under them must not change while the value is dragged.
+    for (MySlider* slider : Sliders())
+        if (event.GetEventObject() == slider)
+            return;
+
+    const wxPoint position = CalcUnscrolledPosition(event.GetPosition());
+    if (position.x < 0 || position.y < 0)
+        m_plateMoveMode = 0;
+    const PlateListHit hit = HitPlateList(position.x, position.y, m_plateCount, m_plateMoveMode == 1,
+                                          m_editorLeft, m_editorWidth, m_labelWidth);
+    const bool press = event.LeftDown() || event.ButtonDClick();
+    if (m_plateMoveMode == 0)
+    {
+        if (hit.band >= m_plateCount)
+        {
+            if (!press)
+                return;
+            if (hit.area == PlateListArea::Add)
+            {
+                AddPlate("", "", "", 0, 0, 0, 0, 0, "");
+                Refresh();
+                // Bring the new plate's row into view.
+                int startX = 0;
+                int startY = 0;
+                GetViewStart(&startX, &startY);
+                Scroll(startX, (m_plateCount - 1) * m_rowHeight / 10);
+                QueueCommand(ID_PLATE_ADDED);
+            }
+            event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+            event.Skip();
+            return;
+        }
+        if (hit.band != m_selectedPlate && !event.LeftDown())
+            SelectPlate(hit.band);
+    }
+    if (!press)
+        return;
+    switch (hit.area)
+    {
+    case PlateListArea::Delete:
+        DeletePlate(m_selectedPlate);
+        Refresh();
+        QueueCommand(ID_LIGHTS_CHANGED);
+        break;
+    case PlateListArea::Refresh:
+        QueueCommand(ID_REFRESH_PANEL);
+        break;
+    case PlateListArea::Move:
+        QueueCommand(ID_SUN_PLACE);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
+                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps)
+{
+    dc.SetFont(ListFont());
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    const int addY = kPlateRowHeight * plates.m_plateCount;
+    dc.SetPen(wxPen(colours.CE1bg));
+    dc.SetBrush(wxBrush(colours.CE1bg));
+    dc.DrawRoundedRectangle(0, addY, width - 20, 22, 5);
+    DrawMasked(dc, bitmaps.llbuttonoff, 10, addY);
+    dc.SetTextForeground(colours.Cfg);
+    dc.DrawText("Add BGPlate", width - 120, addY + 4);
+
+    static const char* const labels[] = {"Filename",   "Thumbnail", "Preview",    "Comments", "Pos U",
+                                         "Pos V",      "Roll",      "Horiz. FoV", "Real FoV", "Cam Height",
+                                         "Multiply",   "Gamma",     "Width",      "Height",   "Distance"};
+    static const NumberLine firstLines[] = {{&PlateList::plateU, 93, 0, 1, true},
+                                            {&PlateList::plateV, 110, 0, 1, true},
+                                            {&PlateList::plateRoll, 127, -180, 360, true},
+                                            {&PlateList::plateHfov, 144, 0, 360, false},
+                                            {&PlateList::plateRealHfov, 161, 0, 360, false}};
+    static const NumberLine laterLines[] = {{&PlateList::plateCamHeight, 178, -10, 20, true},
+                                            {&PlateList::plateMulti, 195, 0, 4, false},
+                                            {&PlateList::plateGamma, 212, 0, 4, false}};
+    auto numberLine = [&](const NumberLine& line, size_t i, int y0) {
+        const int y = y0 + line.offset;
+        const double value = (plates.*line.values)[i];
+        Box(dc, colours.Cinputbg, 240, y, 60, 15);
+        Value(dc, FormatCFixed(value), y, colours);
+        Box(dc, colours.Cinputbg, 305, y, 105, 15);
+        dc.SetPen(wxPen(wxColour(0, 0, 0)));
+        dc.SetBrush(wxBrush(wxColour(60, 110, 60)));
+        if (line.marker)
+            dc.DrawRectangle(PlateMarkerX(value, line.minimum, line.range), y + 2, 4, 11);
+        else
+            dc.DrawRectangle(317, y + 2, PlateBarWidth(value, line.minimum, line.range), 11);
+    };
+    auto nameLine = [&](const wxString& name, int y, int boxWidth) {
+        Box(dc, colours.Cinputbg, 240, y, boxWidth, 15);
+        Value(dc, name.Left(20), y, colours);
+    };
+
+    for (int plate = 0; plate < plates.m_plateCount; ++plate)
+    {
+        const auto i = static_cast<size_t>(plate);
+        const int y0 = kPlateRowHeight * plate;
+        dc.SetPen(wxPen(colours.CE1bg));
+        dc.SetBrush(wxBrush(colours.CE1bg));
+        dc.DrawRoundedRectangle(0, y0, width - 20, kPlateRowHeight - 3, 5);
+        DrawMasked(dc, bitmaps.llbuttonoff, 10, y0);
+        DrawMasked(dc, plate == movingPlate ? bitmaps.plate_move_mo : bitmaps.plate_move, 125, y0);
+        dc.SetPen(wxPen(colours.Cinputbg));
+        dc.SetBrush(wxBrush(colours.Cinputbg));
+        dc.DrawRoundedRectangle(12, y0 + 159, 120, 20, 5);
+        dc.DrawRoundedRectangle(12, y0 + 181, 120, 20, 5);
+        DrawMasked(dc, bitmaps.setbutton, 20, y0 + 161, false);
+        DrawMasked(dc, bitmaps.setbutton, 20, y0 + 183, false);
+        dc.SetPen(wxPen(colours.Cfg));
+        dc.SetBrush(wxBrush(colours.CE1bg));
+        dc.DrawRectangle(12, y0 + 25, 128, 128);
+        if (i < thumbs.size())
+            DrawMasked(dc, thumbs[i], 12, y0 + 25);
+        dc.SetTextForeground(colours.Cfg);
+        dc.DrawText("Apply to Maps", 36, y0 + 162);
+        dc.DrawText("Apply to Plate", 36, y0 + 184);
+        for (int line = 0; line < 15; ++line)
+            dc.DrawText(labels[line], 180, y0 + 25 + 17 * line);
+        nameLine(plates.plateFile[i], y0 + 25, 153);
+        nameLine(plates.plateThumb[i], y0 + 42, 153);
+        nameLine(plates.platePreview[i], y0 + 59, 153);
+        nameLine(plates.plateComment[i], y0 + 76, 170);
+        for (const NumberLine& line : firstLines)
+            numberLine(line, i, y0);
+        Box(dc, colours.Cinputbg, 395, y0 + 25, 15, 15);
+        Box(dc, colours.Cinputbg, 395, y0 + 42, 15, 15);
+        DrawMasked(dc, bitmaps.filebutton, 395, y0 + 25, false);
+        DrawMasked(dc, bitmaps.filebutton, 395, y0 + 42);
+        DrawMasked(dc, bitmaps.filebutton, 395, y0 + 59);
+        for (const NumberLine& line : laterLines)
+            numberLine(line, i, y0);
+        Box(dc, colours.Cinputbg, 240, y0 + 229, 60, 15);
+        Value(dc, FormatCInt(plates.plateWidth[i]), y0 + 229, colours);
+        Box(dc, colours.Cinputbg, 240, y0 + 246, 60, 15);
+        Value(dc, FormatCInt(plates.plateHeight[i]), y0 + 246, colours);
+        Box(dc, colours.Cinputbg, 240, y0 + 263, 60, 15);
+        Value(dc, FormatCFixed(plates.plateDistance[i]), y0 + 263, colours);
+    }
 }

@@ -2,17 +2,56 @@
 // every change of the list to the main window with commands queued on itself.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
 
 #include "plates/PlateList.h"
+#include "preview/PlateViewState.h"
 
 class ApplyButton;
 class GLCanvasPlate;
 class MyCheckbox;
+class MySlider;
+class wxDC;
 class wxTextCtrl;
+struct SkinBitmaps;
+struct SkinColours;
+
+inline constexpr int ID_PLATE_THUMB_TEXT = 4222;
+inline constexpr int ID_PLATE_V_TEXT = 4223;
+inline constexpr int ID_PLATE_U_TEXT = 4224;
+inline constexpr int ID_PLATE_FILE_TEXT = 4226;
+inline constexpr int ID_PLATE_COMMENT_TEXT = 4227;
+inline constexpr int ID_PLATE_U_SLIDER = 4228;
+inline constexpr int ID_PLATE_V_SLIDER = 4229;
+inline constexpr int ID_PLATE_ROLL_SLIDER = 4230;
+inline constexpr int ID_PLATE_HFOV_SLIDER = 4231;
+inline constexpr int ID_PLATE_HFOV_TEXT = 4232;
+inline constexpr int ID_PLATE_ROLL_TEXT = 4233;
+inline constexpr int ID_PLATE_IMPORT_BUTTON = 4234;
+inline constexpr int ID_PLATE_LOAD_THUMB = 4235;
+inline constexpr int ID_PLATE_MULTI_SLIDER = 4236;
+inline constexpr int ID_PLATE_GAMMA_SLIDER = 4237;
+inline constexpr int ID_PLATE_MULTI_TEXT = 4238;
+inline constexpr int ID_PLATE_GAMMA_TEXT = 4239;
+inline constexpr int ID_PLATE_CAM_HEIGHT_TEXT = 4240;
+inline constexpr int ID_PLATE_CAM_HEIGHT_SLIDER = 4241;
+inline constexpr int ID_PLATE_REAL_HFOV_TEXT = 4242;
+inline constexpr int ID_PLATE_REAL_HFOV_SLIDER = 4243;
+inline constexpr int ID_PLATE_DISTANCE_TEXT = 4244;
+inline constexpr int ID_PLATE_PREVIEW_TEXT = 4246;
+inline constexpr int ID_PLATE_LOAD_PREVIEW = 4247;
+inline constexpr int ID_PLATE_APPLY_MAPS_BOX = 4248;
+inline constexpr int ID_PLATE_APPLY_PLATE_BOX = 4249;
+
+// Asks for an image file with a dialog of the given title: the chosen path, or empty when the user cancelled.
+using PlateFileChooser = std::function<wxString(wxWindow* parent, const wxString& title)>;
+
+// The file dialog: "all files" matches every name, with or without a dot.
+wxString ChoosePlateFileWithDialog(wxWindow* parent, const wxString& title);
 
 class MyPlateCanvas : public wxScrolledWindow, public PlateList
 {
@@ -25,6 +64,13 @@ public:
     // Stores the current plate's thumbnail name and loads its thumbnail from the image folder (an empty
     // thumbnail when that fails). Nothing happens while no plate is current.
     void LoadPlateThumb(const wxString& name);
+
+    // Hides the text fields and file buttons; no plate is selected afterwards.
+    void HideEditControls();
+    // Hides also the sliders.
+    void HideAllControls();
+    // Hides every editor and places it on the first plate's row, filled with that plate's values.
+    void LayoutPlateControls();
 
     int m_relayoutPending = 1;  // 1: the next paint moves the editors to the selected plate's row
     int m_movingPlate = -1;     // the plate whose move icon is lit
@@ -53,6 +99,17 @@ public:
     ApplyButton* m_loadPreviewButton = nullptr;
     MyCheckbox* m_applyToMapsBox = nullptr;
     MyCheckbox* m_applyToPlateBox = nullptr;
+    MySlider* m_uSlider = nullptr;
+    MySlider* m_camHeightSlider = nullptr;
+    MySlider* m_vSlider = nullptr;
+    MySlider* m_rollSlider = nullptr;
+    MySlider* m_hfovSlider = nullptr;
+    MySlider* m_realHfovSlider = nullptr;
+    MySlider* m_multiSlider = nullptr;
+    MySlider* m_gammaSlider = nullptr;
+
+    // Answers the Load Thumb and Load Preview buttons; tests put their own answer here.
+    PlateFileChooser m_chooseFile = ChoosePlateFileWithDialog;
 
     int m_labelWidth = 60;   // width of the number fields
     int m_rowHeight = 293;   // height of one plate's row
@@ -64,9 +121,60 @@ protected:
     void PlateTextSet() override;
 
 private:
+    struct EditorPlace
+    {
+        wxWindow* control;
+        int x;
+        int rowOffset;
+    };
+
     // The thirteen text fields, the plate file field first.
     std::vector<wxWindow*> TextFields() const;
+    std::vector<wxWindow*> FileButtons() const;
+    std::vector<MySlider*> Sliders() const;
+    // Every editor with its place in a row, in the order the row selection fills them.
+    std::vector<EditorPlace> EditorPlaces() const;
+    void CreateEditors();
+    void PlaceInRow(wxWindow* control, int x, int row, int rowOffset);
+    void FillEditor(wxWindow* control, int plate);
+    void SelectPlate(int plate);
+    void UpdateVirtualSize();
     void QueueCommand(int id);
+    // A number field's text into the selected plate; false when no plate is selected or the text is not a
+    // number in full.
+    bool StoreNumber(wxCommandEvent& event, std::vector<double>& values, double* stored);
+    void ShowInView(void (PlateViewState::*setter)(int, double), double value);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnFileText(wxCommandEvent& event);
+    void OnThumbText(wxCommandEvent& event);
+    void OnPreviewText(wxCommandEvent& event);
+    void OnCommentText(wxCommandEvent& event);
+    void OnUText(wxCommandEvent& event);
+    void OnVText(wxCommandEvent& event);
+    void OnRollText(wxCommandEvent& event);
+    void OnHfovText(wxCommandEvent& event);
+    void OnRealHfovText(wxCommandEvent& event);
+    void OnCamHeightText(wxCommandEvent& event);
+    void OnMultiText(wxCommandEvent& event);
+    void OnGammaText(wxCommandEvent& event);
+    void OnDistanceText(wxCommandEvent& event);
+    void OnImportButton(wxCommandEvent& event);
+    void OnLoadThumb(wxCommandEvent& event);
+    void OnLoadPreview(wxCommandEvent& event);
+    void OnPlaceToggle(wxCommandEvent& event);
+    void OnApplyToMapsButton(wxCommandEvent& event);
+    void OnApplyToPlateButton(wxCommandEvent& event);
+    void PassEventToParent(wxCommandEvent& event);
 
     wxDECLARE_DYNAMIC_CLASS(MyPlateCanvas);
+    wxDECLARE_EVENT_TABLE();
 };
+
+// Draws the list (the rows and the "Add BGPlate" row) in list coordinates on a cleared surface; `width` is the
+// client width. Names are drawn as they stand, cut to 20 characters.
+void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
+                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps);
