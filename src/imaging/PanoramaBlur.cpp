@@ -506,7 +506,8 @@ void HorizontalPass(FIBITMAP* image, const HorizontalTaps& taps, ProgressSink* p
     ParallelChunks(
         height, progress, [&](int i) { progress->Progress(50.0 + 50.0 * i / height); },
         [&](int first, int end) {
-            RowScratch scratch;
+            // Kept by the thread from row block to row block: fresh buffers would be fresh pages each time.
+            thread_local RowScratch scratch;
             for (int i = first; i < end; ++i)
                 HorizontalRow(FloatRow(image, height - 1 - i), width, height, i, taps, scratch);
         });

@@ -14,6 +14,14 @@ double BoxFilter(double x)
     return std::fabs(x) <= 0.5 ? 1.0 : 0.0;
 }
 
+// A buffer of the calling thread, one per tag.
+template <class T, int Tag>
+std::vector<T>& ThreadBuffer()
+{
+    thread_local std::vector<T> buffer;
+    return buffer;
+}
+
 }  // namespace
 
 BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize)
@@ -105,10 +113,13 @@ BoxFold::Band::Band(const BoxFold& fold, int firstRow, int endRow)
       m_endRow(endRow),
       m_floats(3 * static_cast<size_t>(fold.m_horizontalFirst ? fold.m_horizontal.DestinationSize()
                                                                : fold.m_sourceWidth)),
-      m_sums(static_cast<size_t>(endRow - firstRow) * m_floats, 0.0)
+      m_sums(ThreadBuffer<double, 0>()),
+      m_narrow(ThreadBuffer<float, 1>()),
+      m_tall(ThreadBuffer<float, 2>())
 {
-    if (fold.m_horizontalFirst)
-        m_narrow.resize(m_floats);
+    m_sums.assign(static_cast<size_t>(endRow - firstRow) * m_floats, 0.0);
+    m_narrow.resize(fold.m_horizontalFirst ? m_floats : 0);
+    m_tall.resize(fold.m_horizontalFirst ? 0 : m_floats);
 }
 
 void BoxFold::Band::Add(int sourceRow, const float* row)
@@ -133,15 +144,14 @@ void BoxFold::Band::Add(int sourceRow, const float* row)
 
 void BoxFold::Band::Finish(FIBITMAP* destination)
 {
-    std::vector<float> tall(m_fold.m_horizontalFirst ? 0 : m_floats);
     for (int y = m_firstRow; y < m_endRow; ++y)
     {
         const double* sum = &m_sums[static_cast<size_t>(y - m_firstRow) * m_floats];
         auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(destination, y));
-        float* narrowed = m_fold.m_horizontalFirst ? out : tall.data();
+        float* narrowed = m_fold.m_horizontalFirst ? out : m_tall.data();
         for (size_t k = 0; k < m_floats; ++k)
             narrowed[k] = static_cast<float>(sum[k]);
         if (!m_fold.m_horizontalFirst)
-            m_fold.m_horizontal.Apply(tall.data(), out);
+            m_fold.m_horizontal.Apply(m_tall.data(), out);
     }
 }

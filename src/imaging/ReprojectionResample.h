@@ -60,7 +60,9 @@ public:
         const int low = m_vertical.Left(firstRow);
         const int high = m_vertical.End(endRow - 1);
         const size_t rowFloats = 3 * static_cast<size_t>(m_sourceWidth);
-        std::vector<float> rows;
+        // Buffers stay with their thread from band to band: fresh ones of this size would be fresh pages from
+        // the system, and their first touch costs more than the work done in them.
+        thread_local std::vector<float> rows;
         for (int first = low; first < high; first += kBatchRows)
         {
             const int end = std::min(high, first + kBatchRows);
@@ -86,8 +88,10 @@ private:
         const BoxFold& m_fold;
         int m_firstRow, m_endRow;
         size_t m_floats;  // per sum row: destination width when narrowed first, else source width
-        std::vector<double> m_sums;
-        std::vector<float> m_narrow;
+        // The thread's buffers, kept from band to band like the source rows.
+        std::vector<double>& m_sums;
+        std::vector<float>& m_narrow;
+        std::vector<float>& m_tall;
     };
 
     int m_sourceWidth;
