@@ -55,7 +55,9 @@ void PrintUsage()
         "  --runs N      timed runs per operation; the median is printed (default 5)\n"
         "  --filter T    only operations whose name contains one of the texts\n"
         "  --input I     the synthetic 8192x4096 panorama, the real 1024x512 one, or both\n"
-        "  --list        print the operations and stop\n");
+        "  --list        print the operations and stop\n"
+        "Fresh large images cost page faults; GLIBC_TUNABLES=glibc.malloc.hugetlb=1 in the environment lets the\n"
+        "allocator ask for huge pages, which shows how much of a time is the allocation.\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
