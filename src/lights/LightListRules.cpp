@@ -96,11 +96,3 @@ bool ParseColourText(const wxString& text, ColourTriple& colour)
     return changed;
 }
 
-bool ParseWholeNumber(const wxString& text, double& value)
-{
-    double parsed = 0.0;
-    if (text.empty() || !text.ToCDouble(&parsed) || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}

@@ -2,6 +2,8 @@
 // event there does, the editors' places and texts, and how the colour and number fields are read.
 #pragma once
 
+#include "platform/CNumbers.h"  // ParseWholeNumber, the number fields' rule
+
 #include <array>
 
 #include <wx/string.h>
@@ -68,6 +70,3 @@ wxString LightBoxText(const wxString& text);
 // without either separator changes nothing and gives false.
 bool ParseColourText(const wxString& text, ColourTriple& colour);
 
-// A number field's value: only a text that is one finite decimal number from its start to its end (point as the
-// decimal separator) counts; anything else (still being typed, too large) gives false and leaves `value`.
-bool ParseWholeNumber(const wxString& text, double& value);

@@ -418,7 +418,7 @@ bool MyPlateCanvas::StoreNumber(wxCommandEvent& event, std::vector<double>& valu
         return false;
     // The whole text must be the number: a field left at "0.25x" is a typing error, not 0.25.
     double value = 0.0;
-    if (!event.GetString().ToCDouble(&value) || !std::isfinite(value))
+    if (!ParseWholeNumber(event.GetString(), value))
         return false;
     values[static_cast<size_t>(m_selectedPlate)] = value;
     *stored = value;

@@ -102,3 +102,12 @@ int ParseCInt(const wxString& text, bool* ok)
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return ParseCInt(std::string_view(utf8.data(), utf8.length()), ok);
 }
+
+bool ParseWholeNumber(const wxString& text, double& value)
+{
+    double parsed = 0.0;
+    if (text.empty() || !text.ToCDouble(&parsed) || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
