@@ -3,6 +3,8 @@
 #include <wx/colordlg.h>
 #include <wx/dc.h>
 
+#include "controls/EventPassing.h"
+
 ColourChooser g_colourChooser = ChooseColourWithDialog;
 
 std::optional<wxColour> ChooseColourWithDialog(const wxColour& start)
@@ -66,6 +68,5 @@ void MyColorButton::OnMouse(wxMouseEvent& event)
         return;
     }
 
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    event.Skip();
+    ::PassEventToParent(event);
 }

@@ -7,6 +7,7 @@
 
 #include "app/Skin.h"
 #include "controls/DrawnControlRules.h"
+#include "controls/EventPassing.h"
 #include "controls/MyPopupDialog.h"
 
 wxBEGIN_EVENT_TABLE(MyPopup, MyDrawnControl)
@@ -169,8 +170,7 @@ void MyPopup::OnMouse(wxMouseEvent& event)
     if (event.ButtonDown(wxMOUSE_BTN_ANY))
         OpenList(event);
 
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    event.Skip();
+    ::PassEventToParent(event);
 }
 
 void MyPopup::OnPicked(wxCommandEvent&)

@@ -3,6 +3,8 @@
 #include <wx/dc.h>
 #include <wx/textctrl.h>
 
+#include "controls/EventPassing.h"
+
 wxBEGIN_EVENT_TABLE(MySlider, MyDrawnControl)
     EVT_MOUSE_EVENTS(MySlider::OnMouse)
 wxEND_EVENT_TABLE()
@@ -80,6 +82,5 @@ void MySlider::OnMouse(wxMouseEvent& event)
     // SetValue (not ChangeValue) so the field's text handler runs now, before the drag goes on.
     if (m_linkedText)
         m_linkedText->SetValue(SliderValueText(m_value));
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    event.Skip();
+    ::PassEventToParent(event);
 }

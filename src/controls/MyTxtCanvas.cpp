@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "app/Skin.h"
+#include "controls/EventPassing.h"
 
 FolderChooser g_folderChooser = ChooseFolderWithDialog;
 
@@ -21,8 +22,7 @@ void RefreshAndPassToParent(wxCommandEvent& event)
 {
     if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
         window->Refresh();
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    event.Skip();
+    ::PassEventToParent(event);
 }
 
 wxIMPLEMENT_CLASS(MyTxtCanvas, wxScrolledWindow);

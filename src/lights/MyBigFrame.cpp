@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 
 #include "app/Skin.h"
+#include "controls/EventPassing.h"
 #include "lights/BigPreviewRules.h"
 
 wxBEGIN_EVENT_TABLE(MyBigFrame, MyDrawnControl)
@@ -114,6 +115,5 @@ void MyBigFrame::OnMouse(wxMouseEvent& event)
         Update();
     }
     // Every event, the release included, goes on to the main window's mouse handler.
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    event.Skip();
+    ::PassEventToParent(event);
 }

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "app/Skin.h"
+#include "controls/EventPassing.h"
 #include "lights/MyBigFrame.h"
 #include "setdoc/MainWindowIds.h"
 
@@ -206,8 +207,7 @@ void MyLightCanvas::OnMouse(wxMouseEvent& event)
     }
     if (rule.passUp)
     {
-        event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-        event.Skip();
+        ::PassEventToParent(event);
         return;
     }
     if (rule.select >= 0)
@@ -322,8 +322,7 @@ void MyLightCanvas::OnPlaceToggle(wxCommandEvent& event)
 
 void MyLightCanvas::PassEventToParent(wxCommandEvent& event)
 {
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    event.Skip();
+    ::PassEventToParent(event);
 }
 
 void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours, const SkinBitmaps& bitmaps,

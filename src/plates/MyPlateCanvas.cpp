@@ -10,6 +10,7 @@
 
 #include "app/Skin.h"
 #include "controls/ApplyButton.h"
+#include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MySlider.h"
 #include "platform/CNumbers.h"
@@ -564,8 +565,7 @@ void MyPlateCanvas::OnPlaceToggle(wxCommandEvent& event)
 
 void MyPlateCanvas::PassEventToParent(wxCommandEvent& event)
 {
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    event.Skip();
+    ::PassEventToParent(event);
 }
 
 void MyPlateCanvas::OnEraseBackground(wxEraseEvent&) {}
@@ -630,8 +630,7 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
                 Scroll(startX, (m_plateCount - 1) * m_rowHeight / 10);
                 QueueCommand(ID_PLATE_ADDED);
             }
-            event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-            event.Skip();
+            ::PassEventToParent(event);
             return;
         }
         if (hit.band != m_selectedPlate && !event.LeftDown())
