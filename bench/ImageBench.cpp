@@ -28,8 +28,8 @@ BenchBody Save(FREE_IMAGE_FORMAT format, const char* extension)
 
 }  // namespace
 
-// What every own operator pays before its first pixel: the result's allocation, zero-filled by the library,
-// whose page faults dominate the cheap operators on a busy machine.
+// The library's own allocation clears the whole result in one serial pass; on 8K its page faults cost more than
+// a cheap operator's parallel work, which is why the operators take their results on fresh pages instead.
 TESSARO_BENCH("allocate a 32-bit result (FreeImage_Allocate)", [](BenchRun& run) {
     run.Time([&] {
         FreeImagePtr result(

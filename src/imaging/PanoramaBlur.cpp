@@ -529,7 +529,7 @@ FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progre
         return nullptr;
     const int width = Width(source);
     const int height = Height(source);
-    FreeImagePtr result(FreeImage_AllocateT(FIT_RGBF, width, height));
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
     if (!result)
         return nullptr;
 

@@ -539,7 +539,7 @@ FreeImagePtr ReprojectPanorama(FIBITMAP* image, int from, int to, ProgressSink* 
 
     FreeImagePtr converted;
     FIBITMAP* input = AsFloatRgb(image, converted);
-    FreeImagePtr result(FreeImage_AllocateT(FIT_RGBF, width, height));
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
     if (!input || !result)
         return nullptr;
 

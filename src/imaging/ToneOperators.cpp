@@ -33,7 +33,7 @@ FreeImagePtr MapRows(FIBITMAP* floatImage, Row&& row)
 {
     const int width = static_cast<int>(FreeImage_GetWidth(floatImage));
     const int height = static_cast<int>(FreeImage_GetHeight(floatImage));
-    FreeImagePtr result(FreeImage_Allocate(width, height, 32));
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_BITMAP, width, height, 32);
     if (!result)
         return nullptr;
     FIBITMAP* out = result.get();

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/FreeImageHandle.h"
+
+namespace {
+
+struct FreshCase
+{
+    FREE_IMAGE_TYPE type;
+    int bpp;
+};
+
+class FreshImage : public testing::TestWithParam<FreshCase>
+{
+};
+
+// A result on fresh pages must be indistinguishable from the library's own: the savers, converters and scanline
+// loops read its layout from the header.
+TEST_P(FreshImage, LooksLikeTheLibrarysOwnAndIsZeroed)
+{
+    const FreshCase c = GetParam();
+    const int width = 37;  // rows that need padding to whole words
+    const int height = 5;
+    FreeImagePtr fresh = AllocateImageOnFreshPages(c.type, width, height, c.bpp);
+    FreeImagePtr own(FreeImage_AllocateT(c.type, width, height, c.bpp));
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(FreeImage_GetImageType(fresh.get()), c.type);
+    EXPECT_EQ(FreeImage_GetWidth(fresh.get()), FreeImage_GetWidth(own.get()));
+    EXPECT_EQ(FreeImage_GetHeight(fresh.get()), FreeImage_GetHeight(own.get()));
+    EXPECT_EQ(FreeImage_GetBPP(fresh.get()), FreeImage_GetBPP(own.get()));
+    EXPECT_EQ(FreeImage_GetPitch(fresh.get()), FreeImage_GetPitch(own.get()));
+    EXPECT_EQ(FreeImage_GetRedMask(fresh.get()), FreeImage_GetRedMask(own.get()));
+    EXPECT_EQ(FreeImage_GetBlueMask(fresh.get()), FreeImage_GetBlueMask(own.get()));
+    EXPECT_EQ(FreeImage_GetScanLine(fresh.get(), 1) - FreeImage_GetScanLine(fresh.get(), 0),
+              static_cast<long>(FreeImage_GetPitch(fresh.get())));
+
+    const unsigned bytes = FreeImage_GetPitch(fresh.get()) * height;
+    const BYTE* bits = FreeImage_GetBits(fresh.get());
+    bool allZero = true;
+    for (unsigned i = 0; i < bytes; ++i)
+        allZero = allZero && bits[i] == 0;
+    EXPECT_TRUE(allZero);
+
+    // A copy owns its pixels: it survives the original and is unloaded like any other bitmap.
+    std::memset(FreeImage_GetScanLine(fresh.get(), height - 1), 0x5a, FreeImage_GetLine(fresh.get()));
+    FreeImagePtr copy(FreeImage_Clone(fresh.get()));
+    ASSERT_TRUE(copy);
+    const long unloadsBefore = g_freeImageUnloadCount.load();
+    fresh.reset();
+    EXPECT_EQ(g_freeImageUnloadCount.load() - unloadsBefore, 1);
+    EXPECT_EQ(FreeImage_GetScanLine(copy.get(), height - 1)[0], 0x5a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FreshImage,
+                         testing::Values(FreshCase{FIT_BITMAP, 32}, FreshCase{FIT_BITMAP, 24},
+                                         FreshCase{FIT_RGBF, 96}, FreshCase{FIT_FLOAT, 32}));
+
+TEST(FreshImage, RefusesEmptySizes)
+{
+    EXPECT_FALSE(AllocateImageOnFreshPages(FIT_RGBF, 0, 4, 96));
+    EXPECT_FALSE(AllocateImageOnFreshPages(FIT_RGBF, 4, 0, 96));
+    EXPECT_FALSE(AllocateImageOnFreshPages(FIT_RGBF, -3, 4, 96));
+}
+
+}  // namespace
