@@ -1,0 +1,28 @@
+#include "setdoc/MainWindowLayout.h"
+
+#include <algorithm>
+
+MainWindowLayout LayoutMainWindow(int width, int height)
+{
+    MainWindowLayout layout;
+    const int w = std::max(width, kMainWindowMinWidth);
+    const int h = std::max(height, kMainWindowMinHeight);
+    layout.width = w;
+    layout.height = h;
+
+    const int columnX = w - 190;
+    const int valueX = w - 110;
+    layout.infoTitle = {columnX, 10};
+    const int rows[] = {40, 57, 74, 91, 108, 125};
+    for (size_t i = 0; i < layout.infoLabels.size(); ++i)
+        layout.infoLabels[i] = {columnX, rows[i]};
+    for (size_t i = 0; i < layout.infoValues.size(); ++i)
+        layout.infoValues[i] = {valueX, rows[i]};
+    layout.colourBar = {columnX, 145};
+    layout.lightTitle = {columnX, 170};
+    layout.generateLights = {w - 140, 170};
+    layout.sunIntensity = {valueX, 172};
+    layout.lightList = {columnX, 200, 180, h - 250};
+    layout.plateList = {120, 350, 450, h - 400};
+    return layout;
+}
