@@ -83,12 +83,15 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     {
         if (action.step == CommandLineStep::ReadSet)
         {
-            if (options.readSet)
-                options.readSet(*frame, action.path, action.folder);
-            else
-                frame->ReadSetFile(action.path, action.folder);
-            frame->m_setPath = action.path;
-            frame->m_setFolder = action.folder;
+            const bool read = options.readSet ? options.readSet(*frame, action.path, action.folder)
+                                              : frame->ReadSetFile(action.path, action.folder);
+            // Only a set that was read is the one Save writes to.
+            if (read)
+            {
+                frame->m_hasSetPath = 1;
+                frame->m_setPath = action.path;
+                frame->m_setFolder = action.folder;
+            }
         }
         else
         {

@@ -26,7 +26,7 @@ struct StartUpOptions
     // Each step left empty does the real thing.
     FolderWritableCheck isFolderWritable;  // may tS.ini be written beside the program?
     std::function<void(MyFrame&)> loadSettings;  // reads tS.ini; the first run shows the settings dialog
-    std::function<void(MyFrame&, const wxString& path, const wxString& folder)> readSet;
+    std::function<bool(MyFrame&, const wxString& path, const wxString& folder)> readSet;  // false: not read
     std::function<void(MyFrame&, const wxString& path)> createSet;
     std::function<int(MyFrame&)> runBrowser;  // returns a BrowseResult
 };

@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "imaging/ToneOperators.h"
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 
 FreeImageIO FreeImageIoProcs{};
@@ -42,9 +43,12 @@ void RouteLibraryMessage(FREE_IMAGE_FORMAT format, const char* message)
     wxLogInfo("%s: %s", wxString::FromUTF8(name ? name : "image library"), wxString::FromUTF8(message));
 }
 
-// The file opened for reading by its UTF-8 name, whatever the C library's locale makes of wide names.
+// The file opened for reading by its UTF-8 name, whatever the C library's locale makes of wide names. Only a
+// regular file: a set may name a folder, a device or a pipe, and opening a pipe would wait for a writer forever.
 bool OpenForReading(const wxString& path, wxFFile& file)
 {
+    if (!IsRegularFile(path))
+        return false;
     FILE* stream = std::fopen(path.utf8_str(), "rb");
     if (!stream)
         return false;

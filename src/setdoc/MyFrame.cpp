@@ -31,6 +31,7 @@ wxSize SliderSize;
 // entry and does nothing.
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     // Menu commands.
+    EVT_MENU(ID_OPEN_SET, MyFrame::OnOpenSet)
     EVT_MENU(wxID_EXIT, MyFrame::OnExit)
     EVT_MENU(ID_CONFIG, MyFrame::OnConfig)
     // Drop-down choices.

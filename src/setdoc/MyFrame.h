@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>
@@ -9,6 +10,7 @@
 
 #include "platform/SafeFile.h"
 #include "setdoc/MapImages.h"
+#include "setdoc/PanelRefreshRules.h"
 #include "setdoc/PanelRules.h"
 #include "setdoc/SetDocument.h"
 
@@ -25,6 +27,7 @@ class MySlider;
 class wxBitmapButton;
 class wxStaticText;
 class wxTextCtrl;
+struct ReadSet;
 
 // The size of the main window's sliders, 138 x 15 once the main window is built; the object-map and plate-import
 // dialogs size their sliders from it.
@@ -65,14 +68,21 @@ public:
     // The time button's clock; when empty, the system's in the local time zone.
     std::function<CalendarTime()> m_nowClock;
 
-    // Reads a set description file as the current set, its image names relative to the folder.
-    void ReadSetFile(const wxString& path, const wxString& folder);
+    // Reads a set description file as the current set, its image names relative to the folder. False when the
+    // file cannot be read: the editor is then empty and Save has no path. The caller records the path only
+    // after true.
+    bool ReadSetFile(const wxString& path, const wxString& folder);
     // Starts set creation on a high-dynamic-range image file.
     void NewSetFromHdrFile(const wxString& path);
     // Runs the collection browser; the result is a BrowseResult, 0 when it ran none.
     int RunBrowser();
     // Shows the current page's controls filled from the set.
     void RefreshPanel();
+
+    // Opening a set.
+    // Loads the plate list's current plate's image file as its texture in the plate view.
+    void LoadPlateIntoView();
+    wxBitmap m_bigPreviewBitmap;  // blank 500 x 250: what the big preview holds while a page has no picture
 
     wxString m_programFolder;  // where the settings file and the skin live
 
@@ -232,6 +242,19 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
+    void OnOpenSet(wxCommandEvent& event);
+    void ApplyReadSet(const ReadSet& set);
+    void LoadSetImages(const ReadSet& set);
+
+    // The panel refresh.
+    std::vector<wxWindow*> PanelGroupWindows(PanelGroup group) const;
+    void ShowBigPreview(const wxBitmap& picture);
+    void HideBigPreview();
+    void ShowInfoValues(const MapSlot* map);
+    void DrawColourBar(const MapStatistics& stats);
+    void RefreshIconPage();
+    void RefreshMapPage(MapSlot& map);
+    void RefreshPlatesPage();
 
     // Editing panel.
     MapSlot* CurrentMap();

@@ -42,6 +42,7 @@ protected:
 
         options.readSet = [this](MyFrame& frame, const wxString& path, const wxString& folder) {
             calls.push_back("read " + path + " in " + folder + (frame.IsShown() ? " shown" : " hidden"));
+            return readSucceeds;
         };
         options.createSet = [this](MyFrame& frame, const wxString& path) {
             calls.push_back("create " + path + (frame.IsShown() ? " shown" : " hidden"));
@@ -89,6 +90,7 @@ protected:
     StartUpOptions options;
     std::vector<wxString> calls;
     std::vector<int> browserResults;
+    bool readSucceeds = true;
     MyFrame* frame = nullptr;
 
 private:
@@ -190,6 +192,21 @@ TEST_F(StartUp, TheCommandLineReadsSetsAndStartsSetCreation)
                                             "create " + files.File("pano.exr") + " shown"}));
     EXPECT_EQ(frame->m_setPath, files.File("a.vxl"));
     EXPECT_EQ(frame->m_setFolder, files.Path());
+}
+
+// Save must not write the emptied editor over a set file that could not be read.
+TEST_F(StartUp, ASetFileThatCannotBeReadIsNotRecordedForSave)
+{
+    WriteFileBytes(program.File("tS.ini"), "Bstart = 0\r\n");
+    TempFolder files;
+    WriteFileBytes(files.File("a.vxl"), "");
+    options.arguments = {files.File("a.vxl")};
+    readSucceeds = false;
+    Start();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(frame->m_setPath, "");
+    EXPECT_EQ(frame->m_setFolder, "");
+    EXPECT_EQ(frame->m_hasSetPath, 0);
 }
 
 TEST_F(StartUp, AProgramFolderWithoutWriteAccessKeepsTheSettingsInTheConfigFolder)

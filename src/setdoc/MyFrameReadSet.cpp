@@ -1,0 +1,305 @@
+// Opening a set: the File menu's Open entry and the reader that every way of opening a set goes through. The
+// lines are read into plain records first (SetFileReader.h); here they reach the light list, the plate list and
+// the plate view through their own setters, then the images are loaded, each file decoded once.
+#include <wx/bmpbuttn.h>
+#include <wx/filedlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/Settings.h"
+#include "controls/ApplySwitchButton.h"
+#include "controls/MyPopup.h"
+#include "lights/MyBigFrame.h"
+#include "lights/MyLightCanvas.h"
+#include "platform/Paths.h"
+#include "plates/MyPlateCanvas.h"
+#include "preview/GLCanvasPlate.h"
+#include "setdoc/MyFrame.h"
+#include "setdoc/SetFileReader.h"
+
+namespace {
+
+constexpr int kThumbSide = 50;
+
+struct MapPage
+{
+    int kind;
+    MapSlot SetDocument::*slot;
+    bool ReadSet::*named;
+    wxBitmap MyFrame::*thumb;
+    wxBitmapButton* MyFrame::*button;
+    wxBitmap MyFrame::*display;
+};
+
+const MapPage kMapPages[] = {
+    {MAP_BACKGROUND, &SetDocument::m_background, &ReadSet::backgroundNamed, &MyFrame::m_bgThumb,
+     &MyFrame::m_bgButton, &MyFrame::m_backgroundDisplay},
+    {MAP_ENVIRONMENT, &SetDocument::m_environment, &ReadSet::environmentNamed, &MyFrame::m_envThumb,
+     &MyFrame::m_envButton, &MyFrame::m_environmentDisplay},
+    {MAP_REFLECTION, &SetDocument::m_reflection, &ReadSet::reflectionNamed, &MyFrame::m_refThumb,
+     &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
+};
+
+wxBitmap BlackBitmap(int width, int height)
+{
+    return wxBitmap(wxImage(width, height, true), 24);
+}
+
+// A map's fields as read, with the statistics of its last loaded image kept until an image replaces them.
+void TakeMap(MapSlot& target, const MapSlot& read)
+{
+    const MapStatistics kept = target.stats;
+    target = read;
+    target.stats = kept;
+}
+
+}  // namespace
+
+void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
+{
+    wxFileDialog dialog(this, "Load Vexa", CurrentCollectionFolder, wxString(), "Vexa files (*.vxl)|*.vxl;*.vxk",
+                        wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = dialog.GetPath();
+    const wxString folder = FolderOf(path);
+    // A path recorded after a failed read would let the next Save write the emptied set over that file.
+    if (!ReadSetFile(path, folder))
+        return;
+    m_hasSetPath = 1;
+    m_setPath = path;
+    m_setFolder = folder;
+    m_plateCanvas->m_imageFolder = folder;
+}
+
+bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
+{
+    m_currentMap = MAP_ICON;
+    m_bigPreview->m_shownMap = MAP_ICON;
+    std::vector<SetFileLine> lines;
+    const bool read = ReadSetFileLines(path, lines);
+
+    m_sunColour = ColourTriple{};
+    m_bigPreviewBitmap = BlackBitmap(500, 250);
+    m_sunSwatch = BlackBitmap(15, 15);
+    ClearSet();
+    // The page buttons lose the old set's pictures; a page whose thumbnail loads gets its own below.
+    for (const MapPage& page : kMapPages)
+    {
+        this->*page.thumb = BlackBitmap(kThumbSide, kThumbSide);
+        (this->*page.button)->SetBitmapLabel(this->*page.thumb);
+    }
+    m_iconThumb = BlackBitmap(kThumbSide, kThumbSide);
+    m_iconButton->SetBitmapLabel(m_iconThumb);
+
+    m_sunOnOffSwitch->m_latched = 0;
+    m_sunOnOffSwitch->Refresh();
+    m_sunOn = 0;
+    m_imageFolder = imageFolder;
+    m_plateCanvas->m_imageFolder = imageFolder;
+    // The text is the folder as it stands: no mnemonics.
+    m_collectionPopup->SetLabelText(imageFolder);
+    m_collectionPopup->m_label->SetLabelText(imageFolder);
+
+    const ReadSet set = ReadSetLines(lines);
+    ApplyReadSet(set);
+    LoadSetImages(set);
+
+    m_currentMap = MAP_ICON;
+    m_bigPreview->m_shownMap = MAP_ICON;
+    // With events: the field handlers store the same values back, as they do for typing.
+    m_nameText->SetValue(m_header.name);
+    m_fileText->SetValue(m_header.icoFile);
+    m_commentText->SetValue(m_header.comment);
+    m_authorText->SetValue(m_header.author);
+    m_locationText->SetValue(m_header.location);
+    // The tone maps show with their own gamma and multiplier from the start.
+    if (m_envFloatLoaded == 1)
+    {
+        UpdateFloatPreview(m_environment.gamma, m_environment.multiply, MAP_ENVIRONMENT);
+        m_environmentDisplay = wxBitmap(m_previewImage);
+        m_previewImage.Destroy();
+    }
+    if (m_refFloatLoaded == 1)
+    {
+        UpdateFloatPreview(m_reflection.gamma, m_reflection.multiply, MAP_REFLECTION);
+        m_reflectionDisplay = wxBitmap(m_previewImage);
+        m_previewImage.Destroy();
+    }
+    m_hasSetPath = read ? 1 : 0;
+    RefreshPanel();
+    return read;
+}
+
+void MyFrame::ApplyReadSet(const ReadSet& set)
+{
+    m_header = set.header;
+    TakeMap(m_background, set.background);
+    TakeMap(m_environment, set.environment);
+    TakeMap(m_reflection, set.reflection);
+
+    for (const ReadLight& light : set.lights)
+    {
+        m_lightCanvas->AddLight(light.sectionName, 0, 0, 0, 0.0, 0.0, 0.0, wxString());
+        if (light.name)
+            m_lightCanvas->SetLightName(*light.name);
+        if (light.colour)
+            m_lightCanvas->SetColor(light.colour->red, light.colour->green, light.colour->blue);
+        if (light.multi)
+            m_lightCanvas->SetMulti(*light.multi);
+        if (light.u)
+            m_lightCanvas->SetU(*light.u);
+        if (light.v)
+            m_lightCanvas->SetV(*light.v);
+        if (light.comment)
+            m_lightCanvas->SetLightComment(*light.comment);
+    }
+    m_sunColour = set.sunColour;
+    if (set.sunOn == 1)
+    {
+        m_sunOn = 1;
+        m_sunOnOffSwitch->m_latched = 1;
+        m_sunOnOffSwitch->Refresh();
+    }
+
+    for (const ReadPlate& plate : set.plates)
+    {
+        m_plateCanvas->AddPlate(wxString(), wxString(), wxString(), 0.0, 0.0, 0.0, 0.0, 0.0, wxString());
+        m_plateView->AddDefaultPlate();
+        const int entry = m_plateCanvas->m_currentPlate;
+        if (plate.file)
+        {
+            m_plateCanvas->SetPlateFile(*plate.file);
+            LoadPlateIntoView();
+        }
+        if (plate.thumb)
+            m_plateCanvas->LoadPlateThumb(*plate.thumb);
+        if (plate.preview)
+            m_plateCanvas->SetPlatePreview(*plate.preview);
+        if (plate.u)
+        {
+            m_plateCanvas->SetU(*plate.u);
+            m_plateView->SetPlateU(entry, *plate.u);
+        }
+        if (plate.v)
+        {
+            m_plateCanvas->SetV(*plate.v);
+            m_plateView->SetPlateV(entry, *plate.v);
+        }
+        if (plate.roll)
+        {
+            m_plateCanvas->SetRoll(*plate.roll);
+            m_plateView->SetPlateRoll(entry, *plate.roll);
+        }
+        if (plate.hfov)
+        {
+            m_plateCanvas->SetHfov(*plate.hfov);
+            m_plateView->SetPlateHfov(entry, *plate.hfov);
+        }
+        if (plate.realHfov)
+            m_plateCanvas->SetRealHfov(*plate.realHfov);
+        if (plate.multi)
+        {
+            m_plateCanvas->SetMulti(*plate.multi);
+            m_plateView->SetPlateMulti(entry, *plate.multi);
+        }
+        if (plate.gamma)
+        {
+            m_plateCanvas->SetGamma(*plate.gamma);
+            m_plateView->SetPlateGamma(entry, *plate.gamma);
+        }
+        if (plate.width)
+        {
+            m_plateCanvas->SetWidth(*plate.width);
+            m_plateView->SetPlateWidth(entry, *plate.width);
+        }
+        if (plate.distance)
+            m_plateCanvas->SetDistance(*plate.distance);
+        if (plate.height)
+        {
+            m_plateCanvas->SetHeight(*plate.height);
+            m_plateView->SetPlateHeight(entry, *plate.height);
+        }
+        if (plate.comment)
+            m_plateCanvas->SetPlateComment(*plate.comment);
+    }
+    m_plateCanvas->Refresh();
+}
+
+void MyFrame::LoadSetImages(const ReadSet& set)
+{
+    m_loadedWidth = 0;
+    m_loadedHeight = 0;
+    m_header.iconPresent = 0;
+    if (set.iconNamed && !m_header.icoFile.empty())
+    {
+        const wxString path = JoinPath(m_imageFolder, m_header.icoFile);
+        // A file that is no image is not opened a second time for the picture.
+        const bool recognised = LoadIconThumb(path);
+        if (recognised)
+        {
+            m_iconThumb = wxBitmap(m_previewImage);
+            m_iconButton->SetBitmapLabel(m_iconThumb);
+        }
+        m_previewImage.Destroy();
+        if (recognised && LoadMapImage(path, MAP_ICON))
+        {
+            m_iconDisplay = wxBitmap(m_previewImage);
+            m_header.iconWidth = m_loadedWidth;
+            m_header.iconHeight = m_loadedHeight;
+            m_header.iconPresent = 1;
+        }
+        m_previewImage.Destroy();
+    }
+
+    m_loadedWidth = 0;
+    m_loadedHeight = 0;
+    m_header.previewPresent = 0;
+    if (set.previewNamed && !m_header.previewFile.empty())
+    {
+        if (LoadMapImage(JoinPath(m_imageFolder, m_header.previewFile), MAP_ICON))
+        {
+            m_previewDisplay = wxBitmap(m_previewImage);
+            m_header.previewPresent = 1;
+        }
+        m_previewImage.Destroy();
+    }
+
+    for (const MapPage& page : kMapPages)
+    {
+        MapSlot& map = this->*page.slot;
+        m_loadedWidth = 0;
+        m_loadedHeight = 0;
+        map.present = 0;
+        if (!(set.*page.named) || map.file.empty())
+            continue;
+        const wxString path = JoinPath(m_imageFolder, map.file);
+        const bool recognised = LoadIconThumb(path);
+        if (recognised)
+        {
+            this->*page.thumb = wxBitmap(m_previewImage);
+            (this->*page.button)->SetBitmapLabel(this->*page.thumb);
+        }
+        m_previewImage.Destroy();
+        const bool loaded = recognised && LoadMapImage(path, page.kind);
+        if (loaded)
+        {
+            this->*page.display = wxBitmap(m_previewImage);
+            map.stats = m_loadStats;
+            map.present = 1;
+        }
+        m_previewImage.Destroy();
+        map.imageWidth = m_loadedWidth;
+        map.imageHeight = m_loadedHeight;
+    }
+}
+
+void MyFrame::LoadPlateIntoView()
+{
+    const int plate = m_plateCanvas->m_currentPlate;
+    if (!m_plateCanvas->IsPlate(plate))
+        return;
+    const wxString& file = m_plateCanvas->plateFile[static_cast<size_t>(plate)];
+    m_plateView->LoadPlateTexture(plate, JoinPath(m_imageFolder, file));
+    m_plateView->Refresh(true);
+}

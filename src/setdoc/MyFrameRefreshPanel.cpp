@@ -1,0 +1,343 @@
+// The editing panel shown for the current page. Fields are filled with SetValue, so each field's own handler runs
+// inside the refresh exactly as for typing and stores the shown text back into the set; what is shown and hidden
+// comes from PanelRefreshRules.
+#include <vector>
+
+#include <wx/bmpbuttn.h>
+#include <wx/dcmemory.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "controls/ApplyButton.h"
+#include "controls/ApplySwitchButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyHistoFrame.h"
+#include "controls/MyPopup.h"
+#include "controls/MySlider.h"
+#include "imaging/SharedFloatImage.h"
+#include "lights/MyBigFrame.h"
+#include "lights/MyLightCanvas.h"
+#include "platform/CNumbers.h"
+#include "platform/Saturate.h"
+#include "plates/MyPlateCanvas.h"
+#include "preview/GLCanvasPlate.h"
+#include "setdoc/MyFrame.h"
+#include "setdoc/PanelRefreshRules.h"
+
+namespace {
+
+const wxPoint kBigPreviewPosition(90, 40);
+const wxColour kSliderTrackColour(60, 110, 60);
+
+void MoveSlider(MySlider* slider, double value)
+{
+    slider->m_value = value;
+    slider->Refresh();
+}
+
+// The set's colours are not limited to 0..255; the swatch shows the nearest it can.
+unsigned char ColourByte(int value)
+{
+    return static_cast<unsigned char>(SaturateToInt(value, 0, 255));
+}
+
+}  // namespace
+
+std::vector<wxWindow*> MyFrame::PanelGroupWindows(PanelGroup group) const
+{
+    switch (group)
+    {
+    case PanelGroup::BigPreview:
+        return {m_bigPreview};
+    case PanelGroup::SizeInfo:
+        return {m_sizeXLabel, m_sizeYLabel, m_sizeXValue, m_sizeYValue};
+    case PanelGroup::LevelInfo:
+        return {m_highLabel, m_lowLabel, m_midLabel, m_colourLabel, m_highValue, m_lowValue, m_midValue, m_colourBar};
+    case PanelGroup::ShiftSliders:
+        return {m_sliderU, m_sliderV};
+    case PanelGroup::ToneSliders:
+        return {m_sliderMulti, m_sliderGamma};
+    case PanelGroup::ShiftFields:
+        return {m_shiftULabel, m_shiftVLabel, m_shiftUText, m_shiftVText};
+    case PanelGroup::HeightProjection:
+        return {m_mapHeightLabel, m_projectionLabel, m_mapHeightText, m_projectionPopup};
+    case PanelGroup::ToneFields:
+        return {m_multiplyLabel, m_gammaLabel, m_multiplyText, m_gammaText};
+    case PanelGroup::ObjectControls:
+        return {m_objectLabel, m_objectText, m_loadObjectButton, m_objectMapButton};
+    case PanelGroup::FileComment:
+        return {m_fileLabel, m_commentLabel, m_fileText, m_commentText, m_loadMapImageButton};
+    case PanelGroup::AuthorLocation:
+        return {m_authorLabel, m_locationLabel, m_authorText, m_locationText};
+    case PanelGroup::PreviewControls:
+        return {m_previewLabel, m_previewText, m_loadPreviewButton};
+    case PanelGroup::MakePreview:
+        return {m_makePreviewButton};
+    case PanelGroup::LatLon:
+        return {m_latLabel, m_lonLabel, m_latText, m_lonText, m_sliderLat, m_sliderLon};
+    case PanelGroup::Ground:
+        return {m_groundLabel, m_geoHeightText, m_sliderHeight};
+    case PanelGroup::North:
+        return {m_northLabel, m_northText, m_sliderNorth};
+    case PanelGroup::LinkDateTime:
+        return {m_linkLabel, m_dateLabel,   m_timeLabel,  m_linkText,   m_yearText,
+                m_monthText, m_dayText,     m_hourText,   m_minuteText, m_secondText};
+    case PanelGroup::NowButton:
+        return {m_nowButton};
+    case PanelGroup::GeoButtons:
+        return {m_worldMapButton, m_degreeButton};
+    case PanelGroup::HistogramSwitch:
+        return {m_histogramSwitch};
+    case PanelGroup::HistogramPanel:
+        return {m_histogram};
+    case PanelGroup::PlateViews:
+        return {m_plateCanvas, m_plateView};
+    case PanelGroup::ApplyAllMaps:
+        return {m_applyAllMapsBox};
+    case PanelGroup::ApplyToLight:
+        return {m_applyToLightBox};
+    case PanelGroup::LightTools:
+        return {m_sunMultiText, m_generateLightsButton};
+    case PanelGroup::PlaceSwitch:
+        return {m_sunPlaceSwitch};
+    case PanelGroup::Count:
+        break;
+    }
+    return {};
+}
+
+void MyFrame::ShowBigPreview(const wxBitmap& picture)
+{
+    m_bigPreview->SetSize(kBigPreviewPosition.x, kBigPreviewPosition.y, picture.IsOk() ? picture.GetWidth() : 0,
+                          picture.IsOk() ? picture.GetHeight() : 0);
+    m_bigPreview->SetBitmapLabel(picture);
+    m_bigPreview->Show();
+    m_bigPreview->Refresh();
+}
+
+void MyFrame::HideBigPreview()
+{
+    m_bigPreview->m_markersHidden = 1;
+    m_bigPreview->SetBitmapLabel(m_bigPreviewBitmap);
+    m_bigPreview->Hide();
+}
+
+void MyFrame::ShowInfoValues(const MapSlot* map)
+{
+    const std::array<wxString, 5> texts = InfoValueTexts(m_currentMap, m_header, map);
+    wxStaticText* const values[] = {m_sizeXValue, m_sizeYValue, m_highValue, m_lowValue, m_midValue};
+    for (size_t i = 0; i < texts.size(); ++i)
+        values[i]->SetLabelText(texts[i]);
+}
+
+void MyFrame::DrawColourBar(const MapStatistics& stats)
+{
+    // Not cleared first: a piece of no width leaves the old bar showing there.
+    {
+        wxMemoryDC dc(m_colourBarBitmap);
+        const wxColour colours[] = {wxColour(180, 30, 30), wxColour(30, 180, 30), wxColour(30, 30, 180)};
+        const std::array<ColourBarPiece, 3> pieces = ColourBarPieces(stats);
+        for (size_t i = 0; i < pieces.size(); ++i)
+        {
+            if (pieces[i].width <= 0)
+                continue;
+            dc.SetPen(wxPen(colours[i], 1));
+            dc.SetBrush(wxBrush(colours[i]));
+            dc.DrawRectangle(pieces[i].x, 0, pieces[i].width, kColourBarHeight);
+        }
+    }
+    m_colourBar->SetBitmapLabel(m_colourBarBitmap);
+}
+
+void MyFrame::RefreshIconPage()
+{
+    if (m_header.iconPresent == 1)
+    {
+        m_bigPreview->m_markersHidden = 1;
+        const bool preview = m_header.previewPresent == 1 && m_iconShowsPreview == 1;
+        ShowBigPreview(preview ? m_previewDisplay : m_iconDisplay);
+        ShowInfoValues(nullptr);
+    }
+    else
+        HideBigPreview();
+
+    m_fileText->SetValue(m_header.icoFile);
+    m_commentText->SetValue(m_header.comment);
+    m_authorText->SetValue(m_header.author);
+    m_locationText->SetValue(m_header.location);
+
+    m_latText->SetValue(FormatCFixed(m_header.geoLat, 16));
+    m_lonText->SetValue(FormatCFixed(m_header.geoLong, 16));
+    m_northText->SetValue(FormatCFixed(m_header.north, 6));
+    m_geoHeightText->SetValue(FormatCFixed(m_header.height, 6));
+    // Each field's handler may change a later field's value (a long year carries on), so each text is made
+    // from the header as it stands when its field is filled.
+    wxTextCtrl* const dateFields[] = {m_yearText, m_monthText, m_dayText, m_hourText, m_minuteText, m_secondText};
+    for (size_t i = 0; i < 6; ++i)
+    {
+        const CalendarTime now{m_header.year,   m_header.month,  m_header.day,
+                               m_header.hour,   m_header.minute, m_header.second};
+        dateFields[i]->SetValue(DateTimeTexts(now)[i]);
+    }
+    m_linkText->SetValue(m_header.link);
+    m_previewText->SetValue(m_header.previewFile);
+
+    MoveSlider(m_sliderLat, m_header.geoLat);
+    MoveSlider(m_sliderLon, m_header.geoLong);
+    MoveSlider(m_sliderNorth, m_header.north);
+    MoveSlider(m_sliderHeight, m_header.height);
+    m_pageTitle->SetLabelText(PageTitleText(MAP_ICON));
+}
+
+void MyFrame::RefreshMapPage(MapSlot& map)
+{
+    const int page = m_currentMap;
+    const bool tonePage = page == MAP_ENVIRONMENT || page == MAP_REFLECTION;
+    if (map.present == 1)
+    {
+        if (page == MAP_REFLECTION)
+        {
+            m_bigPreview->m_sunRed = m_sunColour.red;
+            m_bigPreview->m_sunGreen = m_sunColour.green;
+            m_bigPreview->m_sunBlue = m_sunColour.blue;
+            m_bigPreview->m_sunU = m_sunU;
+            m_bigPreview->m_sunV = m_sunV;
+        }
+        m_bigPreview->m_shiftU = map.u;
+        m_bigPreview->m_shiftV = map.v;
+        m_bigPreview->m_markersHidden = m_lightCanvas->m_lightCount == 0 ? 1 : 0;
+        const wxBitmap& display = page == MAP_BACKGROUND    ? m_backgroundDisplay
+                                  : page == MAP_ENVIRONMENT ? m_environmentDisplay
+                                                            : m_reflectionDisplay;
+        ShowBigPreview(display);
+        ShowInfoValues(&map);
+        DrawColourBar(map.stats);
+    }
+    else
+        HideBigPreview();
+
+    MoveSlider(m_sliderU, map.u);
+    MoveSlider(m_sliderV, map.v);
+    if (tonePage)
+    {
+        MoveSlider(m_sliderMulti, map.multiply);
+        m_sliderGamma->m_barRed = kSliderTrackColour.Red();
+        m_sliderGamma->m_barGreen = kSliderTrackColour.Green();
+        m_sliderGamma->m_barBlue = kSliderTrackColour.Blue();
+        MoveSlider(m_sliderGamma, map.gamma);
+    }
+
+    m_fileText->SetValue(map.file);
+    m_commentText->SetValue(map.comment);
+    m_objectText->SetValue(map.objectFile);
+    m_shiftUText->SetValue(FormatCFixed(map.u, 6));
+    m_shiftVText->SetValue(FormatCFixed(map.v, 6));
+    m_pageTitle->SetLabelText(PageTitleText(page));
+    if (const std::optional<int> item = ProjectionItem(map.projection))
+        m_projectionPopup->SetSelection(*item);
+    // The loaded image's height, which the field's handler then stores as the map's height.
+    m_mapHeightText->SetValue(FormatCInt(map.imageHeight));
+    m_multiplyText->SetValue(FormatCFixed(map.multiply, 6));
+    if (tonePage)
+        m_gammaText->SetValue(FormatCFixed(map.gamma, 6));
+}
+
+void MyFrame::RefreshPlatesPage()
+{
+    if (m_background.present == 1 && m_bgFloatImage)
+    {
+        // The view takes the copy when it can upload it; no OpenGL call happens here while it is hidden.
+        SharedFloatImage.reset(FreeImage_Clone(m_bgFloatImage.get()));
+        m_plateView->UploadBackgroundTexture();
+    }
+    m_bigPreview->m_markersHidden = 1;
+    m_bigPreview->Hide();
+}
+
+void MyFrame::RefreshPanel()
+{
+    m_bigPreview->m_shownMap = m_currentMap;
+    SyncLightMarkers();
+    if (m_header.previewPresent == 0)
+        m_iconShowsPreview = 0;
+
+    MapSlot* map = CurrentMap();
+    if (m_currentMap == MAP_ICON)
+        RefreshIconPage();
+    m_colourBar->Hide();
+    if (map)
+        RefreshMapPage(*map);
+    if (m_currentMap == MAP_PLATES)
+        RefreshPlatesPage();
+
+    PanelFacts facts;
+    facts.page = m_currentMap;
+    facts.iconPresent = m_header.iconPresent;
+    facts.mapPresent = map ? map->present : 0;
+    facts.backgroundPresent = m_background.present;
+    facts.projection = map ? map->projection : PROJECTION_SPHERICAL;
+    facts.histogramShown = m_histogramShown;
+    facts.lightCount = m_lightCanvas->m_lightCount;
+    facts.sunOn = m_sunOn;
+    const PanelVisibility visibility = PanelVisibilityFor(facts);
+    for (int i = 0; i < kPanelGroupCount; ++i)
+    {
+        const Visibility shown = visibility[static_cast<size_t>(i)];
+        if (shown == Visibility::Unchanged)
+            continue;
+        for (wxWindow* window : PanelGroupWindows(static_cast<PanelGroup>(i)))
+            window->Show(shown == Visibility::Shown);
+    }
+
+    if (map)
+    {
+        const int y = NorthRowY(m_currentMap);
+        m_northLabel->Move(130, y);
+        m_northText->Move(180, y);
+        m_sliderNorth->Move(242, y);
+        if (m_histogramShown == 1)
+            UpdateHistogram();
+    }
+    if (m_currentMap == MAP_PLATES)
+    {
+        m_plateCanvas->HideAllControls();
+        m_plateCanvas->Refresh();
+        m_plateView->Refresh();
+        m_plateView->Render();
+        m_pageTitle->SetLabelText(PageTitleText(MAP_PLATES));
+        m_pageTitle->Refresh();
+    }
+
+    if (FillsSunIntensity(m_currentMap, m_lightCanvas->m_lightCount))
+    {
+        m_sunMultiText->SetValue(FormatCFixed(m_sunMulti, 6));
+        m_applyToLightBox->Refresh();
+    }
+
+    if (m_sunOn == 1)
+    {
+        m_sunOnOffSwitch->m_latched = 1;
+        if (!m_sunSwatch.IsOk())
+            m_sunSwatch = wxBitmap(15, 15, 24);
+        {
+            wxMemoryDC dc(m_sunSwatch);
+            dc.SetPen(wxPen(wxColour(50, 50, 50), 1));
+            dc.SetBrush(wxBrush(wxColour(ColourByte(m_sunColour.red), ColourByte(m_sunColour.green),
+                                         ColourByte(m_sunColour.blue))));
+            dc.DrawRectangle(0, 0, 15, 15);
+        }
+        if (m_placingMode == 0)
+        {
+            m_sunPlaceSwitch->m_latched = 0;
+            m_sunPlaceSwitch->m_hover = 0;
+            m_lightCanvas->m_placingOn = 0;
+            m_lightCanvas->Refresh();
+        }
+        else
+            m_sunPlaceSwitch->m_latched = 1;
+    }
+    else
+        m_sunPlaceSwitch->m_latched = 0;
+
+    m_lightCanvas->Refresh();
+}

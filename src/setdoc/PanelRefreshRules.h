@@ -1,0 +1,106 @@
+// What the editing panel shows for a page, decided without windows: which groups of controls are shown, hidden or
+// left alone, the light and sun tools, the colour bar's three pieces, the projection drop-down's item and the
+// texts of the information column. The main window's refresh applies these to its controls.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include <wx/string.h>
+
+#include "setdoc/SetModel.h"
+
+enum class Visibility
+{
+    Unchanged,  // the refresh leaves the control as it is on this page
+    Shown,
+    Hidden,
+};
+
+// Groups of the panel's controls that always share their visibility.
+enum class PanelGroup
+{
+    BigPreview,        // 194
+    SizeInfo,          // "Size X", "Size Y" and their values
+    LevelInfo,         // "High", "Low", "Mid", "Color %", their values and the colour bar
+    ShiftSliders,      // 231, 232
+    ToneSliders,       // 233, 234
+    ShiftFields,       // "Shift U", "Shift V", 216, 217
+    HeightProjection,  // "Height", "Projection", 218, 226
+    ToneFields,        // "Multiply", "Gamma", 219, 220
+    ObjectControls,    // "Object", 267, 268, 269
+    FileComment,       // "FileName", "Comment", 212, 213, 196
+    AuthorLocation,    // "Author", "Location", 214, 215
+    PreviewControls,   // "Preview", 262, 261
+    MakePreview,       // 263
+    LatLon,            // "Lat", "Lon", 241, 242, 256, 257
+    Ground,            // "Ground", 247, 259
+    North,             // "North", 246, 258
+    LinkDateTime,      // "Link", "Date (YMD)", "Time (HMS)", 254, 248 to 253
+    NowButton,         // 255
+    GeoButtons,        // 243, 244
+    HistogramSwitch,   // 240
+    HistogramPanel,
+    PlateViews,        // the plate list and the plate view
+    ApplyAllMaps,      // 235: the refresh only ever hides it
+    ApplyToLight,      // 236
+    LightTools,        // 225, 227
+    PlaceSwitch,       // 199
+    Count
+};
+inline constexpr int kPanelGroupCount = static_cast<int>(PanelGroup::Count);
+
+// What the visibility of a page depends on. "Present" flags are the set's 0 / 1 flags.
+struct PanelFacts
+{
+    int page = MAP_ICON;
+    int iconPresent = 0;
+    int mapPresent = 0;         // the page's own map; ignored on the icon and plates pages
+    int backgroundPresent = 0;  // the Make Preview button needs a background
+    int projection = PROJECTION_SPHERICAL;  // the page's map's code
+    int histogramShown = 0;
+    int lightCount = 0;
+    int sunOn = 0;
+};
+
+using PanelVisibility = std::array<Visibility, kPanelGroupCount>;
+
+// The visibility of every group after a refresh of the page, the light and sun tools included: on the icon and
+// plates pages "Apply to Light" is hidden first; lights show their tools on the environment, reflection and
+// plates pages and hide them on the icon and background pages; without lights the environment, reflection and
+// plates pages hide them and the other two leave them; a sun that is off hides the placing switch and "Apply to
+// Light" everywhere.
+PanelVisibility PanelVisibilityFor(const PanelFacts& facts);
+
+inline Visibility VisibilityOf(const PanelVisibility& visibility, PanelGroup group)
+{
+    return visibility[static_cast<size_t>(group)];
+}
+
+// Whether the refresh writes the sun intensity into its field: where it shows the light tools.
+bool FillsSunIntensity(int page, int lightCount);
+
+// The item of the projection drop-down for a map's code: codes 2 to 5 give item code - 1, codes 1 and below the
+// first; codes above 5 have no item, and the drop-down keeps what it showed.
+std::optional<int> ProjectionItem(int code);
+
+// One coloured piece of the 150 x 10 colour bar: red, green, blue from the left, each as wide as the map's mean
+// share of that colour. Pieces of no width draw nothing, so a black image leaves the bar as it was.
+struct ColourBarPiece
+{
+    int x = 0;
+    int width = 0;
+};
+inline constexpr int kColourBarWidth = 150;
+inline constexpr int kColourBarHeight = 10;
+std::array<ColourBarPiece, 3> ColourBarPieces(const MapStatistics& stats);
+
+// "Size X", "Size Y", "High", "Low", "Mid": the icon's size and three empty texts on the icon page, the loaded
+// image's size and levels on a map page.
+std::array<wxString, 5> InfoValueTexts(int page, const SetHeader& header, const MapSlot* map);
+
+// The page title: "Icon", "Background", "Enviroment", "Reflection", "Plates".
+wxString PageTitleText(int page);
+
+// The row of the North label, field and slider on a map page: lower where the tone fields take the rows above.
+int NorthRowY(int page);
