@@ -32,6 +32,8 @@ wxSize SliderSize;
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     // Menu commands.
     EVT_MENU(ID_OPEN_SET, MyFrame::OnOpenSet)
+    EVT_MENU(ID_SAVE_SET, MyFrame::OnSaveSet)
+    EVT_MENU(ID_SAVE_SET_AS, MyFrame::OnSaveSetAs)
     EVT_MENU(wxID_EXIT, MyFrame::OnExit)
     EVT_MENU(ID_CONFIG, MyFrame::OnConfig)
     // Drop-down choices.

@@ -242,6 +242,10 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
+
+    // Saving: Save writes the set's own file, Save as asks for one and makes it the set's own.
+    void OnSaveSet(wxCommandEvent& event);
+    void OnSaveSetAs(wxCommandEvent& event);
     void OnOpenSet(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
     void LoadSetImages(const ReadSet& set);

@@ -1,0 +1,91 @@
+#include "setdoc/MyFrameSave.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "app/Settings.h"
+#include "platform/Paths.h"
+#include "setdoc/MyFrame.h"
+
+std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString& folder)
+{
+    // No overwrite prompt of the toolkit's own: the command asks after the dialog, where tests can answer.
+    wxFileDialog dialog(parent, "Save Vexa as...", folder, wxString(), "Vexa files (*.vxl)|*.vxl", wxFD_SAVE);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dialog.GetPath();
+}
+
+SaveSetChooser g_saveSetChooser = ChooseSaveSetWithDialog;
+
+ReplaceQuestion g_askReplaceSet = [](wxWindow* parent, const wxString& path) {
+    const wxString message =
+        wxString::Format("\"%s\" already exists.\nDo you want to replace it?", wxFileName(path).GetFullName());
+    return wxMessageBox(message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
+};
+
+SaveFailureMessage g_showSaveFailure = [](wxWindow* parent, const wxString& message) {
+    wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, parent);
+};
+
+wxString WithSetExtension(const wxString& path)
+{
+    const size_t slash = path.find_last_of(g_pathSeparator);
+    const wxString name = slash == wxString::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return path;
+    // A leading dot makes a hidden file's name, not an extension.
+    const size_t dot = name.find_last_of('.');
+    if (dot == wxString::npos || dot == 0)
+        return path + ".vxl";
+    return dot + 1 == name.length() ? path + "vxl" : path;
+}
+
+namespace {
+
+// The file the save dialog names, once the user agreed to replace what is there; nothing when cancelled.
+std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
+{
+    std::optional<wxString> chosen = g_saveSetChooser(&frame, CurrentCollectionFolder);
+    if (!chosen || chosen->empty())
+        return std::nullopt;
+    const wxString path = WithSetExtension(*chosen);
+    if (wxFileName::Exists(path) && !g_askReplaceSet(&frame, path))
+        return std::nullopt;
+    return path;
+}
+
+bool WriteAndReport(MyFrame& frame, const wxString& path)
+{
+    const WriteResult written = frame.WriteSetFile(path);
+    if (!written)
+        g_showSaveFailure(&frame, written.message);
+    return written.ok;
+}
+
+}  // namespace
+
+void MyFrame::OnSaveSet(wxCommandEvent&)
+{
+    if (m_hasSetPath != 0)
+    {
+        WriteAndReport(*this, m_setPath);
+        return;
+    }
+    // A set without a file of its own asks every time; only Save as gives it one.
+    if (const std::optional<wxString> path = ChooseSaveTarget(*this))
+        WriteAndReport(*this, *path);
+}
+
+void MyFrame::OnSaveSetAs(wxCommandEvent&)
+{
+    const std::optional<wxString> path = ChooseSaveTarget(*this);
+    if (!path || !WriteAndReport(*this, *path))
+        return;
+    // From now on Save writes the new file, never again the one the set was opened from. The images stay where
+    // they are, so the folder they are read from does not change.
+    m_setPath = *path;
+    m_setFolder = FolderOf(*path);
+    m_hasSetPath = 1;
+}

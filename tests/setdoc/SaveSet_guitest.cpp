@@ -1,0 +1,221 @@
+// File -> Save and Save as on a main window, the save dialog and the replace question answered by the test.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include "app/Settings.h"
+#include "platform/Paths.h"
+#include "setdoc/MainWindowIds.h"
+#include "setdoc/MyFrame.h"
+#include "setdoc/MyFrameSave.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class SaveSet : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedChooser = g_saveSetChooser;
+        m_savedQuestion = g_askReplaceSet;
+        m_savedMessage = g_showSaveFailure;
+        m_savedCollection = CurrentCollectionFolder;
+        CurrentCollectionFolder = folder.Path();
+        g_saveSetChooser = [this](wxWindow*, const wxString& start) -> std::optional<wxString> {
+            chooserStarts.push_back(start);
+            if (answers.empty())
+                return std::nullopt;
+            std::optional<wxString> answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        g_askReplaceSet = [this](wxWindow*, const wxString& path) {
+            questions.push_back(path);
+            return replace;
+        };
+        g_showSaveFailure = [this](wxWindow*, const wxString& message) { messages.push_back(message); };
+        frame = new MyFrame("Tessaro");
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        PumpFor(20);
+        g_saveSetChooser = m_savedChooser;
+        g_askReplaceSet = m_savedQuestion;
+        g_showSaveFailure = m_savedMessage;
+        CurrentCollectionFolder = m_savedCollection;
+    }
+    void Command(int id)
+    {
+        wxCommandEvent menu(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(menu);
+    }
+    // The set as if opened from `path`.
+    void OpenedFrom(const wxString& path)
+    {
+        frame->m_setPath = path;
+        frame->m_setFolder = FolderOf(path);
+        frame->m_imageFolder = folder.File("images");
+        frame->m_hasSetPath = 1;
+    }
+    std::string Named(const char* name)
+    {
+        frame->m_header.name = name;
+        TempFolder scratch;
+        EXPECT_TRUE(frame->WriteSetFile(scratch.File("x.vxl")).ok);
+        return ReadFileBytes(scratch.File("x.vxl"));
+    }
+
+    TempFolder folder;
+    MyFrame* frame = nullptr;
+    std::deque<std::optional<wxString>> answers;
+    std::vector<wxString> chooserStarts;
+    std::vector<wxString> questions;
+    std::vector<wxString> messages;
+    bool replace = true;
+    ReplaceQuestion m_savedQuestion;
+
+private:
+    SaveSetChooser m_savedChooser;
+    SaveFailureMessage m_savedMessage;
+    wxString m_savedCollection;
+};
+
+TEST_F(SaveSet, SaveWritesTheSetsOwnFileAndSaveAsMovesItToTheNewOne)
+{
+    const wxString first = folder.File("first.vxl");
+    const wxString second = folder.File("second.vxl");
+    WriteFileBytes(first, "as opened");
+    OpenedFrom(first);
+
+    const std::string alps = Named("Alps");
+    Command(ID_SAVE_SET);
+    EXPECT_TRUE(chooserStarts.empty());
+    EXPECT_EQ(ReadFileBytes(first), alps);
+
+    answers = {second};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(chooserStarts, std::vector<wxString>{folder.Path()});
+    EXPECT_TRUE(questions.empty());  // nothing was there to replace
+    EXPECT_EQ(ReadFileBytes(second), alps);
+    EXPECT_EQ(frame->m_setPath, second);
+    EXPECT_EQ(frame->m_setFolder, folder.Path());
+    EXPECT_EQ(frame->m_hasSetPath, 1);
+    EXPECT_EQ(frame->m_imageFolder, folder.File("images"));
+
+    // The next Save goes to the new file; the one opened first keeps what it had.
+    const std::string dolomites = Named("Dolomites");
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(chooserStarts.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(second), dolomites);
+    EXPECT_EQ(ReadFileBytes(first), alps);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SaveSet, ASetWithoutAFileAsksEveryTimeAndExistingFilesOnlyWhenAllowed)
+{
+    const std::string alps = Named("Alps");
+    // A bare name gets the set extension.
+    answers = {folder.File("Alps"), folder.File("Alps.vxl"), std::nullopt};
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), alps);
+    EXPECT_EQ(frame->m_hasSetPath, 0);
+    EXPECT_TRUE(frame->m_setPath.empty());
+
+    // Now the file exists: answered No, nothing is written.
+    replace = false;
+    const std::string other = Named("Other");
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(chooserStarts.size(), 2u);
+    EXPECT_EQ(questions, std::vector<wxString>{folder.File("Alps.vxl")});
+    EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), alps);
+
+    // Cancelled: nothing asked, nothing written.
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(chooserStarts.size(), 3u);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), alps);
+
+    // Save as answered No keeps the file and the remembered path.
+    answers = {folder.File("Alps.vxl")};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), alps);
+    EXPECT_EQ(frame->m_hasSetPath, 0);
+
+    // Answered Yes, it is replaced.
+    replace = true;
+    answers = {folder.File("Alps.vxl")};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(questions.size(), 3u);
+    EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), other);
+    EXPECT_EQ(frame->m_setPath, folder.File("Alps.vxl"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SaveSet, AFailedWriteSaysSoOnceAndChangesNothing)
+{
+    const wxString first = folder.File("first.vxl");
+    WriteFileBytes(first, "as opened");
+    OpenedFrom(first);
+
+    answers = {folder.File("missing/new.vxl")};
+    Command(ID_SAVE_SET_AS);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find("new.vxl"), wxNOT_FOUND) << messages[0];
+    EXPECT_EQ(frame->m_setPath, first);
+    EXPECT_EQ(frame->m_setFolder, folder.Path());
+    EXPECT_EQ(ReadFileBytes(first), "as opened");
+
+    // The set's own file, whose folder became a file: one more message, and still nothing changed.
+    const wxString blocked = folder.File("blocked");
+    WriteFileBytes(blocked, "a file, not a folder");
+    OpenedFrom(blocked + "/set.vxl");
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(frame->m_setPath, blocked + "/set.vxl");
+    EXPECT_EQ(ReadFileBytes(blocked), "a file, not a folder");
+}
+
+// The save dialog and the question as the program shows them, answered through the toolkit's dialog hook.
+class SaveDialogAnswer : public wxExpectModalBase<wxFileDialog, SaveDialogAnswer>
+{
+public:
+    SaveDialogAnswer(const wxString& path, wxString* seen) : m_path(path), m_seen(seen) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        *m_seen = dialog->GetMessage() + "|" + dialog->GetDirectory() + "|" + dialog->GetWildcard() + "|" +
+                  dialog->GetFilename() + "|" + ((dialog->GetWindowStyle() & wxFD_OVERWRITE_PROMPT) ? "ask" : "");
+        dialog->SetPath(m_path);
+        // GTK takes the new folder in asynchronously; until then the dialog names no file.
+        PumpUntil([&] { return !dialog->GetPath().empty(); }, 2000);
+        return wxID_OK;
+    }
+
+private:
+    wxString m_path;
+    wxString* m_seen;
+};
+
+TEST_F(SaveSet, TheRealDialogAndQuestion)
+{
+    g_saveSetChooser = ChooseSaveSetWithDialog;
+    g_askReplaceSet = m_savedQuestion;
+    WriteFileBytes(folder.File("Alps.vxl"), "kept");
+    wxString seen;
+    wxTEST_DIALOG(Command(ID_SAVE_SET_AS), SaveDialogAnswer(folder.File("Alps"), &seen),
+                  wxExpectModal<wxMessageDialog>(wxID_NO));
+    EXPECT_EQ(seen, "Save Vexa as...|" + folder.Path() + "|Vexa files (*.vxl)|*.vxl||");
+    EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), "kept");
+    EXPECT_EQ(frame->m_hasSetPath, 0);
+}
+
+}  // namespace
