@@ -15,7 +15,8 @@ wxBEGIN_EVENT_TABLE(GLCanvasPlate, wxGLCanvas)
     EVT_PAINT(GLCanvasPlate::OnPaint)
     EVT_SIZE(GLCanvasPlate::OnSize)
     EVT_ERASE_BACKGROUND(GLCanvasPlate::OnEraseBackground)
-    EVT_ENTER_WINDOW(GLCanvasPlate::OnEnter)
+    // Before the mouse group: entering only gives the focus and is never a mouse edit.
+    EVT_ENTER_WINDOW(GLCanvasPlate::OnEnterWindow)
     EVT_MOUSE_EVENTS(GLCanvasPlate::OnMouse)
 wxEND_EVENT_TABLE()
 
@@ -252,10 +253,10 @@ void GLCanvasPlate::OnSize(wxSizeEvent& event)
 
 void GLCanvasPlate::OnEraseBackground(wxEraseEvent&) {}
 
-void GLCanvasPlate::OnEnter(wxMouseEvent& event)
+void GLCanvasPlate::OnEnterWindow(wxMouseEvent& /*event*/)
 {
+    // Not skipped: the mouse group's handler would take the entry for a move with the button held.
     SetFocus();
-    event.Skip();
 }
 
 void GLCanvasPlate::OnMouse(wxMouseEvent& event)

@@ -44,7 +44,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);
-    void OnEnter(wxMouseEvent& event);
+    void OnEnterWindow(wxMouseEvent& event);
 
     std::unique_ptr<wxGLContext> m_context;
 
