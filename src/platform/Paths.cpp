@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -35,4 +37,57 @@ wxString FolderOf(const wxString& path)
 {
     const size_t slash = path.find_last_of(g_pathSeparator);
     return slash == wxString::npos ? wxString() : path.substr(0, slash);
+}
+
+namespace {
+
+wxString TidyPath(const wxString& path)
+{
+    const bool absolute = path.StartsWith(g_pathSeparator);
+    std::vector<wxString> parts;
+    size_t start = 0;
+    while (start <= path.length())
+    {
+        size_t end = path.find(g_pathSeparator, start);
+        if (end == wxString::npos)
+            end = path.length();
+        const wxString part = path.substr(start, end - start);
+        if (part == "..")
+        {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    wxString tidy = absolute ? g_pathSeparator : wxString();
+    for (size_t i = 0; i < parts.size(); ++i)
+        tidy += (i > 0 ? g_pathSeparator : wxString()) + parts[i];
+    return tidy.empty() ? wxString(".") : tidy;
+}
+
+}  // namespace
+
+wxString ComparablePath(const wxString& path)
+{
+    if (path.empty())
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.utf8_str(), resolved))
+        return wxString::FromUTF8(resolved);
+    return TidyPath(path);
+}
+
+bool IsInsideFolder(const wxString& path, const wxString& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    const wxString real = ComparablePath(path);
+    wxString base = ComparablePath(folder);
+    if (!base.EndsWith(g_pathSeparator))
+        base += g_pathSeparator;
+    return real.length() > base.length() && real.StartsWith(base);
 }

@@ -18,3 +18,11 @@ bool IsRegularFile(const wxString& path);
 
 // The folder part of a path ("" when it has none).
 wxString FolderOf(const wxString& path);
+
+// The path a file or folder really has, for telling whether two names mean the same place: links resolved,
+// "." and ".." and repeated or trailing separators gone. A path that does not exist is only tidied that way.
+wxString ComparablePath(const wxString& path);
+
+// True when `path` really lies inside `folder` (at any depth, links resolved on both sides), so that a name
+// taken from a file cannot lead out of it.
+bool IsInsideFolder(const wxString& path, const wxString& folder);

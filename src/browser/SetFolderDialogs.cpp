@@ -1,0 +1,136 @@
+#include "browser/SetFolderDialogs.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/dirdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/Skin.h"
+#include "controls/ApplyButton.h"
+
+wxBEGIN_EVENT_TABLE(MySetFolderDialog, wxDialog)
+    EVT_BUTTON(wxID_EXIT, MySetFolderDialog::MyDialogCancel)
+    EVT_BUTTON(ID_DIALOG_CANCEL, MySetFolderDialog::MyDialogCancel)
+    EVT_BUTTON(ID_DIALOG_OK, MySetFolderDialog::MyDialogOk)
+    EVT_BUTTON(wxID_OK, MySetFolderDialog::MyDialogOk)
+wxEND_EVENT_TABLE()
+
+// Searched before the shared table of the base.
+wxBEGIN_EVENT_TABLE(MyDupliDialog, MySetFolderDialog)
+    EVT_BUTTON(ID_DIALOG_PICK_FOLDER, MyDupliDialog::OnChooseFolder)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxFont SwissFont(int points)
+{
+    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
+ApplyButton* AddSkinButton(wxWindow* parent, int id, const wxBitmap& normal, const wxBitmap& hover,
+                           const wxPoint& pos, const wxColour& background)
+{
+    auto* button = new ApplyButton(parent, id, normal, hover, 0, pos, wxDefaultSize, wxBORDER_NONE,
+                                   wxDefaultValidator, "");
+    button->SetBackgroundColour(background);
+    return button;
+}
+
+}  // namespace
+
+MySetFolderDialog::MySetFolderDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                     const wxSize& size, long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+{
+    Bind(wxEVT_PAINT, &PaintSkinnedDialogBackground);
+}
+
+wxStaticText* MySetFolderDialog::AddText(const wxString& text, const wxPoint& pos, int points)
+{
+    auto* label = new wxStaticText(this, wxID_ANY, wxString(), pos, wxDefaultSize, wxBORDER_NONE, "staticText");
+    label->SetFont(SwissFont(points));
+    label->SetForegroundColour(g_skinColours.Cfg);
+    label->SetBackgroundColour(g_skinColours.Cbg);
+    label->SetLabelText(text);
+    return label;
+}
+
+void MySetFolderDialog::AddOkAndCancel()
+{
+    AddSkinButton(this, ID_DIALOG_OK, g_skinBitmaps.butok, g_skinBitmaps.butok_mo, wxPoint(282, 177),
+                  g_skinColours.COk);
+    AddSkinButton(this, ID_DIALOG_CANCEL, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo, wxPoint(230, 177),
+                  g_skinColours.COk);
+}
+
+void MySetFolderDialog::MyDialogOk(wxCommandEvent&)
+{
+    m_result = 1;
+    Close(true);
+}
+
+void MySetFolderDialog::MyDialogCancel(wxCommandEvent&)
+{
+    m_result = 0;
+    Close(true);
+}
+
+MyDelDiag::MyDelDiag(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                     const wxSize& size, long style, const wxString& name)
+    : MySetFolderDialog(parent, id, title, pos, size, style, name)
+{
+    SetBackgroundColour(g_skinColours.Cinputbg);
+    AddText("Remove Vexa", wxPoint(10, 10), 14);
+    AddText("Remove:", wxPoint(60, 50), 8);
+    m_pathText = AddText(wxString(), wxPoint(60, 70), 8);
+    AddText("Are you sure ?", wxPoint(60, 100), 8);
+    AddOkAndCancel();
+    const wxBitmap& bin = g_skinBitmaps.binbigger;
+    auto* picture = new wxBitmapButton(this, wxID_ANY, bin, wxPoint(10, 50),
+                                       bin.IsOk() ? bin.GetSize() : wxSize(0, 0), wxBORDER_NONE,
+                                       wxDefaultValidator, "button");
+    picture->SetBackgroundColour(g_skinColours.Cbg);
+}
+
+std::optional<wxString> ChooseDestinationWithDialog(wxWindow* parent, const wxString& startFolder)
+{
+    wxDirDialog dialog(parent, "Select Destination Dir", startFolder, 0, wxPoint(0, 0), wxSize(300, 300),
+                       "Select Destination Dir");
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dialog.GetPath();
+}
+
+FolderChooser g_destinationChooser = ChooseDestinationWithDialog;
+
+MyDupliDialog::MyDupliDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                             const wxSize& size, long style, const wxString& name)
+    : MySetFolderDialog(parent, id, title, pos, size, style, name)
+{
+    SetBackgroundColour(g_skinColours.Cbg);
+    SetForegroundColour(g_skinColours.Cfg);
+    AddText("Duplicate Vexa", wxPoint(10, 10), 14);
+    m_sourceText = AddText(wxString(), wxPoint(30, 50), 8);
+    AddText("Destination", wxPoint(30, 90), 8);
+    m_destField = new wxTextCtrl(this, ID_DIALOG_DEST_FIELD, m_destFolder, wxPoint(30, 107), wxSize(250, 15),
+                                 wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    m_destField->SetFont(SwissFont(8));
+    m_destField->SetForegroundColour(g_skinColours.Cinputfg);
+    m_destField->SetBackgroundColour(g_skinColours.Cinputbg);
+    AddSkinButton(this, ID_DIALOG_PICK_FOLDER, g_skinBitmaps.filebutton_mo, g_skinBitmaps.filebutton_mo,
+                  wxPoint(282, 107), g_skinColours.Cinputbg);
+    AddOkAndCancel();
+}
+
+void MyDupliDialog::SetDestination(const wxString& folder)
+{
+    m_destFolder = folder;
+    m_destField->ChangeValue(m_destFolder);
+}
+
+void MyDupliDialog::OnChooseFolder(wxCommandEvent&)
+{
+    if (const std::optional<wxString> folder = g_destinationChooser(this, m_destFolder))
+        m_destFolder = *folder;
+    m_destField->ChangeValue(m_destFolder);
+}

@@ -1,0 +1,77 @@
+// The two questions the browser asks before it removes or duplicates a set: MyDelDiag ("Remove Vexa") and
+// MyDupliDialog ("Duplicate Vexa", with its destination folder). Both end through MyDialogOk or MyDialogCancel,
+// and the command reads m_result afterwards: 1 for OK, 0 for Cancel, Escape or the close box.
+#pragma once
+
+#include <optional>
+
+#include <wx/dialog.h>
+
+#include "controls/MyTxtCanvas.h"  // FolderChooser
+
+class wxStaticText;
+class wxTextCtrl;
+
+// Button ids of the two dialogs.
+inline constexpr int ID_DIALOG_DEST_FIELD = 601;
+inline constexpr int ID_DIALOG_PICK_FOLDER = 602;
+inline constexpr int ID_DIALOG_OK = 604;
+inline constexpr int ID_DIALOG_CANCEL = 605;
+
+// The OK and Cancel handling the two dialogs share, and their skinned background.
+class MySetFolderDialog : public wxDialog
+{
+public:
+    MySetFolderDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                      const wxSize& size, long style, const wxString& name);
+
+    int m_result = 0;
+
+protected:
+    // A static text in the swiss font of the given size, Cfg on Cbg.
+    wxStaticText* AddText(const wxString& text, const wxPoint& pos, int points);
+    // The OK and Cancel buttons in the dialog's corner box.
+    void AddOkAndCancel();
+
+private:
+    void MyDialogOk(wxCommandEvent& event);
+    void MyDialogCancel(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+class MyDelDiag : public MySetFolderDialog
+{
+public:
+    MyDelDiag(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxSize(320, 220), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+              const wxString& name = "ConfigDialog");
+
+    wxStaticText* m_pathText = nullptr;  // the folder to remove, set by the command
+};
+
+// The folder dialog "Select Destination Dir".
+std::optional<wxString> ChooseDestinationWithDialog(wxWindow* parent, const wxString& startFolder);
+// What the duplicate dialog's folder button asks; tests put their own answer here.
+extern FolderChooser g_destinationChooser;
+
+class MyDupliDialog : public MySetFolderDialog
+{
+public:
+    MyDupliDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxSize(320, 220), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+                  const wxString& name = "ConfigDialog");
+
+    // The destination, shown in m_destField. Only the folder button changes it: the field is for display, and
+    // what is typed into it is never read.
+    void SetDestination(const wxString& folder);
+
+    wxStaticText* m_sourceText = nullptr;  // the description file to copy, set by the command
+    wxString m_destFolder;
+    wxTextCtrl* m_destField = nullptr;
+
+private:
+    void OnChooseFolder(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};

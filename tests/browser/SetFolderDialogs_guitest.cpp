@@ -1,0 +1,126 @@
+// The remove and duplicate dialogs: how they end, what they report, and the destination folder button.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/Skin.h"
+#include "browser/SetFolderDialogs.h"
+#include "platform/Paths.h"
+#include "setdoc/MainWindowTestSupport.h"
+#include "support/GuiTestSupport.h"
+
+namespace {
+
+wxMouseEvent Mouse(wxWindow* target, wxEventType type)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(target);
+    event.SetId(target->GetId());
+    event.SetPosition(wxPoint(3, 3));
+    event.SetLeftDown(type == wxEVT_LEFT_DOWN);
+    return event;
+}
+
+// A press and release on the dialog's button with that id, as the user's click.
+void ClickButton(wxDialog* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+    {
+        wxMouseEvent event = Mouse(button, type);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+}
+
+// The command the toolkit sends for a standard id (Enter, the close shortcut).
+void SendCommand(wxDialog* dialog, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(event);
+}
+
+class SetFolderDialogs : public ::testing::Test
+{
+protected:
+    mainwindow::BuiltSkin skin;
+};
+
+TEST_F(SetFolderDialogs, OkAndCancelSetTheResultAndEndTheModalLoop)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(wxDialog*)> answer;
+        int result;
+    };
+    const Case cases[] = {
+        {"OK button", [](wxDialog* d) { ClickButton(d, ID_DIALOG_OK); }, 1},
+        {"Cancel button", [](wxDialog* d) { ClickButton(d, ID_DIALOG_CANCEL); }, 0},
+        {"wxID_OK", [](wxDialog* d) { SendCommand(d, wxID_OK); }, 1},
+        {"wxID_EXIT", [](wxDialog* d) { SendCommand(d, wxID_EXIT); }, 0},
+        {"close box", [](wxDialog* d) { d->Close(); }, 0},
+    };
+    const std::function<MySetFolderDialog*()> makers[] = {
+        [] { return new MyDelDiag(nullptr, wxID_ANY, "Delete"); },
+        [] { return new MyDupliDialog(nullptr, wxID_ANY, "duplicate"); },
+    };
+    for (const auto& make : makers)
+        for (const Case& c : cases)
+        {
+            MySetFolderDialog* dialog = make();
+            dialog->m_result = 0;
+            bool answered = false;
+            dialog->CallAfter([&] {
+                answered = true;
+                c.answer(dialog);
+            });
+            dialog->ShowModal();
+            EXPECT_TRUE(answered) << c.what;
+            EXPECT_EQ(dialog->m_result, c.result) << dialog->GetTitle() << ", " << c.what;
+            EXPECT_FALSE(dialog->IsModal()) << c.what;
+            dialog->Destroy();
+            PumpFor(10);
+        }
+}
+
+TEST_F(SetFolderDialogs, TheFolderButtonSetsTheDestinationAndTypingDoesNot)
+{
+    const FolderChooser saved = g_destinationChooser;
+    std::optional<wxString> answer = wxString("/sets/Copies");
+    wxString startedAt;
+    g_destinationChooser = [&](wxWindow*, const wxString& start) {
+        startedAt = start;
+        return answer;
+    };
+    auto* dialog = new MyDupliDialog(nullptr, wxID_ANY, "duplicate");
+    dialog->SetDestination("/sets");
+    dialog->m_sourceText->SetLabelText("/sets/R&B/R&B.vxl");
+    EXPECT_EQ(dialog->m_sourceText->GetLabelText(), "/sets/R&B/R&B.vxl");
+    EXPECT_EQ(dialog->m_destField->GetValue(), "/sets");
+
+    dialog->m_destField->SetValue("/typed/elsewhere");
+    EXPECT_EQ(dialog->m_destFolder, "/sets");
+    ClickButton(dialog, ID_DIALOG_PICK_FOLDER);
+    EXPECT_EQ(startedAt, "/sets");
+    EXPECT_EQ(dialog->m_destFolder, "/sets/Copies");
+    EXPECT_EQ(dialog->m_destField->GetValue(), "/sets/Copies");
+
+    // Cancelled, the folder stays and the field shows it again.
+    answer.reset();
+    dialog->m_destField->SetValue("/typed/again");
+    ClickButton(dialog, ID_DIALOG_PICK_FOLDER);
+    EXPECT_EQ(dialog->m_destFolder, "/sets/Copies");
+    EXPECT_EQ(dialog->m_destField->GetValue(), "/sets/Copies");
+
+    g_destinationChooser = saved;
+    dialog->Destroy();
+}
+
+}  // namespace
