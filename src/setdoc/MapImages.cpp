@@ -8,8 +8,12 @@
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
 
+std::function<void(const wxString& path)> g_imageDecodeObserver;
+
 DecodedImage DecodeImageFile(const wxString& path)
 {
+    if (g_imageDecodeObserver)
+        g_imageDecodeObserver(path);
     DecodedImage decoded;
     decoded.path = path;
     decoded.image = LoadImageFile(path);

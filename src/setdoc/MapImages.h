@@ -4,6 +4,8 @@
 // thumbnail and then for its map is decoded once.
 #pragma once
 
+#include <functional>
+
 #include <wx/string.h>
 
 #include "imaging/DisplayBitmap.h"
@@ -27,6 +29,8 @@ struct DecodedImage
 
 // Opens and decodes an image file, its type taken from the contents.
 DecodedImage DecodeImageFile(const wxString& path);
+// Told the path of every file DecodeImageFile opens; empty unless a test counts the decodes.
+extern std::function<void(const wxString& path)> g_imageDecodeObserver;
 
 // A 50 x 50 black picture with the image's thumbnail (longer side 50, aspect kept) in its top-left corner.
 // Float and 16-bit images are tone-mapped straight to bytes; palettised and grey ones come out in their colours.

@@ -61,8 +61,9 @@ void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString path = dialog.GetPath();
-    const wxString folder = FolderOf(path);
+    // The folder and the name, which the toolkit reports the same whether the user or a test answered.
+    const wxString folder = dialog.GetDirectory();
+    const wxString path = JoinPath(folder, dialog.GetFilename());
     // A path recorded after a failed read would let the next Save write the emptied set over that file.
     if (!ReadSetFile(path, folder))
         return;

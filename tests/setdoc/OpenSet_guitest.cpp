@@ -1,0 +1,435 @@
+// Opening sets in the running editor: a whole set folder made by the test opened through File > Open, every page
+// visited and saved back unchanged; what a second set leaves of the first; files and images that cannot be read.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include <wx/bmpbuttn.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "app/Settings.h"
+#include "controls/ApplyButton.h"
+#include "controls/ApplySwitchButton.h"
+#include "controls/MyPopup.h"
+#include "imaging/ImageFile.h"
+#include "lights/MyBigFrame.h"
+#include "lights/MyLightCanvas.h"
+#include "plates/MyPlateCanvas.h"
+#include "preview/GLCanvasPlate.h"
+#include "setdoc/MainWindowIds.h"
+#include "setdoc/MainWindowTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace mainwindow {
+namespace {
+
+void SaveByteImage(const wxString& path, int width, int height, FREE_IMAGE_FORMAT format)
+{
+    FreeImagePtr image(FreeImage_Allocate(width, height, 24));
+    for (int y = 0; y < height; ++y)
+    {
+        BYTE* row = FreeImage_GetScanLine(image.get(), y);
+        for (int x = 0; x < width; ++x, row += 3)
+        {
+            row[FI_RGBA_RED] = static_cast<BYTE>(40 * x);
+            row[FI_RGBA_GREEN] = static_cast<BYTE>(60 * y);
+            row[FI_RGBA_BLUE] = 90;
+        }
+    }
+    ASSERT_TRUE(SaveImage(image.get(), path, format)) << path;
+}
+
+void SaveFloatImage(const wxString& path, int width, int height, FREE_IMAGE_FORMAT format)
+{
+    FreeImagePtr image = MakeFloatImage(width, height, [](int x, int y) {
+        return FloatPixel{0.1f * static_cast<float>(x), 0.2f, 0.05f * static_cast<float>(y)};
+    });
+    ASSERT_TRUE(SaveImage(image.get(), path, format)) << path;
+}
+
+std::string CrlfLines(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// The fixture set, in the form the writer gives it: its keys in the writer's order, "%f" and "%.16f" numbers,
+// the plate keys with two blanks, the first light as the sun; each map's height is its image's height.
+const std::vector<std::string> kFixtureLines = {
+    "[Header]",
+    "ICOfile = \"icon.png\"",
+    "Name = \"Bergsee \xc3\xa4 \xe2\x98\x80\"",
+    "Author = \"Jane Roe\"",
+    "Location = \"Tyrol\"",
+    "Comment = \"North light -- Link BGfile Height\"",
+    "PREVIEWfile = \"preview.jpg\"",
+    "GEOlat = 47.2691999999999979",
+    "GEOlong = -11.4040999999999997",
+    "Link = \"https://example.org/see\"",
+    "Date = \"2014:05:21\"",
+    "Time = \"12:30:05\"",
+    "North = 12.500000",
+    "Height = 1.750000",
+    "",
+    "[Background]",
+    "; Shot at noon -- clear",
+    "BGfile = \"bg.tif\"",
+    "BGmap = 5",
+    "BGu = 0.250000",
+    "BGv = -0.125000",
+    "BGheight = 8",
+    "BGground = 0.500000",
+    "BGobject = \"bg.obj\"",
+    "",
+    "[Enviroment]",
+    "; Sky only",
+    "EVfile = \"env.pfm\"",
+    "EVmap = 3",
+    "EVu = 0.100000",
+    "EVv = 0.000000",
+    "EVheight = 10",
+    "EVmulti = 1.500000",
+    "EVgamma = 2.200000",
+    "",
+    "[Reflection]",
+    "REFfile = \"maps/ref.hdr\"",
+    "REFmap = 2",
+    "REFu = 0.000000",
+    "REFv = 0.500000",
+    "REFheight = 5",
+    "REFmulti = 0.750000",
+    "REFgamma = 1.000000",
+    "REFground = -0.250000",
+    "REFobject = \"ref.obj\"",
+    "",
+    "[Sun]",
+    "; Afternoon sun",
+    "SUNcolor = 255,240,200",
+    "SUNmulti = 3.500000",
+    "SUNu = 0.300000",
+    "SUNv = 0.200000",
+    "",
+    "[Light1]",
+    "LIGHTname = \"Lampe \xe2\x98\x80\"",
+    "LIGHTcolor = 10,20,30",
+    "LIGHTmulti = 0.500000",
+    "LIGHTu = 0.750000",
+    "LIGHTv = 0.400000",
+    "",
+    "[Plate1]",
+    "; Bench",
+    "PLATEfile = \"plate1.jpg\"",
+    "PLATEthumb = \"plate1_t.jpg\"",
+    "PLATEpreview = \"plate1_prev.jpg\"",
+    "PLATEu = 0.500000",
+    "PLATEv = 0.550000",
+    "PLATEroll = -2.500000",
+    "PLATEhfov  = 60.000000",
+    "PLATErealhfov  = 58.500000",
+    "PLATEmulti  = 1.200000",
+    "PLATEgamma  = 2.200000",
+    "PLATEwidth = 4000",
+    "PLATEheight  = 3000",
+    "PLATEdistance  = 3.000000",
+    "",
+    "[Plate2]",
+    "; Tree -- left",
+    "PLATEfile = \"plate2.png\"",
+    "PLATEthumb = \"plate2_t.png\"",
+    "PLATEpreview = \"\"",
+    "PLATEu = 0.100000",
+    "PLATEv = 0.200000",
+    "PLATEroll = 0.000000",
+    "PLATEhfov  = 45.000000",
+    "PLATErealhfov  = 0.000000",
+    "PLATEmulti  = 1.000000",
+    "PLATEgamma  = 1.000000",
+    "PLATEwidth = 8",
+    "PLATEheight  = 6",
+    "PLATEdistance  = 0.000000",
+    "",
+};
+
+// A set folder whose name holds a blank and a non-ASCII letter, with the images the fixture names.
+struct FixtureSet
+{
+    TempFolder temp;
+    wxString folder = JoinPath(temp.Path(), wxString::FromUTF8("Set m\xc3\xbc de"));
+    wxString path = JoinPath(folder, wxString::FromUTF8("see \xc3\xbc.vxl"));
+    std::string bytes = CrlfLines(kFixtureLines);
+
+    FixtureSet()
+    {
+        wxMkdir(folder);
+        wxMkdir(JoinPath(folder, "maps"));
+        SaveByteImage(JoinPath(folder, "icon.png"), 8, 4, FIF_PNG);
+        SaveByteImage(JoinPath(folder, "preview.jpg"), 12, 6, FIF_JPEG);
+        SaveFloatImage(JoinPath(folder, "bg.tif"), 16, 8, FIF_TIFF);
+        SaveFloatImage(JoinPath(folder, "env.pfm"), 20, 10, FIF_PFM);
+        SaveFloatImage(JoinPath(folder, "maps/ref.hdr"), 10, 5, FIF_HDR);
+        SaveByteImage(JoinPath(folder, "plate1.jpg"), 8, 6, FIF_JPEG);
+        SaveByteImage(JoinPath(folder, "plate1_t.jpg"), 4, 3, FIF_JPEG);
+        SaveByteImage(JoinPath(folder, "plate2.png"), 8, 6, FIF_PNG);
+        SaveByteImage(JoinPath(folder, "plate2_t.png"), 4, 3, FIF_PNG);
+        WriteFileBytes(path, bytes);
+    }
+};
+
+class OpenSet : public StartedEditor
+{
+protected:
+    void SetUp() override
+    {
+        StartedEditor::SetUp();
+        m_savedLasSun = AppSettings.LasSun;
+        AppSettings.LasSun = 1;
+    }
+    void TearDown() override
+    {
+        g_imageDecodeObserver = nullptr;
+        AppSettings.LasSun = m_savedLasSun;
+        StartedEditor::TearDown();
+    }
+
+    // File > Open with the dialog answered by the given path.
+    void OpenThroughMenu(const wxString& path)
+    {
+        wxCommandEvent open(wxEVT_MENU, ID_OPEN_SET);
+        wxTEST_DIALOG(frame->ProcessWindowEvent(open), wxExpectModal<wxFileDialog>(path));
+    }
+
+    void ShowPage(int page)
+    {
+        frame->m_currentMap = page;
+        frame->RefreshPanel();
+    }
+
+private:
+    int m_savedLasSun = 0;
+};
+
+}  // namespace
+
+// The acceptance test: every part of a set reaches its place, each image file is decoded once, and saving the
+// opened set writes the file it came from byte for byte.
+TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
+{
+    FixtureSet set;
+    std::map<wxString, int> decodes;
+    g_imageDecodeObserver = [&decodes](const wxString& path) { ++decodes[path]; };
+    OpenThroughMenu(set.path);
+    g_imageDecodeObserver = nullptr;
+
+    const std::map<wxString, int> once = {
+        {JoinPath(set.folder, "icon.png"), 1}, {JoinPath(set.folder, "preview.jpg"), 1},
+        {JoinPath(set.folder, "bg.tif"), 1},   {JoinPath(set.folder, "env.pfm"), 1},
+        {JoinPath(set.folder, "maps/ref.hdr"), 1},
+    };
+    EXPECT_EQ(decodes, once);
+
+    EXPECT_EQ(frame->m_setPath, set.path);
+    EXPECT_EQ(frame->m_setFolder, set.folder);
+    EXPECT_EQ(frame->m_hasSetPath, 1);
+    EXPECT_EQ(frame->m_imageFolder, set.folder);
+    EXPECT_EQ(frame->m_plateCanvas->m_imageFolder, set.folder);
+    EXPECT_EQ(frame->m_collectionPopup->m_label->GetLabelText(), set.folder);
+    EXPECT_EQ(frame->m_currentMap, MAP_ICON);
+
+    // Header, on the icon page.
+    const SetHeader& h = frame->m_header;
+    EXPECT_EQ(h.name, wxString::FromUTF8("Bergsee \xc3\xa4 \xe2\x98\x80"));
+    EXPECT_EQ(frame->m_nameText->GetValue(), h.name);
+    EXPECT_EQ(h.comment, "North light -- Link BGfile Height");
+    EXPECT_EQ(h.north, 12.5);
+    EXPECT_EQ(h.height, 1.75);
+    EXPECT_EQ(h.link, "https://example.org/see");
+    EXPECT_EQ(h.geoLat, 47.2692);
+    EXPECT_EQ(h.geoLong, -11.4041);
+    EXPECT_EQ(h.year * 10000 + h.month * 100 + h.day, 20140521);
+    EXPECT_EQ(h.hour * 10000 + h.minute * 100 + h.second, 123005);
+    EXPECT_EQ(h.iconPresent, 1);
+    EXPECT_EQ(h.previewPresent, 1);
+    EXPECT_EQ(h.iconWidth, 8);
+    EXPECT_EQ(h.iconHeight, 4);
+    EXPECT_EQ(frame->m_commentText->GetValue(), h.comment);
+    EXPECT_EQ(frame->m_latText->GetValue(), "47.2691999999999979");
+    EXPECT_EQ(frame->m_yearText->GetValue(), "2014");
+    EXPECT_EQ(frame->m_secondText->GetValue(), "05");
+    EXPECT_EQ(frame->m_previewText->GetValue(), "preview.jpg");
+    EXPECT_EQ(frame->m_pageTitle->GetLabelText(), "Icon");
+    EXPECT_TRUE(frame->m_bigPreview->IsShown());
+    EXPECT_EQ(frame->m_sizeXValue->GetLabelText(), "8");
+    EXPECT_TRUE(frame->m_iconThumb.IsOk());
+
+    // Lights: the sun and one light; the sun colour is the last colour line's.
+    const MyLightCanvas* lights = frame->m_lightCanvas;
+    ASSERT_EQ(lights->m_lightCount, 2);
+    EXPECT_EQ(lights->lightName[0], "Sun");
+    EXPECT_EQ(lights->lightName[1], wxString::FromUTF8("Lampe \xe2\x98\x80"));
+    EXPECT_EQ(lights->lightComment[0], "Afternoon sun");
+    EXPECT_EQ(lights->lightRed[0], 255);
+    EXPECT_EQ(lights->lightMulti[0], 3.5);
+    EXPECT_EQ(lights->lightU[1], 0.75);
+    EXPECT_EQ(lights->lightBlue[1], 30);
+    EXPECT_EQ(frame->m_sunOn, 1);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 1);
+    EXPECT_EQ(frame->m_sunColour.red, 10);
+
+    // Plates, in the list and in the view.
+    const MyPlateCanvas* plates = frame->m_plateCanvas;
+    const GLCanvasPlate* view = frame->m_plateView;
+    ASSERT_EQ(plates->m_plateCount, 2);
+    ASSERT_EQ(view->glPlateU.size(), 2u);
+    EXPECT_EQ(plates->plateFile[1], "plate2.png");
+    EXPECT_EQ(plates->plateThumb[0], "plate1_t.jpg");
+    EXPECT_EQ(plates->platePreview[0], "plate1_prev.jpg");
+    EXPECT_EQ(plates->plateComment[1], "Tree -- left");
+    EXPECT_EQ(plates->plateRealHfov[0], 58.5);
+    EXPECT_EQ(plates->plateDistance[0], 3.0);
+    EXPECT_EQ(plates->plateWidth[0], 4000);
+    EXPECT_TRUE(plates->m_thumbBitmaps[0].IsOk());
+    EXPECT_TRUE(plates->m_thumbBitmaps[1].IsOk());
+    EXPECT_EQ(view->glPlateU[0], 0.5);
+    EXPECT_EQ(view->glPlateV[1], 0.2);
+    EXPECT_EQ(view->glPlateRoll[0], -2.5);
+    EXPECT_EQ(view->glPlateHfov[1], 45.0);
+    EXPECT_EQ(view->glPlateMulti[0], 1.2);
+    EXPECT_EQ(view->glPlateGamma[0], 2.2);
+    EXPECT_EQ(view->glPlateAspect[0], 0.75);
+    EXPECT_EQ(view->glPlateTextured, (std::vector<int>{1, 1}));
+
+    // Each page in turn.
+    ShowPage(MAP_BACKGROUND);
+    const MapSlot& bg = frame->m_background;
+    EXPECT_EQ(bg.present, 1);
+    EXPECT_EQ(bg.imageWidth, 16);
+    EXPECT_EQ(bg.comment, "Shot at noon -- clear");
+    EXPECT_EQ(frame->m_pageTitle->GetLabelText(), "Background");
+    EXPECT_EQ(frame->m_fileText->GetValue(), "bg.tif");
+    EXPECT_EQ(frame->m_objectText->GetValue(), "bg.obj");
+    EXPECT_TRUE(frame->m_objectText->IsShown()) << "projection 5 shows the object controls";
+    EXPECT_EQ(frame->m_projectionPopup->m_selection, 4);
+    EXPECT_EQ(frame->m_shiftUText->GetValue(), "0.250000");
+    EXPECT_EQ(frame->m_mapHeightText->GetValue(), "8");
+    EXPECT_TRUE(frame->m_colourBar->IsShown());
+    EXPECT_FALSE(frame->m_multiplyText->IsShown());
+
+    ShowPage(MAP_ENVIRONMENT);
+    EXPECT_EQ(frame->m_pageTitle->GetLabelText(), "Enviroment");
+    EXPECT_EQ(frame->m_commentText->GetValue(), "Sky only");
+    EXPECT_EQ(frame->m_multiplyText->GetValue(), "1.500000");
+    EXPECT_EQ(frame->m_gammaText->GetValue(), "2.200000");
+    EXPECT_EQ(frame->m_projectionPopup->m_selection, 2);
+    EXPECT_FALSE(frame->m_objectText->IsShown());
+    EXPECT_TRUE(frame->m_generateLightsButton->IsShown());
+    EXPECT_EQ(frame->m_environment.imageHeight, 10);
+
+    ShowPage(MAP_REFLECTION);
+    EXPECT_EQ(frame->m_fileText->GetValue(), "maps/ref.hdr");
+    EXPECT_EQ(frame->m_reflection.present, 1) << "the image is read from the sub-folder";
+    EXPECT_EQ(frame->m_reflection.imageWidth, 10);
+    EXPECT_EQ(frame->m_projectionPopup->m_selection, 1);
+    EXPECT_EQ(frame->m_bigPreview->m_sunRed, 10);
+
+    ShowPage(MAP_PLATES);
+    EXPECT_TRUE(frame->m_plateCanvas->IsShown());
+    EXPECT_FALSE(frame->m_bigPreview->IsShown());
+    EXPECT_EQ(frame->m_pageTitle->GetLabelText(), "Plates");
+
+    ShowPage(MAP_ICON);
+    PumpFor(50);
+
+    const WriteResult saved = frame->WriteSetFile(frame->m_setPath);
+    ASSERT_TRUE(saved.ok) << saved.message;
+    EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
+}
+
+TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
+{
+    FixtureSet first;
+    ASSERT_TRUE(frame->ReadSetFile(first.path, first.folder));
+    ASSERT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+
+    TempFolder folder;
+    const wxString second = folder.File("second.vxl");
+    WriteFileBytes(second, CrlfLines({"[Header]", "Name = \"Second\"", "ICOfile = \"gone.png\"", "",
+                                      "[Enviroment]", "EVfile = \"missing.pfm\"", "EVheight = 40"}));
+    ASSERT_TRUE(frame->ReadSetFile(second, folder.Path()));
+
+    EXPECT_EQ(frame->m_header.name, "Second");
+    EXPECT_EQ(frame->m_header.author, "");
+    EXPECT_EQ(frame->m_header.geoLat, 0.0);
+    EXPECT_EQ(frame->m_header.year, 0);
+    EXPECT_EQ(frame->m_header.previewFile, "");
+    EXPECT_EQ(frame->m_header.iconPresent, 0);
+    EXPECT_EQ(frame->m_header.previewPresent, 0);
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 0);
+    EXPECT_EQ(frame->m_sunOn, 0);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 0);
+    EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 0);
+    EXPECT_TRUE(frame->m_plateView->glPlateU.empty());
+    EXPECT_EQ(frame->m_background.present, 0);
+    EXPECT_EQ(frame->m_background.file, "");
+    EXPECT_EQ(frame->m_background.objectFile, "");
+    // A missing image: the page is absent with no size, its name stays for the user to see.
+    EXPECT_EQ(frame->m_environment.present, 0);
+    EXPECT_EQ(frame->m_environment.file, "missing.pfm");
+    EXPECT_EQ(frame->m_environment.imageWidth, 0);
+    EXPECT_EQ(frame->m_environment.imageHeight, 0);
+    EXPECT_FALSE(frame->m_bigPreview->IsShown());
+    EXPECT_EQ(frame->m_collectionPopup->m_label->GetLabelText(), folder.Path());
+}
+
+// A path that reads as nothing leaves the editor empty and no path for Save; names that lead to a folder, a pipe
+// or a device load nothing and do not wait; a cancelled dialog changes nothing.
+TEST_F(OpenSet, UnreadableFilesAndNamesLoadNothingAndRecordNoPath)
+{
+    FixtureSet set;
+    OpenThroughMenu(set.path);
+    ASSERT_EQ(frame->m_setPath, set.path);
+
+    frame->m_header.name = "Kept";
+    wxCommandEvent open(wxEVT_MENU, ID_OPEN_SET);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(open), wxExpectDismissableModal<wxFileDialog>(wxID_CANCEL));
+    EXPECT_EQ(frame->m_header.name, "Kept");
+    EXPECT_EQ(frame->m_setPath, set.path);
+
+    const wxString unreadable[] = {JoinPath(set.folder, "missing.vxl"), set.folder};
+    for (const wxString& path : unreadable)
+    {
+        SCOPED_TRACE(std::string(path.utf8_str()));
+        OpenThroughMenu(set.path);
+        OpenThroughMenu(path);
+        EXPECT_EQ(frame->m_hasSetPath, 0);
+        EXPECT_EQ(frame->m_setPath, "");
+        EXPECT_EQ(frame->m_setFolder, "");
+        EXPECT_EQ(frame->m_header.name, "");
+        EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 0);
+        EXPECT_EQ(frame->m_background.present, 0);
+    }
+
+    ASSERT_EQ(::mkfifo(JoinPath(set.folder, "pipe.hdr").utf8_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", JoinPath(set.folder, "zero.hdr").utf8_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", JoinPath(set.folder, "null.png").utf8_str()), 0);
+    const wxString strange = JoinPath(set.folder, "strange.vxl");
+    WriteFileBytes(strange, CrlfLines({"BGfile = \"maps\"", "EVfile = \"pipe.hdr\"", "REFfile = \"zero.hdr\"",
+                                       "ICOfile = \"null.png\"", "[Plate1]", "PLATEfile = \"pipe.hdr\"",
+                                       "PLATEthumb = \"maps\""}));
+    ASSERT_TRUE(frame->ReadSetFile(strange, set.folder));
+    EXPECT_EQ(frame->m_background.present, 0);
+    EXPECT_EQ(frame->m_environment.present, 0);
+    EXPECT_EQ(frame->m_reflection.present, 0);
+    EXPECT_EQ(frame->m_header.iconPresent, 0);
+    EXPECT_EQ(frame->m_plateView->glPlateTextured, (std::vector<int>{0}));
+    EXPECT_EQ(frame->m_reflection.file, "zero.hdr");
+}
+
+}  // namespace mainwindow
