@@ -220,8 +220,14 @@ void GLCanvasPlate::DrawPlate(int index, float alpha)
     const auto i = static_cast<size_t>(index);
     const bool textured = glPlateTextured[i] == 1 && m_textures[i + 1] != 0;
     glBindTexture(GL_TEXTURE_2D, textured ? m_textures[i + 1] : 0);
-    const auto multi = static_cast<GLfloat>(glPlateMulti[i]);
+    // Lighting clamps its colour to 1 before the texture is applied, so a multiplier above 1 alone would not
+    // brighten the texels: the texture stage scales the product back up instead, and clamps it.
+    const GLfloat scale = textured ? PlateTextureScale(glPlateMulti[i]) : 1.0f;
+    const auto multi = static_cast<GLfloat>(glPlateMulti[i] / scale);
     const GLfloat ambient[4] = {multi, multi, multi, multi};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, scale == 1.0f ? GL_MODULATE : GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, scale);
     glEnable(GL_LIGHTING);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
@@ -234,6 +240,8 @@ void GLCanvasPlate::DrawPlate(int index, float alpha)
         }
     glEnd();
     glDisable(GL_LIGHTING);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
 }
 
 void GLCanvasPlate::OnPaint(wxPaintEvent&)

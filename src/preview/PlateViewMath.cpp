@@ -75,3 +75,11 @@ std::vector<std::uint8_t> SquareTexels(FIBITMAP* image, int side)
     FreeImagePtr converted;
     return FloatImageTexels(AsFloatRgb(scaled.get(), converted));
 }
+
+float PlateTextureScale(double multi)
+{
+    // The smallest factor that leaves the lighting colour within 1 keeps the most of its precision.
+    if (!(multi > 1.0))
+        return 1.0f;
+    return multi > 2.0 ? 4.0f : 2.0f;
+}

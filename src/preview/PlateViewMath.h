@@ -33,5 +33,9 @@ std::vector<std::uint8_t> FloatImageTexels(FIBITMAP* floatRgb);
 // Any image rescaled (box filter) to side x side and turned into texels; empty when it cannot be.
 std::vector<std::uint8_t> SquareTexels(FIBITMAP* image, int side);
 
+// The factor the texture stage applies after a plate's lighting colour: lighting stops at 1, so a brightness
+// multiplier above 1 is drawn as multiplier / factor, scaled back by this factor (1, 2 or 4; at most 4).
+float PlateTextureScale(double multi);
+
 inline constexpr int kBackgroundTextureSide = 1024;
 inline constexpr int kPlateTextureSide = 512;

@@ -36,6 +36,8 @@ struct FrameWithPlateView
     {
         frame = new MyFrame("Tessaro");
         frame->m_plateView = new GLCanvasPlate(frame, wxID_ANY, wxPoint(90, 40), wxSize(500, 250), 0, "3DView");
+        // The panel shows the view only on the plates page, and every resize refreshes the panel.
+        frame->m_currentMap = MAP_PLATES;
     }
     ~FrameWithPlateView() { frame->Destroy(); }
 
@@ -151,8 +153,10 @@ bool Near(const wxColour& colour, int r, int g, int b, int tolerance = 3)
 
 }  // namespace
 
-TEST(GLCanvasPlate, BackgroundQueuedWhileHiddenShowsInItsHalvesOnceShown)
+TEST(GLCanvasPlate, BackgroundAndPlateTextureQueuedWhileHiddenShowOnceShown)
 {
+    TempFolder folder;
+    const wxString blue = SolidPlateFile(folder, "blue.hdr", 0, 0, 1);
     FrameWithPlateView window;
     GLCanvasPlate* view = window.frame->m_plateView;
     // Left half red, right half green.
@@ -165,9 +169,13 @@ TEST(GLCanvasPlate, BackgroundQueuedWhileHiddenShowsInItsHalvesOnceShown)
     }
     SharedFloatImage = std::move(image);
     view->UploadBackgroundTexture();  // hidden: queued, no GL call
+    view->AddDefaultPlate();
+    view->SetPlate(0, 0.25, 0.5, 0, 60, 1, 1, 1.0);
+    view->LoadPlateTexture(0, blue);
     view->Render();
     EXPECT_FALSE(SharedFloatImage);
     EXPECT_EQ(view->m_hasBackground, 0);
+    EXPECT_EQ(view->m_textures[1], 0u);
 
     window.frame->Show();
     ASSERT_TRUE(WaitUntilOnScreen(view));
@@ -177,9 +185,14 @@ TEST(GLCanvasPlate, BackgroundQueuedWhileHiddenShowsInItsHalvesOnceShown)
     unsigned char rgb[6] = {};
     glReadBuffer(GL_BACK);
     view->Render();
-    glReadPixels(100, 125, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glReadPixels(60, 125, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     glReadPixels(400, 125, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb + 3);
     EXPECT_EQ(std::vector<int>(rgb, rgb + 6), (std::vector<int>{255, 0, 0, 0, 255, 0}));
+    // The plate over the red half: blue at 0.2.
+    unsigned char plate[3] = {};
+    glReadPixels(125, 125, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, plate);
+    EXPECT_TRUE(Near(wxColour(plate[0], plate[1], plate[2]), 204, 0, 51))
+        << int(plate[0]) << " " << int(plate[1]) << " " << int(plate[2]);
 }
 
 TEST(GLCanvasPlate, PlatesBlendOverTheBackgroundAndTheActiveOneStronger)
@@ -223,6 +236,25 @@ TEST(GLCanvasPlate, PlatesBlendOverTheBackgroundAndTheActiveOneStronger)
     EXPECT_TRUE(Near(colours[1], 255, 255, 255)) << colours[1].GetAsString(wxC2S_CSS_SYNTAX);
     EXPECT_TRUE(Near(colours[2], 204, 204, 255)) << colours[2].GetAsString(wxC2S_CSS_SYNTAX);
     EXPECT_EQ(view->glPlateU.size(), 2u);
+
+    // The multiplier scales the texels before the blend; what passes 1 stays at 1.
+    view->LoadPlateTexture(0, SolidPlateFile(folder, "grey.hdr", 0.2f, 0.2f, 0.6f));
+    colours = readPlates();
+    EXPECT_TRUE(Near(colours[0], 214, 214, 234)) << colours[0].GetAsString(wxC2S_CSS_SYNTAX);
+    struct Brightness
+    {
+        double multi;
+        int redGreen, blue;
+    };
+    // Grey 0.2 and blue 0.6 texels, times the multiplier, then 0.2 of it over white.
+    const Brightness brightness[] = {{2.0, 224, 255}, {3.0, 234, 255}, {0.5, 209, 219}};
+    for (const Brightness& b : brightness)
+    {
+        view->SetPlateMulti(0, b.multi);
+        colours = readPlates();
+        EXPECT_TRUE(Near(colours[0], b.redGreen, b.redGreen, b.blue))
+            << b.multi << ": " << colours[0].GetAsString(wxC2S_CSS_SYNTAX);
+    }
 }
 
 TEST(GLCanvasPlate, EntriesPastTheOldTableAreTexturedAndAZeroAspectDrawsNothing)
@@ -263,6 +295,16 @@ TEST(GLCanvasPlate, AnIdleViewIsNotRepaintedButAChangeIs)
     paints = 0;
     PumpFor(500);
     EXPECT_EQ(paints, 0);
+
+    // Erasing is left to the paint, which covers the whole view: the erase event is taken and asks for nothing.
+    EXPECT_EQ(view->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    wxEraseEvent erase(view->GetId(), nullptr);
+    erase.SetEventObject(view);
+    EXPECT_TRUE(view->GetEventHandler()->ProcessEvent(erase));
+    EXPECT_FALSE(erase.GetSkipped());
+    PumpFor(300);
+    EXPECT_EQ(paints, 0);
+
     view->AddDefaultPlate();
     EXPECT_TRUE(PumpUntil([&] { return paints > 0; }, 2000));
     PumpFor(300);
@@ -311,11 +353,46 @@ TEST(GLCanvasPlate, ReleasesInMoveModeAnnounceTheEditToTheFrame)
     EXPECT_TRUE(PumpUntil([&] { return announced == 1; }, 2000));
     EXPECT_DOUBLE_EQ(view->glPlateU[0], 0.7);
 
+    auto right = [&](wxEventType type, int x, bool held, bool alt) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, 125));
+        event.m_rightDown = held;
+        event.m_altDown = alt;
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    // A right drag changes the field of view, with Alt the roll, and its release is announced too.
+    right(wxEVT_RIGHT_DOWN, 250, true, false);
+    right(wxEVT_MOTION, 270, true, false);
+    EXPECT_DOUBLE_EQ(view->glPlateHfov[0], 60.0);
+    right(wxEVT_RIGHT_UP, 280, false, false);
+    EXPECT_TRUE(PumpUntil([&] { return announced == 2; }, 2000));
+    EXPECT_DOUBLE_EQ(view->glPlateHfov[0], 70.0);
+    right(wxEVT_RIGHT_DOWN, 250, true, true);
+    right(wxEVT_RIGHT_UP, 230, false, true);
+    EXPECT_TRUE(PumpUntil([&] { return announced == 3; }, 2000));
+    EXPECT_DOUBLE_EQ(view->glPlateRoll[0], -10.0);
+    EXPECT_DOUBLE_EQ(view->glPlateHfov[0], 70.0);
+
+    // A release outside the view, or without an active entry, announces nothing.
+    mouse(wxEVT_LEFT_DOWN, 250, 125, true);
+    mouse(wxEVT_LEFT_UP, 500, 125, false);
+    right(wxEVT_RIGHT_DOWN, 250, true, false);
+    right(wxEVT_RIGHT_UP, 600, false, false);
+    view->m_activePlate = -1;
+    mouse(wxEVT_LEFT_DOWN, 250, 125, true);
+    mouse(wxEVT_LEFT_UP, 300, 125, false);
+    PumpFor(50);
+    EXPECT_EQ(announced, 3);
+    EXPECT_DOUBLE_EQ(view->glPlateU[0], 0.7);
+    EXPECT_DOUBLE_EQ(view->glPlateHfov[0], 70.0);
+    view->m_activePlate = 0;
+
     // A view without area ignores the mouse.
     view->m_canvasWidth = 0;
     mouse(wxEVT_LEFT_DOWN, 0, 0, true);
     mouse(wxEVT_LEFT_UP, 0, 0, false);
     PumpFor(50);
-    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(announced, 3);
     EXPECT_DOUBLE_EQ(view->glPlateU[0], 0.7);
 }

@@ -26,6 +26,13 @@ double PanoramaXAt(const PlateViewState& view, int px)
     return nx / view.m_zoom - view.m_panX;
 }
 
+// Canvas y grows downwards, view y upwards.
+double PanoramaYAt(const PlateViewState& view, int py)
+{
+    const double ny = 2.0 * py / view.m_canvasHeight - 1.0;
+    return -ny / view.m_zoom - view.m_panY;
+}
+
 }  // namespace
 
 TEST(PlateViewMath, WheelZoomStepsAQuarterAndNeverGoesBelowOne)
@@ -47,9 +54,15 @@ TEST(PlateViewMath, ZoomKeepsThePointUnderTheCursor)
     PlateViewState view = ViewWithEntries(0);
     view.m_zoom = 2.0f;
     view.m_panX = 0.1f;
-    const double before = PanoramaXAt(view, 300);
-    view.Zoom(1, 300, 50);
-    EXPECT_NEAR(PanoramaXAt(view, 300), before, 1e-6);
+    view.m_panY = -0.2f;
+    for (int rotation : {1, -1, -1})
+    {
+        const double beforeX = PanoramaXAt(view, 300);
+        const double beforeY = PanoramaYAt(view, 50);
+        view.Zoom(rotation, 300, 50);
+        EXPECT_NEAR(PanoramaXAt(view, 300), beforeX, 1e-6) << rotation;
+        EXPECT_NEAR(PanoramaYAt(view, 50), beforeY, 1e-6) << rotation;
+    }
 }
 
 TEST(PlateViewMath, PanIsHeldSoThePanoramaCoversTheView)
@@ -239,4 +252,20 @@ TEST(PlateViewMath, TexelsAreClampedTruncatedAndKeepTheRowOrder)
     *top = {0.0f, 0.0f, 1.0f};
     const auto packed = FloatImageTexels(image.get());
     EXPECT_EQ(packed, (std::vector<std::uint8_t>{255, 0, 0, 0, 0, 255}));
+}
+
+TEST(PlateViewMath, TextureScaleKeepsTheLightingColourWithinOne)
+{
+    // The lighting colour multi / scale must not be clamped, and the factor is the smallest that allows it.
+    for (double multi : {-1.0, 0.0, 0.5, 1.0, 1.01, 1.5, 2.0, 2.01, 3.0, 4.0})
+    {
+        const float scale = PlateTextureScale(multi);
+        EXPECT_LE(multi / scale, 1.0) << multi;
+        if (scale > 1.0f)
+        {
+            EXPECT_GT(multi / (scale / 2.0f), 1.0) << multi;
+        }
+    }
+    EXPECT_EQ(PlateTextureScale(9.0), 4.0f);
+    EXPECT_EQ(PlateTextureScale(std::numeric_limits<double>::quiet_NaN()), 1.0f);
 }
