@@ -1,12 +1,17 @@
 // The plate list's editors and mouse: numbers typed into fields, row hover, the add and delete areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include "app/Skin.h"
+#include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MySlider.h"
+#include "platform/CNumbers.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MainWindowIds.h"
@@ -52,11 +57,36 @@ protected:
         return ids;
     }
 
+    // A left press on a slider and a drag to x, in the slider's own coordinates.
+    void DragSlider(MySlider* slider, wxEventType type, int x, int y)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.m_leftDown = true;
+        event.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(event);
+    }
+    std::vector<wxTextCtrl*> TextFields() const
+    {
+        return {canvas->m_fileText,     canvas->m_thumbText,     canvas->m_previewText,  canvas->m_commentText,
+                canvas->m_uText,        canvas->m_vText,         canvas->m_rollText,     canvas->m_hfovText,
+                canvas->m_realHfovText, canvas->m_camHeightText, canvas->m_multiText,    canvas->m_gammaText,
+                canvas->m_distanceText};
+    }
+    std::vector<wxWindow*> Sliders() const
+    {
+        return {canvas->m_uSlider,        canvas->m_vSlider,         canvas->m_rollSlider,  canvas->m_hfovSlider,
+                canvas->m_realHfovSlider, canvas->m_camHeightSlider, canvas->m_multiSlider, canvas->m_gammaSlider};
+    }
+
     wxFrame* frame = nullptr;
     MyPlateCanvas* canvas = nullptr;
     GLCanvasPlate* view = nullptr;
     std::vector<int> queued;
 };
+
+// Each text field's row offset, in the order of TextFields().
+const int kFieldOffsets[] = {25, 42, 59, 76, 93, 110, 127, 144, 161, 178, 195, 212, 263};
 
 }  // namespace
 
@@ -91,11 +121,24 @@ TEST_F(PlateEditors, ANumberTypedInFullReachesTheListAndTheView)
     // With no plate left every handler does nothing.
     for (int i = 0; i < 3; ++i)
         canvas->DeletePlate(0);
+    Queued();
     canvas->m_selectedPlate = 0;
-    canvas->m_uText->SetValue("0.5");
-    canvas->m_fileText->SetValue("x");
+    for (wxTextCtrl* field : TextFields())
+        field->SetValue("0.5");
+    canvas->m_chooseFile = [](wxWindow*, const wxString&) { return wxString("thumb.png"); };
+    for (int id : {ID_PLATE_LOAD_THUMB, ID_PLATE_LOAD_PREVIEW})
+    {
+        wxCommandEvent press(wxEVT_BUTTON, id);
+        press.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(press);
+    }
     EXPECT_EQ(canvas->m_plateCount, 0);
+    EXPECT_TRUE(canvas->plateU.empty());
+    EXPECT_TRUE(canvas->plateThumb.empty());
+    EXPECT_TRUE(canvas->m_thumbBitmaps.empty());
     EXPECT_EQ(view->glPlateU.size(), 0u);
+    EXPECT_EQ(view->m_activePlate, -1) << "no number reached the view";
+    EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(PlateEditors, HoverMovesTheEditorsToTheRowWithoutChangingThePlate)
@@ -103,13 +146,39 @@ TEST_F(PlateEditors, HoverMovesTheEditorsToTheRowWithoutChangingThePlate)
     canvas->plateU[1] = 0.75;
     Mouse(wxEVT_MOTION, 300, 100);
     EXPECT_EQ(canvas->m_selectedPlate, 0);
-    const wxPoint first = canvas->m_uText->GetPosition();
+    const wxWindowList& editors = canvas->GetChildren();
+    ASSERT_EQ(editors.size(), 26u);
+    std::vector<wxPoint> first;
+    for (wxWindow* editor : editors)
+        first.push_back(editor->GetPosition());
     Mouse(wxEVT_MOTION, 300, 293 + 100);
     EXPECT_EQ(canvas->m_selectedPlate, 1);
-    EXPECT_EQ(canvas->m_uText->GetPosition().y - first.y, 293);
+    size_t i = 0;
+    for (wxWindow* editor : editors)
+    {
+        EXPECT_EQ(editor->GetPosition(), first[i] + wxPoint(0, 293)) << editor->GetId();
+        EXPECT_TRUE(editor->IsShown()) << editor->GetId();
+        ++i;
+    }
     EXPECT_EQ(canvas->m_uText->GetValue(), "0.750000");
     EXPECT_EQ(canvas->m_uSlider->m_value, 0.75);
-    EXPECT_TRUE(canvas->m_uText->IsShown());
+    EXPECT_EQ(canvas->plateU, (std::vector<double>{0.5, 0.75, 0.5}));
+    EXPECT_EQ(canvas->plateFile[1], "p.jpg");
+    EXPECT_TRUE(Queued().empty());
+
+    // An event left of or above the list ends the list's move mode (the view keeps its own) and counts as the
+    // first row.
+    for (const wxPoint& outside : {wxPoint(-1, 293 * 2 + 100), wxPoint(300, -1)})
+    {
+        Mouse(wxEVT_MOTION, 300, 293 * 2 + 100);
+        ASSERT_EQ(canvas->m_selectedPlate, 2);
+        canvas->m_plateMoveMode = 1;
+        view->m_moveMode = 1;
+        Mouse(wxEVT_MOTION, outside.x, outside.y);
+        EXPECT_EQ(canvas->m_plateMoveMode, 0) << outside.x << ", " << outside.y;
+        EXPECT_EQ(view->m_moveMode, 1);
+        EXPECT_EQ(canvas->m_selectedPlate, 0) << outside.x << ", " << outside.y;
+    }
     EXPECT_TRUE(Queued().empty());
 }
 
@@ -120,10 +189,11 @@ TEST_F(PlateEditors, TheAddAndDeleteAreas)
     EXPECT_EQ(Queued(), (std::vector<int>{ID_PLATES_CHANGED, ID_PLATE_ADDED}));
 
     canvas->Scroll(0, 0);
+    canvas->plateU = {0.1, 0.2, 0.3, 0.4};
     Mouse(wxEVT_MOTION, 300, 293 + 100);  // hover plate 1
     Mouse(wxEVT_LEFT_DOWN, 20, 293 + 10);
     EXPECT_EQ(canvas->m_plateCount, 3);
-    EXPECT_EQ(canvas->plateU.size(), 3u);
+    EXPECT_EQ(canvas->plateU, (std::vector<double>{0.1, 0.3, 0.4}));
     EXPECT_EQ(Queued(), (std::vector<int>{ID_PLATES_CHANGED, ID_LIGHTS_CHANGED}));
 
     // In move mode the delete area deletes nothing.
@@ -134,31 +204,216 @@ TEST_F(PlateEditors, TheAddAndDeleteAreas)
 
 TEST_F(PlateEditors, LayoutFillsTheFirstPlateQuietlyAndHidesEverything)
 {
+    Mouse(wxEVT_MOTION, 300, 293 * 2 + 100);  // plate 2's editors shown
     canvas->plateU[0] = 0.125;
+    canvas->plateGamma[0] = 2.5;
+    canvas->plateComment[0] = "left wall";
     canvas->LayoutPlateControls();
+    EXPECT_EQ(canvas->GetChildren().size(), 26u);
+    for (wxWindow* editor : canvas->GetChildren())
+    {
+        EXPECT_FALSE(editor->IsShown()) << editor->GetId();
+        EXPECT_LT(editor->GetPosition().y, 293) << editor->GetId();
+    }
     EXPECT_EQ(canvas->m_uText->GetValue(), "0.125000");
-    EXPECT_FALSE(canvas->m_uText->IsShown());
-    EXPECT_FALSE(canvas->m_applyToMapsBox->IsShown());
-    EXPECT_FALSE(canvas->m_gammaSlider->IsShown());
+    EXPECT_EQ(canvas->m_gammaText->GetValue(), "2.500000");
+    EXPECT_EQ(canvas->m_fileText->GetValue(), "p.jpg");
+    EXPECT_EQ(canvas->m_commentText->GetValue(), "left wall");
+    EXPECT_EQ(canvas->m_gammaSlider->m_value, 2.5);
+    EXPECT_EQ(canvas->m_selectedPlate, 2);
+    EXPECT_EQ(canvas->plateU, (std::vector<double>{0.125, 0.5, 0.5}));
     EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(PlateEditors, PlaceToggleHandsThePlateToTheViewAndPassesTheCommandOn)
 {
-    canvas->m_selectedPlate = 1;
+    Mouse(wxEVT_MOTION, 300, 293 + 100);  // select plate 1 and show its editors
+    ASSERT_EQ(canvas->m_selectedPlate, 1);
     wxCommandEvent toggle(wxEVT_BUTTON, ID_SUN_PLACE);
     toggle.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(toggle);
     EXPECT_EQ(canvas->m_plateMoveMode, 1);
+    EXPECT_EQ(canvas->m_movingPlate, 1);
     EXPECT_EQ(view->m_moveMode, 1);
     EXPECT_EQ(view->m_activePlate, 1);
     EXPECT_EQ(canvas->m_selectedPlate, -1);
     EXPECT_EQ(queued, std::vector<int>{ID_SUN_PLACE});
+    for (wxTextCtrl* field : TextFields())
+        EXPECT_FALSE(field->IsShown()) << field->GetId();
+    for (wxWindow* button : {canvas->m_importButton, canvas->m_loadThumbButton, canvas->m_loadPreviewButton})
+        EXPECT_FALSE(button->IsShown());
+    // The toggle leaves the sliders and the set buttons as they were.
+    for (wxWindow* slider : Sliders())
+        EXPECT_TRUE(slider->IsShown()) << slider->GetId();
+    EXPECT_TRUE(canvas->m_applyToMapsBox->IsShown());
+    EXPECT_TRUE(canvas->m_applyToPlateBox->IsShown());
 
     view->glPlateU[2] = 0.9;  // the current plate is the last one added
     canvas->GetEventHandler()->ProcessEvent(toggle);
     EXPECT_EQ(canvas->m_plateMoveMode, 0);
+    EXPECT_EQ(canvas->m_movingPlate, -1);
     EXPECT_EQ(view->m_moveMode, -1);
     EXPECT_EQ(view->m_activePlate, -1);
     EXPECT_EQ(canvas->plateU[2], 0.9);
+}
+
+TEST_F(PlateEditors, SliderDragsWriteThroughTheFieldAndLeaveTheRowsAlone)
+{
+    Mouse(wxEVT_MOTION, 300, 293 + 100);  // plate 1's editors
+    ASSERT_EQ(canvas->m_selectedPlate, 1);
+    MySlider* roll = canvas->m_rollSlider;
+    // The slider's own coordinates would be plate 0's delete button in the list: the drag must not reach the
+    // list's row handling.
+    DragSlider(roll, wxEVT_LEFT_DOWN, 20, 10);
+    EXPECT_EQ(canvas->m_plateCount, 3);
+    EXPECT_EQ(canvas->m_selectedPlate, 1);
+
+    struct Case
+    {
+        wxEventType type;
+        int x;
+        double roll;
+    };
+    const Case ends[] = {{wxEVT_LEFT_DOWN, 0, -180.0}, {wxEVT_MOTION, 500, 180.0}, {wxEVT_MOTION, -40, -180.0}};
+    for (const Case& end : ends)
+    {
+        DragSlider(roll, end.type, end.x, 7);
+        EXPECT_EQ(canvas->m_rollText->GetValue(), FormatCFixed(end.roll)) << end.x;
+        EXPECT_EQ(canvas->plateRoll[1], end.roll) << end.x;
+        EXPECT_EQ(view->glPlateRoll[1], end.roll) << end.x;
+    }
+    EXPECT_EQ(view->m_activePlate, 1);
+    EXPECT_EQ(canvas->plateRoll[0], 0.0);
+    EXPECT_EQ(canvas->m_selectedPlate, 1);
+    EXPECT_EQ(canvas->m_plateCount, 3);
+    EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(PlateEditors, OnScreenTheListSizesScrollsRelaysAndRepaints)
+{
+    // Sizes are set where the plates or the window change, before anything was painted.
+    // (The toolkit reports at least the client size.)
+    auto expectVirtualSize = [&](int plates) {
+        const wxSize client = canvas->GetClientSize();
+        EXPECT_EQ(canvas->GetVirtualSize(), wxSize(client.x, std::max(293 * plates + 30, client.y))) << plates;
+    };
+    expectVirtualSize(3);
+    canvas->AddPlate("", "", "", 0, 0, 0, 0, 0, "");
+    expectVirtualSize(4);
+    canvas->DeletePlate(3);
+    expectVirtualSize(3);
+
+    SetSkinColourDefaults(g_skinColours);
+    g_skinColours.Cbg = wxColour(10, 20, 30);
+    g_skinColours.CE1bg = wxColour(200, 100, 50);
+    canvas->SetBackgroundColour(g_skinColours.Cbg);
+    int viewPaints = 0;
+    view->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++viewPaints;
+        event.Skip();
+    });
+    int listPaints = 0;
+    canvas->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++listPaints;
+        event.Skip();
+    });
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return canvas->IsShownOnScreen() && view->IsShownOnScreen(); }, 5000));
+    PumpFor(200);
+    expectVirtualSize(3);
+    canvas->SetSize(430, 600);
+    expectVirtualSize(3);
+    EXPECT_EQ(canvas->GetVirtualSize().x, canvas->GetClientSize().x);
+
+    // The wheel scrolls by 10 units each way and stops at the ends.
+    auto wheel = [&](int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetPosition(wxPoint(300, 100));
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(event);
+        int x = 0;
+        int y = 0;
+        canvas->GetViewStart(&x, &y);
+        return y;
+    };
+    EXPECT_EQ(wheel(-120), 10);
+    EXPECT_EQ(wheel(-120), 20);
+    EXPECT_EQ(wheel(120), 10);
+    EXPECT_EQ(wheel(120), 0);
+    EXPECT_EQ(wheel(120), 0);
+    int bottom = 0;
+    for (int i = 0; i < 5; ++i)
+        bottom = wheel(-120);
+    EXPECT_EQ(wheel(-120), bottom);
+    EXPECT_GT(bottom, 20);
+    canvas->Scroll(0, 0);
+
+    // After a resize the next paint brings the fields back to the selected row.
+    Mouse(wxEVT_MOTION, 300, 293 * 2 + 100);
+    ASSERT_EQ(canvas->m_selectedPlate, 2);
+    for (wxTextCtrl* field : TextFields())
+        field->Move(0, 0);
+    canvas->m_relayoutPending = 1;
+    canvas->SetSize(440, 600);
+    canvas->Refresh();
+    EXPECT_TRUE(PumpUntil([&] { return canvas->m_relayoutPending == 0; }, 3000));
+    for (size_t i = 0; i < TextFields().size(); ++i)
+        EXPECT_EQ(TextFields()[i]->GetPosition(), wxPoint(240, 293 * 2 + kFieldOffsets[i])) << i;
+    // With nothing selected the request waits.
+    canvas->HideEditControls();
+    canvas->m_relayoutPending = 1;
+    listPaints = 0;
+    canvas->Refresh();
+    EXPECT_TRUE(PumpUntil([&] { return listPaints > 0; }, 3000));
+    EXPECT_EQ(canvas->m_relayoutPending, 1);
+
+    // A number the view shows repaints it; the real field of view and the distance do not.
+    struct FieldCase
+    {
+        wxTextCtrl* field;
+        bool repaints;
+    };
+    Mouse(wxEVT_MOTION, 300, 100);
+    const FieldCase fields[] = {{canvas->m_realHfovText, false}, {canvas->m_distanceText, false},
+                                {canvas->m_uText, true},         {canvas->m_vText, true},
+                                {canvas->m_rollText, true},      {canvas->m_hfovText, true},
+                                {canvas->m_camHeightText, true}, {canvas->m_multiText, true},
+                                {canvas->m_gammaText, true}};
+    for (const FieldCase& c : fields)
+    {
+        PumpFor(50);
+        viewPaints = 0;
+        c.field->SetValue("0.75");
+        if (c.repaints)
+            EXPECT_TRUE(PumpUntil([&] { return viewPaints > 0; }, 2000)) << c.field->GetId();
+        else
+        {
+            PumpFor(250);
+            EXPECT_EQ(viewPaints, 0) << c.field->GetId();
+        }
+    }
+    EXPECT_EQ(view->glPlateU[0], 0.75);
+    EXPECT_EQ(view->glPlateHfov[0], 0.75);
+    EXPECT_EQ(view->glPlateGamma[0], 0.75);
+    Queued();
+
+    // The delete button takes the last row away and the whole list is drawn again: where plate 1's row was, the
+    // plain background shows below the add row.
+    auto shownAt = [&](int x, int y) {
+        const wxImage shown = Capture(canvas);
+        return wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+    };
+    canvas->DeletePlate(2);
+    Mouse(wxEVT_MOTION, 300, 293 + 100);
+    ASSERT_EQ(canvas->m_selectedPlate, 1);
+    Mouse(wxEVT_MOTION, 300, 293 + 10);
+    EXPECT_TRUE(PumpUntil([&] { return shownAt(160, 293 + 250) == g_skinColours.CE1bg; }, 3000));
+    listPaints = 0;
+    Mouse(wxEVT_LEFT_DOWN, 20, 293 + 10);
+    ASSERT_EQ(canvas->m_plateCount, 1);
+    EXPECT_TRUE(PumpUntil([&] { return listPaints > 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return shownAt(160, 293 + 250) == g_skinColours.Cbg; }, 3000));
+    expectVirtualSize(1);
 }
