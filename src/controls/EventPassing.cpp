@@ -1,9 +1,17 @@
 #include "controls/EventPassing.h"
 
 #include <wx/event.h>
+#include <wx/toplevel.h>
 
 void PassEventToParent(wxEvent& event)
 {
     event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
     event.Skip();
+}
+
+void CloseOnEvent(wxEvent& event)
+{
+    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+        if (wxWindow* topLevel = wxGetTopLevelParent(window))
+            topLevel->Close(true);
 }

@@ -6,3 +6,7 @@ class wxEvent;
 
 // Lets the event travel on to the parent window once the current handler returns.
 void PassEventToParent(wxEvent& event);
+
+// Closes the dialog or frame the event happened in (a press on the window itself or a click of one of its
+// buttons) as its close box would, but with force: the close cannot be vetoed, and a modal dialog's loop ends.
+void CloseOnEvent(wxEvent& event);

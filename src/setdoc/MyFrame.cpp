@@ -36,6 +36,9 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_SAVE_SET_AS, MyFrame::OnSaveSetAs)
     EVT_MENU(wxID_EXIT, MyFrame::OnExit)
     EVT_MENU(ID_CONFIG, MyFrame::OnConfig)
+    EVT_MENU(wxID_ABOUT, MyFrame::OnAbout)
+    EVT_MENU(ID_VISIT_UPDATES, MyFrame::OnVisitUpdates)
+    EVT_MENU(ID_VISIT_FORUM, MyFrame::OnVisitForum)
     // Drop-down choices.
     EVT_COMBOBOX(ID_PROJECTION, MyFrame::OnProjectionSelected)
     // Buttons, switches, check boxes and sliders.

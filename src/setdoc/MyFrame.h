@@ -246,6 +246,11 @@ private:
     // Saving: Save writes the set's own file, Save as asks for one and makes it the set's own.
     void OnSaveSet(wxCommandEvent& event);
     void OnSaveSetAs(wxCommandEvent& event);
+
+    // Help menu: the About box and the project's two web pages.
+    void OnAbout(wxCommandEvent& event);
+    void OnVisitForum(wxCommandEvent& event);
+    void OnVisitUpdates(wxCommandEvent& event);
     void OnOpenSet(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
     void LoadSetImages(const ReadSet& set);
