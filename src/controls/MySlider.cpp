@@ -74,6 +74,7 @@ void MySlider::OnMouse(wxMouseEvent& event)
     const double t = SliderFractionAt(event.GetX(), m_width);
     m_value = m_min + t * m_range;
     m_altDown = event.AltDown() ? 1 : 0;
+    m_altDrag = m_altDown;
     m_dragBar = SliderBarFor(m_style, m_width, m_height, t);
     m_dragValue = m_value;
     m_dragPaintPending = true;

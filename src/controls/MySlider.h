@@ -27,6 +27,7 @@ public:
     double m_min = 0.0;
     int m_style = 0;                     // 0 bar from the left end, 1 narrow marker
     int m_altDown = 0;                   // Alt held in the last drag event; cleared by any other mouse event
+    int m_altDrag = 0;                   // Alt held in the last drag event; outlasts the release
     double m_range = 1.0;                // maximum minus minimum; 0 becomes 1.0 at the next paint
     int m_barRed = 0, m_barGreen = 0, m_barBlue = 0;
     int m_width = 0, m_height = 0;       // size at the last paint (at construction before it); the drag uses it

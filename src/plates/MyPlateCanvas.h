@@ -71,6 +71,8 @@ public:
     void HideAllControls();
     // Hides every editor and places it on the first plate's row, filled with that plate's values.
     void LayoutPlateControls();
+    // Makes the scrollable height that of the plates' rows and the add row.
+    void UpdateVirtualSize();
 
     int m_relayoutPending = 1;  // 1: the next paint moves the editors to the selected plate's row
     int m_movingPlate = -1;     // the plate whose move icon is lit
@@ -138,7 +140,6 @@ private:
     void PlaceInRow(wxWindow* control, int x, int row, int rowOffset);
     void FillEditor(wxWindow* control, int plate);
     void SelectPlate(int plate);
-    void UpdateVirtualSize();
     void QueueCommand(int id);
     // A number field's text into the selected plate; false when no plate is selected or the text is not a
     // number in full.

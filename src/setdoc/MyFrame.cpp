@@ -24,6 +24,7 @@
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MainWindowIds.h"
+#include "setdoc/MainWindowLayout.h"
 
 wxSize SliderSize;
 
@@ -41,7 +42,18 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_VISIT_FORUM, MyFrame::OnVisitForum)
     // Drop-down choices.
     EVT_COMBOBOX(ID_PROJECTION, MyFrame::OnProjectionSelected)
+    EVT_COMBOBOX(ID_COLLECTION_POPUP, MyFrame::OnSelectCollection)
     // Buttons, switches, check boxes and sliders.
+    EVT_BUTTON(ID_MAP_ICON, MyFrame::OnSelectMap)
+    EVT_BUTTON(ID_MAP_BACKGROUND, MyFrame::OnSelectMap)
+    EVT_BUTTON(ID_MAP_ENVIRONMENT, MyFrame::OnSelectMap)
+    EVT_BUTTON(ID_MAP_REFLECTION, MyFrame::OnSelectMap)
+    EVT_BUTTON(ID_MAP_PLATES, MyFrame::OnSelectMap)
+    EVT_BUTTON(ID_LOAD_MAP_IMAGE, MyFrame::OnLoadMapImage)
+    EVT_BUTTON(ID_LOAD_PREVIEW, MyFrame::OnLoadPreviewImage)
+    EVT_BUTTON(ID_MAKE_PREVIEW, MyFrame::OnMakePreview)
+    EVT_BUTTON(ID_LOAD_OBJECT, MyFrame::OnLoadObject)
+    EVT_BUTTON(ID_OPEN_FOLDER, MyFrame::OnOpenFolder)
     EVT_BUTTON(ID_SLIDER_U, MyFrame::OnSliderU)
     EVT_BUTTON(ID_SLIDER_V, MyFrame::OnSliderV)
     EVT_BUTTON(ID_SLIDER_MULTI, MyFrame::OnSliderMulti)
@@ -54,12 +66,15 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_BUTTON(ID_TOGGLE_HISTOGRAM, MyFrame::OnToggleHistogram)
     EVT_BUTTON(ID_NOW, MyFrame::OnNow)
     // Private commands of the child windows.
+    EVT_BUTTON(ID_REFRESH_PANEL, MyFrame::OnPanelChanged)
     // Text fields.
     EVT_TEXT(ID_NAME_TEXT, MyFrame::OnNameText)
     EVT_TEXT(ID_FILE_TEXT, MyFrame::OnFileNameText)
     EVT_TEXT(ID_COMMENT_TEXT, MyFrame::OnCommentText)
     EVT_TEXT(ID_AUTHOR_TEXT, MyFrame::OnAuthorText)
     EVT_TEXT(ID_LOCATION_TEXT, MyFrame::OnLocationText)
+    EVT_TEXT(ID_SHIFT_U_TEXT, MyFrame::OnShiftUText)
+    EVT_TEXT(ID_SHIFT_V_TEXT, MyFrame::OnShiftVText)
     EVT_TEXT(ID_MAP_HEIGHT_TEXT, MyFrame::OnMapHeightText)
     EVT_TEXT(ID_MULTIPLY_TEXT, MyFrame::OnMultiplyText)
     EVT_TEXT(ID_GAMMA_TEXT, MyFrame::OnGammaText)
@@ -80,6 +95,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_TEXT(ID_OBJECT_TEXT, MyFrame::OnObjectText)
     // The frame's own window events.
     EVT_PAINT(MyFrame::OnPaint)
+    EVT_SIZE(MyFrame::OnSize)
     EVT_CLOSE(MyFrame::OnClose)
 wxEND_EVENT_TABLE()
 
@@ -366,6 +382,8 @@ MyFrame::MyFrame(const wxString& title)
     // sees the key, so the command comes once.
     wxAcceleratorEntry openSet(wxACCEL_ALT, 'O', ID_OPEN_SET);
     SetAcceleratorTable(wxAcceleratorTable(1, &openSet));
+
+    SetMinSize(wxSize(kMainWindowMinWidth, kMainWindowMinHeight));
 }
 
 void MyFrame::SetWindowIcon()

@@ -84,6 +84,25 @@ public:
     void LoadPlateIntoView();
     wxBitmap m_bigPreviewBitmap;  // blank 500 x 250: what the big preview holds while a page has no picture
 
+    // Page buttons, shift fields and map files.
+    // The sun as it stood when a page was chosen with "Apply to Light" ticked: the shifts place it from there.
+    float m_savedSunU = 0.0f;
+    float m_savedSunV = 0.0f;
+    // Shows a folder in the desktop's file manager; when empty, the desktop's default application for it.
+    std::function<void(const wxString& folder)> m_openFolderLauncher;
+    // Tells the user that a file could not be written; when empty, a message box.
+    std::function<void(const wxString& message)> m_showWriteFailure;
+    // What LoadPagePictures found: a thumbnail (the file is an image) and the fitted picture.
+    struct PagePictures
+    {
+        bool thumbnail = false;
+        bool picture = false;
+    };
+    // The page button's thumbnail and the big preview's picture of the icon (kind 0) or a map (1 to 3) from one
+    // decode of the file; the picture is not tried for a file that is no image. Size and statistics as
+    // LoadMapImage leaves them.
+    PagePictures LoadPagePictures(const wxString& path, int kind);
+
     wxString m_programFolder;  // where the settings file and the skin live
 
     wxString m_scratchComment;  // comment of the light or plate section being read
@@ -242,15 +261,6 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
-
-    // Saving: Save writes the set's own file, Save as asks for one and makes it the set's own.
-    void OnSaveSet(wxCommandEvent& event);
-    void OnSaveSetAs(wxCommandEvent& event);
-
-    // Help menu: the About box and the project's two web pages.
-    void OnAbout(wxCommandEvent& event);
-    void OnVisitForum(wxCommandEvent& event);
-    void OnVisitUpdates(wxCommandEvent& event);
     void OnOpenSet(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
     void LoadSetImages(const ReadSet& set);
@@ -264,6 +274,32 @@ private:
     void RefreshIconPage();
     void RefreshMapPage(MapSlot& map);
     void RefreshPlatesPage();
+
+    // Saving: Save writes the set's own file, Save as asks for one and makes it the set's own.
+    void OnSaveSet(wxCommandEvent& event);
+    void OnSaveSetAs(wxCommandEvent& event);
+
+    // Help menu: the About box and the project's two web pages.
+    void OnAbout(wxCommandEvent& event);
+    void OnVisitForum(wxCommandEvent& event);
+    void OnVisitUpdates(wxCommandEvent& event);
+
+    // Page buttons, shift fields, map files and the window's layout.
+    void OnSelectMap(wxCommandEvent& event);
+    void OnShiftUText(wxCommandEvent& event);
+    void OnShiftVText(wxCommandEvent& event);
+    // Stores a shift field's number where the shift rule sends it and moves the slider; returns the number.
+    double ApplyShiftText(float MapSlot::*axis, MySlider* slider, float savedSun, float& sun, const wxString& text);
+    void OnPanelChanged(wxCommandEvent& event);
+    void OnSelectCollection(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLoadMapImage(wxCommandEvent& event);
+    void OnLoadPreviewImage(wxCommandEvent& event);
+    void OnLoadObject(wxCommandEvent& event);
+    void OnMakePreview(wxCommandEvent& event);
+    void OnOpenFolder(wxCommandEvent& event);
+    // The file the user picks in an open dialog; empty when cancelled.
+    wxString ChooseFileToOpen(const wxString& title, const wxString& folder, const wxString& wildcard);
 
     // Editing panel.
     MapSlot* CurrentMap();

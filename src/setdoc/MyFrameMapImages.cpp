@@ -1,5 +1,7 @@
 // The map loaders of the main window and the histogram switch: thin calls on the map-image core, whose results
 // land in m_previewImage for the caller to turn into a bitmap.
+#include <wx/bmpbuttn.h>
+
 #include "app/DisplayBitmapWx.h"
 #include "app/Skin.h"
 #include "controls/ApplySwitchButton.h"
@@ -59,6 +61,45 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
         break;  // the icon and the preview picture keep no float copy
     }
     return true;
+}
+
+namespace {
+
+// Where each page keeps the pictures of its image file.
+struct PagePictureSlots
+{
+    wxBitmap MyFrame::*thumb;
+    wxBitmapButton* MyFrame::*button;
+    wxBitmap MyFrame::*display;
+};
+
+const PagePictureSlots kPagePictureSlots[] = {
+    {&MyFrame::m_iconThumb, &MyFrame::m_iconButton, &MyFrame::m_iconDisplay},
+    {&MyFrame::m_bgThumb, &MyFrame::m_bgButton, &MyFrame::m_backgroundDisplay},
+    {&MyFrame::m_envThumb, &MyFrame::m_envButton, &MyFrame::m_environmentDisplay},
+    {&MyFrame::m_refThumb, &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
+};
+
+}  // namespace
+
+MyFrame::PagePictures MyFrame::LoadPagePictures(const wxString& path, int kind)
+{
+    PagePictures found;
+    if (kind < MAP_ICON || kind > MAP_REFLECTION)
+        return found;
+    const PagePictureSlots& slots = kPagePictureSlots[kind];
+    found.thumbnail = LoadIconThumb(path);
+    if (found.thumbnail)
+    {
+        this->*slots.thumb = wxBitmap(m_previewImage);
+        (this->*slots.button)->SetBitmapLabel(this->*slots.thumb);
+    }
+    m_previewImage.Destroy();
+    found.picture = found.thumbnail && LoadMapImage(path, kind);
+    if (found.picture)
+        this->*slots.display = wxBitmap(m_previewImage);
+    m_previewImage.Destroy();
+    return found;
 }
 
 void MyFrame::UpdateFloatPreview(float gamma, float multiplier, int kind)

@@ -1,0 +1,166 @@
+// The editing panel's file buttons: an image for the icon or the current map, the preview picture, a map's
+// object file, the preview picture made from the background, and the set's folder in the file manager. The set
+// records a chosen file by its name alone; the pictures come from one decode of the file (MyFrameMapImages).
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "app/Settings.h"
+#include "imaging/ImageFile.h"
+#include "platform/Paths.h"
+#include "setdoc/MyFrame.h"
+#include "setdoc/ShiftRules.h"
+
+namespace {
+
+// "*" and not "*.*": on this platform the latter hides names without a dot.
+const char* const kAllFiles = "all files (*)|*";
+const char* const kObjectFiles = "Wavefront obj(*.obj)|*.obj";
+
+constexpr int kPreviewWidth = 600;
+constexpr int kPreviewHeight = 300;
+
+wxString NameOf(const wxString& path)
+{
+    return wxFileName(path).GetFullName();
+}
+
+}  // namespace
+
+wxString MyFrame::ChooseFileToOpen(const wxString& title, const wxString& folder, const wxString& wildcard)
+{
+    wxFileDialog dialog(this, title, folder, "", wildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.GetPath();
+}
+
+void MyFrame::OnLoadMapImage(wxCommandEvent& /*event*/)
+{
+    const wxString path = ChooseFileToOpen("Load Image", CurrentCollectionFolder, kAllFiles);
+    if (path.empty())
+        return;
+    m_loadedWidth = 0;
+    m_loadedHeight = 0;
+    if (m_currentMap == MAP_ICON)
+    {
+        m_header.icoFile = NameOf(path);
+        // The icon counts as present when its picture loads, whether or not its thumbnail did.
+        m_header.iconPresent = LoadPagePictures(path, MAP_ICON).picture ? 1 : 0;
+        if (m_header.iconPresent == 1)
+        {
+            m_header.iconWidth = m_loadedWidth;
+            m_header.iconHeight = m_loadedHeight;
+        }
+    }
+    else if (MapSlot* map = CurrentMap())
+    {
+        map->file = NameOf(path);
+        const PagePictures found = LoadPagePictures(path, m_currentMap);
+        map->present = found.picture ? 1 : 0;
+        map->imageWidth = m_loadedWidth;
+        map->imageHeight = m_loadedHeight;
+        map->stats = m_loadStats;
+    }
+    RefreshPanel();
+}
+
+void MyFrame::OnLoadPreviewImage(wxCommandEvent& /*event*/)
+{
+    // The button shows on the icon page only; a choice made elsewhere would be dropped, so none is asked for.
+    if (m_currentMap != MAP_ICON)
+        return;
+    const wxString path = ChooseFileToOpen("Load Image", CurrentCollectionFolder, kAllFiles);
+    if (path.empty())
+        return;
+    m_header.previewFile = NameOf(path);
+    m_loadedWidth = 0;
+    m_loadedHeight = 0;
+    const int loaded = LoadMapImage(path, MAP_ICON) ? 1 : 0;
+    if (loaded == 1)
+        m_previewDisplay = wxBitmap(m_previewImage);
+    m_previewImage.Destroy();
+    m_header.previewPresent = loaded;
+    m_iconShowsPreview = loaded;
+    RefreshPanel();
+}
+
+void MyFrame::OnLoadObject(wxCommandEvent& /*event*/)
+{
+    const wxString path = ChooseFileToOpen("Load Object", m_imageFolder, kObjectFiles);
+    if (!path.empty())
+        if (MapSlot* map = CurrentMap())
+            map->objectFile = NameOf(path);
+    RefreshPanel();
+}
+
+void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
+{
+    if (m_background.present != 1)
+    {
+        RefreshPanel();
+        return;
+    }
+    FreeImagePtr rescaled;
+    {
+        const wxString source = JoinPath(m_imageFolder, m_background.file);
+        FreeImagePtr background = IsRegularFile(source) ? LoadImageFile(source) : FreeImagePtr();
+        if (background)
+            rescaled.reset(FreeImage_Rescale(background.get(), kPreviewWidth, kPreviewHeight, FILTER_LANCZOS3));
+    }
+    if (!rescaled)
+    {
+        RefreshPanel();
+        return;
+    }
+
+    // Written into the set's folder only, whatever folders the background's name runs through.
+    const wxString name = PreviewNameFor(m_background.file);
+    const wxString target = JoinPath(m_imageFolder, name);
+    wxString error;
+    const bool saved = SaveImage(rescaled.get(), target, FIF_JPEG, &error);
+    rescaled.reset();
+    if (!saved)
+    {
+        // The set keeps naming the preview it had: a name without its picture would be saved with the set.
+        const wxString message = "The preview picture was not made. " + error;
+        if (m_showWriteFailure)
+            m_showWriteFailure(message);
+        else
+            wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+        RefreshPanel();
+        return;
+    }
+
+    m_header.previewFile = name;
+    m_currentMap = MAP_ICON;
+    m_loadedWidth = 0;
+    m_loadedHeight = 0;
+    if (LoadMapImage(target, MAP_ICON))
+    {
+        m_previewDisplay = wxBitmap(m_previewImage);
+        m_previewImage.Destroy();
+        RefreshPanel();
+        m_header.previewPresent = 1;
+        m_iconShowsPreview = 1;
+        m_previewText->SetValue(m_header.previewFile);
+    }
+    else
+    {
+        m_header.previewPresent = 0;
+        m_iconShowsPreview = 0;
+    }
+    RefreshPanel();
+}
+
+void MyFrame::OnOpenFolder(wxCommandEvent& /*event*/)
+{
+    if (m_setFolder.empty())
+        return;
+    if (m_openFolderLauncher)
+        m_openFolderLauncher(m_setFolder);
+    else
+        wxLaunchDefaultApplication(m_setFolder);
+}
