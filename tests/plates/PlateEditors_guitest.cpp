@@ -186,6 +186,8 @@ TEST_F(PlateEditors, TheAddAndDeleteAreas)
 {
     Mouse(wxEVT_LEFT_DOWN, 11, 293 * 3 + 25);
     EXPECT_EQ(canvas->m_plateCount, 4);
+    // The add area sizes the list by the same rule as every other change: the full width.
+    EXPECT_EQ(canvas->GetVirtualSize(), wxSize(canvas->GetClientSize().x, 293 * 4 + 30));
     EXPECT_EQ(Queued(), (std::vector<int>{ID_PLATES_CHANGED, ID_PLATE_ADDED}));
 
     canvas->Scroll(0, 0);
