@@ -31,6 +31,8 @@ wxString NameOf(const wxString& path)
 
 wxString MyFrame::ChooseFileToOpen(const wxString& title, const wxString& folder, const wxString& wildcard)
 {
+    if (m_chooseFile)
+        return m_chooseFile(title, folder, wildcard);
     wxFileDialog dialog(this, title, folder, "", wildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
