@@ -1,7 +1,6 @@
 #include "browser/SetFolderDialogs.h"
 
 #include <wx/bmpbuttn.h>
-#include <wx/dirdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -94,11 +93,7 @@ MyDelDiag::MyDelDiag(wxWindow* parent, wxWindowID id, const wxString& title, con
 
 std::optional<wxString> ChooseDestinationWithDialog(wxWindow* parent, const wxString& startFolder)
 {
-    wxDirDialog dialog(parent, "Select Destination Dir", startFolder, 0, wxPoint(0, 0), wxSize(300, 300),
-                       "Select Destination Dir");
-    if (dialog.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return dialog.GetPath();
+    return ShowFolderDialog(parent, startFolder, "Select Destination Dir", "Select Destination Dir");
 }
 
 FolderChooser g_destinationChooser = ChooseDestinationWithDialog;

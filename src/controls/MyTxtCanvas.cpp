@@ -9,13 +9,18 @@
 
 FolderChooser g_folderChooser = ChooseFolderWithDialog;
 
-std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder)
+std::optional<wxString> ShowFolderDialog(wxWindow* parent, const wxString& startFolder, const wxString& message,
+                                         const wxString& windowName)
 {
-    wxDirDialog dialog(parent, "Plugin path", startFolder, 0, wxPoint(0, 0), wxSize(300, 300),
-                       "Select plugin path");
+    wxDirDialog dialog(parent, message, startFolder, 0, wxPoint(0, 0), wxSize(300, 300), windowName);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return dialog.GetPath();
+}
+
+std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder)
+{
+    return ShowFolderDialog(parent, startFolder, "Plugin path", "Select plugin path");
 }
 
 void RefreshAndPassToParent(wxCommandEvent& event)

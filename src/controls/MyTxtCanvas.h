@@ -21,8 +21,11 @@ inline constexpr int ID_ROW_EDIT_FIELD = 190;
 // Asks the user for a folder, starting at `startFolder`: the folder chosen, or nothing when cancelled.
 using FolderChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& startFolder)>;
 
-// The folder dialog of the settings: message "Plugin path", window name "Select plugin path", at (0, 0),
-// 300 x 300.
+// A folder dialog at (0, 0), 300 x 300, with the given message and window name: the folder chosen, or nothing.
+std::optional<wxString> ShowFolderDialog(wxWindow* parent, const wxString& startFolder, const wxString& message,
+                                         const wxString& windowName);
+
+// The folder dialog of the settings: message "Plugin path", window name "Select plugin path".
 std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder);
 
 // What the folder list and the settings dialog ask; tests put their own answer here.

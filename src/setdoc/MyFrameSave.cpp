@@ -25,10 +25,6 @@ ReplaceQuestion g_askReplaceSet = [](wxWindow* parent, const wxString& path) {
     return wxMessageBox(message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
 };
 
-SaveFailureMessage g_showSaveFailure = [](wxWindow* parent, const wxString& message) {
-    wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, parent);
-};
-
 wxString WithSetExtension(const wxString& path)
 {
     const size_t slash = path.find_last_of(g_pathSeparator);
@@ -59,9 +55,13 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 bool WriteAndReport(MyFrame& frame, const wxString& path)
 {
     const WriteResult written = frame.WriteSetFile(path);
-    if (!written)
-        g_showSaveFailure(&frame, written.message);
-    return written.ok;
+    if (written)
+        return true;
+    if (frame.m_showWriteFailure)
+        frame.m_showWriteFailure(written.message);
+    else
+        wxMessageBox(written.message, "Tessaro", wxOK | wxICON_ERROR, &frame);
+    return false;
 }
 
 }  // namespace

@@ -18,10 +18,6 @@ extern SaveSetChooser g_saveSetChooser;
 using ReplaceQuestion = std::function<bool(wxWindow* parent, const wxString& path)>;
 extern ReplaceQuestion g_askReplaceSet;
 
-// Tells the user that the set could not be written.
-using SaveFailureMessage = std::function<void(wxWindow* parent, const wxString& message)>;
-extern SaveFailureMessage g_showSaveFailure;
-
 // The path with ".vxl" added when its file name has no extension, as a save dialog filtered to set files
 // would do; any other extension is the user's choice and stays.
 wxString WithSetExtension(const wxString& path);

@@ -25,7 +25,6 @@ protected:
     {
         m_savedChooser = g_saveSetChooser;
         m_savedQuestion = g_askReplaceSet;
-        m_savedMessage = g_showSaveFailure;
         m_savedCollection = CurrentCollectionFolder;
         CurrentCollectionFolder = folder.Path();
         g_saveSetChooser = [this](wxWindow*, const wxString& start) -> std::optional<wxString> {
@@ -40,8 +39,8 @@ protected:
             questions.push_back(path);
             return replace;
         };
-        g_showSaveFailure = [this](wxWindow*, const wxString& message) { messages.push_back(message); };
         frame = new MyFrame("Tessaro");
+        frame->m_showWriteFailure = [this](const wxString& message) { messages.push_back(message); };
     }
     void TearDown() override
     {
@@ -49,7 +48,6 @@ protected:
         PumpFor(20);
         g_saveSetChooser = m_savedChooser;
         g_askReplaceSet = m_savedQuestion;
-        g_showSaveFailure = m_savedMessage;
         CurrentCollectionFolder = m_savedCollection;
     }
     void Command(int id)
@@ -84,7 +82,6 @@ protected:
 
 private:
     SaveSetChooser m_savedChooser;
-    SaveFailureMessage m_savedMessage;
     wxString m_savedCollection;
 };
 
