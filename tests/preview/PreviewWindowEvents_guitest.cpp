@@ -43,8 +43,12 @@ protected:
     }
     void TearDown() override
     {
+        // Gone before the fixture is: the handlers bound above refer to it.
         frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(PumpUntil([this] {
+            wxTheApp->ProcessIdle();
+            return !wxTopLevelWindows.Find(frame);
+        }));
     }
 
     static void Send(wxWindow* window, wxEventType type, int x, int y, bool left = false, bool middle = false,

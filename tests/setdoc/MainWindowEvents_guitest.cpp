@@ -21,39 +21,12 @@
 namespace mainwindow {
 namespace {
 
-void Click(wxWindow* control)
-{
-    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
-    click.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(click);
-}
-
 void Queue(wxWindow* sender, int id)
 {
     auto* command = new wxCommandEvent(wxEVT_BUTTON, id);
     command->SetEventObject(sender);
     sender->GetEventHandler()->QueueEvent(command);
 }
-
-void SendMouse(wxWindow* target, wxEventType type, int x, bool leftHeld, bool alt)
-{
-    wxMouseEvent event(type);
-    event.SetEventObject(target);
-    event.SetId(target->GetId());
-    event.SetPosition(wxPoint(x, 7));
-    event.SetLeftDown(leftHeld);
-    event.SetAltDown(alt);
-    target->GetEventHandler()->ProcessEvent(event);
-}
-
-// Press, drag and release as the user drags a slider; Alt is set on the events themselves.
-void Drag(MySlider* slider, int fromX, int toX, bool alt)
-{
-    SendMouse(slider, wxEVT_LEFT_DOWN, fromX, true, alt);
-    SendMouse(slider, wxEVT_MOTION, toX, true, alt);
-    SendMouse(slider, wxEVT_LEFT_UP, toX, false, alt);
-}
-
 
 class MainWindowEvents : public StartedEditor
 {

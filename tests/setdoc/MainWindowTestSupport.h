@@ -9,6 +9,7 @@
 
 #include "app/Skin.h"
 #include "app/StartUp.h"
+#include "controls/MySlider.h"
 #include "platform/Paths.h"
 #include "setdoc/MyFrame.h"
 #include "support/GuiTestSupport.h"
@@ -38,6 +39,39 @@ public:
         SetSkinColourDefaults(g_skinColours);
     }
 };
+
+// A mouse event over a control at x (y 7), with the left button and Alt as given.
+inline wxMouseEvent Mouse(wxWindow* target, wxEventType type, int x, bool leftHeld, bool alt)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(target);
+    event.SetId(target->GetId());
+    event.SetPosition(wxPoint(x, 7));
+    event.SetLeftDown(leftHeld);
+    event.SetAltDown(alt);
+    return event;
+}
+
+inline void Send(wxWindow* target, wxMouseEvent event)
+{
+    target->GetEventHandler()->ProcessEvent(event);
+}
+
+// Press at one x, drag to another, release: as the user drags a slider.
+inline void Drag(MySlider* slider, int fromX, int toX, bool alt)
+{
+    Send(slider, Mouse(slider, wxEVT_LEFT_DOWN, fromX, true, alt));
+    Send(slider, Mouse(slider, wxEVT_MOTION, toX, true, alt));
+    Send(slider, Mouse(slider, wxEVT_LEFT_UP, toX, false, alt));
+}
+
+// The control's click, as its owner receives it.
+inline void Click(wxWindow* control)
+{
+    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
+    click.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(click);
+}
 
 // The program's start over the built skin: the build folder holds no settings file to read, and none is written
 // there; no browser runs.

@@ -1,7 +1,6 @@
 // The editing panel's file buttons in the started editor, their dialogs answered by the test: loading images,
 // the preview picture and object files, making the preview picture from the background, and opening the set's
 // folder.
-#include <atomic>
 #include <vector>
 
 #include <wx/bmpbuttn.h>
@@ -14,43 +13,13 @@
 #include "controls/ApplyButton.h"
 #include "imaging/ImageFile.h"
 #include "lights/MyBigFrame.h"
+#include "setdoc/ImageReadCounter.h"
 #include "setdoc/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace mainwindow {
 namespace {
-
-std::atomic<long long> g_bytesRead{0};
-unsigned (*g_realRead)(void*, unsigned, unsigned, fi_handle) = nullptr;
-
-unsigned DLL_CALLCONV CountingRead(void* buffer, unsigned size, unsigned count, fi_handle handle)
-{
-    const unsigned items = g_realRead(buffer, size, count, handle);
-    g_bytesRead += static_cast<long long>(items) * size;
-    return items;
-}
-
-// Counts the bytes the image library reads through the program's load procedure while it lives.
-class ReadCounter
-{
-public:
-    ReadCounter()
-    {
-        g_realRead = FreeImageIoProcs.read_proc;
-        FreeImageIoProcs.read_proc = CountingRead;
-        g_bytesRead = 0;
-    }
-    ~ReadCounter() { FreeImageIoProcs.read_proc = g_realRead; }
-    long long Take() { return g_bytesRead.exchange(0); }
-};
-
-void Click(wxWindow* control)
-{
-    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
-    click.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(click);
-}
 
 wxString MakeFolder(const wxString& parent, const wxString& name)
 {

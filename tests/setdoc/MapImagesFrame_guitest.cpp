@@ -1,41 +1,16 @@
 // The main window's map loaders on files made by the test: thumbnails, previews, float copies, one decode per
 // file, the float preview and the histogram switch.
-#include <atomic>
-
 #include "app/Skin.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyHistoFrame.h"
 #include "imaging/ImageFile.h"
+#include "setdoc/ImageReadCounter.h"
 #include "setdoc/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace mainwindow {
 namespace {
-
-std::atomic<long long> g_bytesRead{0};
-unsigned (*g_realRead)(void*, unsigned, unsigned, fi_handle) = nullptr;
-
-unsigned DLL_CALLCONV CountingRead(void* buffer, unsigned size, unsigned count, fi_handle handle)
-{
-    const unsigned items = g_realRead(buffer, size, count, handle);
-    g_bytesRead += static_cast<long long>(items) * size;
-    return items;
-}
-
-// Counts the bytes the image library reads through the program's load procedure while it lives.
-class ReadCounter
-{
-public:
-    ReadCounter()
-    {
-        g_realRead = FreeImageIoProcs.read_proc;
-        FreeImageIoProcs.read_proc = CountingRead;
-        g_bytesRead = 0;
-    }
-    ~ReadCounter() { FreeImageIoProcs.read_proc = g_realRead; }
-    long long Take() { return g_bytesRead.exchange(0); }
-};
 
 wxString WriteImage(const TempFolder& folder, const wxString& name, FIBITMAP* image, FREE_IMAGE_FORMAT format)
 {

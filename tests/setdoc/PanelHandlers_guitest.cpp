@@ -21,37 +21,6 @@
 namespace mainwindow {
 namespace {
 
-wxMouseEvent Mouse(wxWindow* target, wxEventType type, int x, bool leftHeld, bool alt)
-{
-    wxMouseEvent event(type);
-    event.SetEventObject(target);
-    event.SetId(target->GetId());
-    event.SetPosition(wxPoint(x, 7));
-    event.SetLeftDown(leftHeld);
-    event.SetAltDown(alt);
-    return event;
-}
-
-void Send(wxWindow* target, wxMouseEvent event)
-{
-    target->GetEventHandler()->ProcessEvent(event);
-}
-
-// Press at one x, drag to another, release: as the user drags a slider.
-void Drag(MySlider* slider, int fromX, int toX, bool alt)
-{
-    Send(slider, Mouse(slider, wxEVT_LEFT_DOWN, fromX, true, alt));
-    Send(slider, Mouse(slider, wxEVT_MOTION, toX, true, alt));
-    Send(slider, Mouse(slider, wxEVT_LEFT_UP, toX, false, alt));
-}
-
-void Click(wxWindow* control)
-{
-    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
-    click.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(click);
-}
-
 class PanelHandlers : public StartedEditor
 {
 protected:
