@@ -24,6 +24,7 @@
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
+#include "setdoc/MyFrameSave.h"
 #include "support/TestSupport.h"
 
 namespace mainwindow {
@@ -206,10 +207,13 @@ protected:
         wxTEST_DIALOG(frame->ProcessWindowEvent(open), wxExpectModal<wxFileDialog>(path));
     }
 
+    // A click on the page's button in the left column.
     void ShowPage(int page)
     {
-        frame->m_currentMap = page;
-        frame->RefreshPanel();
+        const int buttons[] = {ID_MAP_ICON, ID_MAP_BACKGROUND, ID_MAP_ENVIRONMENT, ID_MAP_REFLECTION, ID_MAP_PLATES};
+        wxCommandEvent click(wxEVT_BUTTON, buttons[page]);
+        frame->ProcessWindowEvent(click);
+        ASSERT_EQ(frame->m_currentMap, page);
     }
 
 private:
@@ -347,8 +351,17 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     ShowPage(MAP_ICON);
     PumpFor(50);
 
-    const WriteResult saved = frame->WriteSetFile(frame->m_setPath);
-    ASSERT_TRUE(saved.ok) << saved.message;
+    // File > Save: the opened set's own file, without a question.
+    int asked = 0;
+    g_saveSetChooser = [&asked](wxWindow*, const wxString&) -> std::optional<wxString> {
+        ++asked;
+        return std::nullopt;
+    };
+    WriteFileBytes(set.path, "overwritten by the save");
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    g_saveSetChooser = ChooseSaveSetWithDialog;
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
 }
 
@@ -414,6 +427,17 @@ TEST_F(OpenSet, UnreadableFilesAndNamesLoadNothingAndRecordNoPath)
         EXPECT_EQ(frame->m_header.name, "");
         EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 0);
         EXPECT_EQ(frame->m_background.present, 0);
+        // Save asks for a file instead of writing the emptied editor anywhere.
+        int asked = 0;
+        g_saveSetChooser = [&asked](wxWindow*, const wxString&) -> std::optional<wxString> {
+            ++asked;
+            return std::nullopt;
+        };
+        wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+        frame->ProcessWindowEvent(save);
+        g_saveSetChooser = ChooseSaveSetWithDialog;
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
     }
 
     ASSERT_EQ(::mkfifo(JoinPath(set.folder, "pipe.hdr").utf8_str(), 0600), 0);
