@@ -40,6 +40,25 @@ const MapPage kMapPages[] = {
      &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
 };
 
+// A plate's number as the list keeps it and, where the view draws with it, as the view's entry keeps it.
+struct PlateNumberSetter
+{
+    std::optional<double> ReadPlate::*value;
+    void (PlateList::*list)(double);
+    void (PlateViewState::*view)(int, double);  // null: the view does not use it
+};
+
+const PlateNumberSetter kPlateNumberSetters[] = {
+    {&ReadPlate::u, &PlateList::SetU, &PlateViewState::SetPlateU},
+    {&ReadPlate::v, &PlateList::SetV, &PlateViewState::SetPlateV},
+    {&ReadPlate::roll, &PlateList::SetRoll, &PlateViewState::SetPlateRoll},
+    {&ReadPlate::hfov, &PlateList::SetHfov, &PlateViewState::SetPlateHfov},
+    {&ReadPlate::realHfov, &PlateList::SetRealHfov, nullptr},
+    {&ReadPlate::multi, &PlateList::SetMulti, &PlateViewState::SetPlateMulti},
+    {&ReadPlate::gamma, &PlateList::SetGamma, &PlateViewState::SetPlateGamma},
+    {&ReadPlate::distance, &PlateList::SetDistance, nullptr},
+};
+
 wxBitmap BlackBitmap(int width, int height)
 {
     return wxBitmap(wxImage(width, height, true), 24);
@@ -177,45 +196,18 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
             m_plateCanvas->LoadPlateThumb(*plate.thumb);
         if (plate.preview)
             m_plateCanvas->SetPlatePreview(*plate.preview);
-        if (plate.u)
-        {
-            m_plateCanvas->SetU(*plate.u);
-            m_plateView->SetPlateU(entry, *plate.u);
-        }
-        if (plate.v)
-        {
-            m_plateCanvas->SetV(*plate.v);
-            m_plateView->SetPlateV(entry, *plate.v);
-        }
-        if (plate.roll)
-        {
-            m_plateCanvas->SetRoll(*plate.roll);
-            m_plateView->SetPlateRoll(entry, *plate.roll);
-        }
-        if (plate.hfov)
-        {
-            m_plateCanvas->SetHfov(*plate.hfov);
-            m_plateView->SetPlateHfov(entry, *plate.hfov);
-        }
-        if (plate.realHfov)
-            m_plateCanvas->SetRealHfov(*plate.realHfov);
-        if (plate.multi)
-        {
-            m_plateCanvas->SetMulti(*plate.multi);
-            m_plateView->SetPlateMulti(entry, *plate.multi);
-        }
-        if (plate.gamma)
-        {
-            m_plateCanvas->SetGamma(*plate.gamma);
-            m_plateView->SetPlateGamma(entry, *plate.gamma);
-        }
+        for (const PlateNumberSetter& setter : kPlateNumberSetters)
+            if (const std::optional<double>& value = plate.*setter.value)
+            {
+                (m_plateCanvas->*setter.list)(*value);
+                if (setter.view)
+                    (m_plateView->*setter.view)(entry, *value);
+            }
         if (plate.width)
         {
             m_plateCanvas->SetWidth(*plate.width);
             m_plateView->SetPlateWidth(entry, *plate.width);
         }
-        if (plate.distance)
-            m_plateCanvas->SetDistance(*plate.distance);
         if (plate.height)
         {
             m_plateCanvas->SetHeight(*plate.height);
