@@ -92,6 +92,7 @@ public:
     std::function<void(const wxString& folder)> m_openFolderLauncher;
     // Tells the user that a file could not be written; when empty, a message box.
     std::function<void(const wxString& message)> m_showWriteFailure;
+    void ShowWriteFailure(const wxString& message);
     // Asks for a file to open (title, start folder, wildcard): its path, or empty when the user cancelled; when
     // empty, the file dialog.
     std::function<wxString(const wxString& title, const wxString& folder, const wxString& wildcard)> m_chooseFile;

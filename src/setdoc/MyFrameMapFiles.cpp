@@ -3,7 +3,6 @@
 // records a chosen file by its name alone; the pictures come from one decode of the file (MyFrameMapImages).
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -128,10 +127,7 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
     {
         // The set keeps naming the preview it had: a name without its picture would be saved with the set.
         const wxString message = "The preview picture was not made. " + error;
-        if (m_showWriteFailure)
-            m_showWriteFailure(message);
-        else
-            wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+        ShowWriteFailure(message);
         RefreshPanel();
         return;
     }

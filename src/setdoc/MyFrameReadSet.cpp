@@ -28,16 +28,15 @@ struct MapPage
     bool ReadSet::*named;
     wxBitmap MyFrame::*thumb;
     wxBitmapButton* MyFrame::*button;
-    wxBitmap MyFrame::*display;
 };
 
 const MapPage kMapPages[] = {
     {MAP_BACKGROUND, &SetDocument::m_background, &ReadSet::backgroundNamed, &MyFrame::m_bgThumb,
-     &MyFrame::m_bgButton, &MyFrame::m_backgroundDisplay},
+     &MyFrame::m_bgButton},
     {MAP_ENVIRONMENT, &SetDocument::m_environment, &ReadSet::environmentNamed, &MyFrame::m_envThumb,
-     &MyFrame::m_envButton, &MyFrame::m_environmentDisplay},
+     &MyFrame::m_envButton},
     {MAP_REFLECTION, &SetDocument::m_reflection, &ReadSet::reflectionNamed, &MyFrame::m_refThumb,
-     &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
+     &MyFrame::m_refButton},
 };
 
 // A plate's number as the list keeps it and, where the view draws with it, as the view's entry keeps it.
@@ -226,23 +225,12 @@ void MyFrame::LoadSetImages(const ReadSet& set)
     m_header.iconPresent = 0;
     if (set.iconNamed && !m_header.icoFile.empty())
     {
-        const wxString path = JoinPath(m_imageFolder, m_header.icoFile);
-        // A file that is no image is not opened a second time for the picture.
-        const bool recognised = LoadIconThumb(path);
-        if (recognised)
+        if (LoadPagePictures(JoinPath(m_imageFolder, m_header.icoFile), MAP_ICON).picture)
         {
-            m_iconThumb = wxBitmap(m_previewImage);
-            m_iconButton->SetBitmapLabel(m_iconThumb);
-        }
-        m_previewImage.Destroy();
-        if (recognised && LoadMapImage(path, MAP_ICON))
-        {
-            m_iconDisplay = wxBitmap(m_previewImage);
             m_header.iconWidth = m_loadedWidth;
             m_header.iconHeight = m_loadedHeight;
             m_header.iconPresent = 1;
         }
-        m_previewImage.Destroy();
     }
 
     m_loadedWidth = 0;
@@ -266,22 +254,11 @@ void MyFrame::LoadSetImages(const ReadSet& set)
         map.present = 0;
         if (!(set.*page.named) || map.file.empty())
             continue;
-        const wxString path = JoinPath(m_imageFolder, map.file);
-        const bool recognised = LoadIconThumb(path);
-        if (recognised)
+        if (LoadPagePictures(JoinPath(m_imageFolder, map.file), page.kind).picture)
         {
-            this->*page.thumb = wxBitmap(m_previewImage);
-            (this->*page.button)->SetBitmapLabel(this->*page.thumb);
-        }
-        m_previewImage.Destroy();
-        const bool loaded = recognised && LoadMapImage(path, page.kind);
-        if (loaded)
-        {
-            this->*page.display = wxBitmap(m_previewImage);
             map.stats = m_loadStats;
             map.present = 1;
         }
-        m_previewImage.Destroy();
         map.imageWidth = m_loadedWidth;
         map.imageHeight = m_loadedHeight;
     }

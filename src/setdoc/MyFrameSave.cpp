@@ -57,14 +57,19 @@ bool WriteAndReport(MyFrame& frame, const wxString& path)
     const WriteResult written = frame.WriteSetFile(path);
     if (written)
         return true;
-    if (frame.m_showWriteFailure)
-        frame.m_showWriteFailure(written.message);
-    else
-        wxMessageBox(written.message, "Tessaro", wxOK | wxICON_ERROR, &frame);
+    frame.ShowWriteFailure(written.message);
     return false;
 }
 
 }  // namespace
+
+void MyFrame::ShowWriteFailure(const wxString& message)
+{
+    if (m_showWriteFailure)
+        m_showWriteFailure(message);
+    else
+        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+}
 
 void MyFrame::OnSaveSet(wxCommandEvent&)
 {
