@@ -2,7 +2,6 @@
 // lines are read into plain records first (SetFileReader.h); here they reach the light list, the plate list and
 // the plate view through their own setters, then the images are loaded, each file decoded once.
 #include <wx/bmpbuttn.h>
-#include <wx/filedlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -75,13 +74,11 @@ void TakeMap(MapSlot& target, const MapSlot& read)
 
 void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
 {
-    wxFileDialog dialog(this, "Load Vexa", CurrentCollectionFolder, wxString(), "Vexa files (*.vxl)|*.vxl;*.vxk",
-                        wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK)
+    const wxString path = ChooseFileToOpen("Load Vexa", CurrentCollectionFolder, "Vexa files (*.vxl)|*.vxl;*.vxk");
+    if (path.empty())
         return;
-    // The folder and the name, which the toolkit reports the same whether the user or a test answered.
-    const wxString folder = dialog.GetDirectory();
-    const wxString path = JoinPath(folder, dialog.GetFilename());
+    // The set's own folder, not the one the dialog was showing: a path typed into the dialog may lead elsewhere.
+    const wxString folder = FolderOf(path);
     // A path recorded after a failed read would let the next Save write the emptied set over that file.
     if (!ReadSetFile(path, folder))
         return;

@@ -25,6 +25,7 @@
 #include "setdoc/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "setdoc/MyFrameSave.h"
+#include "support/FileDialogAnswer.h"
 #include "support/TestSupport.h"
 
 namespace mainwindow {
@@ -200,11 +201,20 @@ protected:
         StartedEditor::TearDown();
     }
 
-    // File > Open with the dialog answered by the given path.
+    // File > Open with the file dialog answered by the given path.
     void OpenThroughMenu(const wxString& path)
     {
         wxCommandEvent open(wxEVT_MENU, ID_OPEN_SET);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(open), wxExpectModal<wxFileDialog>(path));
+        wxTEST_DIALOG(frame->ProcessWindowEvent(open), FileDialogAnswer(path));
+    }
+
+    // File > Open choosing a path no open dialog would offer (a missing file, a folder).
+    void OpenChosen(const wxString& path)
+    {
+        frame->m_chooseFile = [path](const wxString&, const wxString&, const wxString&) { return path; };
+        wxCommandEvent open(wxEVT_MENU, ID_OPEN_SET);
+        frame->ProcessWindowEvent(open);
+        frame->m_chooseFile = nullptr;
     }
 
     // A click on the page's button in the left column.
@@ -420,7 +430,7 @@ TEST_F(OpenSet, UnreadableFilesAndNamesLoadNothingAndRecordNoPath)
     {
         SCOPED_TRACE(std::string(path.utf8_str()));
         OpenThroughMenu(set.path);
-        OpenThroughMenu(path);
+        OpenChosen(path);
         EXPECT_EQ(frame->m_hasSetPath, 0);
         EXPECT_EQ(frame->m_setPath, "");
         EXPECT_EQ(frame->m_setFolder, "");

@@ -13,6 +13,7 @@
 #include "setdoc/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/MyFrameSave.h"
+#include "support/FileDialogAnswer.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -181,34 +182,17 @@ TEST_F(SaveSet, AFailedWriteSaysSoOnceAndChangesNothing)
 }
 
 // The save dialog and the question as the program shows them, answered through the toolkit's dialog hook.
-class SaveDialogAnswer : public wxExpectModalBase<wxFileDialog, SaveDialogAnswer>
-{
-public:
-    SaveDialogAnswer(const wxString& path, wxString* seen) : m_path(path), m_seen(seen) {}
-
-protected:
-    int OnInvoked(wxFileDialog* dialog) const override
-    {
-        *m_seen = dialog->GetMessage() + "|" + dialog->GetDirectory() + "|" + dialog->GetWildcard() + "|" +
-                  dialog->GetFilename() + "|" + ((dialog->GetWindowStyle() & wxFD_OVERWRITE_PROMPT) ? "ask" : "");
-        dialog->SetPath(m_path);
-        // GTK takes the new folder in asynchronously; until then the dialog names no file.
-        PumpUntil([&] { return !dialog->GetPath().empty(); }, 2000);
-        return wxID_OK;
-    }
-
-private:
-    wxString m_path;
-    wxString* m_seen;
-};
-
 TEST_F(SaveSet, TheRealDialogAndQuestion)
 {
     g_saveSetChooser = ChooseSaveSetWithDialog;
     g_askReplaceSet = m_savedQuestion;
     WriteFileBytes(folder.File("Alps.vxl"), "kept");
     wxString seen;
-    wxTEST_DIALOG(Command(ID_SAVE_SET_AS), SaveDialogAnswer(folder.File("Alps"), &seen),
+    const auto look = [&seen](wxFileDialog& dialog) {
+        seen = dialog.GetMessage() + "|" + dialog.GetDirectory() + "|" + dialog.GetWildcard() + "|" +
+               dialog.GetFilename() + "|" + ((dialog.GetWindowStyle() & wxFD_OVERWRITE_PROMPT) ? "ask" : "");
+    };
+    wxTEST_DIALOG(Command(ID_SAVE_SET_AS), FileDialogAnswer(folder.File("Alps"), look),
                   wxExpectModal<wxMessageDialog>(wxID_NO));
     EXPECT_EQ(seen, "Save Vexa as...|" + folder.Path() + "|Vexa files (*.vxl)|*.vxl||");
     EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), "kept");
