@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs one GUI test process under an X server of its own. The server picks a free display number itself and
+# reports it once it accepts connections, so many test processes can start at once without two of them choosing
+# the same display (which a search for free lock files cannot promise).
+set -u
+dir=$(mktemp -d) || exit 1
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$server" ] && wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+server=$!
+for _ in $(seq 1 400); do
+    [ -s "$dir/display" ] && break
+    if ! kill -0 "$server" 2>/dev/null; then
+        cat "$dir/server.log" >&2
+        echo "the X server for the test did not start" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+display=$(head -n 1 "$dir/display")
+if [ -z "$display" ]; then
+    echo "the X server for the test reported no display" >&2
+    exit 1
+fi
+
+DISPLAY=":$display" "$@"
+status=$?
+exit "$status"
