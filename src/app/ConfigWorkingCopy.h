@@ -10,8 +10,8 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
-#include "app/Settings.h"
-#include "app/Skin.h"
+#include "settings/Settings.h"
+#include "skin/Skin.h"
 
 // The number a field's text starts with (blanks skipped, the rest ignored, a point as decimal separator), or
 // nothing when the text does not start with one.

@@ -3,7 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/log.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/EventPassing.h"
 #include "platform/Paths.h"
 

@@ -1,7 +1,7 @@
 #include <optional>
 
 #include "app/MyFrameSettingsCommands.h"
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "setdoc/MyFrame.h"

@@ -3,9 +3,9 @@
 #include <wx/msgdlg.h>
 
 #include "app/MyConfigDialog.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
-#include "app/Skin.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "skin/Skin.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "setdoc/MyFrame.h"

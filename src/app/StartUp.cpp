@@ -5,8 +5,8 @@
 #include <wx/log.h>
 
 #include "app/CommandLine.h"
-#include "app/Settings.h"
-#include "app/Skin.h"
+#include "settings/Settings.h"
+#include "skin/Skin.h"
 #include "browser/BrowseResult.h"
 #include "controls/ApplySwitchButton.h"
 #include "imaging/FilmLut.h"

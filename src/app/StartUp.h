@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "app/SettingsFolder.h"
+#include "settings/SettingsFolder.h"
 
 class MyFrame;
 

@@ -4,7 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/ApplyButton.h"
 
 wxBEGIN_EVENT_TABLE(MySetFolderDialog, wxDialog)

@@ -2,7 +2,7 @@
 
 #include <wx/dc.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 
 wxBEGIN_EVENT_TABLE(ApplyButton, MyDrawnControl)
     EVT_MOUSE_EVENTS(ApplyButton::OnMouse)

@@ -3,7 +3,7 @@
 #include <wx/dc.h>
 #include <wx/stattext.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/DrawnControlRules.h"
 
 wxBEGIN_EVENT_TABLE(MyCheckbox, MyDrawnControl)

@@ -6,8 +6,8 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "app/DisplayBitmapWx.h"
-#include "app/Skin.h"
+#include "skin/DisplayBitmapWx.h"
+#include "skin/Skin.h"
 #include "controls/EventPassing.h"
 #include "controls/FullViewRules.h"
 #include "imaging/SharedFloatImage.h"

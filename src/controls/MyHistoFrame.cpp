@@ -2,7 +2,7 @@
 
 #include <wx/dc.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "platform/Saturate.h"
 
 wxBEGIN_EVENT_TABLE(MyHistoFrame, MyDrawnControl)

@@ -3,7 +3,7 @@
 #include <wx/dc.h>
 #include <wx/stattext.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 
 wxBEGIN_EVENT_TABLE(MyIcns, MyDrawnControl)
     EVT_MOUSE_EVENTS(MyIcns::OnMouse)

@@ -5,7 +5,7 @@
 #include <wx/dc.h>
 #include <wx/stattext.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "controls/MyPopupDialog.h"

@@ -2,7 +2,7 @@
 
 #include <wx/dcclient.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/MyPopup.h"
 

@@ -4,7 +4,7 @@
 #include <wx/dirdlg.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/EventPassing.h"
 
 FolderChooser g_folderChooser = ChooseFolderWithDialog;

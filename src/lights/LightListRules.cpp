@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lights/LightList.h"
+#include "document/LightList.h"
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "setdoc/SetModel.h"
+#include "document/SetModel.h"
 
 struct LightList;
 

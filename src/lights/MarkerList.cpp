@@ -1,6 +1,6 @@
 #include "lights/MarkerList.h"
 
-#include "lights/LightList.h"
+#include "document/LightList.h"
 
 void MarkerList::AddMarker(double u, double v, int red, int green, int blue)
 {

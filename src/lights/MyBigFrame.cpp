@@ -2,7 +2,7 @@
 
 #include <wx/dc.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/EventPassing.h"
 #include "lights/BigPreviewRules.h"
 

@@ -6,10 +6,10 @@
 #include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/EventPassing.h"
 #include "lights/MyBigFrame.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyLightCanvas, wxScrolledWindow);
 

@@ -10,7 +10,7 @@
 #include <wx/scrolwin.h>
 
 #include "controls/MyColorButton.h"
-#include "lights/LightList.h"
+#include "document/LightList.h"
 #include "lights/LightListRules.h"
 #include "lights/MarkerList.h"
 

@@ -8,7 +8,7 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/ApplyButton.h"
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
@@ -18,7 +18,7 @@
 #include "plates/PlateListRules.h"
 #include "plates/PlateThumbnail.h"
 #include "preview/GLCanvasPlate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyPlateCanvas, wxScrolledWindow);
 

@@ -8,7 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
 
-#include "plates/PlateList.h"
+#include "document/PlateList.h"
 #include "preview/PlateViewState.h"
 
 class ApplyButton;

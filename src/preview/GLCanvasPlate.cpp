@@ -7,7 +7,7 @@
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "preview/PlateViewMath.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 
 static_assert(sizeof(GLuint) == sizeof(unsigned int), "texture names are kept as unsigned int");
 

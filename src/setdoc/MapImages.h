@@ -10,7 +10,7 @@
 
 #include "imaging/DisplayBitmap.h"
 #include "platform/FreeImageHandle.h"
-#include "setdoc/SetModel.h"
+#include "document/SetModel.h"
 
 // What opening an image file came to.
 enum class DecodeResult

@@ -9,8 +9,8 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "app/Settings.h"
-#include "app/Skin.h"
+#include "settings/Settings.h"
+#include "skin/Skin.h"
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
@@ -23,7 +23,7 @@
 #include "platform/Paths.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowLayout.h"
 
 wxSize SliderSize;
@@ -647,7 +647,13 @@ void MyFrame::CreateMenuBar()
 
 void MyFrame::ClearSet()
 {
-    ClearDocument(m_lightCanvas, m_plateCanvas, m_plateView);
+    ClearDocument(m_lightCanvas, m_plateCanvas);
+}
+
+void MyFrame::ResetPlateView()
+{
+    if (m_plateView)
+        m_plateView->ClearForEmptySet();
 }
 
 void MyFrame::ReleaseThumbnails()

@@ -12,7 +12,7 @@
 #include "setdoc/MapImages.h"
 #include "setdoc/PanelRefreshRules.h"
 #include "setdoc/PanelRules.h"
-#include "setdoc/SetDocument.h"
+#include "document/SetDocument.h"
 
 class ApplyButton;
 class ApplySwitchButton;
@@ -247,6 +247,7 @@ public:
 
 protected:
     void ReleaseThumbnails() override;
+    void ResetPlateView() override;
 
 private:
     void CreateLabels();

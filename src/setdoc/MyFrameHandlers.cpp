@@ -12,7 +12,7 @@
 #include "lights/MyBigFrame.h"
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/PanelRules.h"
 

@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "setdoc/MyFrame.h"

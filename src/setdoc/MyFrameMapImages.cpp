@@ -2,8 +2,8 @@
 // land in m_previewImage for the caller to turn into a bitmap.
 #include <wx/bmpbuttn.h>
 
-#include "app/DisplayBitmapWx.h"
-#include "app/Skin.h"
+#include "skin/DisplayBitmapWx.h"
+#include "skin/Skin.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyHistoFrame.h"
 #include "imaging/ImageFile.h"

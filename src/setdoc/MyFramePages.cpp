@@ -3,7 +3,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/textctrl.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
@@ -11,7 +11,7 @@
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 #include "plates/MyPlateCanvas.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/ShiftRules.h"
 

@@ -1,7 +1,7 @@
 #include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "setdoc/MyFrame.h"
 
 // The frame's own surface: the left band with its grey edge, the rule above the editing panel and the captions

@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyPopup.h"
 #include "lights/MyBigFrame.h"
@@ -14,7 +14,7 @@
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"
-#include "setdoc/SetFileReader.h"
+#include "document/SetFileReader.h"
 
 namespace {
 

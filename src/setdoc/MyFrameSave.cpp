@@ -4,7 +4,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "platform/Paths.h"
 #include "setdoc/MyFrame.h"
 

@@ -1,9 +1,9 @@
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "setdoc/MyFrame.h"
-#include "setdoc/SetFileParsers.h"
-#include "setdoc/SetFileWriter.h"
+#include "document/SetFileParsers.h"
+#include "document/SetFileWriter.h"
 
 WriteResult MyFrame::WriteSetFile(const wxString& path)
 {

@@ -4,7 +4,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 
 std::optional<double> ReadFieldNumber(const wxString& text)
 {

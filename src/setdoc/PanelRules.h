@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "setdoc/SetModel.h"
+#include "document/SetModel.h"
 
 // The number at the start of a field's text, read with a point as the decimal separator whatever the user's
 // locale: leading white space is skipped, the longest leading number counts and the rest is ignored ("1.5x" is

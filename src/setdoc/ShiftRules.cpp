@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "platform/Saturate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/PanelRules.h"
-#include "setdoc/SetModel.h"
+#include "document/SetModel.h"
 
 int PageOfButton(int buttonId)
 {

@@ -8,8 +8,8 @@
 
 #include "app/MyAboutDialog.h"
 #include "app/MyFrameHelpCommands.h"
-#include "app/Skin.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/Skin.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 
 namespace {

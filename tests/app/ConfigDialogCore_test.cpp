@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/ConfigWorkingCopy.h"
-#include "app/Skin.h"
+#include "skin/Skin.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 
 #include "app/ConfigDialogAnswer.h"
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyColorButton.h"

@@ -8,7 +8,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/MyFrameShutdown.h"
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "platform/Paths.h"
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"

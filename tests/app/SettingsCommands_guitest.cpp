@@ -9,13 +9,13 @@
 
 #include "app/ConfigDialogAnswer.h"
 #include "app/MyFrameSettingsCommands.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "controls/MyTxtCanvas.h"
 #include "platform/Paths.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
-#include "setdoc/SetFileTestSupport.h"
+#include "document/SetFileTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST_F(SettingsCommands, AnAcceptedFirstRunWritesTheFirstFile)
     frame->m_sunMulti = 0.25f;
     EXPECT_TRUE(frame->LoadConfig());
     EXPECT_EQ(ok.m_shown, 1);
-    EXPECT_EQ(ReadFileBytes(SettingsFile()), ReadFileBytes(SourceTestFile("app/golden/tS_defaults.ini")));
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), ReadFileBytes(SourceTestFile("settings/golden/tS_defaults.ini")));
     EXPECT_EQ(CurrentCollectionFolder, "C:\\Sets");
     EXPECT_EQ(PluginFolder, "");
     EXPECT_EQ(frame->m_sunMulti, 1.0f);

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "app/ConfigDialogAnswer.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "setdoc/MyFrame.h"
 #include "support/TestSupport.h"
 

@@ -9,14 +9,14 @@
 #include <wx/filename.h>
 
 #include "app/ConfigDialogAnswer.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
-#include "app/Skin.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "skin/Skin.h"
 #include "app/StartUp.h"
 #include "browser/BrowseResult.h"
 #include "controls/ApplySwitchButton.h"
 #include "platform/Paths.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"

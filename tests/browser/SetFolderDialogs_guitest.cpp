@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "browser/SetFolderDialogs.h"
 #include "platform/Paths.h"
 #include "setdoc/MainWindowTestSupport.h"

@@ -17,7 +17,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"

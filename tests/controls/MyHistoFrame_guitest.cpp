@@ -6,7 +6,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/MyHistoFrame.h"
 #include "setdoc/MyFrame.h"
 #include "support/TestSupport.h"

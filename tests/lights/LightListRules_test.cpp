@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "lights/LightList.h"
+#include "document/LightList.h"
 #include "lights/LightListRules.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lights/LightList.h"
+#include "document/LightList.h"
 #include "lights/MarkerList.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "lights/MyBigFrame.h"
 #include "support/GuiTestSupport.h"
 

@@ -11,10 +11,10 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "support/GuiTestSupport.h"
 
 static void PrintTo(const wxColour& colour, std::ostream* out)

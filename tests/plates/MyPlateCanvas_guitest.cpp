@@ -13,7 +13,7 @@
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "plates/MyPlateCanvas.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "support/TestSupport.h"
 
 namespace {

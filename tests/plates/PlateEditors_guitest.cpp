@@ -7,14 +7,14 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MySlider.h"
 #include "platform/CNumbers.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "support/GuiTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "preview/GLCanvasPlate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"

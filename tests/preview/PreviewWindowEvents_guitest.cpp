@@ -8,12 +8,12 @@
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 #include "support/GuiTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
@@ -15,7 +15,7 @@
 #include "lights/MyLightCanvas.h"
 #include "platform/CNumbers.h"
 #include "plates/MyPlateCanvas.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 
 namespace mainwindow {

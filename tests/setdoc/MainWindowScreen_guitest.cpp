@@ -8,7 +8,7 @@
 #include <wx/uiaction.h>
 
 #include "app/MyFrameShutdown.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 
 namespace mainwindow {

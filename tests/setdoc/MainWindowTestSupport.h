@@ -7,7 +7,7 @@
 
 #include <wx/image.h>
 
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "app/StartUp.h"
 #include "controls/MySlider.h"
 #include "platform/Paths.h"

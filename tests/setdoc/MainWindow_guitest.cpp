@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
@@ -23,7 +23,7 @@
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 
 namespace mainwindow {

@@ -9,12 +9,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "controls/ApplyButton.h"
 #include "imaging/ImageFile.h"
 #include "lights/MyBigFrame.h"
 #include "setdoc/ImageReadCounter.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "support/TestSupport.h"
 

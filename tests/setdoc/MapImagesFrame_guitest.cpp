@@ -1,11 +1,11 @@
 // The main window's map loaders on files made by the test: thumbnails, previews, float copies, one decode per
 // file, the float preview and the histogram switch.
-#include "app/Skin.h"
+#include "skin/Skin.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyHistoFrame.h"
 #include "imaging/ImageFile.h"
 #include "setdoc/ImageReadCounter.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -13,7 +13,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyPopup.h"
@@ -22,7 +22,7 @@
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "setdoc/MyFrameSave.h"
 #include "support/FileDialogAnswer.h"

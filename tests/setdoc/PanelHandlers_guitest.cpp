@@ -13,7 +13,7 @@
 #include "imaging/ImageFile.h"
 #include "lights/MyBigFrame.h"
 #include "platform/Saturate.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "support/CommaDecimalLocale.h"
 #include "support/TestSupport.h"

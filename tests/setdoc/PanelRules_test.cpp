@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/PanelRules.h"
 #include "support/CommaDecimalLocale.h"
 

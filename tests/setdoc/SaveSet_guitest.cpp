@@ -8,9 +8,9 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "platform/Paths.h"
-#include "setdoc/MainWindowIds.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/MyFrameSave.h"
 #include "support/FileDialogAnswer.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "setdoc/MyFrame.h"
-#include "setdoc/SetFileTestSupport.h"
+#include "document/SetFileTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,7 +25,7 @@ TEST(SetFileMyFrame, WritesTheSetOfTheWindowAndItsLists)
     const WriteResult result = frame->WriteSetFile(path);
     AppSettings.LasSun = savedLasSun;
     EXPECT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(SourceTestFile("setdoc/golden/full.vxl")));
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(SourceTestFile("document/golden/full.vxl")));
     EXPECT_EQ(frame->m_background.projection, 1);
 
     EXPECT_FALSE(frame->WriteSetFile(folder.File("no/such/folder/Alpine.vxl")).ok);

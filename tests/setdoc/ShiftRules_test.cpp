@@ -4,8 +4,8 @@
 #include <array>
 #include <limits>
 
-#include "setdoc/MainWindowIds.h"
-#include "setdoc/SetModel.h"
+#include "skin/MainWindowIds.h"
+#include "document/SetModel.h"
 #include "setdoc/ShiftRules.h"
 
 TEST(ShiftRules, PageButtonsChooseTheirPage)

@@ -16,7 +16,7 @@
 
 #include "Canvas.h"
 #include "SkinPictureTable.h"
-#include "app/SkinColourDefaults.h"
+#include "skin/SkinColourDefaults.h"
 #include "platform/FreeImageHandle.h"
 #include "platform/Saturate.h"
 

@@ -1,0 +1,110 @@
+#include "document/LightList.h"
+
+#include <cstddef>
+
+namespace {
+
+template <class T>
+void EraseAt(std::vector<T>& values, int index)
+{
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+template <class T>
+void Release(std::vector<T>& values)
+{
+    std::vector<T>().swap(values);
+}
+
+}  // namespace
+
+void LightList::AddLight(const wxString& name, int red, int green, int blue, double multi, double u, double v,
+                         const wxString& comment)
+{
+    lightName.push_back(m_lightCount == 0 ? wxString("Sun") : name);
+    lightRed.push_back(red);
+    lightGreen.push_back(green);
+    lightBlue.push_back(blue);
+    lightMulti.push_back(multi);
+    lightU.push_back(u);
+    lightV.push_back(v);
+    lightComment.push_back(comment);
+    m_currentLight = m_lightCount;
+    ++m_lightCount;
+    LightCountChanged();
+}
+
+void LightList::DeleteLight(int index)
+{
+    if (IsLight(index))
+    {
+        EraseAt(lightName, index);
+        EraseAt(lightRed, index);
+        EraseAt(lightGreen, index);
+        EraseAt(lightBlue, index);
+        EraseAt(lightMulti, index);
+        EraseAt(lightU, index);
+        EraseAt(lightV, index);
+        EraseAt(lightComment, index);
+        --m_lightCount;
+    }
+    m_selectedLight = -1;
+    LightCountChanged();
+}
+
+void LightList::ClearLights()
+{
+    Release(lightName);
+    Release(lightRed);
+    Release(lightGreen);
+    Release(lightBlue);
+    Release(lightMulti);
+    Release(lightU);
+    Release(lightV);
+    Release(lightComment);
+    m_lightCount = 0;
+    m_currentLight = -1;
+    m_selectedLight = -1;
+    m_placingLight = -1;
+    LightCountChanged();
+}
+
+void LightList::SetColor(int red, int green, int blue)
+{
+    if (!IsLight(m_currentLight))
+        return;
+    const auto i = static_cast<size_t>(m_currentLight);
+    lightRed[i] = red;
+    lightGreen[i] = green;
+    lightBlue[i] = blue;
+}
+
+void LightList::SetMulti(double multi)
+{
+    if (IsLight(m_currentLight))
+        lightMulti[static_cast<size_t>(m_currentLight)] = multi;
+}
+
+void LightList::SetU(double u)
+{
+    if (IsLight(m_currentLight))
+        lightU[static_cast<size_t>(m_currentLight)] = u;
+}
+
+void LightList::SetV(double v)
+{
+    if (IsLight(m_currentLight))
+        lightV[static_cast<size_t>(m_currentLight)] = v;
+}
+
+void LightList::SetLightName(const wxString& name)
+{
+    if (IsLight(m_currentLight))
+        lightName[static_cast<size_t>(m_currentLight)] = name;
+}
+
+void LightList::SetLightComment(const wxString& comment)
+{
+    if (IsLight(m_currentLight))
+        lightComment[static_cast<size_t>(m_currentLight)] = comment;
+}

@@ -1,0 +1,122 @@
+#include "document/PlateList.h"
+
+#include <cstddef>
+
+namespace {
+
+template <class T>
+void EraseAt(std::vector<T>& values, int index)
+{
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+template <class T>
+bool SetCurrent(const PlateList& list, std::vector<T>& values, const T& value)
+{
+    if (!list.IsPlate(list.m_currentPlate))
+        return false;
+    values[static_cast<size_t>(list.m_currentPlate)] = value;
+    return true;
+}
+
+}  // namespace
+
+void PlateList::AddPlate(const wxString& file, const wxString& thumb, const wxString& preview, double roll, double u,
+                         double v, double hfov, double distance, const wxString& comment)
+{
+    plateFile.push_back(file);
+    plateThumb.push_back(thumb);
+    platePreview.push_back(preview);
+    plateRoll.push_back(roll);
+    plateU.push_back(u);
+    plateV.push_back(v);
+    plateHfov.push_back(hfov);
+    plateRealHfov.push_back(hfov);
+    plateWidth.push_back(1);
+    plateHeight.push_back(0);
+    plateAspect.push_back(0.5);
+    plateCamHeight.push_back(0.0);
+    plateMulti.push_back(1.0);
+    plateGamma.push_back(1.0);
+    plateDistance.push_back(distance);
+    plateComment.push_back(comment);
+    m_currentPlate = m_plateCount;
+    ++m_plateCount;
+    PlateAdded();
+}
+
+void PlateList::DeletePlate(int index)
+{
+    if (!IsPlate(index))
+        return;
+    EraseAt(plateFile, index);
+    EraseAt(plateThumb, index);
+    EraseAt(platePreview, index);
+    EraseAt(plateComment, index);
+    EraseAt(plateRoll, index);
+    EraseAt(plateU, index);
+    EraseAt(plateV, index);
+    EraseAt(plateHfov, index);
+    EraseAt(plateRealHfov, index);
+    EraseAt(plateAspect, index);
+    EraseAt(plateMulti, index);
+    EraseAt(plateGamma, index);
+    EraseAt(plateCamHeight, index);
+    EraseAt(plateDistance, index);
+    EraseAt(plateWidth, index);
+    EraseAt(plateHeight, index);
+    --m_plateCount;
+    m_selectedPlate = m_plateCount > 0 ? 0 : -1;
+    PlateDeleted(index);
+}
+
+void PlateList::ClearPlates()
+{
+    plateFile.clear();
+    plateThumb.clear();
+    platePreview.clear();
+    plateComment.clear();
+    plateRoll.clear();
+    plateU.clear();
+    plateV.clear();
+    plateHfov.clear();
+    plateRealHfov.clear();
+    plateAspect.clear();
+    plateMulti.clear();
+    plateGamma.clear();
+    plateCamHeight.clear();
+    plateDistance.clear();
+    plateWidth.clear();
+    plateHeight.clear();
+    m_plateCount = 0;
+    PlatesCleared();
+}
+
+void PlateList::SetU(double value) { SetCurrent(*this, plateU, value); }
+void PlateList::SetV(double value) { SetCurrent(*this, plateV, value); }
+void PlateList::SetRoll(double value) { SetCurrent(*this, plateRoll, value); }
+void PlateList::SetHfov(double value) { SetCurrent(*this, plateHfov, value); }
+void PlateList::SetRealHfov(double value) { SetCurrent(*this, plateRealHfov, value); }
+void PlateList::SetMulti(double value) { SetCurrent(*this, plateMulti, value); }
+void PlateList::SetGamma(double value) { SetCurrent(*this, plateGamma, value); }
+void PlateList::SetDistance(double value) { SetCurrent(*this, plateDistance, value); }
+void PlateList::SetWidth(int value) { SetCurrent(*this, plateWidth, value); }
+void PlateList::SetHeight(int value) { SetCurrent(*this, plateHeight, value); }
+
+void PlateList::SetPlateFile(const wxString& text)
+{
+    if (SetCurrent(*this, plateFile, text))
+        PlateTextSet();
+}
+
+void PlateList::SetPlatePreview(const wxString& text)
+{
+    if (SetCurrent(*this, platePreview, text))
+        PlateTextSet();
+}
+
+void PlateList::SetPlateComment(const wxString& text)
+{
+    if (SetCurrent(*this, plateComment, text))
+        PlateTextSet();
+}

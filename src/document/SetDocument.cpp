@@ -1,0 +1,107 @@
+#include "document/SetDocument.h"
+
+#include "document/LightList.h"
+#include "document/PlateList.h"
+
+namespace {
+
+void ClearMap(MapSlot& map, float gamma)
+{
+    ClearMapFields(map, gamma);
+    map.ground = 0.0f;
+}
+
+void UnloadFloatCopy(FreeImagePtr& image, int& loaded)
+{
+    if (loaded == 1)
+    {
+        image.reset();
+        loaded = 0;
+    }
+}
+
+}  // namespace
+
+void ClearHeaderFields(SetHeader& header)
+{
+    header.icoFile.clear();
+    header.comment.clear();
+    header.author.clear();
+    header.location.clear();
+    header.name.clear();
+    header.link.clear();
+    header.previewFile.clear();
+    header.year = 0;
+    header.hour = 0;
+    header.minute = 0;
+    header.second = 0;
+    header.day = 0;
+    header.month = 0;
+    header.geoLat = 0.0;
+    header.geoLong = 0.0;
+    header.north = 0.0;
+    header.height = 0.0;
+    header.iconPresent = 0;
+}
+
+void ClearMapFields(MapSlot& map, float gamma)
+{
+    map.file.clear();
+    map.comment.clear();
+    map.present = 0;
+    map.u = 0.0f;
+    map.v = 0.0f;
+    map.multiply = 1.0f;
+    map.gamma = gamma;
+    map.height = 0;
+    map.projection = PROJECTION_SPHERICAL;
+    map.imageWidth = 0;
+    map.imageHeight = 0;
+}
+
+void SetDocument::ClearDocument(LightList* lights, PlateList* plates)
+{
+    m_sunOn = 0;
+    if (lights)
+        lights->ClearLights();
+    m_sunU = 0.0f;
+    m_sunV = 0.0f;
+    m_sunMulti = 1.4f;
+    m_sunColour = ColourTriple{};
+
+    m_placingMode = 0;
+    m_histogramShown = 0;  // a shown histogram panel stays shown; its button's next press shows it again
+    m_iconShowsPreview = 0;
+    if (lights)
+        lights->m_placingOn = 0;
+
+    ClearHeaderFields(m_header);
+    m_header.previewPresent = 0;
+
+    ClearMap(m_background, 2.2f);
+
+    if (plates)
+        plates->m_plateMoveMode = 0;
+    ResetPlateView();
+    m_background.objectFile.clear();
+    if (plates)
+        plates->ClearPlates();
+
+    ClearMap(m_environment, 1.0f);
+    m_environment.objectFile.clear();
+    ClearMap(m_reflection, 1.0f);
+    m_reflection.objectFile.clear();
+
+    m_placingMode = 0;
+    if (lights)
+        lights->m_placingOn = 0;
+
+    // The background's float copy stays until the next background image replaces it.
+    UnloadFloatCopy(m_refFloatImage, m_refFloatLoaded);
+    UnloadFloatCopy(m_envFloatImage, m_envFloatLoaded);
+
+    ReleaseThumbnails();
+
+    m_setPath.clear();
+    m_setFolder.clear();
+}

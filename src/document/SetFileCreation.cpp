@@ -1,0 +1,3 @@
+#include "document/SetFileCreation.h"
+
+wxString LoadImageFolder;

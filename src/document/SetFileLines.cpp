@@ -1,0 +1,281 @@
+#include "document/SetFileLines.h"
+
+#include <cstdlib>
+
+#include "platform/CNumbers.h"
+#include "platform/TextFileLines.h"
+
+namespace {
+
+struct KeyInfo
+{
+    const char* name;
+    SetValueForm form;
+    int blanksBeforeEquals;
+};
+
+// In SetFileKey order.
+const KeyInfo kKeys[kSetFileKeyCount] = {
+    {"ICOfile", SetValueForm::Text, 1},
+    {"Name", SetValueForm::Text, 1},
+    {"Author", SetValueForm::Text, 1},
+    {"Location", SetValueForm::Text, 1},
+    {"Comment", SetValueForm::Text, 1},
+    {"PREVIEWfile", SetValueForm::Text, 1},
+    {"GEOlat", SetValueForm::Number, 1},
+    {"GEOlong", SetValueForm::Number, 1},
+    {"Link", SetValueForm::Text, 1},
+    {"Date", SetValueForm::Date, 1},
+    {"Time", SetValueForm::Time, 1},
+    {"North", SetValueForm::Narrowed, 1},
+    {"Height", SetValueForm::Narrowed, 1},
+    {"BGfile", SetValueForm::Text, 1},
+    {"BGmap", SetValueForm::Integer, 1},
+    {"BGu", SetValueForm::Float, 1},
+    {"BGv", SetValueForm::Float, 1},
+    {"BGheight", SetValueForm::Integer, 1},
+    {"BGground", SetValueForm::Float, 1},
+    {"BGobject", SetValueForm::Text, 1},
+    {"EVfile", SetValueForm::Text, 1},
+    {"EVmap", SetValueForm::Integer, 1},
+    {"EVu", SetValueForm::Float, 1},
+    {"EVv", SetValueForm::Float, 1},
+    {"EVheight", SetValueForm::Integer, 1},
+    {"EVmulti", SetValueForm::Float, 1},
+    {"EVgamma", SetValueForm::Float, 1},
+    {"EVground", SetValueForm::Float, 1},
+    {"EVobject", SetValueForm::Text, 1},
+    {"REFfile", SetValueForm::Text, 1},
+    {"REFmap", SetValueForm::Integer, 1},
+    {"REFu", SetValueForm::Float, 1},
+    {"REFv", SetValueForm::Float, 1},
+    {"REFheight", SetValueForm::Integer, 1},
+    {"REFmulti", SetValueForm::Float, 1},
+    {"REFgamma", SetValueForm::Float, 1},
+    {"REFground", SetValueForm::Float, 1},
+    {"REFobject", SetValueForm::Text, 1},
+    {"SUNname", SetValueForm::Text, 1},
+    {"SUNcolor", SetValueForm::Colour, 1},
+    {"SUNmulti", SetValueForm::Number, 1},
+    {"SUNu", SetValueForm::Number, 1},
+    {"SUNv", SetValueForm::Number, 1},
+    {"LIGHTname", SetValueForm::Text, 1},
+    {"LIGHTcolor", SetValueForm::Colour, 1},
+    {"LIGHTmulti", SetValueForm::Number, 1},
+    {"LIGHTu", SetValueForm::Number, 1},
+    {"LIGHTv", SetValueForm::Number, 1},
+    {"PLATEfile", SetValueForm::Text, 1},
+    {"PLATEthumb", SetValueForm::Text, 1},
+    {"PLATEpreview", SetValueForm::Text, 1},
+    {"PLATEu", SetValueForm::Number, 1},
+    {"PLATEv", SetValueForm::Number, 1},
+    {"PLATEroll", SetValueForm::Number, 1},
+    {"PLATEhfov", SetValueForm::Number, 2},
+    {"PLATErealhfov", SetValueForm::Number, 2},
+    {"PLATEmulti", SetValueForm::Number, 2},
+    {"PLATEgamma", SetValueForm::Number, 2},
+    {"PLATEwidth", SetValueForm::Integer, 1},
+    {"PLATEheight", SetValueForm::Integer, 2},
+    {"PLATEdistance", SetValueForm::Number, 2},
+};
+
+struct TagInfo
+{
+    SetFileTag tag;
+    const char* text;  // what the line starts with
+};
+
+const TagInfo kTags[] = {
+    {SetFileTag::Header, "[Header]"},   {SetFileTag::Background, "[Background]"},
+    {SetFileTag::Environment, "[Enviroment]"}, {SetFileTag::Reflection, "[Reflection]"},
+    {SetFileTag::Sun, "[Sun]"},         {SetFileTag::Light, "[Light"},
+    {SetFileTag::Plate, "[Plate"},
+};
+
+const KeyInfo& Info(SetFileKey key)
+{
+    return kKeys[static_cast<int>(key)];
+}
+
+bool FindKey(const wxString& name, SetFileKey& key)
+{
+    for (int i = 0; i < kSetFileKeyCount; ++i)
+        if (name == kKeys[i].name)
+        {
+            key = static_cast<SetFileKey>(i);
+            return true;
+        }
+    return false;
+}
+
+wxString Repeat(char c, int count)
+{
+    return count > 0 ? wxString(c, static_cast<size_t>(count)) : wxString();
+}
+
+// printf's "%.<digits>i": at least that many digits, a minus sign in front of them.
+wxString ZeroPadded(int value, int digits)
+{
+    const long long wide = value;
+    wxString text = FormatCInt(wide < 0 ? -wide : wide);
+    if (static_cast<int>(text.length()) < digits)
+        text = Repeat('0', digits - static_cast<int>(text.length())) + text;
+    return wide < 0 ? "-" + text : text;
+}
+
+// One line of text stays one line, and a text value stays inside its quotes.
+wxString WithoutLineBreaks(const wxString& text)
+{
+    wxString result = text;
+    result.Replace("\r", " ");
+    result.Replace("\n", " ");
+    return result;
+}
+
+}  // namespace
+
+SetFileSection SectionOfTag(SetFileTag tag)
+{
+    switch (tag)
+    {
+    case SetFileTag::Header:
+        return SECTION_HEADER;
+    case SetFileTag::Background:
+        return SECTION_BACKGROUND;
+    case SetFileTag::Environment:
+        return SECTION_ENVIRONMENT;
+    case SetFileTag::Reflection:
+        return SECTION_REFLECTION;
+    case SetFileTag::Sun:
+    case SetFileTag::Light:
+        return SECTION_LIGHT;
+    case SetFileTag::Plate:
+        return SECTION_PLATE;
+    }
+    return SECTION_NONE;
+}
+
+const char* SetFileKeyName(SetFileKey key)
+{
+    return Info(key).name;
+}
+
+SetValueForm SetFileKeyForm(SetFileKey key)
+{
+    return Info(key).form;
+}
+
+SetFileLine ClassifySetFileLine(const wxString& line)
+{
+    SetFileLine result;
+    result.text = line;
+
+    if (line.StartsWith(";") || line.StartsWith("#") || line.StartsWith("--"))
+    {
+        result.kind = SetLineKind::Comment;
+        result.comment = line.length() > 2 ? line.substr(2) : wxString();
+        return result;
+    }
+
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == wxString::npos)
+    {
+        result.kind = SetLineKind::Empty;
+        return result;
+    }
+
+    const wxString rest = line.substr(start);
+    for (const TagInfo& tag : kTags)
+        if (rest.StartsWith(tag.text))
+        {
+            result.kind = SetLineKind::Section;
+            result.tag = tag.tag;
+            return result;
+        }
+
+    wxString name, value;
+    if (SplitKeyLine(line, name, value) && FindKey(name, result.key))
+        result.kind = SetLineKind::Key;
+    return result;
+}
+
+std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines)
+{
+    std::vector<SetFileLine> classified;
+    classified.reserve(lines.size());
+    for (const wxString& line : lines)
+        classified.push_back(ClassifySetFileLine(line));
+    return classified;
+}
+
+bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
+{
+    std::vector<wxString> text;
+    const bool read = ReadTextFileLines(path, text);
+    lines = ClassifySetFileLines(text);
+    return read;
+}
+
+wxString SetKeyLine(SetFileKey key, const wxString& value)
+{
+    return SetKeyLine(key, Info(key).blanksBeforeEquals, value);
+}
+
+wxString SetKeyLine(SetFileKey key, int blanksBeforeEquals, const wxString& value)
+{
+    return wxString(Info(key).name) + Repeat(' ', blanksBeforeEquals) + "= " + value;
+}
+
+wxString SetSectionLine(SetFileTag tag, int number)
+{
+    for (const TagInfo& info : kTags)
+        if (info.tag == tag)
+        {
+            if (tag == SetFileTag::Light || tag == SetFileTag::Plate)
+                return wxString(info.text) + FormatCInt(number) + "]";
+            return info.text;
+        }
+    return wxString();
+}
+
+wxString SetCommentLine(const wxString& text)
+{
+    return "; " + WithoutLineBreaks(text);
+}
+
+wxString SetTextValue(const wxString& text)
+{
+    wxString value = WithoutLineBreaks(text);
+    value.Replace("\"", "'");
+    return "\"" + value + "\"";
+}
+
+wxString SetNumberValue(double value)
+{
+    return FormatCFixed(value, 6);
+}
+
+wxString SetLongNumberValue(double value)
+{
+    return FormatCFixed(value, 16);
+}
+
+wxString SetIntegerValue(long long value)
+{
+    return FormatCInt(value);
+}
+
+wxString SetColourValue(int red, int green, int blue)
+{
+    return FormatCInt(red) + "," + FormatCInt(green) + "," + FormatCInt(blue);
+}
+
+wxString SetDateValue(int year, int month, int day)
+{
+    return "\"" + ZeroPadded(year, 4) + ":" + ZeroPadded(month, 2) + ":" + ZeroPadded(day, 2) + "\"";
+}
+
+wxString SetTimeValue(int hour, int minute, int second)
+{
+    return "\"" + ZeroPadded(hour, 2) + ":" + ZeroPadded(minute, 2) + ":" + ZeroPadded(second, 2) + "\"";
+}

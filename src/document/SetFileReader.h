@@ -1,0 +1,70 @@
+// What a set description file says, read from its classified lines (SetFileLines.h) into plain records: the
+// header, the three maps, the sun colour and switch, and the lights and plates in file order with the keys each
+// received. The main window's reader empties the editor and then hands these records to the light list, the plate
+// list and the plate view; nothing here needs a window or a file.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "document/SetFileLines.h"
+#include "document/SetModel.h"
+
+// A light as its section line appends it ("Sun" or "Light", everything else zero), then the keys that followed.
+struct ReadLight
+{
+    wxString sectionName;  // the name the section line gives; the light list renames the first light "Sun"
+    std::optional<wxString> name;
+    std::optional<ColourTriple> colour;
+    std::optional<double> multi;
+    std::optional<double> u;
+    std::optional<double> v;
+    std::optional<wxString> comment;
+};
+
+// A plate as a plate section line appends it (empty names, the list's defaults), then the keys that followed.
+struct ReadPlate
+{
+    std::optional<wxString> file;
+    std::optional<wxString> thumb;
+    std::optional<wxString> preview;
+    std::optional<wxString> comment;
+    std::optional<double> u;
+    std::optional<double> v;
+    std::optional<double> roll;
+    std::optional<double> hfov;
+    std::optional<double> realHfov;
+    std::optional<double> multi;
+    std::optional<double> gamma;
+    std::optional<double> distance;
+    std::optional<int> width;
+    std::optional<int> height;
+};
+
+struct ReadSet
+{
+    // Start as an emptied set's: a key that is missing, or holds no number, leaves the emptied value.
+    SetHeader header;
+    MapSlot background;
+    MapSlot environment;
+    MapSlot reflection;
+
+    // Whether a file key was given at all; an image is loaded only for a named, non-empty file.
+    bool iconNamed = false;
+    bool previewNamed = false;
+    bool backgroundNamed = false;
+    bool environmentNamed = false;
+    bool reflectionNamed = false;
+
+    ColourTriple sunColour;  // the last colour read, of the sun or of a light
+    int sunOn = 0;           // 1 once the sun received a colour
+
+    std::vector<ReadLight> lights;
+    std::vector<ReadPlate> plates;
+};
+
+// The lines in order. Light and plate keys act on the light or plate appended last and change nothing before the
+// first one; a comment goes to the owner of the section opened last and is dropped before any section.
+ReadSet ReadSetLines(const std::vector<SetFileLine>& lines);

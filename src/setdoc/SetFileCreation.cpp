@@ -1,3 +1,0 @@
-#include "setdoc/SetFileCreation.h"
-
-wxString LoadImageFolder;

@@ -1,0 +1,3 @@
+#include <wx/frame.h>
+#include "setdoc/MyFrame.h"
+#include "lights/LampRules.h"

@@ -1,0 +1,3 @@
+#include <wx/control.h>
+#include "skin/Skin.h"
+#include "lights/Lamp.h"

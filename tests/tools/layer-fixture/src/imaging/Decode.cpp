@@ -1,0 +1,2 @@
+#include "imaging/Decode.h"
+#include <wx/bitmap.h>

@@ -1,0 +1,3 @@
+#pragma once
+#include <wx/string.h>
+#include "document/SetModel.h"
