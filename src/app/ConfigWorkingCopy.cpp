@@ -5,18 +5,9 @@
 #include "platform/FreeImageHandle.h"
 #include "platform/Saturate.h"
 
-std::optional<double> LeadingNumber(const wxString& text)
-{
-    bool ok = false;
-    const double value = ParseCDouble(text, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<int> LeadingInteger(const wxString& text)
 {
-    const std::optional<double> value = LeadingNumber(text);
+    const std::optional<double> value = ReadFieldNumber(text);
     if (!value)
         return std::nullopt;
     return SaturateToInt(*value);
@@ -137,19 +128,19 @@ wxString ConfigWorkingCopy::SizeFieldText(ImageKind kind, bool height) const
 
 void ConfigWorkingCopy::SetLightsMax(const wxString& text)
 {
-    if (const std::optional<double> value = LeadingNumber(text))
+    if (const std::optional<double> value = ReadFieldNumber(text))
         m_kinds[IMAGE_KIND_ICON].SunMax = *value;
 }
 
 void ConfigWorkingCopy::SetGamma(const wxString& text)
 {
-    if (const std::optional<double> value = LeadingNumber(text))
+    if (const std::optional<double> value = ReadFieldNumber(text))
         m_gamma = *value;
 }
 
 void ConfigWorkingCopy::SetBackgroundTone(ToneField field, const wxString& text)
 {
-    const std::optional<double> value = LeadingNumber(text);
+    const std::optional<double> value = ReadFieldNumber(text);
     if (!value)
         return;
     ImageKindSettings& background = m_kinds[IMAGE_KIND_BACKGROUND];

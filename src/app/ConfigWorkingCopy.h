@@ -10,13 +10,11 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "platform/CNumbers.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
 
-// The number a field's text starts with (blanks skipped, the rest ignored, a point as decimal separator), or
-// nothing when the text does not start with one.
-std::optional<double> LeadingNumber(const wxString& text);
-// The same number truncated toward zero and saturated to the int range.
+// A field's leading number (ReadFieldNumber) truncated toward zero and saturated to the int range.
 std::optional<int> LeadingInteger(const wxString& text);
 
 // The scale drop-downs: item 0 is the empty entry, item 1 - SizX a size choice (1 "full" ... 11 "256x128").

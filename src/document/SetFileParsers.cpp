@@ -63,7 +63,10 @@ wxString ParseSetValue(wxString line)
 
 double ParseSetDouble(wxString line, bool* ok)
 {
-    return ParseCDouble(AfterFirstEquals(line), ok);
+    const std::optional<double> value = ReadFieldNumber(AfterFirstEquals(line));
+    if (ok)
+        *ok = value.has_value();
+    return value.value_or(0.0);
 }
 
 double ParseDoubleValue(wxString line, bool* ok)

@@ -111,3 +111,12 @@ bool ParseWholeNumber(const wxString& text, double& value)
     value = parsed;
     return true;
 }
+
+std::optional<double> ReadFieldNumber(const wxString& text)
+{
+    bool ok = false;
+    const double value = ParseCDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}

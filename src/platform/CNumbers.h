@@ -1,6 +1,7 @@
 // Numbers in files are always written and read with a point as decimal separator, whatever the user's locale.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@ wxString FormatCInt(long long value);
 // number counts and the rest is ignored; no number gives 0. *ok (when given) tells whether a number was found.
 double ParseCDouble(std::string_view text, bool* ok = nullptr);
 double ParseCDouble(const wxString& text, bool* ok = nullptr);
+
+// The number at the start of a text typed into a field or read from a file, with a point as the decimal
+// separator whatever the user's locale: leading white space is skipped, the longest leading number counts and the
+// rest is ignored ("1.5x" is 1.5, "2e1" is 20). None when the text starts with no number, or with one no double
+// can hold ("1e400", "inf", "nan"): callers then leave their target as it is, so no such value reaches memory or
+// disk.
+std::optional<double> ReadFieldNumber(const wxString& text);
 
 // Reads like strtol base 10 (the longest leading integer, else 0), saturating at the int range.
 int ParseCInt(std::string_view text, bool* ok = nullptr);

@@ -6,15 +6,6 @@
 #include "platform/Saturate.h"
 #include "skin/MainWindowIds.h"
 
-std::optional<double> ReadFieldNumber(const wxString& text)
-{
-    bool ok = false;
-    const double value = ParseCDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 bool ActsOnPage(PageRule rule, int page)
 {
     switch (rule)

@@ -9,12 +9,7 @@
 #include <wx/string.h>
 
 #include "document/SetModel.h"
-
-// The number at the start of a field's text, read with a point as the decimal separator whatever the user's
-// locale: leading white space is skipped, the longest leading number counts and the rest is ignored ("1.5x" is
-// 1.5, "2e1" is 20). None when the text starts with no number, or with one no double can hold ("1e400",
-// "inf", "nan"); the handlers then leave their target as it is.
-std::optional<double> ReadFieldNumber(const wxString& text);
+#include "platform/CNumbers.h"  // ReadFieldNumber, the fields' number reader
 
 // The pages on which a field's handler does anything at all.
 enum class PageRule

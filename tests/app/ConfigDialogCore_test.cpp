@@ -22,11 +22,12 @@ TEST(ConfigWorkingCopy, NumbersTypedIntoFields)
         {"12abc", 12.0, 12},           {"", std::nullopt, std::nullopt}, {"abc", std::nullopt, std::nullopt},
         {"-", std::nullopt, std::nullopt}, {"  0.75", 0.75, 0},           {"99.9", 99.9, 99},
         {"-2.7", -2.7, -2},            {"1e300", 1e300, INT_MAX},        {"-1e300", -1e300, INT_MIN},
-        {"2,5", 2.0, 2},
+        {"2,5", 2.0, 2},               {"nan", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
+        {"1e999", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(LeadingNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(ReadFieldNumber(c.text), c.number) << c.text;
         EXPECT_EQ(LeadingInteger(c.text), c.integer) << c.text;
     }
 }
@@ -35,7 +36,7 @@ TEST(ConfigWorkingCopy, FieldsWithoutANumberKeepTheValue)
 {
     ConfigWorkingCopy copy;
     copy.TakeFrom(DefaultAppSettings(), "/plugins");
-    for (const char* text : {"", "abc", "-", " x1"})
+    for (const char* text : {"", "abc", "-", " x1", "nan", "-inf"})
     {
         copy.SetGamma(text);
         copy.SetLightsMax(text);

@@ -50,6 +50,8 @@ TEST(SetFileParsers, Numbers)
         {"EVu = abc", 0.0, false},
         {"EVu =", 0.0, false},
         {"4.5", 4.5, true},  // no "=": the whole line
+        {"GEOlat = nan", 0.0, false},
+        {"EVu = 1e999", 0.0, false},
     };
     for (const auto& c : cases)
     {
@@ -80,10 +82,19 @@ TEST(SetFileParsers, StoringNumbersIntoFields)
     EXPECT_EQ(integer, -5);
     EXPECT_TRUE(ReadSetNumber("BGheight = 1e99", integer));
     EXPECT_EQ(integer, INT_MAX);
-    EXPECT_TRUE(ReadSetNumber("BGheight = -1e999", integer));
+    EXPECT_TRUE(ReadSetNumber("BGheight = -1e300", integer));
     EXPECT_EQ(integer, INT_MIN);
-    EXPECT_TRUE(ReadSetNumber("BGheight = nan", integer));
-    EXPECT_EQ(integer, 0);
+
+    // A value no double holds is no number: it never reaches the set, nor the file it is saved to.
+    for (const char* line : {"BGheight = nan", "BGheight = -1e999", "BGheight = inf"})
+    {
+        integer = 7;
+        EXPECT_FALSE(ReadSetNumber(line, integer)) << line;
+        EXPECT_EQ(integer, 7) << line;
+    }
+    number = 7.0;
+    EXPECT_FALSE(ReadSetNumber("GEOlat = nan", number));
+    EXPECT_EQ(number, 7.0);
 
     EXPECT_TRUE(ReadSetNumber("EVmulti = 1e300", single));
     EXPECT_EQ(single, FLT_MAX);
