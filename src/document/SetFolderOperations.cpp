@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFileLines.h"
@@ -36,33 +37,6 @@ wxString RemovalRefusal(const wxString& folder, const RemoveGuards& guards)
     return wxString();
 }
 
-// The names of the folder's plain files, hidden ones left out, sorted.
-std::vector<wxString> PlainFileNames(const wxString& folder)
-{
-    std::vector<wxString> names;
-    wxLogNull quiet;
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return names;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
-        names.push_back(name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool ReadWholeFile(const wxString& path, std::string& bytes)
-{
-    wxLogNull quiet;
-    wxFFile file(path, "rb");
-    if (!file.IsOpened())
-        return false;
-    const wxFileOffset length = file.Length();
-    if (length < 0)
-        return false;
-    bytes.resize(static_cast<size_t>(length));
-    return length == 0 || file.Read(bytes.data(), bytes.size()) == bytes.size();
-}
 
 void AddMessage(wxString& message, const wxString& line)
 {
@@ -82,7 +56,7 @@ RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards)
         result.refused = true;
         return result;
     }
-    for (const wxString& name : PlainFileNames(folder))
+    for (const wxString& name : ListFolder(folder, FolderEntryKind::Files))
     {
         const wxString path = JoinPath(folder, name);
         if (wxRemoveFile(path))

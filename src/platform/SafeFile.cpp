@@ -5,18 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "platform/Paths.h"
 
 namespace {
 
-WriteResult Failure(const wxString& path, const char* what, int error)
+WriteResult Failure(const wxString& path, const char* what, int error, bool previousExisted)
 {
     WriteResult result;
-    result.message = wxString::Format("Could not write \"%s\" (%s: %s). The previous file was left unchanged.",
-                                      path, what, wxString::FromUTF8(std::strerror(error)));
+    result.message = wxString::Format("Could not write \"%s\" (%s: %s).", path, what,
+                                      wxString::FromUTF8(std::strerror(error)));
+    if (previousExisted)
+        result.message += " The previous file was left unchanged.";
     return result;
 }
 
@@ -37,22 +41,26 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-}  // namespace
-
-WriteResult WriteFileSafely(const wxString& path, const void* data, size_t size)
+bool Exists(const std::string& path)
 {
-    if (path.empty())
-        return Failure(path, "no file name", ENOENT);
-    const std::string target(path.utf8_str());
-    std::string folder(FolderOf(path).utf8_str());
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Writes the bytes to a fresh temporary in the target's folder, with the permissions the target has (or a new
+// file's usual ones), checked through the close. On failure the temporary is gone and the result says why.
+WriteResult WriteTemporary(const wxString& shownPath, const std::string& target, const char* data, size_t size,
+                           std::string& temporary)
+{
+    const bool existed = Exists(target);
+    std::string folder(FolderOf(wxString::FromUTF8(target)).utf8_str());
     if (folder.empty())
-        folder = ".";
-    std::string temporary = folder + "/.tessaro-XXXXXX";
+        folder = target.rfind('/', 0) == 0 ? "/" : ".";
+    temporary = folder + "/.tessaro-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return Failure(path, "creating a temporary file", errno);
+        return Failure(shownPath, "creating a temporary file", errno, existed);
 
-    // Keep the permissions an existing file had; a new one gets the usual rw-r--r-- less the umask.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
@@ -65,7 +73,7 @@ WriteResult WriteFileSafely(const wxString& path, const void* data, size_t size)
 
     const char* what = nullptr;
     int error = 0;
-    if (!WriteAll(fd, static_cast<const char*>(data), size))
+    if (!WriteAll(fd, data, size))
         what = "writing";
     else if (::fsync(fd) != 0)
         what = "flushing";
@@ -76,17 +84,56 @@ WriteResult WriteFileSafely(const wxString& path, const void* data, size_t size)
         what = "closing";
         error = errno;
     }
-    if (!what && ::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        what = "replacing the file";
-        error = errno;
-    }
     if (what)
     {
         ::unlink(temporary.c_str());
-        return Failure(path, what, error);
+        return Failure(shownPath, what, error, existed);
     }
     return WriteResult{true, {}};
+}
+
+}  // namespace
+
+wxString WriteTargetOf(const wxString& path)
+{
+    std::string current(path.utf8_str());
+    // A bounded walk: a loop of links ends as the system's own lookup would, with the last name reached.
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            break;
+        target.resize(static_cast<size_t>(length));
+        if (target[0] != '/')
+        {
+            const size_t slash = current.rfind('/');
+            target = slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    return wxString::FromUTF8(current.c_str());
+}
+
+WriteResult WriteFileSafely(const wxString& path, const void* data, size_t size)
+{
+    if (path.empty())
+        return Failure(path, "no file name", ENOENT, false);
+    const std::string target(WriteTargetOf(path).utf8_str());
+    std::string temporary;
+    WriteResult written = WriteTemporary(path, target, static_cast<const char*>(data), size, temporary);
+    if (!written)
+        return written;
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Failure(path, "replacing the file", error, Exists(target));
+    }
+    return written;
 }
 
 WriteResult WriteFileSafely(const wxString& path, std::string_view bytes)
@@ -109,4 +156,91 @@ std::string CrlfTextBytes(const std::vector<wxString>& lines)
 WriteResult WriteTextFileCrlf(const wxString& path, const std::vector<wxString>& lines)
 {
     return WriteFileSafely(path, CrlfTextBytes(lines));
+}
+
+bool ReadWholeFile(const wxString& path, std::string& bytes)
+{
+    if (!IsRegularFile(path))
+        return false;
+    FILE* file = std::fopen(path.utf8_str(), "rb");
+    if (!file)
+        return false;
+    bytes.clear();
+    char buffer[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+WriteResult CopyFileSafely(const wxString& source, const wxString& target)
+{
+    std::string bytes;
+    if (!ReadWholeFile(source, bytes))
+    {
+        WriteResult result;
+        result.message = wxString::Format("\"%s\" could not be read, so it was not copied.", source);
+        return result;
+    }
+    return WriteFileSafely(target, bytes);
+}
+
+FileCommit::~FileCommit()
+{
+    RemoveTemporaries();
+}
+
+void FileCommit::RemoveTemporaries()
+{
+    for (const Staged& staged : m_staged)
+        ::unlink(staged.temporary.c_str());
+    m_staged.clear();
+}
+
+bool FileCommit::Add(const wxString& path, std::string_view bytes)
+{
+    if (!m_status)
+        return false;
+    if (path.empty())
+    {
+        m_status = Failure(path, "no file name", ENOENT, false);
+        return false;
+    }
+    Staged staged;
+    staged.target = std::string(WriteTargetOf(path).utf8_str());
+    staged.shownPath = path;
+    WriteResult written = WriteTemporary(path, staged.target, bytes.data(), bytes.size(), staged.temporary);
+    if (!written)
+    {
+        m_status = written;
+        RemoveTemporaries();
+        return false;
+    }
+    m_staged.push_back(std::move(staged));
+    return true;
+}
+
+WriteResult FileCommit::Commit()
+{
+    if (!m_status)
+    {
+        RemoveTemporaries();
+        return m_status;
+    }
+    // Every byte is on disk already; what is left are renames within each target's folder.
+    for (size_t i = 0; i < m_staged.size(); ++i)
+    {
+        const Staged& staged = m_staged[i];
+        if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0)
+        {
+            m_status = Failure(staged.shownPath, "replacing the file", errno, Exists(staged.target));
+            m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
+            RemoveTemporaries();
+            return m_status;
+        }
+    }
+    m_staged.clear();
+    return m_status;
 }

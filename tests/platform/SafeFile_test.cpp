@@ -104,3 +104,111 @@ TEST(Paths, JoinAndProgramFolder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SafeFile, SavingThroughALinkKeepsTheLinkAndUpdatesItsTarget)
+{
+    TempFolder folder;
+    ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("real").utf8_str())));
+    const wxString target = folder.File("real/set.vxl");
+    WriteFileBytes(target, "old");
+    const std::string link(folder.File("set.vxl").utf8_str());
+    std::filesystem::create_symlink("real/set.vxl", link);  // relative, as users make them
+
+    ASSERT_TRUE(WriteFileSafely(folder.File("set.vxl"), std::string_view("new")));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(target), "new");
+    EXPECT_EQ(FilesIn(folder.File("real")), 1u);
+
+    // A link whose target does not exist yet makes that file.
+    const std::string dangling(folder.File("new.vxl").utf8_str());
+    std::filesystem::create_symlink(std::string(folder.File("real/made.vxl").utf8_str()), dangling);
+    ASSERT_TRUE(WriteFileSafely(folder.File("new.vxl"), std::string_view("made")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(ReadFileBytes(folder.File("real/made.vxl")), "made");
+}
+
+TEST(SafeFile, TheMessageSpeaksOfAPreviousFileOnlyWhenThereWasOne)
+{
+    TempFolder folder;
+    // A folder standing where the file goes makes the rename fail even for root.
+    ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("taken").utf8_str())));
+    const WriteResult overFolder = WriteFileSafely(folder.File("taken"), std::string_view("x"));
+    ASSERT_FALSE(overFolder.ok);
+    EXPECT_TRUE(overFolder.message.Contains("previous file was left unchanged")) << overFolder.message;
+
+    const WriteResult nowhere = WriteFileSafely(folder.File("missing/a.txt"), std::string_view("x"));
+    ASSERT_FALSE(nowhere.ok);
+    EXPECT_FALSE(nowhere.message.Contains("previous file")) << nowhere.message;
+}
+
+TEST(FileCommit, WritesEveryFileOrNone)
+{
+    struct Case
+    {
+        const char* name;
+        int failingFile;  // -1: none fails
+    };
+    for (const Case c : {Case{"all succeed", -1}, Case{"the first fails", 0}, Case{"the third fails", 2},
+                         Case{"the last fails", 3}})
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::vector<wxString> names{"a.jpg", "b.hdr", "c.hdr", "set.vxl"};
+        for (const wxString& name : names)
+            WriteFileBytes(folder.File(name), "old " + std::string(name.utf8_str()));
+        FileCommit commit;
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const wxString path = static_cast<int>(i) == c.failingFile ? folder.File("no-such-folder/" + names[i])
+                                                                       : folder.File(names[i]);
+            commit.Add(path, "new " + std::string(names[i].utf8_str()));
+        }
+        const WriteResult result = commit.Commit();
+        EXPECT_EQ(result.ok, c.failingFile < 0) << result.message;
+        for (const wxString& name : names)
+            EXPECT_EQ(ReadFileBytes(folder.File(name)),
+                      (c.failingFile < 0 ? "new " : "old ") + std::string(name.utf8_str()));
+        EXPECT_EQ(FilesIn(folder.Path()), names.size()) << "no temporary stays behind";
+    }
+}
+
+TEST(FileCommit, ACommitNeverMadeLeavesNothingBehind)
+{
+    TempFolder folder;
+    {
+        FileCommit commit;
+        ASSERT_TRUE(commit.Add(folder.File("a.obj"), "v"));
+        ASSERT_TRUE(commit.AddText(folder.File("a.mtl"), {"newmtl x"}));
+    }
+    EXPECT_EQ(FilesIn(folder.Path()), 0u);
+}
+
+TEST(FileCommit, ARenameThatFailsKeepsTheLaterTargets)
+{
+    TempFolder folder;
+    ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("b.mtl").utf8_str())));
+    WriteFileBytes(folder.File("c.txt"), "old");
+    FileCommit commit;
+    ASSERT_TRUE(commit.Add(folder.File("b.mtl"), "x"));  // a folder stands there: the rename fails
+    ASSERT_TRUE(commit.Add(folder.File("c.txt"), "new"));
+    const WriteResult result = commit.Commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.Contains("b.mtl")) << result.message;
+    EXPECT_EQ(ReadFileBytes(folder.File("c.txt")), "old");
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+TEST(SafeFile, CopiesAFileThroughTheSafeWriter)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("a.jpg"), std::string("\xff\xd8\0x", 4));
+    ASSERT_TRUE(CopyFileSafely(folder.File("a.jpg"), folder.File("b.jpg")));
+    EXPECT_EQ(ReadFileBytes(folder.File("b.jpg")), std::string("\xff\xd8\0x", 4));
+    const WriteResult missing = CopyFileSafely(folder.File("none.jpg"), folder.File("c.jpg"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.message.Contains("none.jpg"));
+}
+
+}  // namespace
