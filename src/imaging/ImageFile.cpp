@@ -1,4 +1,5 @@
 #include "imaging/ImageFile.h"
+#include "imaging/LibraryMessages.h"
 
 #include <cstdio>
 #include <new>
@@ -123,6 +124,9 @@ bool ExrFileLooksSound(const wxString& path)
     init.max_tile_width = kMaxImageSide;
     init.max_tile_height = kMaxImageSide;
     init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE | EXR_CONTEXT_FLAG_DISABLE_CHUNK_RECONSTRUCTION;
+    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
+        LogLibraryMessage("OpenEXR", message);
+    };
     exr_context_t context = nullptr;
     if (exr_start_read(&context, path.utf8_str(), &init) != EXR_ERR_SUCCESS)
     {
@@ -214,6 +218,7 @@ void InitImageLibrary()
     FreeImageIoProcs.tell_proc = FreeImageTellProc;
     FreeImage_Initialise(FALSE);
     FreeImage_SetOutputMessage(RouteLibraryMessage);
+    RouteImageLibraryMessages();
 }
 
 FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path)

@@ -18,6 +18,7 @@
 #include "platform/Paths.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
+#include "document/SetFileTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -113,9 +114,11 @@ TEST_F(StartUp, TheFirstRunAsksOnceAndACancelKeepsTheDefaults)
     EXPECT_EQ(close.m_shown, 1);
     EXPECT_FALSE(wxFileExists(program.File("tS.ini")));
 
-    SetSettingsDefaults();
-    const SettingsValues defaults = CurrentSettingsValues();
-    EXPECT_EQ(Bytes(WriteSettingsLines(CurrentSettingsValues())), Bytes(WriteSettingsLines(defaults)));
+    // The settings in memory are still the defaults, as the golden defaults file spells them out (less its
+    // collection line: a first run knows no collection yet).
+    const std::string golden = ReadFileBytes(SourceTestFile("settings/golden/tS_defaults.ini"));
+    ASSERT_EQ(golden.rfind("VexaDir = ", 0), 0u);
+    EXPECT_EQ(Bytes(WriteSettingsLines(CurrentSettingsValues())), golden.substr(golden.find("\r\n") + 2));
 
     // Bstart 1 by default and nothing opened: the browser, before the window shows.
     EXPECT_EQ(calls, std::vector<wxString>{"browser hidden"});

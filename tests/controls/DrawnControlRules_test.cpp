@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "controls/DrawnControlRules.h"
+#include "support/CommaDecimalLocale.h"
 
 namespace {
 
@@ -102,17 +103,18 @@ TEST(SliderMaths, AltColourIsTwentyBrighterModulo256)
 
 TEST(SliderMaths, ValueTextIsSinglePrecisionFixedInTheCLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    EXPECT_EQ(SliderValueText(0.001), "0.001000");
-    EXPECT_EQ(SliderValueText(1.0 / 3.0), "0.333333");
-    EXPECT_EQ(SliderValueText(-2.5), "-2.500000");
-    // Single precision shows through in the last digits.
-    EXPECT_EQ(SliderValueText(1234.56789), "1234.567871");
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!german)
-        GTEST_LOG_(INFO) << "no German locale here: the separator was checked in the C locale only";
+    const auto check = [] {
+        EXPECT_EQ(SliderValueText(0.001), "0.001000");
+        EXPECT_EQ(SliderValueText(1.0 / 3.0), "0.333333");
+        EXPECT_EQ(SliderValueText(-2.5), "-2.500000");
+        // Single precision shows through in the last digits.
+        EXPECT_EQ(SliderValueText(1234.56789), "1234.567871");
+    };
+    check();
+    CommaDecimalLocale comma;
+    if (!comma.Ready())
+        GTEST_SKIP() << comma.Why();
+    check();
 }
 
 TEST(PopupGeometry, ListHeightAndRowUnderThePointer)

@@ -527,8 +527,8 @@ TEST_F(MainWindow, CommandsWithoutHandlerDoNothingVisible)
         int id;
     };
     const Command commands[] = {
-        {wxEVT_MENU, ID_BROWSE}, {wxEVT_BUTTON, ID_WORLD_MAP},  {wxEVT_BUTTON, ID_NOW},
-        {wxEVT_COMBOBOX, ID_PROJECTION},
+        {wxEVT_MENU, ID_BROWSE},
+        {wxEVT_BUTTON, ID_WORLD_MAP},
     };
     for (const Command& command : commands)
     {

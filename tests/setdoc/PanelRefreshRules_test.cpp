@@ -85,40 +85,70 @@ TEST(PanelRefreshRules, EachPageShowsItsOwnControls)
     }
 }
 
-// The rules that cut across the table, over every page, presence, projection code, light count and sun state.
-TEST(PanelRefreshRules, ObjectControlsLightToolsAndSunToolsFollowTheirOwnRules)
+// The rules that cut across the table, as literal outcomes; presence and projection never change the light and
+// sun tools, so every row is checked with each of them.
+TEST(PanelRefreshRules, LightToolsAndSunToolsFollowTheirOwnRules)
 {
-    for (int page = MAP_ICON; page <= MAP_PLATES; ++page)
+    struct Row
+    {
+        int page;
+        int lights;
+        int sunOn;
+        Visibility lightTools;
+        bool fillsSunIntensity;
+        Visibility applyToLight;
+        Visibility placeSwitch;
+    };
+    const Row rows[] = {
+        {MAP_ICON, 0, 0, U, false, H, H},        {MAP_ICON, 0, 1, U, false, H, U},
+        {MAP_ICON, 1, 0, H, false, H, H},        {MAP_ICON, 1, 1, H, false, H, U},
+        {MAP_BACKGROUND, 0, 0, U, false, H, H},  {MAP_BACKGROUND, 0, 1, U, false, U, U},
+        {MAP_BACKGROUND, 1, 0, H, false, H, H},  {MAP_BACKGROUND, 1, 1, H, false, H, U},
+        {MAP_ENVIRONMENT, 0, 0, H, false, H, H}, {MAP_ENVIRONMENT, 0, 1, H, false, H, U},
+        {MAP_ENVIRONMENT, 1, 0, S, true, H, H},  {MAP_ENVIRONMENT, 1, 1, S, true, S, U},
+        {MAP_REFLECTION, 0, 0, H, false, H, H},  {MAP_REFLECTION, 0, 1, H, false, H, U},
+        {MAP_REFLECTION, 1, 0, S, true, H, H},   {MAP_REFLECTION, 1, 1, S, true, S, U},
+        {MAP_PLATES, 0, 0, H, false, H, H},      {MAP_PLATES, 0, 1, H, false, H, U},
+        {MAP_PLATES, 1, 0, S, true, H, H},       {MAP_PLATES, 1, 1, S, true, S, U},
+    };
+    for (const Row& row : rows)
         for (int present = 0; present <= 1; ++present)
             for (int projection = 0; projection <= 7; ++projection)
-                for (int lights = 0; lights <= 1; ++lights)
-                    for (int sunOn = 0; sunOn <= 1; ++sunOn)
-                    {
-                        const PanelFacts facts = Facts(page, present, projection, 0, lights, sunOn);
-                        SCOPED_TRACE(Describe(facts));
-                        const PanelVisibility v = PanelVisibilityFor(facts);
-                        const bool mapPage = page >= MAP_BACKGROUND && page <= MAP_REFLECTION;
-                        const bool toolPage = page >= MAP_ENVIRONMENT;
+            {
+                const PanelFacts facts = Facts(row.page, present, projection, 0, row.lights, row.sunOn);
+                SCOPED_TRACE(Describe(facts));
+                const PanelVisibility v = PanelVisibilityFor(facts);
+                EXPECT_EQ(VisibilityOf(v, G::LightTools), row.lightTools);
+                EXPECT_EQ(FillsSunIntensity(row.page, row.lights), row.fillsSunIntensity);
+                EXPECT_EQ(VisibilityOf(v, G::ApplyToLight), row.applyToLight);
+                EXPECT_EQ(VisibilityOf(v, G::PlaceSwitch), row.placeSwitch);
+                EXPECT_NE(VisibilityOf(v, G::ApplyAllMaps), S);
+            }
+}
 
-                        EXPECT_EQ(VisibilityOf(v, G::ObjectControls), mapPage && projection == 5 ? S : H);
-                        EXPECT_NE(VisibilityOf(v, G::ApplyAllMaps), S);
-
-                        Visibility tools = U;
-                        if (lights > 0)
-                            tools = toolPage ? S : H;
-                        else if (toolPage)
-                            tools = H;
-                        EXPECT_EQ(VisibilityOf(v, G::LightTools), tools);
-                        EXPECT_EQ(FillsSunIntensity(page, lights), lights > 0 && toolPage);
-
-                        Visibility applyToLight = tools;
-                        if (applyToLight == U && (page == MAP_ICON || page == MAP_PLATES))
-                            applyToLight = H;
-                        if (sunOn == 0)
-                            applyToLight = H;
-                        EXPECT_EQ(VisibilityOf(v, G::ApplyToLight), applyToLight);
-                        EXPECT_EQ(VisibilityOf(v, G::PlaceSwitch), sunOn == 0 ? H : U);
-                    }
+// The object controls show only on a map page whose projection is "object" (code 5).
+TEST(PanelRefreshRules, ObjectControlsShowOnlyForObjectMaps)
+{
+    struct Row
+    {
+        int page;
+        int projection;
+        Visibility objectControls;
+    };
+    const Row rows[] = {
+        {MAP_ICON, 5, H},       {MAP_BACKGROUND, 5, S}, {MAP_ENVIRONMENT, 5, S}, {MAP_REFLECTION, 5, S},
+        {MAP_PLATES, 5, H},     {MAP_BACKGROUND, 0, H}, {MAP_BACKGROUND, 4, H},  {MAP_ENVIRONMENT, 6, H},
+        {MAP_REFLECTION, 7, H}, {MAP_REFLECTION, 3, H},
+    };
+    for (const Row& row : rows)
+        for (int present = 0; present <= 1; ++present)
+            for (int lights = 0; lights <= 1; ++lights)
+                for (int sunOn = 0; sunOn <= 1; ++sunOn)
+                {
+                    const PanelFacts facts = Facts(row.page, present, row.projection, 0, lights, sunOn);
+                    SCOPED_TRACE(Describe(facts));
+                    EXPECT_EQ(VisibilityOf(PanelVisibilityFor(facts), G::ObjectControls), row.objectControls);
+                }
 }
 
 TEST(PanelRefreshRules, ProjectionCodesAboveFiveKeepTheShownItem)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +24,63 @@ void FailTestOnAssert(const wxString& file, int line, const wxString& func, cons
                                            << cond.utf8_str() << " " << msg.utf8_str();
 }
 
+// Keeps the running test's log messages; gtest's listener below prints them only for a test that failed.
+class HeldLog : public wxLog
+{
+public:
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_messages, {});
+    }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.emplace_back(text.utf8_str());
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+};
+
+HeldLog* g_heldLog = nullptr;
+
+class PrintLogOfFailedTests : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (g_heldLog)
+            g_heldLog->Take();
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (!g_heldLog)
+            return;
+        wxLog::FlushActive();
+        const std::vector<std::string> messages = g_heldLog->Take();
+        if (!test.result()->Failed() || messages.empty())
+            return;
+        std::fprintf(stderr, "Logged during %s.%s:\n", test.test_suite_name(), test.name());
+        for (const std::string& message : messages)
+            std::fprintf(stderr, "  %s\n", message.c_str());
+    }
+};
+
 }  // namespace
+
+std::vector<std::string> HeldLogMessages()
+{
+    wxLog::FlushActive();
+    return g_heldLog ? g_heldLog->Messages() : std::vector<std::string>{};
+}
 
 void SetTestEnvironment()
 {
@@ -32,7 +91,11 @@ void SetTestEnvironment()
 void InstallWxTestHandlers()
 {
     wxSetAssertHandler(FailTestOnAssert);
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+    g_heldLog = new HeldLog;
+    g_heldLog->SetLogLevel(wxLOG_Info);
+    wxLog::SetVerbose(true);  // info messages are held too: the image loader's reasons are info
+    delete wxLog::SetActiveTarget(g_heldLog);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PrintLogOfFailedTests);
 }
 
 TempFolder::TempFolder()

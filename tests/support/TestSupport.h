@@ -12,8 +12,12 @@
 // unless the caller's environment already has them.
 void SetTestEnvironment();
 
-// Makes wx assertions fail the running test and sends wx logs to stderr.
+// Makes wx assertions fail the running test and holds wx logs (the image libraries' messages among them) for
+// the running test: a passing test prints nothing, a failing one prints what was logged during it.
 void InstallWxTestHandlers();
+
+// What has been logged since the running test started, one formatted message each.
+std::vector<std::string> HeldLogMessages();
 
 // A fresh folder under the system's temporary folder, removed with everything in it on destruction.
 class TempFolder
