@@ -4,6 +4,7 @@
 #include <wx/dc.h>
 
 #include "controls/EventPassing.h"
+#include "platform/Saturate.h"
 
 ColourChooser g_colourChooser = ChooseColourWithDialog;
 
@@ -21,15 +22,6 @@ std::optional<wxColour> ChooseColourWithDialog(const wxColour& start)
 wxBEGIN_EVENT_TABLE(MyColorButton, MyDrawnControl)
     EVT_MOUSE_EVENTS(MyColorButton::OnMouse)
 wxEND_EVENT_TABLE()
-
-namespace {
-
-unsigned char LowByte(int component)
-{
-    return static_cast<unsigned char>(static_cast<unsigned>(component) & 0xFFu);
-}
-
-}  // namespace
 
 MyColorButton::MyColorButton(wxWindow* parent, wxWindowID id, int red, int green, int blue, const wxBitmap& bitmap,
                              const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,

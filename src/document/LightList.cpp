@@ -2,13 +2,9 @@
 
 #include <cstddef>
 
-namespace {
+#include "platform/VectorEdit.h"
 
-template <class T>
-void EraseAt(std::vector<T>& values, int index)
-{
-    values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
-}
+namespace {
 
 template <class T>
 void Release(std::vector<T>& values)

@@ -1,6 +1,7 @@
 #include "imaging/DisplayBitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "imaging/ImageFile.h"
@@ -34,54 +35,30 @@ DisplayPixels BytesToDisplay(FIBITMAP* image)
     return pixels;
 }
 
-// Float RGB library pixels (display values in 0..1) to top-down RGB bytes.
-DisplayPixels FloatsToDisplay(FIBITMAP* image)
-{
-    DisplayPixels pixels;
-    pixels.width = static_cast<int>(FreeImage_GetWidth(image));
-    pixels.height = static_cast<int>(FreeImage_GetHeight(image));
-    pixels.rgb.resize(static_cast<size_t>(pixels.width) * pixels.height * 3);
-    ParallelRows(pixels.height, [&](int y0, int y1) {
-        for (int i = y0; i < y1; ++i)
-        {
-            const auto* in = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(image, pixels.height - 1 - i));
-            std::uint8_t* out = pixels.rgb.data() + static_cast<size_t>(i) * pixels.width * 3;
-            for (int x = 0; x < pixels.width; ++x, out += 3)
-            {
-                out[0] = SaturateToByte(in[x].red * 255.0f);
-                out[1] = SaturateToByte(in[x].green * 255.0f);
-                out[2] = SaturateToByte(in[x].blue * 255.0f);
-            }
-        }
-    });
-    return pixels;
-}
-
+// The thumbnail is made in the image's own type and only then brought to bytes, so a large float panorama is
+// never tone-mapped or converted at full size.
 DisplayPixels ThumbnailPixels(FIBITMAP* image)
 {
-    // The 24-bit conversion gives nothing for float images, so those are first brought to bytes unchanged
-    // (display values are already in 0..1).
+    FreeImagePtr thumbnail(FreeImage_MakeThumbnail(image, kDisplayThumbnailSide, FALSE));
+    if (!thumbnail)
+        return {};
     FreeImagePtr bytes;
-    if (FreeImage_GetImageType(image) == FIT_BITMAP)
+    FIBITMAP* readable = thumbnail.get();
+    const unsigned bpp = FreeImage_GetBPP(readable);
+    if (FreeImage_GetImageType(readable) != FIT_BITMAP)
     {
-        bytes.reset(FreeImage_ConvertTo24Bits(image));
+        // Display values are already in 0..1: brought to bytes unchanged.
+        bytes = ToneMapStraight(readable, 1.0f, 0.0f, 0, 1.0f);
+        readable = bytes.get();
     }
-    else
+    else if (bpp != 24 && bpp != 32)
     {
-        FreeImagePtr converted;
-        FIBITMAP* floats = AsFloatRgb(image, converted);
-        if (!floats)
-            return {};
-        FreeImagePtr mapped = ToneMapStraight(floats, 1.0f, 0.0f, 0, 1.0f);
-        if (mapped)
-            bytes.reset(FreeImage_ConvertTo24Bits(mapped.get()));
+        bytes.reset(FreeImage_ConvertTo24Bits(readable));
+        readable = bytes.get();
     }
-    if (!bytes)
+    if (!readable || FreeImage_GetImageType(readable) != FIT_BITMAP || FreeImage_GetBPP(readable) < 24)
         return {};
-    FreeImagePtr thumbnail(FreeImage_MakeThumbnail(bytes.get(), kDisplayThumbnailSide, TRUE));
-    if (!thumbnail || FreeImage_GetImageType(thumbnail.get()) != FIT_BITMAP || FreeImage_GetBPP(thumbnail.get()) < 24)
-        return {};
-    return BytesToDisplay(thumbnail.get());
+    return BytesToDisplay(readable);
 }
 
 // Float RGB copy of an image resampled to width x height with a box filter; the float image itself (no copy)
@@ -132,7 +109,7 @@ DisplayPixels MakeDisplayPixels(FIBITMAP* image, int width, int height)
     FIBITMAP* resampled = FloatRgbOfSize(image, size.width, size.height, holder);
     if (!resampled)
         return {};
-    return FloatsToDisplay(resampled);
+    return RenderFloatPreview(resampled, 1.0f, 1.0f);
 }
 
 FreeImagePtr MakeSquareThumbnail(FIBITMAP* image, int n)
@@ -229,4 +206,54 @@ FreeImagePtr CropSquarePatch(FIBITMAP* image, int x, int y, int n)
     if (n == kPatchSide)
         return patch;
     return FreeImagePtr(FreeImage_Rescale(patch.get(), kPatchSide, kPatchSide, FILTER_BOX));
+}
+
+DisplayPixels IconThumbnailPixels(FIBITMAP* image)
+{
+    DisplayPixels pixels;
+    pixels.width = kDisplayThumbnailSide;
+    pixels.height = kDisplayThumbnailSide;
+    pixels.rgb.assign(static_cast<size_t>(kDisplayThumbnailSide) * kDisplayThumbnailSide * 3, 0);
+    if (!image)
+        return pixels;
+    const DisplayPixels thumbnail = ThumbnailPixels(image);
+    const int width = std::min(kDisplayThumbnailSide, thumbnail.width);
+    const int height = std::min(kDisplayThumbnailSide, thumbnail.height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.rgb.data() + static_cast<size_t>(y) * kDisplayThumbnailSide * 3,
+                    thumbnail.rgb.data() + static_cast<size_t>(y) * thumbnail.width * 3, static_cast<size_t>(width) * 3);
+    return pixels;
+}
+
+DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multiplier)
+{
+    DisplayPixels pixels;
+    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
+        return pixels;
+    pixels.width = static_cast<int>(FreeImage_GetWidth(floatRgb));
+    pixels.height = static_cast<int>(FreeImage_GetHeight(floatRgb));
+    pixels.rgb.resize(static_cast<size_t>(pixels.width) * pixels.height * 3);
+    if (gamma == 0.0f)
+        gamma = 0.00001f;
+    const float exponent = 1.0f / gamma;
+    // pow(c, 1) is c: the plain display conversion skips the call for every channel.
+    const bool plain = exponent == 1.0f;
+    const auto channel = [exponent, multiplier, plain](float c) {
+        return SaturateToByte((plain ? c : std::pow(c, exponent)) * 255.0f * multiplier);
+    };
+    ParallelRows(pixels.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+        {
+            const auto* in =
+                reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatRgb, pixels.height - 1 - y));
+            std::uint8_t* out = pixels.rgb.data() + static_cast<size_t>(y) * pixels.width * 3;
+            for (int x = 0; x < pixels.width; ++x, out += 3)
+            {
+                out[0] = channel(in[x].red);
+                out[1] = channel(in[x].green);
+                out[2] = channel(in[x].blue);
+            }
+        }
+    });
+    return pixels;
 }

@@ -41,6 +41,16 @@ struct DisplayPixels
 // for no image or a size the library cannot make.
 DisplayPixels MakeDisplayPixels(FIBITMAP* image, int width, int height);
 
+// A 50 x 50 black picture with the image's thumbnail (longer side 50, aspect kept) in its top-left corner.
+// Float and 16-bit images are tone-mapped straight to bytes; palettised and grey ones come out in their colours.
+// No image gives the black picture alone.
+DisplayPixels IconThumbnailPixels(FIBITMAP* image);
+
+// A float RGB image drawn with gamma g and multiplier m: each channel c becomes powf(c, 1 / g) * 255 * m in single
+// precision, saturated to a byte (NaN and negative values give 0). A gamma of exactly 0 counts as 0.00001.
+// Empty for an image that is not float RGB.
+DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multiplier);
+
 // An n x n 32-bit image with the image's thumbnail (longer side n) centred on opaque black. None for no image
 // or n below 1.
 FreeImagePtr MakeSquareThumbnail(FIBITMAP* image, int n);

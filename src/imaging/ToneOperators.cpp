@@ -332,31 +332,6 @@ Rgb3 HableCurveRgb(Rgb3 c, float scale)
     return {Hable(c.r) * scale, Hable(c.g) * scale, Hable(c.b) * scale};
 }
 
-Rgb3 ToneMapHablePixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma)
-{
-    return HableCurve(max, p1, p2, gamma)(c);
-}
-
-Rgb3 ToneMapHejlPixel(Rgb3 c, Rgb3, float, float p2, float)
-{
-    return HejlCurve(p2)(c);
-}
-
-Rgb3 ToneMapDuikerPixel(Rgb3 c, Rgb3, float p1, float p2, float gamma)
-{
-    return DuikerCurve(p1, p2, gamma)(c);
-}
-
-Rgb3 ToneMapCh5Pixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma)
-{
-    return Ch5Curve(max, p1, p2, gamma)(c);
-}
-
-Rgb3 ToneMapAccHablePixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma)
-{
-    return AccHableCurve(max, p1, p2, gamma)(c);
-}
-
 FreeImagePtr ToneMapStraight(FIBITMAP* source, float p1, float p2, int mode, float gamma)
 {
     FreeImagePtr converted;

@@ -46,16 +46,11 @@ FreeImagePtr ToneMapFilmic(FIBITMAP* source, int curve, float p1, float p2, floa
 // gives no image.
 FreeImagePtr ApplyToneOperator(FIBITMAP* source, int code, double p1, double p2, double gamma);
 
-// Three channel values in, three results out; max holds the image's channel maxima as ToneMapFilmic prepares them.
+// Three channel values.
 struct Rgb3
 {
     float r, g, b;
 };
-Rgb3 ToneMapHablePixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma);
-Rgb3 ToneMapHejlPixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma);
-Rgb3 ToneMapDuikerPixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma);
-Rgb3 ToneMapCh5Pixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma);
-Rgb3 ToneMapAccHablePixel(Rgb3 c, Rgb3 max, float p1, float p2, float gamma);
 
 // Hable's filmic curve applied to three values, each multiplied by scale.
 Rgb3 HableCurveRgb(Rgb3 c, float scale);

@@ -10,6 +10,7 @@
 #include "controls/EventPassing.h"
 #include "lights/MyBigFrame.h"
 #include "skin/MainWindowIds.h"
+#include "platform/Saturate.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyLightCanvas, wxScrolledWindow);
 
@@ -33,11 +34,6 @@ const wxFont& ListFont()
 {
     static const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
     return font;
-}
-
-unsigned char LowByte(int value)
-{
-    return static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFu);
 }
 
 void DrawMasked(wxDC& dc, const wxBitmap& bitmap, int x, int y)

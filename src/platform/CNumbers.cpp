@@ -76,33 +76,6 @@ double ParseCDouble(const wxString& text, bool* ok)
     return ParseCDouble(std::string_view(utf8.data(), utf8.length()), ok);
 }
 
-int ParseCInt(std::string_view text, bool* ok)
-{
-    bool negative = false;
-    const std::string_view rest = SkipToNumber(text, negative);
-    long long value = 0;
-    const auto result = rest.empty() || rest[0] == '-' || rest[0] == '+'
-                            ? std::from_chars_result{rest.data(), std::errc::invalid_argument}
-                            : std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    bool found = result.ec == std::errc();
-    if (result.ec == std::errc::result_out_of_range)
-    {
-        found = true;
-        value = std::numeric_limits<long long>::max();
-    }
-    if (ok)
-        *ok = found;
-    if (!found)
-        return 0;
-    return SaturateToInt(static_cast<double>(negative ? -value : value));
-}
-
-int ParseCInt(const wxString& text, bool* ok)
-{
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return ParseCInt(std::string_view(utf8.data(), utf8.length()), ok);
-}
-
 bool ParseWholeNumber(const wxString& text, double& value)
 {
     double parsed = 0.0;

@@ -25,10 +25,6 @@ double ParseCDouble(const wxString& text, bool* ok = nullptr);
 // disk.
 std::optional<double> ReadFieldNumber(const wxString& text);
 
-// Reads like strtol base 10 (the longest leading integer, else 0), saturating at the int range.
-int ParseCInt(std::string_view text, bool* ok = nullptr);
-int ParseCInt(const wxString& text, bool* ok = nullptr);
-
 // A number field's value: only a text that is one finite decimal number from its start to its end (point as the
 // decimal separator) counts; anything else (still being typed, too large) gives false and leaves `value`.
 bool ParseWholeNumber(const wxString& text, double& value);

@@ -40,3 +40,9 @@ inline std::uint8_t SaturateToByte(float value)
         return 255;
     return static_cast<std::uint8_t>(value);
 }
+
+// The low eight bits of a colour component, as an 8-bit colour channel keeps it (256 wraps to 0).
+inline std::uint8_t LowByte(int value)
+{
+    return static_cast<std::uint8_t>(static_cast<unsigned>(value) & 0xFFu);
+}

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/VectorEdit.h"
 
-template <class T>
-void EraseAt(std::vector<T>& values, int index)
-{
-    values.erase(values.begin() + index);
-}
+namespace {
 
 double Clamp01(double value)
 {

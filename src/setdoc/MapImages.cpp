@@ -26,54 +26,6 @@ DecodedImage DecodeImageFile(const wxString& path)
     return decoded;
 }
 
-DisplayPixels IconThumbnailPixels(FIBITMAP* image)
-{
-    DisplayPixels pixels;
-    pixels.width = kDisplayThumbnailSide;
-    pixels.height = kDisplayThumbnailSide;
-    pixels.rgb.assign(static_cast<size_t>(kDisplayThumbnailSide) * kDisplayThumbnailSide * 3, 0);
-    if (!image)
-        return pixels;
-
-    // The thumbnail is made in the image's own type and only then brought to bytes, so a large float panorama
-    // is never tone-mapped or converted at full size.
-    FreeImagePtr thumbnail(FreeImage_MakeThumbnail(image, kDisplayThumbnailSide, FALSE));
-    if (!thumbnail)
-        return pixels;
-    FreeImagePtr bytes;
-    FIBITMAP* readable = thumbnail.get();
-    const unsigned bpp = FreeImage_GetBPP(readable);
-    if (FreeImage_GetImageType(readable) != FIT_BITMAP)
-    {
-        bytes = ToneMapStraight(readable, 1.0f, 0.0f, 0, 1.0f);
-        readable = bytes.get();
-    }
-    else if (bpp != 24 && bpp != 32)
-    {
-        bytes.reset(FreeImage_ConvertTo24Bits(readable));
-        readable = bytes.get();
-    }
-    if (!readable)
-        return pixels;
-
-    const int width = std::min(kDisplayThumbnailSide, static_cast<int>(FreeImage_GetWidth(readable)));
-    const int height = std::min(kDisplayThumbnailSide, static_cast<int>(FreeImage_GetHeight(readable)));
-    const int fullHeight = static_cast<int>(FreeImage_GetHeight(readable));
-    const int step = static_cast<int>(FreeImage_GetBPP(readable) / 8);
-    for (int y = 0; y < height; ++y)
-    {
-        const BYTE* in = FreeImage_GetScanLine(readable, fullHeight - 1 - y);
-        std::uint8_t* out = pixels.rgb.data() + static_cast<size_t>(y) * kDisplayThumbnailSide * 3;
-        for (int x = 0; x < width; ++x, in += step, out += 3)
-        {
-            out[0] = in[FI_RGBA_RED];
-            out[1] = in[FI_RGBA_GREEN];
-            out[2] = in[FI_RGBA_BLUE];
-        }
-    }
-    return pixels;
-}
-
 namespace {
 
 struct StatisticsSums
@@ -185,33 +137,3 @@ bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures)
     return true;
 }
 
-DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multiplier)
-{
-    DisplayPixels pixels;
-    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
-        return pixels;
-    pixels.width = static_cast<int>(FreeImage_GetWidth(floatRgb));
-    pixels.height = static_cast<int>(FreeImage_GetHeight(floatRgb));
-    pixels.rgb.resize(static_cast<size_t>(pixels.width) * pixels.height * 3);
-    if (gamma == 0.0f)
-        gamma = 0.00001f;
-    const float exponent = 1.0f / gamma;
-    const auto channel = [exponent, multiplier](float c) {
-        return SaturateToByte(std::pow(c, exponent) * 255.0f * multiplier);
-    };
-    ParallelRows(pixels.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-        {
-            const auto* in =
-                reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatRgb, pixels.height - 1 - y));
-            std::uint8_t* out = pixels.rgb.data() + static_cast<size_t>(y) * pixels.width * 3;
-            for (int x = 0; x < pixels.width; ++x, out += 3)
-            {
-                out[0] = channel(in[x].red);
-                out[1] = channel(in[x].green);
-                out[2] = channel(in[x].blue);
-            }
-        }
-    });
-    return pixels;
-}

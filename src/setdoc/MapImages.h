@@ -32,10 +32,6 @@ DecodedImage DecodeImageFile(const wxString& path);
 // Told the path of every file DecodeImageFile opens; empty unless a test counts the decodes.
 extern std::function<void(const wxString& path)> g_imageDecodeObserver;
 
-// A 50 x 50 black picture with the image's thumbnail (longer side 50, aspect kept) in its top-left corner.
-// Float and 16-bit images are tone-mapped straight to bytes; palettised and grey ones come out in their colours.
-// No image gives the black picture alone.
-DisplayPixels IconThumbnailPixels(FIBITMAP* image);
 
 // Statistics of a float RGB image (see MapStatistics). Sums run in double over row blocks that are combined in
 // row order, so the result does not depend on the number of threads.
@@ -55,6 +51,3 @@ struct MapPictures
 // converted once. False (and `pictures` untouched) when the image cannot be converted or resampled.
 bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures);
 
-// A float RGB copy drawn with gamma g and multiplier m: each channel c becomes powf(c, 1 / g) * 255 * m in single
-// precision, saturated to a byte (NaN and negative values give 0). A gamma of exactly 0 counts as 0.00001.
-DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multiplier);

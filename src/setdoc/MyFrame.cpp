@@ -359,7 +359,6 @@ MyFrame::MyFrame(const wxString& title)
     m_projectionPopup = new MyPopup(this, ID_PROJECTION, wxNullBitmap, 8, 5, projections, wxPoint(180, 418),
                                     wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
     SetDropDownColours(m_projectionPopup);
-    m_projectionPopup->SetLabel("spherical");
     m_projectionPopup->SetWindowStyle(wxBU_LEFT);
 
     SetWindowIcon();
@@ -541,21 +540,8 @@ void MyFrame::CreateCollectionPopup()
                                     wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
     SetDropDownColours(m_collectionPopup);
 
-    std::vector<wxString>& items = m_collectionPopup->m_list->m_items;
-    items.clear();
-    if (!CollectionFolders.empty())
-    {
-        items = CollectionFolders;
-        const int count = static_cast<int>(CollectionFolders.size());
-        if (CollectionIndex >= 0 && CollectionIndex < count)
-            m_collectionPopup->SetLabel(CollectionFolders[static_cast<size_t>(CollectionIndex)]);
-        m_collectionPopup->m_itemCount = count;
-    }
-    else
-    {
-        m_collectionPopup->m_itemCount = 0;
-        m_collectionPopup->SetLabel(wxString());
-    }
+    m_collectionPopup->m_list->m_items = CollectionFolders;
+    m_collectionPopup->m_itemCount = static_cast<int>(CollectionFolders.size());
     m_collectionPopup->SetWindowStyle(wxBU_LEFT);
     m_collectionPopup->Hide();
 }

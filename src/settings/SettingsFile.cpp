@@ -107,11 +107,6 @@ int IntValue(const wxString& value)
     return SaturateToInt(NumberValue(value));
 }
 
-unsigned char LowByte(int value)
-{
-    return static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFu);
-}
-
 wxString FormatColour(const wxColour& colour)
 {
     return FormatCInt(colour.Red()) + "," + FormatCInt(colour.Green()) + "," + FormatCInt(colour.Blue());

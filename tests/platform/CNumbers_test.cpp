@@ -43,16 +43,6 @@ TEST(ParseCDouble, OverflowGivesInfinityLikeStrtod)
     EXPECT_EQ(ParseCDouble(std::string_view("-1e999")), -std::numeric_limits<double>::infinity());
 }
 
-TEST(ParseCInt, TakesTheLeadingIntegerAndSaturates)
-{
-    EXPECT_EQ(ParseCInt(std::string_view(" 42px")), 42);
-    EXPECT_EQ(ParseCInt(std::string_view("-7")), -7);
-    EXPECT_EQ(ParseCInt(std::string_view("99999999999999999999")), std::numeric_limits<int>::max());
-    bool ok = true;
-    EXPECT_EQ(ParseCInt(std::string_view("x1"), &ok), 0);
-    EXPECT_FALSE(ok);
-}
-
 TEST(FormatCFixed, MatchesPrintfFormats)
 {
     EXPECT_EQ(FormatCFixed(0.25), "0.250000");
@@ -71,7 +61,7 @@ TEST(CNumbers, IgnoreTheProcessLocale)
     EXPECT_EQ(FormatCFixed(12.5), "12.500000");
     EXPECT_EQ(FormatCFixed(-0.25, 16), "-0.2500000000000000");
     EXPECT_DOUBLE_EQ(ParseCDouble(std::string_view("12.5")), 12.5);
-    EXPECT_EQ(ParseCInt(std::string_view("1,5")), 1);
+    EXPECT_EQ(ReadFieldNumber("1,5"), 1.0);
 }
 
 }  // namespace
