@@ -1,16 +1,22 @@
 #include "imaging/ImageFile.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <OpenEXR/openexr.h>
 #include <wx/ffile.h>
 #include <wx/log.h>
 
+#include "imaging/ImageHeaderSize.h"
 #include "imaging/ToneOperators.h"
+#include "platform/FreshPages.h"
+#include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "platform/Saturate.h"
 
 FreeImageIO FreeImageIoProcs{};
 wxString LastImagePath;
@@ -37,10 +43,16 @@ long DLL_CALLCONV FreeImageTellProc(fi_handle handle)
 
 namespace {
 
+// The last message the library gave on this thread while a decode was being watched, so a failed load can say
+// why (the library reports a failed allocation only this way).
+thread_local std::string* t_libraryMessage = nullptr;
+
 void RouteLibraryMessage(FREE_IMAGE_FORMAT format, const char* message)
 {
     const char* name = format == FIF_UNKNOWN ? "image library" : FreeImage_GetFormatFromFIF(format);
     wxLogInfo("%s: %s", wxString::FromUTF8(name ? name : "image library"), wxString::FromUTF8(message));
+    if (t_libraryMessage && message)
+        *t_libraryMessage = message;
 }
 
 // The file opened for reading by its UTF-8 name, whatever the C library's locale makes of wide names. Only a
@@ -56,10 +68,42 @@ bool OpenForReading(const wxString& path, wxFFile& file)
     return true;
 }
 
+unsigned long long g_decodedByteLimit = 0;  // 0: half the machine's memory
+
 bool SizeIsSane(long long width, long long height)
 {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
+}
+
+// Why an image of this declared size is not decoded; empty when it may be. The byte count is the decoded
+// bitmap's, rows padded as the library pads them.
+wxString SizeProblem(const wxString& path, long long width, long long height, unsigned bitsPerPixel)
+{
+    if (width <= 0 || height <= 0)
+        return wxString::Format("Could not load \"%s\": the file is damaged (it declares no picture size).", path);
+    if (!SizeIsSane(width, height))
+        return wxString::Format("Could not load \"%s\": it is %lld x %lld pixels, more than the %lld pixels "
+                                "(16384 x 16384) this program opens.",
+                                path, width, height, kMaxImagePixels);
+    const unsigned long long pitch = (static_cast<unsigned long long>(width) * std::max(1u, bitsPerPixel) + 31) / 32 * 4;
+    const unsigned long long bytes = pitch * static_cast<unsigned long long>(height);
+    const unsigned long long limit = DecodedImageByteLimit();
+    if (limit > 0 && bytes > limit)
+        return wxString::Format("Could not load \"%s\": its %lld x %lld pixels need %.1f GB of memory, more than "
+                                "half of this machine's memory.",
+                                path, width, height, static_cast<double>(bytes) / 1e9);
+    return wxString();
+}
+
+wxString Damaged(const wxString& path)
+{
+    return wxString::Format("Could not load \"%s\": the file is damaged or not a complete image.", path);
+}
+
+wxString OutOfMemory(const wxString& path)
+{
+    return wxString::Format("Could not load \"%s\": there is not enough memory for the picture.", path);
 }
 
 // Walks the attribute list of every header (name, type, byte count, value) and checks that each value lies
@@ -115,7 +159,7 @@ bool ExrAttributesFitInFile(FILE* stream)
 // The image library's OpenEXR reader can hang or abort on a damaged file, even when asked for the header
 // alone. The OpenEXR core library parses headers defensively, so it vets the header, the image size and every
 // chunk's place in the file before the library decodes anything.
-bool ExrFileLooksSound(const wxString& path)
+bool ExrFileLooksSound(const wxString& path, wxString& problem)
 {
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
     init.max_image_width = kMaxImageSide;
@@ -147,7 +191,9 @@ bool ExrFileLooksSound(const wxString& path)
         }
         const long long width = static_cast<long long>(window.max.x) - window.min.x + 1;
         const long long height = static_cast<long long>(window.max.y) - window.min.y + 1;
-        if (!SizeIsSane(width, height))
+        // The library makes a grey, RGB or RGBA float bitmap; four floats a pixel bounds them all.
+        problem = SizeProblem(path, width, height, 128);
+        if (!problem.empty())
         {
             sound = false;
             break;
@@ -175,29 +221,59 @@ bool ExrFileLooksSound(const wxString& path)
     return sound;
 }
 
-// The size the file declares, read without decoding pixels; true when the format cannot tell (the decoder
-// then checks what it allocates itself).
-bool DeclaredSizeIsSane(FREE_IMAGE_FORMAT type, FILE* stream)
+// Why the file's declared size is refused, read without decoding pixels: by the library's own header-only load,
+// or by our reading of the header for the formats whose decoders cannot stop before the pixels.
+wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE* stream)
 {
-    if (!FreeImage_FIFSupportsNoPixels(type))
-        return true;
     const long start = std::ftell(stream);
-    FreeImagePtr header(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, FIF_LOAD_NOPIXELS));
+    DeclaredImageSize declared;
+    bool known = false;
+    if (ReadsDeclaredSize(type))
+    {
+        std::vector<unsigned char> head(1 << 20);
+        const std::size_t got = std::fread(head.data(), 1, head.size(), stream);
+        known = DeclaredSizeFromHeader(type, head.data(), got, declared);
+    }
+    else if (FreeImage_FIFSupportsNoPixels(type))
+    {
+        FreeImagePtr header(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, FIF_LOAD_NOPIXELS));
+        if (header)
+        {
+            known = true;
+            declared.width = FreeImage_GetWidth(header.get());
+            declared.height = FreeImage_GetHeight(header.get());
+            declared.bitsPerPixel = FreeImage_GetBPP(header.get());
+        }
+    }
     std::fseek(stream, start, SEEK_SET);
-    return header && SizeIsSane(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
+    if (!known)
+        return Damaged(path);
+    return SizeProblem(path, declared.width, declared.height, declared.bitsPerPixel);
 }
 
-FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream)
+FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, const wxString& path, wxString& problem)
 {
+    std::string message;
+    t_libraryMessage = &message;
+    FreeImagePtr image;
     try
     {
-        return FreeImagePtr(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, 0));
+        image.reset(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, 0));
     }
-    catch (const std::exception& error)  // the library's C++ decoders can let bad_alloc through
+    catch (const std::bad_alloc&)
+    {
+        message = "allocation failed";
+    }
+    catch (const std::exception& error)  // the library's C++ decoders can let their exceptions through
     {
         RouteLibraryMessage(type, error.what());
-        return nullptr;
     }
+    t_libraryMessage = nullptr;
+    if (!image)
+        problem = message.find("llocation") != std::string::npos || message.find("emory") != std::string::npos
+                      ? OutOfMemory(path)
+                      : Damaged(path);
+    return image;
 }
 
 }  // namespace
@@ -224,27 +300,108 @@ FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path)
     return FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
 }
 
-FreeImagePtr LoadImageFile(const wxString& path)
+unsigned long long DecodedImageByteLimit()
 {
+    return g_decodedByteLimit > 0 ? g_decodedByteLimit : PhysicalMemoryBytes() / 2;
+}
+
+void SetDecodedImageByteLimit(unsigned long long bytes) { g_decodedByteLimit = bytes; }
+
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure)
+{
+    wxString problem;
+    FreeImagePtr image;
     wxFFile file;
     if (!OpenForReading(path, file))
-        return nullptr;
-    const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
-    if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type))
-        return nullptr;
-    const bool sound = type == FIF_EXR ? ExrAttributesFitInFile(file.fp()) && ExrFileLooksSound(path)
-                                       : DeclaredSizeIsSane(type, file.fp());
-    std::fseek(file.fp(), 0, SEEK_SET);
-    if (!sound)
     {
-        wxLogInfo("Not loading \"%s\": the file is damaged or too large.", path);
-        return nullptr;
+        problem = wxString::Format("Could not load \"%s\": the file is missing or is not a regular file.", path);
     }
-    FreeImagePtr image = DecodeFromHandle(type, file.fp());
-    file.Close();
-    if (image && !SizeIsSane(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get())))
-        return nullptr;
+    else
+    {
+        const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
+        std::fseek(file.fp(), 0, SEEK_SET);
+        if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type))
+            problem = wxString::Format("Could not load \"%s\": it is not an image of a known type.", path);
+        else if (type == FIF_EXR)
+        {
+            if (!ExrAttributesFitInFile(file.fp()))
+                problem = Damaged(path);
+            else if (!ExrFileLooksSound(path, problem) && problem.empty())
+                problem = Damaged(path);
+        }
+        else
+            problem = DeclaredSizeProblem(path, type, file.fp());
+        std::fseek(file.fp(), 0, SEEK_SET);
+        if (problem.empty())
+            image = DecodeFromHandle(type, file.fp(), path, problem);
+        file.Close();
+        // A decoder that ignored the size it was checked for still gives no image beyond the limits.
+        if (image && problem.empty())
+        {
+            problem = SizeProblem(path, FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()),
+                                  FreeImage_GetBPP(image.get()));
+            if (!problem.empty())
+                image.reset();
+        }
+    }
+    if (!image)
+    {
+        wxLogInfo("%s", problem);
+        if (failure)
+            *failure = problem;
+    }
     return image;
+}
+
+namespace {
+
+// Runs copy(inputRow, outputRow) over every row of a new float RGB image the size of `source`.
+template <class In, class Copy>
+FreeImagePtr FloatRowsFrom(FIBITMAP* source, Copy&& copy)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(source));
+    const int height = static_cast<int>(FreeImage_GetHeight(source));
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
+    if (!result)
+        return nullptr;
+    ParallelRows(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+        {
+            const auto* in = reinterpret_cast<const In*>(FreeImage_GetScanLine(source, y));
+            auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(result.get(), y));
+            for (int x = 0; x < width; ++x)
+                copy(in[x], out[x]);
+        }
+    });
+    return result;
+}
+
+}  // namespace
+
+// The library's own conversion clamps every float channel of an RGBA or grey float image to [0, 1], which
+// would flatten the sun of a panorama stored with alpha; float types are copied here instead.
+FreeImagePtr ConvertToFloatRgb(FIBITMAP* source)
+{
+    if (!source)
+        return nullptr;
+    switch (FreeImage_GetImageType(source))
+    {
+    case FIT_RGBAF:
+        return FloatRowsFrom<FIRGBAF>(source, [](const FIRGBAF& in, FIRGBF& out) {
+            out = FIRGBF{in.red, in.green, in.blue};
+        });
+    case FIT_FLOAT:
+        return FloatRowsFrom<float>(source, [](float in, FIRGBF& out) { out = FIRGBF{in, in, in}; });
+    case FIT_DOUBLE:
+        return FloatRowsFrom<double>(source, [](double in, FIRGBF& out) {
+            const float value = SaturateToFloat(in);
+            out = FIRGBF{value, value, value};
+        });
+    case FIT_RGBF:
+        return FreeImagePtr(FreeImage_Clone(source));
+    default:
+        return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+    }
 }
 
 FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
@@ -253,25 +410,24 @@ FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
         return nullptr;
     if (FreeImage_GetImageType(source) == FIT_RGBF)
         return source;
-    converted.reset(FreeImage_ConvertToRGBF(source));
+    converted = ConvertToFloatRgb(source);
     return converted.get();
 }
 
 FreeImagePtr FloatRgbCopy(FIBITMAP* source)
 {
-    if (!source)
-        return nullptr;
-    if (FreeImage_GetImageType(source) == FIT_RGBF)
-        return FreeImagePtr(FreeImage_Clone(source));
-    return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+    return ConvertToFloatRgb(source);
 }
 
-FreeImagePtr LoadFloatImage(const wxString& path)
+FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure)
 {
-    FreeImagePtr image = LoadImageFile(path);
+    FreeImagePtr image = LoadImageFile(path, failure);
     if (!image || FreeImage_GetImageType(image.get()) == FIT_RGBF)
         return image;
-    return FreeImagePtr(FreeImage_ConvertToRGBF(image.get()));
+    FreeImagePtr floats = ConvertToFloatRgb(image.get());
+    if (!floats && failure)
+        *failure = OutOfMemory(path);
+    return floats;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -340,7 +496,7 @@ FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImageP
     {
         if (FreeImage_GetImageType(image) == FIT_RGBF)
             return image;
-        owned.reset(FreeImage_ConvertToRGBF(image));
+        owned = ConvertToFloatRgb(image);
         return owned.get();
     }
 
