@@ -10,6 +10,7 @@
 #include <wx/ffile.h>
 #include <wx/log.h>
 
+#include "imaging/ExrCodec.h"
 #include "imaging/ImageHeaderSize.h"
 #include "imaging/ToneOperators.h"
 #include "platform/FreshPages.h"
@@ -159,8 +160,9 @@ bool ExrAttributesFitInFile(FILE* stream)
 // The image library's OpenEXR reader can hang or abort on a damaged file, even when asked for the header
 // alone. The OpenEXR core library parses headers defensively, so it vets the header, the image size and every
 // chunk's place in the file before the library decodes anything.
-bool ExrFileLooksSound(const wxString& path, wxString& problem)
+bool ExrFileLooksSound(const wxString& path, wxString& problem, bool& windowAboveOrigin)
 {
+    windowAboveOrigin = false;
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
     init.max_image_width = kMaxImageSide;
     init.max_image_height = kMaxImageSide;
@@ -191,6 +193,7 @@ bool ExrFileLooksSound(const wxString& path, wxString& problem)
         }
         const long long width = static_cast<long long>(window.max.x) - window.min.x + 1;
         const long long height = static_cast<long long>(window.max.y) - window.min.y + 1;
+        windowAboveOrigin = windowAboveOrigin || window.min.y < 0;
         // The library makes a grey, RGB or RGBA float bitmap; four floats a pixel bounds them all.
         problem = SizeProblem(path, width, height, 128);
         if (!problem.empty())
@@ -307,7 +310,7 @@ unsigned long long DecodedImageByteLimit()
 
 void SetDecodedImageByteLimit(unsigned long long bytes) { g_decodedByteLimit = bytes; }
 
-FreeImagePtr LoadImageFile(const wxString& path, wxString* failure)
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress)
 {
     wxString problem;
     FreeImagePtr image;
@@ -324,15 +327,20 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure)
             problem = wxString::Format("Could not load \"%s\": it is not an image of a known type.", path);
         else if (type == FIF_EXR)
         {
+            bool windowAboveOrigin = false;
             if (!ExrAttributesFitInFile(file.fp()))
                 problem = Damaged(path);
-            else if (!ExrFileLooksSound(path, problem) && problem.empty())
+            else if (!ExrFileLooksSound(path, problem, windowAboveOrigin) && problem.empty())
                 problem = Damaged(path);
+            else if (problem.empty() && ReadExrFile(path, image, progress) == ExrReadResult::NotHandled &&
+                     windowAboveOrigin)
+                // The library's reader crashes on a data window that starts above the origin.
+                problem = wxString::Format("Could not load \"%s\": this layout of an EXR file is not supported.", path);
         }
         else
             problem = DeclaredSizeProblem(path, type, file.fp());
         std::fseek(file.fp(), 0, SEEK_SET);
-        if (problem.empty())
+        if (problem.empty() && !image)
             image = DecodeFromHandle(type, file.fp(), path, problem);
         file.Close();
         // A decoder that ignored the size it was checked for still gives no image beyond the limits.
@@ -419,9 +427,9 @@ FreeImagePtr FloatRgbCopy(FIBITMAP* source)
     return ConvertToFloatRgb(source);
 }
 
-FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure)
+FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure, ProgressSink* progress)
 {
-    FreeImagePtr image = LoadImageFile(path, failure);
+    FreeImagePtr image = LoadImageFile(path, failure, progress);
     if (!image || FreeImage_GetImageType(image.get()) == FIT_RGBF)
         return image;
     FreeImagePtr floats = ConvertToFloatRgb(image.get());

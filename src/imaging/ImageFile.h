@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
 // The library's input/output callbacks over a C stream; filled once before any image is touched.
@@ -31,15 +32,15 @@ void SetDecodedImageByteLimit(unsigned long long bytes);
 // Loads an image file as the library decodes it (no conversion). No image for a missing, unknown, corrupt or
 // oversized file, or when memory runs out; then *failure (when given) holds one sentence naming the file and the
 // reason, fit to show the user as it is. The type comes from the contents, and the size the header declares is
-// checked before any pixel is allocated.
-FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr);
+// checked before any pixel is allocated. Decoders that work in chunks report to `progress`.
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr);
 
 // The type the library recognises in the file's contents, FIF_UNKNOWN when none (or no file).
 FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path);
 
 // Loads any image file as a floating-point RGB image (three floats per pixel, bottom row first).
 // The same failures as LoadImageFile, with their reason in *failure.
-FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure = nullptr);
+FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr);
 
 // A new float RGB image from an image of any other type. Float inputs keep every value as it is, above 1,
 // negative, NaN or infinite (alpha dropped, grey copied to all three channels; doubles beyond the float range
