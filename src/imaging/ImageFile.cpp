@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "imaging/ExrCodec.h"
+#include "imaging/HdrCodec.h"
 #include "imaging/ImageHeaderSize.h"
 #include "imaging/ToneOperators.h"
 #include "platform/FreshPages.h"
@@ -338,7 +339,12 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
                 problem = wxString::Format("Could not load \"%s\": this layout of an EXR file is not supported.", path);
         }
         else
+        {
             problem = DeclaredSizeProblem(path, type, file.fp());
+            std::string bytes;
+            if (problem.empty() && type == FIF_HDR && ReadWholeFile(path, bytes))
+                DecodeHdr(bytes, image, progress);
+        }
         std::fseek(file.fp(), 0, SEEK_SET);
         if (problem.empty() && !image)
             image = DecodeFromHandle(type, file.fp(), path, problem);
@@ -536,6 +542,27 @@ FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImageP
     return owned.get();
 }
 
+// A portable float map as the program has always written it: the header, then the rows from the top, little
+// endian, straight from the bitmap.
+bool EncodePfm(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes)
+{
+    if (FreeImage_GetImageType(floatRgb) != FIT_RGBF)
+        return false;
+    const int width = static_cast<int>(FreeImage_GetWidth(floatRgb));
+    const int height = static_cast<int>(FreeImage_GetHeight(floatRgb));
+    char header[64];
+    const int headerSize = std::snprintf(header, sizeof header, "PF\n%d %d\n-1.000000\n", width, height);
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(FIRGBF);
+    bytes.reserve(static_cast<size_t>(headerSize) + rowBytes * static_cast<size_t>(height));
+    bytes.assign(header, header + headerSize);
+    for (int y = height - 1; y >= 0; --y)
+    {
+        const BYTE* row = FreeImage_GetScanLine(floatRgb, y);
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    return true;
+}
+
 bool Fail(wxString* error, const wxString& message)
 {
     if (error)
@@ -545,7 +572,8 @@ bool Fail(wxString* error, const wxString& message)
 
 }  // namespace
 
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error)
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error,
+               ProgressSink* progress)
 {
     const bool known = format == FIF_JPEG || format == FIF_PNG || format == FIF_TARGA || format == FIF_TIFF ||
                        IsFloatFormat(format);
@@ -557,12 +585,39 @@ bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, 
     if (!output)
         return Fail(error, wxString::Format("Could not write \"%s\": the image could not be converted.", path));
 
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    const bool encoded = memory && FreeImage_SaveToMemory(format, output, memory, 0);
+    // The float formats have encoders of our own that work on all threads; the rest go to the library.
+    std::vector<std::uint8_t> own;
+    bool encoded = false;
     BYTE* data = nullptr;
     DWORD size = 0;
-    if (encoded)
-        FreeImage_AcquireMemory(memory, &data, &size);
+    FIMEMORY* memory = nullptr;
+    try
+    {
+        if (format == FIF_EXR)
+            encoded = EncodeExr(output, ExrWriteOptions{}, own, progress);
+        else if (format == FIF_HDR)
+            encoded = EncodeHdr(output, own, progress);
+        else if (format == FIF_PFM)
+            encoded = EncodePfm(output, own);
+    }
+    catch (const std::bad_alloc&)
+    {
+        encoded = false;
+    }
+    if (IsFloatFormat(format))
+    {
+        data = own.data();
+        size = static_cast<DWORD>(own.size());
+        if (own.size() != size)
+            encoded = false;
+    }
+    else
+    {
+        memory = FreeImage_OpenMemory();
+        encoded = memory && FreeImage_SaveToMemory(format, output, memory, 0);
+        if (encoded)
+            FreeImage_AcquireMemory(memory, &data, &size);
+    }
     WriteResult written;
     if (encoded && size > 0)
         written = WriteFileSafely(path, data, size);

@@ -65,4 +65,6 @@ const char* HdrFormatName(int index);
 // 24-bit input, else 32 bits with every alpha 255; hdr, EXR and pfm as float RGB. Float input to an 8-bit
 // format goes through the straight tone operator first. The file is encoded in memory and written through the
 // safe writer: on any failure the old file stays and the result is false (with a message in *error).
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr);
+// HDR, EXR (half floats, PIZ) and PFM are encoded on all threads and report to `progress`.
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
+               ProgressSink* progress = nullptr);
