@@ -170,7 +170,7 @@ FreeImagePtr CropSquarePatch(FIBITMAP* image, int x, int y, int n)
         FreeImagePtr whole(FreeImage_Rescale(image, kPatchSide, kPatchSide, FILTER_BOX));
         if (!whole || FreeImage_GetImageType(whole.get()) == FIT_RGBF)
             return whole;
-        return FreeImagePtr(FreeImage_ConvertToRGBF(whole.get()));
+        return ConvertToFloatRgb(whole.get());
     }
 
     FreeImagePtr converted;

@@ -2,16 +2,24 @@
 #include "imaging/LibraryMessages.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <OpenEXR/openexr.h>
 #include <wx/ffile.h>
 #include <wx/log.h>
 
+#include "imaging/ExrCodec.h"
+#include "imaging/HdrCodec.h"
+#include "imaging/ImageHeaderSize.h"
 #include "imaging/ToneOperators.h"
+#include "platform/FreshPages.h"
+#include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "platform/Saturate.h"
 
 FreeImageIO FreeImageIoProcs{};
 wxString LastImagePath;
@@ -38,10 +46,16 @@ long DLL_CALLCONV FreeImageTellProc(fi_handle handle)
 
 namespace {
 
+// The last message the library gave on this thread while a decode was being watched, so a failed load can say
+// why (the library reports a failed allocation only this way).
+thread_local std::string* t_libraryMessage = nullptr;
+
 void RouteLibraryMessage(FREE_IMAGE_FORMAT format, const char* message)
 {
     const char* name = format == FIF_UNKNOWN ? "image library" : FreeImage_GetFormatFromFIF(format);
     wxLogInfo("%s: %s", wxString::FromUTF8(name ? name : "image library"), wxString::FromUTF8(message));
+    if (t_libraryMessage && message)
+        *t_libraryMessage = message;
 }
 
 // The file opened for reading by its UTF-8 name, whatever the C library's locale makes of wide names. Only a
@@ -57,10 +71,42 @@ bool OpenForReading(const wxString& path, wxFFile& file)
     return true;
 }
 
+unsigned long long g_decodedByteLimit = 0;  // 0: half the machine's memory
+
 bool SizeIsSane(long long width, long long height)
 {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
+}
+
+// Why an image of this declared size is not decoded; empty when it may be. The byte count is the decoded
+// bitmap's, rows padded as the library pads them.
+wxString SizeProblem(const wxString& path, long long width, long long height, unsigned bitsPerPixel)
+{
+    if (width <= 0 || height <= 0)
+        return wxString::Format("Could not load \"%s\": the file is damaged (it declares no picture size).", path);
+    if (!SizeIsSane(width, height))
+        return wxString::Format("Could not load \"%s\": it is %lld x %lld pixels, more than the %lld pixels "
+                                "(16384 x 16384) this program opens.",
+                                path, width, height, kMaxImagePixels);
+    const unsigned long long pitch = (static_cast<unsigned long long>(width) * std::max(1u, bitsPerPixel) + 31) / 32 * 4;
+    const unsigned long long bytes = pitch * static_cast<unsigned long long>(height);
+    const unsigned long long limit = DecodedImageByteLimit();
+    if (limit > 0 && bytes > limit)
+        return wxString::Format("Could not load \"%s\": its %lld x %lld pixels need %.1f GB of memory, more than "
+                                "half of this machine's memory.",
+                                path, width, height, static_cast<double>(bytes) / 1e9);
+    return wxString();
+}
+
+wxString Damaged(const wxString& path)
+{
+    return wxString::Format("Could not load \"%s\": the file is damaged or not a complete image.", path);
+}
+
+wxString OutOfMemory(const wxString& path)
+{
+    return wxString::Format("Could not load \"%s\": there is not enough memory for the picture.", path);
 }
 
 // Walks the attribute list of every header (name, type, byte count, value) and checks that each value lies
@@ -116,8 +162,9 @@ bool ExrAttributesFitInFile(FILE* stream)
 // The image library's OpenEXR reader can hang or abort on a damaged file, even when asked for the header
 // alone. The OpenEXR core library parses headers defensively, so it vets the header, the image size and every
 // chunk's place in the file before the library decodes anything.
-bool ExrFileLooksSound(const wxString& path)
+bool ExrFileLooksSound(const wxString& path, wxString& problem, bool& windowAboveOrigin)
 {
+    windowAboveOrigin = false;
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
     init.max_image_width = kMaxImageSide;
     init.max_image_height = kMaxImageSide;
@@ -151,7 +198,10 @@ bool ExrFileLooksSound(const wxString& path)
         }
         const long long width = static_cast<long long>(window.max.x) - window.min.x + 1;
         const long long height = static_cast<long long>(window.max.y) - window.min.y + 1;
-        if (!SizeIsSane(width, height))
+        windowAboveOrigin = windowAboveOrigin || window.min.y < 0;
+        // The library makes a grey, RGB or RGBA float bitmap; four floats a pixel bounds them all.
+        problem = SizeProblem(path, width, height, 128);
+        if (!problem.empty())
         {
             sound = false;
             break;
@@ -179,29 +229,59 @@ bool ExrFileLooksSound(const wxString& path)
     return sound;
 }
 
-// The size the file declares, read without decoding pixels; true when the format cannot tell (the decoder
-// then checks what it allocates itself).
-bool DeclaredSizeIsSane(FREE_IMAGE_FORMAT type, FILE* stream)
+// Why the file's declared size is refused, read without decoding pixels: by the library's own header-only load,
+// or by our reading of the header for the formats whose decoders cannot stop before the pixels.
+wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE* stream)
 {
-    if (!FreeImage_FIFSupportsNoPixels(type))
-        return true;
     const long start = std::ftell(stream);
-    FreeImagePtr header(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, FIF_LOAD_NOPIXELS));
+    DeclaredImageSize declared;
+    bool known = false;
+    if (ReadsDeclaredSize(type))
+    {
+        std::vector<unsigned char> head(1 << 20);
+        const std::size_t got = std::fread(head.data(), 1, head.size(), stream);
+        known = DeclaredSizeFromHeader(type, head.data(), got, declared);
+    }
+    else if (FreeImage_FIFSupportsNoPixels(type))
+    {
+        FreeImagePtr header(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, FIF_LOAD_NOPIXELS));
+        if (header)
+        {
+            known = true;
+            declared.width = FreeImage_GetWidth(header.get());
+            declared.height = FreeImage_GetHeight(header.get());
+            declared.bitsPerPixel = FreeImage_GetBPP(header.get());
+        }
+    }
     std::fseek(stream, start, SEEK_SET);
-    return header && SizeIsSane(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
+    if (!known)
+        return Damaged(path);
+    return SizeProblem(path, declared.width, declared.height, declared.bitsPerPixel);
 }
 
-FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream)
+FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, const wxString& path, wxString& problem)
 {
+    std::string message;
+    t_libraryMessage = &message;
+    FreeImagePtr image;
     try
     {
-        return FreeImagePtr(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, 0));
+        image.reset(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, 0));
     }
-    catch (const std::exception& error)  // the library's C++ decoders can let bad_alloc through
+    catch (const std::bad_alloc&)
+    {
+        message = "allocation failed";
+    }
+    catch (const std::exception& error)  // the library's C++ decoders can let their exceptions through
     {
         RouteLibraryMessage(type, error.what());
-        return nullptr;
     }
+    t_libraryMessage = nullptr;
+    if (!image)
+        problem = message.find("llocation") != std::string::npos || message.find("emory") != std::string::npos
+                      ? OutOfMemory(path)
+                      : Damaged(path);
+    return image;
 }
 
 }  // namespace
@@ -229,27 +309,118 @@ FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path)
     return FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
 }
 
-FreeImagePtr LoadImageFile(const wxString& path)
+unsigned long long DecodedImageByteLimit()
 {
+    return g_decodedByteLimit > 0 ? g_decodedByteLimit : PhysicalMemoryBytes() / 2;
+}
+
+void SetDecodedImageByteLimit(unsigned long long bytes) { g_decodedByteLimit = bytes; }
+
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress)
+{
+    wxString problem;
+    FreeImagePtr image;
     wxFFile file;
     if (!OpenForReading(path, file))
-        return nullptr;
-    const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
-    if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type))
-        return nullptr;
-    const bool sound = type == FIF_EXR ? ExrAttributesFitInFile(file.fp()) && ExrFileLooksSound(path)
-                                       : DeclaredSizeIsSane(type, file.fp());
-    std::fseek(file.fp(), 0, SEEK_SET);
-    if (!sound)
     {
-        wxLogInfo("Not loading \"%s\": the file is damaged or too large.", path);
-        return nullptr;
+        problem = wxString::Format("Could not load \"%s\": the file is missing or is not a regular file.", path);
     }
-    FreeImagePtr image = DecodeFromHandle(type, file.fp());
-    file.Close();
-    if (image && !SizeIsSane(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get())))
-        return nullptr;
+    else
+    {
+        const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
+        std::fseek(file.fp(), 0, SEEK_SET);
+        if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type))
+            problem = wxString::Format("Could not load \"%s\": it is not an image of a known type.", path);
+        else if (type == FIF_EXR)
+        {
+            bool windowAboveOrigin = false;
+            if (!ExrAttributesFitInFile(file.fp()))
+                problem = Damaged(path);
+            else if (!ExrFileLooksSound(path, problem, windowAboveOrigin) && problem.empty())
+                problem = Damaged(path);
+            else if (problem.empty() && ReadExrFile(path, image, progress) == ExrReadResult::NotHandled &&
+                     windowAboveOrigin)
+                // The library's reader crashes on a data window that starts above the origin.
+                problem = wxString::Format("Could not load \"%s\": this layout of an EXR file is not supported.", path);
+        }
+        else
+        {
+            problem = DeclaredSizeProblem(path, type, file.fp());
+            std::string bytes;
+            if (problem.empty() && type == FIF_HDR && ReadWholeFile(path, bytes))
+                DecodeHdr(bytes, image, progress);
+        }
+        std::fseek(file.fp(), 0, SEEK_SET);
+        if (problem.empty() && !image)
+            image = DecodeFromHandle(type, file.fp(), path, problem);
+        file.Close();
+        // A decoder that ignored the size it was checked for still gives no image beyond the limits.
+        if (image && problem.empty())
+        {
+            problem = SizeProblem(path, FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()),
+                                  FreeImage_GetBPP(image.get()));
+            if (!problem.empty())
+                image.reset();
+        }
+    }
+    if (!image)
+    {
+        wxLogInfo("%s", problem);
+        if (failure)
+            *failure = problem;
+    }
     return image;
+}
+
+namespace {
+
+// Runs copy(inputRow, outputRow) over every row of a new float RGB image the size of `source`.
+template <class In, class Copy>
+FreeImagePtr FloatRowsFrom(FIBITMAP* source, Copy&& copy)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(source));
+    const int height = static_cast<int>(FreeImage_GetHeight(source));
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
+    if (!result)
+        return nullptr;
+    ParallelRows(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+        {
+            const auto* in = reinterpret_cast<const In*>(FreeImage_GetScanLine(source, y));
+            auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(result.get(), y));
+            for (int x = 0; x < width; ++x)
+                copy(in[x], out[x]);
+        }
+    });
+    return result;
+}
+
+}  // namespace
+
+// The library's own conversion clamps every float channel of an RGBA or grey float image to [0, 1], which
+// would flatten the sun of a panorama stored with alpha; float types are copied here instead.
+FreeImagePtr ConvertToFloatRgb(FIBITMAP* source)
+{
+    if (!source)
+        return nullptr;
+    switch (FreeImage_GetImageType(source))
+    {
+    case FIT_RGBAF:
+        return FloatRowsFrom<FIRGBAF>(source, [](const FIRGBAF& in, FIRGBF& out) {
+            out = FIRGBF{in.red, in.green, in.blue};
+        });
+    case FIT_FLOAT:
+        return FloatRowsFrom<float>(source, [](float in, FIRGBF& out) { out = FIRGBF{in, in, in}; });
+    case FIT_DOUBLE:
+        return FloatRowsFrom<double>(source, [](double in, FIRGBF& out) {
+            const float value = SaturateToFloat(in);
+            out = FIRGBF{value, value, value};
+        });
+    case FIT_RGBF:
+        return FreeImagePtr(FreeImage_Clone(source));
+    default:
+        return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+    }
 }
 
 FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
@@ -258,25 +429,24 @@ FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
         return nullptr;
     if (FreeImage_GetImageType(source) == FIT_RGBF)
         return source;
-    converted.reset(FreeImage_ConvertToRGBF(source));
+    converted = ConvertToFloatRgb(source);
     return converted.get();
 }
 
 FreeImagePtr FloatRgbCopy(FIBITMAP* source)
 {
-    if (!source)
-        return nullptr;
-    if (FreeImage_GetImageType(source) == FIT_RGBF)
-        return FreeImagePtr(FreeImage_Clone(source));
-    return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+    return ConvertToFloatRgb(source);
 }
 
-FreeImagePtr LoadFloatImage(const wxString& path)
+FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure, ProgressSink* progress)
 {
-    FreeImagePtr image = LoadImageFile(path);
+    FreeImagePtr image = LoadImageFile(path, failure, progress);
     if (!image || FreeImage_GetImageType(image.get()) == FIT_RGBF)
         return image;
-    return FreeImagePtr(FreeImage_ConvertToRGBF(image.get()));
+    FreeImagePtr floats = ConvertToFloatRgb(image.get());
+    if (!floats && failure)
+        *failure = OutOfMemory(path);
+    return floats;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -345,7 +515,7 @@ FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImageP
     {
         if (FreeImage_GetImageType(image) == FIT_RGBF)
             return image;
-        owned.reset(FreeImage_ConvertToRGBF(image));
+        owned = ConvertToFloatRgb(image);
         return owned.get();
     }
 
@@ -377,6 +547,27 @@ FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImageP
     return owned.get();
 }
 
+// A portable float map as the program has always written it: the header, then the rows from the top, little
+// endian, straight from the bitmap.
+bool EncodePfm(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes)
+{
+    if (FreeImage_GetImageType(floatRgb) != FIT_RGBF)
+        return false;
+    const int width = static_cast<int>(FreeImage_GetWidth(floatRgb));
+    const int height = static_cast<int>(FreeImage_GetHeight(floatRgb));
+    char header[64];
+    const int headerSize = std::snprintf(header, sizeof header, "PF\n%d %d\n-1.000000\n", width, height);
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(FIRGBF);
+    bytes.reserve(static_cast<size_t>(headerSize) + rowBytes * static_cast<size_t>(height));
+    bytes.assign(header, header + headerSize);
+    for (int y = height - 1; y >= 0; --y)
+    {
+        const BYTE* row = FreeImage_GetScanLine(floatRgb, y);
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    return true;
+}
+
 bool Fail(wxString* error, const wxString& message)
 {
     if (error)
@@ -386,7 +577,8 @@ bool Fail(wxString* error, const wxString& message)
 
 }  // namespace
 
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error)
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error,
+               ProgressSink* progress)
 {
     const bool known = format == FIF_JPEG || format == FIF_PNG || format == FIF_TARGA || format == FIF_TIFF ||
                        IsFloatFormat(format);
@@ -398,12 +590,39 @@ bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, 
     if (!output)
         return Fail(error, wxString::Format("Could not write \"%s\": the image could not be converted.", path));
 
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    const bool encoded = memory && FreeImage_SaveToMemory(format, output, memory, 0);
+    // The float formats have encoders of our own that work on all threads; the rest go to the library.
+    std::vector<std::uint8_t> own;
+    bool encoded = false;
     BYTE* data = nullptr;
     DWORD size = 0;
-    if (encoded)
-        FreeImage_AcquireMemory(memory, &data, &size);
+    FIMEMORY* memory = nullptr;
+    try
+    {
+        if (format == FIF_EXR)
+            encoded = EncodeExr(output, ExrWriteOptions{}, own, progress);
+        else if (format == FIF_HDR)
+            encoded = EncodeHdr(output, own, progress);
+        else if (format == FIF_PFM)
+            encoded = EncodePfm(output, own);
+    }
+    catch (const std::bad_alloc&)
+    {
+        encoded = false;
+    }
+    if (IsFloatFormat(format))
+    {
+        data = own.data();
+        size = static_cast<DWORD>(own.size());
+        if (own.size() != size)
+            encoded = false;
+    }
+    else
+    {
+        memory = FreeImage_OpenMemory();
+        encoded = memory && FreeImage_SaveToMemory(format, output, memory, 0);
+        if (encoded)
+            FreeImage_AcquireMemory(memory, &data, &size);
+    }
     WriteResult written;
     if (encoded && size > 0)
         written = WriteFileSafely(path, data, size);

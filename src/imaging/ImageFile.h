@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
 // The library's input/output callbacks over a C stream; filled once before any image is touched.
@@ -21,17 +22,30 @@ extern wxString LastImagePath;
 
 // Largest width or height, and largest pixel count, the program accepts before allocating an image.
 inline constexpr int kMaxImageSide = 65536;
-inline constexpr long long kMaxImagePixels = 32768LL * 16384LL;
+inline constexpr long long kMaxImagePixels = 1LL << 28;  // 16384 x 16384
+
+// The largest decoded image, in bytes, the loader allocates: half the machine's physical memory. A test may set
+// another limit; 0 restores the machine's.
+unsigned long long DecodedImageByteLimit();
+void SetDecodedImageByteLimit(unsigned long long bytes);
 
 // Loads an image file as the library decodes it (no conversion). No image for a missing, unknown, corrupt or
-// oversized file. The type comes from the contents.
-FreeImagePtr LoadImageFile(const wxString& path);
+// oversized file, or when memory runs out; then *failure (when given) holds one sentence naming the file and the
+// reason, fit to show the user as it is. The type comes from the contents, and the size the header declares is
+// checked before any pixel is allocated. Decoders that work in chunks report to `progress`.
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr);
 
 // The type the library recognises in the file's contents, FIF_UNKNOWN when none (or no file).
 FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path);
 
 // Loads any image file as a floating-point RGB image (three floats per pixel, bottom row first).
-FreeImagePtr LoadFloatImage(const wxString& path);
+// The same failures as LoadImageFile, with their reason in *failure.
+FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr);
+
+// A new float RGB image from an image of any other type. Float inputs keep every value as it is, above 1,
+// negative, NaN or infinite (alpha dropped, grey copied to all three channels; doubles beyond the float range
+// saturate); the library converts the integer types. No image when the type has no RGB form.
+FreeImagePtr ConvertToFloatRgb(FIBITMAP* source);
 
 // A float RGB image for read-only use: the source itself when it already is one, else a converted copy held
 // in `converted`.
@@ -51,4 +65,6 @@ const char* HdrFormatName(int index);
 // 24-bit input, else 32 bits with every alpha 255; hdr, EXR and pfm as float RGB. Float input to an 8-bit
 // format goes through the straight tone operator first. The file is encoded in memory and written through the
 // safe writer: on any failure the old file stays and the result is false (with a message in *error).
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr);
+// HDR, EXR (half floats, PIZ) and PFM are encoded on all threads and report to `progress`.
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
+               ProgressSink* progress = nullptr);

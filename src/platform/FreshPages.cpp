@@ -1,6 +1,7 @@
 #include "platform/FreshPages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 void* AllocateFreshPages(std::size_t bytes)
 {
@@ -18,4 +19,13 @@ void FreeFreshPages(void* block, std::size_t bytes)
 {
     if (block)
         munmap(block, bytes);
+}
+
+unsigned long long PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
 }

@@ -10,3 +10,6 @@
 void* AllocateFreshPages(std::size_t bytes);
 // Returns a block of AllocateFreshPages with the size it was asked for.
 void FreeFreshPages(void* block, std::size_t bytes);
+
+// The machine's physical memory in bytes; 0 when the system does not say.
+unsigned long long PhysicalMemoryBytes();

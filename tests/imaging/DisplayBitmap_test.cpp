@@ -249,3 +249,23 @@ TEST(CropSquarePatch, PictureSmallerThanTheSquareIsTakenWhole)
     EXPECT_NEAR(GetFloatPixel(patch.get(), 0, 0).b, 1.0f, 1e-5);
     EXPECT_NEAR(GetFloatPixel(patch.get(), 127, 0).b, 1.0f, 1e-5);
 }
+
+// A float picture with alpha smaller than the patch is scaled as it is; its bright values must survive the
+// conversion to float RGB that follows.
+TEST(CropSquarePatch, SmallFloatPictureWithAlphaKeepsItsBrightValues)
+{
+    FreeImagePtr image(FreeImage_AllocateT(FIT_RGBAF, 4, 4));
+    for (int y = 0; y < 4; ++y)
+    {
+        auto* row = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(image.get(), y));
+        for (int x = 0; x < 4; ++x)
+            row[x] = FIRGBAF{40000.0f, 2.0f, 0.5f, 0.25f};
+    }
+    FreeImagePtr patch = CropSquarePatch(image.get(), 0, 0, 16);
+    ASSERT_TRUE(patch);
+    ASSERT_EQ(FreeImage_GetImageType(patch.get()), FIT_RGBF);
+    const FloatPixel p = GetFloatPixel(patch.get(), kPatchSide / 2, kPatchSide / 2);
+    EXPECT_NEAR(p.r, 40000.0f, 1.0f);
+    EXPECT_NEAR(p.g, 2.0f, 1e-4f);
+    EXPECT_NEAR(p.b, 0.5f, 1e-4f);
+}

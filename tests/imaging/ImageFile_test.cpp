@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <string>
 
 #include "imaging/ImageFile.h"
+#include "platform/ParallelRows.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -319,6 +324,163 @@ TEST(LoadImageFile, SurvivesMutatedFiles)
     }
 }
 
+// Float files whose pixels lie outside [0, 1]: a panorama with alpha, or a grey one, must keep its sun and its
+// negative values through every conversion to float RGB.
+const float kWideValues[] = {0.0f, 0.5f, 1.0f, 40000.0f, -3.0f};  // all exact in half floats too
+constexpr int kWideCount = 5;
+
+// An image of the given float type with kWideValues along the bottom row (red the value, green half, blue a
+// quarter of it; grey types hold the value alone) and 0.25 everywhere else.
+FreeImagePtr WideImage(FREE_IMAGE_TYPE type)
+{
+    FreeImagePtr image(FreeImage_AllocateT(type, kWideCount, 2));
+    for (int y = 0; y < 2; ++y)
+    {
+        BYTE* row = FreeImage_GetScanLine(image.get(), y);
+        for (int x = 0; x < kWideCount; ++x)
+        {
+            const float v = y == 0 ? kWideValues[x] : 0.25f;
+            if (type == FIT_RGBAF)
+                reinterpret_cast<FIRGBAF*>(row)[x] = FIRGBAF{v, v / 2, v / 4, 0.5f};
+            else if (type == FIT_RGBF)
+                reinterpret_cast<FIRGBF*>(row)[x] = FIRGBF{v, v / 2, v / 4};
+            else if (type == FIT_FLOAT)
+                reinterpret_cast<float*>(row)[x] = v;
+            else
+                reinterpret_cast<double*>(row)[x] = v;
+        }
+    }
+    return image;
+}
+
+bool IsGrey(FREE_IMAGE_TYPE type) { return type == FIT_FLOAT || type == FIT_DOUBLE; }
+
+void ExpectWideRow(FIBITMAP* floats, bool grey, float tolerance, bool negativeKept, const std::string& what)
+{
+    ASSERT_TRUE(floats) << what;
+    ASSERT_EQ(FreeImage_GetImageType(floats), FIT_RGBF) << what;
+    const auto* row = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floats, 0));
+    for (int x = 0; x < kWideCount; ++x)
+    {
+        float v = kWideValues[x];
+        if (v < 0 && !negativeKept)
+            v = 0;
+        const float expected[3] = {v, grey ? v : v / 2, grey ? v : v / 4};
+        const float got[3] = {row[x].red, row[x].green, row[x].blue};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], expected[c], tolerance * std::max(1.0f, std::abs(expected[c])))
+                << what << " pixel " << x << " channel " << c;
+    }
+}
+
+struct WideFileCase
+{
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    FREE_IMAGE_TYPE type;
+    int flags;
+};
+
+const WideFileCase kWideFiles[] = {
+    {"rgba-half.exr", FIF_EXR, FIT_RGBAF, EXR_DEFAULT},
+    {"rgba-float.exr", FIF_EXR, FIT_RGBAF, EXR_FLOAT},
+    {"rgba-float.tiff", FIF_TIFF, FIT_RGBAF, TIFF_NONE},
+    {"grey-float.exr", FIF_EXR, FIT_FLOAT, EXR_FLOAT},
+    {"grey-float.tiff", FIF_TIFF, FIT_FLOAT, TIFF_NONE},
+    {"grey.pfm", FIF_PFM, FIT_FLOAT, 0},
+};
+
+TEST(FloatRange, WideValuesSurviveLoadingAndEverySaveFormat)
+{
+    TempFolder folder;
+    for (const WideFileCase& file : kWideFiles)
+    {
+        const wxString path = folder.File(file.name);
+        FreeImagePtr source = WideImage(file.type);
+        ASSERT_TRUE(FreeImage_Save(file.format, source.get(), path.utf8_str(), file.flags)) << file.name;
+        const bool grey = IsGrey(file.type);
+
+        FreeImagePtr loaded = LoadImageFile(path);
+        ASSERT_TRUE(loaded) << file.name;
+        ASSERT_EQ(FreeImage_GetImageType(loaded.get()), file.type) << file.name << ": the fixture is not what it claims";
+        FreeImagePtr floats = LoadFloatImage(path);
+        ExpectWideRow(floats.get(), grey, 0.0f, true, std::string(file.name) + " loaded");
+        ExpectWideRow(FloatRgbCopy(loaded.get()).get(), grey, 0.0f, true, std::string(file.name) + " copied");
+        FreeImagePtr holder;
+        ExpectWideRow(AsFloatRgb(loaded.get(), holder), grey, 0.0f, true, std::string(file.name) + " viewed");
+
+        // The loaded image (alpha or grey as read) saved to each float format and read back: HDR keeps about
+        // 1% and no negative values, half-float EXR 0.1%, PFM everything.
+        const struct
+        {
+            FREE_IMAGE_FORMAT format;
+            const char* extension;
+            float tolerance;
+            bool negativeKept;
+        } outputs[] = {{FIF_HDR, "hdr", 0.01f, false}, {FIF_EXR, "exr", 1e-3f, true}, {FIF_PFM, "pfm", 0.0f, true}};
+        for (const auto& output : outputs)
+        {
+            const wxString saved = folder.File(wxString("out.") + output.extension);
+            wxString error;
+            ASSERT_TRUE(SaveImage(loaded.get(), saved, output.format, &error)) << error;
+            FreeImagePtr back = LoadFloatImage(saved);
+            ExpectWideRow(back.get(), grey, output.tolerance, output.negativeKept,
+                          std::string(file.name) + " saved as " + output.extension);
+        }
+    }
+}
+
+TEST(FloatRange, ConversionKeepsEveryFloatTypeAndSpecialValue)
+{
+    for (FREE_IMAGE_TYPE type : {FIT_RGBAF, FIT_FLOAT, FIT_DOUBLE})
+        ExpectWideRow(ConvertToFloatRgb(WideImage(type).get()).get(), IsGrey(type), 0.0f, true,
+                      "type " + std::to_string(type));
+
+    // NaN and infinities pass as they are, as an RGB float file's do; a double beyond the float range saturates.
+    FreeImagePtr rgba(FreeImage_AllocateT(FIT_RGBAF, 3, 1));
+    auto* pixel = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), 0));
+    const float inf = std::numeric_limits<float>::infinity();
+    pixel[0] = FIRGBAF{std::nanf(""), inf, -inf, 1.0f};
+    FreeImagePtr floats = ConvertToFloatRgb(rgba.get());
+    const auto* out = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floats.get(), 0));
+    EXPECT_TRUE(std::isnan(out[0].red));
+    EXPECT_EQ(out[0].green, inf);
+    EXPECT_EQ(out[0].blue, -inf);
+
+    FreeImagePtr doubles(FreeImage_AllocateT(FIT_DOUBLE, 1, 1));
+    reinterpret_cast<double*>(FreeImage_GetScanLine(doubles.get(), 0))[0] = 1e300;
+    floats = ConvertToFloatRgb(doubles.get());
+    EXPECT_EQ(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floats.get(), 0))[0].red,
+              std::numeric_limits<float>::max());
+
+    // 16-bit images still map their full range onto [0, 1].
+    FreeImagePtr sixteen(FreeImage_AllocateT(FIT_RGBA16, 1, 1));
+    reinterpret_cast<FIRGBA16*>(FreeImage_GetScanLine(sixteen.get(), 0))[0] = FIRGBA16{65535, 32768, 0, 65535};
+    floats = ConvertToFloatRgb(sixteen.get());
+    ASSERT_TRUE(floats);
+    EXPECT_FLOAT_EQ(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floats.get(), 0))[0].red, 1.0f);
+}
+
+TEST(FloatRange, ConversionIsTheSameForAnyThreadCount)
+{
+    FreeImagePtr rgba(FreeImage_AllocateT(FIT_RGBAF, 37, 61));
+    for (int y = 0; y < 61; ++y)
+    {
+        auto* row = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), y));
+        for (int x = 0; x < 37; ++x)
+            row[x] = FIRGBAF{static_cast<float>(x * 1000 + y), static_cast<float>(-y), 0.5f, 0.0f};
+    }
+    SetParallelThreadCount(1);
+    FreeImagePtr one = ConvertToFloatRgb(rgba.get());
+    SetParallelThreadCount(0);
+    FreeImagePtr many = ConvertToFloatRgb(rgba.get());
+    for (int y = 0; y < 61; ++y)
+    {
+        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(one.get(), y), FreeImage_GetScanLine(many.get(), y), 37 * 12), 0);
+        EXPECT_EQ(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(many.get(), y))[36].red, 36000.0f + y);
+    }
+}
+
 TEST(Integration, RealPanoramaLoadsAndSavesInEveryFormat)
 {
     const wxString city = "/usr/share/blender/datafiles/studiolights/world/city.exr";
@@ -340,3 +502,221 @@ TEST(Integration, RealPanoramaLoadsAndSavesInEveryFormat)
 }
 
 }  // namespace
+
+namespace {
+
+std::string Big32(unsigned long value)
+{
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string Little16(unsigned value) { return {static_cast<char>(value), static_cast<char>(value >> 8)}; }
+std::string Little32(unsigned long value) { return Little16(value & 0xffff) + Little16(value >> 16); }
+
+unsigned long Crc32(const std::string& bytes)
+{
+    unsigned long crc = 0xffffffffUL;
+    for (unsigned char byte : bytes)
+    {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320UL & (0UL - (crc & 1)));
+    }
+    return crc ^ 0xffffffffUL;
+}
+
+std::string PngChunk(const std::string& name, const std::string& data)
+{
+    return Big32(data.size()) + name + data + Big32(Crc32(name + data));
+}
+
+// A PNG header and an empty data chunk: all a decoder needs to allocate the picture.
+std::string PngHeader(unsigned long width, unsigned long height)
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           PngChunk("IHDR", Big32(width) + Big32(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
+           PngChunk("IDAT", "") + PngChunk("IEND", "");
+}
+
+// A little-endian TIFF with one directory: size, 8-bit RGB, one strip.
+std::string TiffHeader(unsigned long width, unsigned long height)
+{
+    struct Entry
+    {
+        unsigned tag, type;
+        unsigned long count, value;
+    };
+    const Entry entries[] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, 1},
+                             {262, 3, 1, 2},     {273, 4, 1, 8},      {277, 3, 1, 3}, {278, 4, 1, height},
+                             {279, 4, 1, 1}};
+    std::string bytes = std::string("II*\0", 4) + Little32(8) + Little16(9);
+    for (const Entry& e : entries)
+        bytes += Little16(e.tag) + Little16(e.type) + Little32(e.count) +
+                 (e.type == 3 ? Little16(e.value) + Little16(0) : Little32(e.value));
+    return bytes + Little32(0);
+}
+
+// A small EXR written by the library with its data window widened to the given size.
+std::string ExrHeader(const TempFolder& folder, int width, int height)
+{
+    FreeImagePtr image = GradientImage(4, 4);
+    const wxString path = folder.File("small.exr");
+    EXPECT_TRUE(SaveImage(image.get(), path, FIF_EXR));
+    std::string bytes = ReadFileBytes(path);
+    for (const char* name : {"dataWindow", "displayWindow"})
+    {
+        const size_t at = bytes.find(name);
+        EXPECT_NE(at, std::string::npos);
+        const size_t box = at + std::strlen(name) + 1 + std::string("box2i").size() + 1 + 4;
+        bytes.replace(box + 8, 8, Little32(static_cast<unsigned long>(width - 1)) +
+                                      Little32(static_cast<unsigned long>(height - 1)));
+    }
+    return bytes;
+}
+
+struct HostileCase
+{
+    const char* name;
+    std::string bytes;
+};
+
+}  // namespace
+
+// Headers of a few bytes that declare enormous pictures are refused before anything is allocated, with a message
+// naming the file and its size.
+TEST(LoadLimits, OversizedHeadersAreRefusedBeforeDecoding)
+{
+    TempFolder folder;
+    const HostileCase cases[] = {
+        {"tall.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 65536 +X 8192\n" + std::string(64, '\x02')},
+        {"wide.png", PngHeader(65536, 8192)},
+        {"wide.tif", TiffHeader(65536, 8192)},
+        {"wide.pfm", "PF\n65536 8192\n-1.0\n" + std::string(64, '\0')},
+        {"wide.exr", ExrHeader(folder, 32768, 16384)},
+        {"wide.gif", "GIF89a" + Little16(65535) + Little16(65535) + std::string("\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 19)},
+        // Start, a quantisation table, a frame of 65000 x 65000 (the largest the JPEG library reads is 65500),
+        // the scan header and the end.
+        {"wide.jpg", std::string("\xff\xd8\xff\xdb\x00\x43\x00", 7) + std::string(64, '\x01') +
+                         std::string("\xff\xc0\x00\x11\x08\xfd\xe8\xfd\xe8\x03\x01\x11\x00\x02\x11\x00\x03\x11"
+                                     "\x00\xff\xda\x00\x0c\x03\x01\x00\x02\x00\x03\x00\x00\x3f\x00\xff\xd9",
+                                     36)},
+    };
+    for (const HostileCase& hostile : cases)
+    {
+        const wxString path = folder.File(hostile.name);
+        WriteFileBytes(path, hostile.bytes);
+        ASSERT_NE(DetectImageFileType(path), FIF_UNKNOWN) << hostile.name << ": the fixture is not recognised";
+        wxString failure;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(LoadImageFile(path, &failure)) << hostile.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << hostile.name;
+        EXPECT_TRUE(failure.Contains(path)) << failure;
+        EXPECT_TRUE(failure.Contains("pixels, more than")) << hostile.name << ": " << failure;
+        failure.clear();
+        EXPECT_FALSE(LoadFloatImage(path, &failure)) << hostile.name;
+        EXPECT_FALSE(failure.empty()) << hostile.name;
+    }
+}
+
+// A size within the pixel limit can still be more than the machine holds; the limit is half its memory.
+TEST(LoadLimits, MoreThanHalfTheMemoryIsRefusedWithItsReason)
+{
+    EXPECT_GT(DecodedImageByteLimit(), 100ULL << 20) << "half of this machine's memory";
+    TempFolder folder;
+    const wxString path = folder.File("small.png");
+    FreeImagePtr image = ByteImage(24);  // 16 x 16: 768 bytes decoded
+    ASSERT_TRUE(SaveImage(image.get(), path, FIF_PNG));
+    SetDecodedImageByteLimit(700);
+    wxString failure;
+    FreeImagePtr refused = LoadImageFile(path, &failure);
+    SetDecodedImageByteLimit(1000);
+    FreeImagePtr accepted = LoadImageFile(path);
+    SetDecodedImageByteLimit(0);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(failure.Contains("half of this machine's memory")) << failure;
+    EXPECT_TRUE(accepted);
+}
+
+TEST(LoadLimits, EveryFailureSaysWhichFileAndWhy)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("notes.png"), "not a picture at all");
+    WriteFileBytes(folder.File("cut.png"), PngHeader(64, 64).substr(0, 30));
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"missing.png", "missing"}, {"notes.png", "not an image"}, {"cut.png", "damaged"}};
+    for (const auto& c : cases)
+    {
+        wxString failure;
+        EXPECT_FALSE(LoadImageFile(folder.File(c.name), &failure));
+        EXPECT_TRUE(failure.Contains(folder.File(c.name))) << failure;
+        EXPECT_TRUE(failure.Contains(c.reason)) << failure;
+    }
+    wxString failure;
+    EXPECT_FALSE(LoadImageFile(folder.Path(), &failure)) << "a folder";
+    EXPECT_FALSE(failure.empty());
+}
+
+// A picture of a sound size that the machine cannot hold at the moment: the allocation fails, and the reason
+// says so instead of calling the file damaged.
+TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+    TempFolder folder;
+    const wxString path = folder.File("big.png");
+    WriteFileBytes(path, PngHeader(8192, 4096));  // 128 MB once decoded
+    wxString failure;
+    EXPECT_FALSE(LoadImageFile(path, &failure));
+    EXPECT_TRUE(failure.Contains("damaged")) << "with memory to spare the empty picture is damaged: " << failure;
+
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_TRUE(statm);
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    rlimit saved{};
+    getrlimit(RLIMIT_AS, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    failure.clear();
+    FreeImagePtr image = LoadImageFile(path, &failure);
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_FALSE(image);
+    EXPECT_TRUE(failure.Contains(path)) << failure;
+    EXPECT_TRUE(failure.Contains("not enough memory")) << failure;
+#endif
+}
+
+// The formats whose size is read from our own header parsing still load when they are sound. (WBMP has no
+// signature, so a file of it is never recognised from its contents.)
+TEST(LoadLimits, SoundFilesOfTheHeaderReadFormatsStillLoad)
+{
+    TempFolder folder;
+    FreeImagePtr small = ByteImage(24);
+    FreeImagePtr palette(FreeImage_ColorQuantize(small.get(), FIQ_WUQUANT));
+    FreeImagePtr colour(FreeImage_Rescale(small.get(), 64, 64, FILTER_BOX));  // the JPEG 2000 encoder needs 64
+    const struct
+    {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        FIBITMAP* image;
+    } cases[] = {{"a.gif", FIF_GIF, palette.get()},
+                 {"a.j2k", FIF_J2K, colour.get()},
+                 {"a.jp2", FIF_JP2, colour.get()}};
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File(c.name);
+        ASSERT_TRUE(FreeImage_Save(c.format, c.image, path.utf8_str(), 0)) << c.name;
+        wxString failure;
+        FreeImagePtr loaded = LoadImageFile(path, &failure);
+        ASSERT_TRUE(loaded) << c.name << ": " << failure;
+        EXPECT_EQ(FreeImage_GetWidth(loaded.get()), FreeImage_GetWidth(c.image)) << c.name;
+        EXPECT_EQ(FreeImage_GetHeight(loaded.get()), FreeImage_GetHeight(c.image)) << c.name;
+    }
+}

@@ -2,6 +2,7 @@
 // drawn with gamma and multiplier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -275,4 +276,34 @@ TEST(MapImages, RealPanoramaGivesPreviewStatisticsAndFloatCopy)
     const DisplayPixels thumbnail = IconThumbnailPixels(decoded.image.get());
     EXPECT_NE(PixelAt(thumbnail, 10, 10), (Rgb{0, 0, 0}));
     EXPECT_EQ(PixelAt(thumbnail, 10, 30), (Rgb{0, 0, 0}));  // 50 x 25
+}
+
+// An environment map stored with alpha: the statistics and the float copy that lights are picked from must see
+// its sun, not a value clipped to 1.
+TEST(MapImages, FloatMapWithAlphaKeepsItsBrightSpot)
+{
+    TempFolder folder;
+    const wxString path = folder.File("env.exr");
+    FreeImagePtr rgba(FreeImage_AllocateT(FIT_RGBAF, 64, 32));
+    for (int y = 0; y < 32; ++y)
+    {
+        auto* row = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), y));
+        for (int x = 0; x < 64; ++x)
+            row[x] = FIRGBAF{0.2f, 0.2f, 0.2f, 1.0f};
+    }
+    reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), 31))[0] = FIRGBAF{40000.0f, 40000.0f, 40000.0f, 1.0f};
+    ASSERT_TRUE(FreeImage_Save(FIF_EXR, rgba.get(), path.utf8_str(), EXR_FLOAT));
+
+    DecodedImage decoded = DecodeImageFile(path);
+    ASSERT_EQ(decoded.result, DecodeResult::Decoded);
+    MapPictures pictures = PicturesOf(decoded.image.get());
+    EXPECT_FLOAT_EQ(pictures.stats.maxLevel, 255.0f * 40000.0f);
+    EXPECT_GT(pictures.stats.meanLevel, 40000.0f / (64 * 32));
+    // Wherever the preview size puts the spot, the brightest texel of the float copy is the sun's.
+    ASSERT_TRUE(pictures.floatCopy);
+    float brightest = 0.0f;
+    for (int y = 0; y < static_cast<int>(FreeImage_GetHeight(pictures.floatCopy.get())); ++y)
+        for (int x = 0; x < static_cast<int>(FreeImage_GetWidth(pictures.floatCopy.get())); ++x)
+            brightest = std::max(brightest, GetFloatPixel(pictures.floatCopy.get(), x, y).r);
+    EXPECT_NEAR(brightest, 40000.0f, 1.0f);
 }

@@ -1,0 +1,488 @@
+#include "imaging/ExrCodec.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include <OpenEXR/openexr.h>
+
+#include "platform/ParallelRows.h"
+
+namespace {
+
+// The context of one file; finished on every path.
+struct ExrContext
+{
+    exr_context_t context = nullptr;
+    ~ExrContext()
+    {
+        if (context)
+            exr_finish(&context);
+    }
+};
+
+// Where each channel of the bitmap lies in a pixel: byte offset, or -1 when the bitmap has no such channel.
+struct PixelLayout
+{
+    FREE_IMAGE_TYPE type = FIT_UNKNOWN;
+    int bytesPerPixel = 0;
+    int bpp = 0;
+};
+
+// Byte offset of the named channel inside a pixel of the layout, -1 when the layout has none.
+int ChannelOffset(const PixelLayout& layout, const char* name)
+{
+    const std::string channel(name);
+    if (layout.type == FIT_FLOAT)
+        return channel == "Y" ? 0 : -1;
+    if (channel == "R")
+        return 0;
+    if (channel == "G")
+        return 4;
+    if (channel == "B")
+        return 8;
+    if (channel == "A" && layout.type == FIT_RGBAF)
+        return 12;
+    return -1;
+}
+
+// The bitmap type for the file's channels, when this reader handles them: exactly Y, R G B or R G B A, half or
+// float, none sub-sampled.
+bool LayoutForChannels(const exr_attr_chlist_t* channels, PixelLayout& layout)
+{
+    if (!channels || channels->num_channels < 1 || channels->num_channels > 4)
+        return false;
+    bool r = false, g = false, b = false, a = false, y = false;
+    for (int i = 0; i < channels->num_channels; ++i)
+    {
+        const exr_attr_chlist_entry_t& entry = channels->entries[i];
+        if (entry.x_sampling != 1 || entry.y_sampling != 1 ||
+            (entry.pixel_type != EXR_PIXEL_HALF && entry.pixel_type != EXR_PIXEL_FLOAT) || !entry.name.str)
+            return false;
+        const std::string name(entry.name.str, static_cast<size_t>(entry.name.length));
+        bool* seen = name == "R" ? &r : name == "G" ? &g : name == "B" ? &b : name == "A" ? &a : name == "Y" ? &y : nullptr;
+        if (!seen || *seen)
+            return false;
+        *seen = true;
+    }
+    if (y && channels->num_channels == 1)
+        layout = PixelLayout{FIT_FLOAT, 4, 32};
+    else if (r && g && b && !y && channels->num_channels == 3)
+        layout = PixelLayout{FIT_RGBF, 12, 96};
+    else if (r && g && b && a && channels->num_channels == 4)
+        layout = PixelLayout{FIT_RGBAF, 16, 128};
+    else
+        return false;
+    return true;
+}
+
+// A chunk's top-left pixel, counted from the data window's top-left corner. (The library gives a tile's place as
+// tile numbers and a scanline block's as a file row.)
+struct ChunkPlace
+{
+    int x = 0;
+    int y = 0;
+};
+
+// Points every channel of a chunk's pipeline at its place in the bitmap: the chunk's top row (from the data
+// window's top) is library row height - 1 - row, and the next row lies one pitch lower in memory.
+void AimChannels(exr_coding_channel_info_t* channels, int count, const ChunkPlace& place, FIBITMAP* image,
+                 const PixelLayout& layout, bool decoding)
+{
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    const int pitch = static_cast<int>(FreeImage_GetPitch(image));
+    BYTE* row = FreeImage_GetScanLine(image, height - 1 - place.y);
+    BYTE* first = row + static_cast<ptrdiff_t>(place.x) * layout.bytesPerPixel;
+    for (int c = 0; c < count; ++c)
+    {
+        exr_coding_channel_info_t& channel = channels[c];
+        const int offset = ChannelOffset(layout, channel.channel_name);
+        channel.user_pixel_stride = layout.bytesPerPixel;
+        channel.user_line_stride = -pitch;
+        channel.user_data_type = EXR_PIXEL_FLOAT;
+        channel.user_bytes_per_element = 4;
+        if (decoding)
+            channel.decode_to_ptr = offset < 0 ? nullptr : first + offset;
+        else
+            channel.encode_from_ptr = first + offset;
+    }
+}
+
+// The core library's shortcut for four interleaved half channels converted to float puts them in the wrong
+// places, so an RGBA chunk is decoded into one plane per channel (which takes the general path) and
+// interleaved here.
+void AimChannelsAtPlanes(exr_coding_channel_info_t* channels, int count, const exr_chunk_info_t& chunk,
+                         std::vector<float>& planes)
+{
+    const size_t planeSize = static_cast<size_t>(chunk.width) * static_cast<size_t>(chunk.height);
+    planes.resize(planeSize * 4);
+    for (int c = 0; c < count; ++c)
+    {
+        exr_coding_channel_info_t& channel = channels[c];
+        const int offset = ChannelOffset(PixelLayout{FIT_RGBAF, 16, 128}, channel.channel_name);
+        channel.user_pixel_stride = 4;
+        channel.user_line_stride = 4 * chunk.width;
+        channel.user_data_type = EXR_PIXEL_FLOAT;
+        channel.user_bytes_per_element = 4;
+        channel.decode_to_ptr = reinterpret_cast<uint8_t*>(planes.data() + planeSize * static_cast<size_t>(offset / 4));
+    }
+}
+
+void InterleavePlanes(const std::vector<float>& planes, const exr_chunk_info_t& chunk, FIBITMAP* image,
+                      const ChunkPlace& place)
+{
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    const size_t planeSize = static_cast<size_t>(chunk.width) * static_cast<size_t>(chunk.height);
+    for (int line = 0; line < chunk.height; ++line)
+    {
+        auto* out = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(image, height - 1 - (place.y + line))) + place.x;
+        const size_t at = static_cast<size_t>(line) * static_cast<size_t>(chunk.width);
+        for (int x = 0; x < chunk.width; ++x)
+            out[x] = FIRGBAF{planes[at + x], planes[planeSize + at + x], planes[2 * planeSize + at + x],
+                             planes[3 * planeSize + at + x]};
+    }
+}
+
+// The chunks of level 0 in file order: scanline blocks from the top, or tiles row by row.
+struct ChunkGrid
+{
+    bool tiled = false;
+    int count = 0;
+    int linesPerChunk = 0;
+    int tilesAcross = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+
+    ChunkPlace Place(int index) const
+    {
+        if (tiled)
+            return ChunkPlace{index % tilesAcross * tileWidth, index / tilesAcross * tileHeight};
+        return ChunkPlace{0, index * linesPerChunk};
+    }
+};
+
+}  // namespace
+
+ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSink* progress)
+{
+    image.reset();
+    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
+    ExrContext file;
+    if (exr_start_read(&file.context, path.utf8_str(), &init) != EXR_ERR_SUCCESS)
+        return ExrReadResult::NotHandled;
+    exr_context_t context = file.context;
+
+    int parts = 0;
+    exr_storage_t storage{};
+    exr_attr_box2i_t window{};
+    const exr_attr_chlist_t* channels = nullptr;
+    PixelLayout layout;
+    if (exr_get_count(context, &parts) != EXR_ERR_SUCCESS || parts != 1 ||
+        exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
+        (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED) ||
+        exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS ||
+        exr_get_channels(context, 0, &channels) != EXR_ERR_SUCCESS || !LayoutForChannels(channels, layout))
+        return ExrReadResult::NotHandled;
+    // The core library's B44 decoder misplaces the rows of the float channels it stores uncompressed.
+    exr_compression_t compression{};
+    if (exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS)
+        return ExrReadResult::NotHandled;
+    if (compression == EXR_COMPRESSION_B44 || compression == EXR_COMPRESSION_B44A)
+        for (int c = 0; c < channels->num_channels; ++c)
+            if (channels->entries[c].pixel_type != EXR_PIXEL_HALF)
+                return ExrReadResult::NotHandled;
+    const long long width = static_cast<long long>(window.max.x) - window.min.x + 1;
+    const long long height = static_cast<long long>(window.max.y) - window.min.y + 1;
+    if (width < 1 || height < 1 || width > 0x7fffffff / 16 || height > 0x7fffffff)
+        return ExrReadResult::NotHandled;
+
+    ChunkGrid grid;
+    if (storage == EXR_STORAGE_SCANLINE)
+    {
+        if (exr_get_scanlines_per_chunk(context, 0, &grid.linesPerChunk) != EXR_ERR_SUCCESS || grid.linesPerChunk < 1)
+            return ExrReadResult::NotHandled;
+        grid.count = static_cast<int>((height + grid.linesPerChunk - 1) / grid.linesPerChunk);
+    }
+    else
+    {
+        grid.tiled = true;
+        int32_t tileWidth = 0, tileHeight = 0, levelWidth = 0, levelHeight = 0;
+        if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
+            exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS || tileWidth < 1 ||
+            tileHeight < 1 || levelWidth != width || levelHeight != height)
+            return ExrReadResult::NotHandled;
+        grid.tilesAcross = (levelWidth + tileWidth - 1) / tileWidth;
+        grid.tileWidth = tileWidth;
+        grid.tileHeight = tileHeight;
+        const long long tiles = static_cast<long long>(grid.tilesAcross) * ((levelHeight + tileHeight - 1) / tileHeight);
+        if (tiles > 0x7fffffff)
+            return ExrReadResult::NotHandled;
+        grid.count = static_cast<int>(tiles);
+    }
+
+    FreeImagePtr result = AllocateImageOnFreshPages(layout.type, static_cast<int>(width), static_cast<int>(height),
+                                                    layout.bpp);
+    if (!result)
+        return ExrReadResult::NotHandled;
+
+    std::atomic<bool> failed{false};
+    if (progress)
+        progress->Begin();
+    ParallelChunks(
+        grid.count, progress,
+        [&](int first) { progress->Progress(100.0 * first / grid.count); },
+        [&](int firstChunk, int endChunk) {
+            exr_decode_pipeline_t decoder = EXR_DECODE_PIPELINE_INITIALIZER;
+            bool started = false;
+            std::vector<float> planes;
+            for (int index = firstChunk; index < endChunk && !failed.load(std::memory_order_relaxed); ++index)
+            {
+                exr_chunk_info_t chunk{};
+                const exr_result_t found =
+                    grid.tiled ? exr_read_tile_chunk_info(context, 0, index % grid.tilesAcross,
+                                                          index / grid.tilesAcross, 0, 0, &chunk)
+                               : exr_read_scanline_chunk_info(context, 0, window.min.y + index * grid.linesPerChunk,
+                                                              &chunk);
+                exr_result_t step = found;
+                if (step == EXR_ERR_SUCCESS)
+                    step = started ? exr_decoding_update(context, 0, &chunk, &decoder)
+                                   : exr_decoding_initialize(context, 0, &chunk, &decoder);
+                if (step == EXR_ERR_SUCCESS)
+                {
+                    started = true;
+                    if (layout.type == FIT_RGBAF)
+                        AimChannelsAtPlanes(decoder.channels, decoder.channel_count, chunk, planes);
+                    else
+                        AimChannels(decoder.channels, decoder.channel_count, grid.Place(index), result.get(), layout,
+                                    true);
+                    step = exr_decoding_choose_default_routines(context, 0, &decoder);
+                }
+                if (step == EXR_ERR_SUCCESS)
+                    step = exr_decoding_run(context, 0, &decoder);
+                if (step == EXR_ERR_SUCCESS && layout.type == FIT_RGBAF)
+                    InterleavePlanes(planes, chunk, result.get(), grid.Place(index));
+                if (step != EXR_ERR_SUCCESS)
+                    failed = true;
+            }
+            if (started)
+                exr_decoding_destroy(context, &decoder);
+        });
+    if (progress)
+        progress->End();
+    if (failed)
+        return ExrReadResult::NotHandled;
+    image = std::move(result);
+    return ExrReadResult::Decoded;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// The file grows in memory; the library writes the header, the chunks and at last the chunk table at their
+// offsets.
+struct MemoryStream
+{
+    std::vector<std::uint8_t>* bytes;
+    std::mutex lock;
+};
+
+int64_t WriteToMemory(exr_const_context_t, void* userdata, const void* buffer, uint64_t size, uint64_t offset,
+                      exr_stream_error_func_ptr_t)
+{
+    auto* stream = static_cast<MemoryStream*>(userdata);
+    std::lock_guard<std::mutex> hold(stream->lock);
+    std::vector<std::uint8_t>& bytes = *stream->bytes;
+    try
+    {
+        if (bytes.size() < offset + size)
+            bytes.resize(static_cast<size_t>(offset + size));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    std::memcpy(bytes.data() + offset, buffer, static_cast<size_t>(size));
+    return static_cast<int64_t>(size);
+}
+
+// A compressed chunk kept until the chunks before it are in the file.
+struct EncodedChunk
+{
+    std::vector<std::uint8_t> data;
+};
+
+// Packs one chunk (float to the file's pixel type, channels in file order) and compresses it, keeping whichever
+// is smaller: a chunk stored at its unpacked size counts as uncompressed for every reader. The library's own run
+// of the pipeline writes a chunk that does not compress straight to the file, out of order, so its steps are
+// taken here one by one.
+exr_result_t PackAndCompress(exr_context_t context, int part, const exr_chunk_info_t& chunk, const ChunkPlace& place,
+                             FIBITMAP* image, const PixelLayout& layout, EncodedChunk& kept)
+{
+    exr_encode_pipeline_t encoder = EXR_ENCODE_PIPELINE_INITIALIZER;
+    exr_result_t step = exr_encoding_initialize(context, part, &chunk, &encoder);
+    if (step != EXR_ERR_SUCCESS)
+        return step;
+    AimChannels(encoder.channels, encoder.channel_count, place, image, layout, false);
+    step = exr_encoding_choose_default_routines(context, part, &encoder);
+    std::vector<std::uint8_t> packed;
+    if (step == EXR_ERR_SUCCESS && encoder.convert_and_pack_fn)
+    {
+        packed.resize(static_cast<size_t>(chunk.unpacked_size));
+        encoder.packed_buffer = packed.data();
+        encoder.packed_alloc_size = packed.size();
+        encoder.packed_bytes = chunk.unpacked_size;
+        step = encoder.convert_and_pack_fn(&encoder);
+    }
+    else if (step == EXR_ERR_SUCCESS)
+        step = EXR_ERR_INVALID_ARGUMENT;
+    if (step == EXR_ERR_SUCCESS && encoder.compress_fn)
+        step = encoder.compress_fn(&encoder);
+    if (step == EXR_ERR_SUCCESS)
+    {
+        const bool compressed = encoder.compress_fn && encoder.compressed_buffer && encoder.compressed_bytes > 0 &&
+                                encoder.compressed_bytes < packed.size();
+        if (compressed)
+        {
+            const auto* data = static_cast<const std::uint8_t*>(encoder.compressed_buffer);
+            kept.data.assign(data, data + encoder.compressed_bytes);
+        }
+        else
+            kept.data.swap(packed);
+    }
+    // The packed buffer is ours; the library frees only what it allocated.
+    encoder.packed_buffer = nullptr;
+    encoder.packed_alloc_size = 0;
+    exr_encoding_destroy(context, &encoder);
+    return step;
+}
+
+}  // namespace
+
+bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std::uint8_t>& bytes,
+               ProgressSink* progress)
+{
+    bytes.clear();
+    if (!image)
+        return false;
+    PixelLayout layout;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const char* names[4] = {"R", "G", "B", "A"};
+    int channelCount = 0;
+    if (type == FIT_FLOAT)
+    {
+        layout = PixelLayout{FIT_FLOAT, 4, 32};
+        names[0] = "Y";
+        channelCount = 1;
+    }
+    else if (type == FIT_RGBF)
+    {
+        layout = PixelLayout{FIT_RGBF, 12, 96};
+        channelCount = 3;
+    }
+    else if (type == FIT_RGBAF)
+    {
+        layout = PixelLayout{FIT_RGBAF, 16, 128};
+        channelCount = 4;
+    }
+    else
+        return false;
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    if (width < 1 || height < 1 || options.compression < EXR_COMPRESSION_NONE ||
+        options.compression >= EXR_COMPRESSION_LAST_TYPE)
+        return false;
+
+    MemoryStream stream{&bytes, {}};
+    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    init.user_data = &stream;
+    init.write_fn = WriteToMemory;
+    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
+    ExrContext file;
+    int part = 0;
+    const exr_compression_t compression = static_cast<exr_compression_t>(options.compression);
+    exr_attr_box2i_t window{{options.originX, options.originY},
+                            {options.originX + width - 1, options.originY + height - 1}};
+    bool ok = exr_start_write(&file.context, "memory", EXR_WRITE_FILE_DIRECTLY, &init) == EXR_ERR_SUCCESS &&
+              exr_add_part(file.context, "", options.tileSide > 0 ? EXR_STORAGE_TILED : EXR_STORAGE_SCANLINE,
+                           &part) == EXR_ERR_SUCCESS &&
+              exr_initialize_required_attr_simple(file.context, part, width, height, compression) == EXR_ERR_SUCCESS &&
+              exr_set_data_window(file.context, part, &window) == EXR_ERR_SUCCESS;
+    // The file's channels are sorted by name, as every EXR writer stores them.
+    const char* sorted[4] = {names[0], names[1], names[2], names[3]};
+    std::sort(sorted, sorted + channelCount, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    for (int c = 0; ok && c < channelCount; ++c)
+        ok = exr_add_channel(file.context, part, sorted[c], options.halfFloats ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT,
+                             EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1) == EXR_ERR_SUCCESS;
+    if (ok && options.tileSide > 0)
+        ok = exr_set_tile_descriptor(file.context, part, static_cast<uint32_t>(options.tileSide),
+                                     static_cast<uint32_t>(options.tileSide), EXR_TILE_ONE_LEVEL,
+                                     EXR_TILE_ROUND_DOWN) == EXR_ERR_SUCCESS;
+    if (ok)
+        ok = exr_write_header(file.context) == EXR_ERR_SUCCESS;
+
+    ChunkGrid grid;
+    if (ok && options.tileSide > 0)
+    {
+        grid.tiled = true;
+        grid.tileWidth = grid.tileHeight = options.tileSide;
+        grid.tilesAcross = (width + options.tileSide - 1) / options.tileSide;
+        grid.count = grid.tilesAcross * ((height + options.tileSide - 1) / options.tileSide);
+    }
+    else if (ok)
+    {
+        ok = exr_get_scanlines_per_chunk(file.context, part, &grid.linesPerChunk) == EXR_ERR_SUCCESS &&
+             grid.linesPerChunk > 0;
+        grid.count = ok ? (height + grid.linesPerChunk - 1) / grid.linesPerChunk : 0;
+    }
+
+    // Chunks are compressed a batch at a time on all threads and written in order after each batch, so only a
+    // batch of compressed chunks is held at once.
+    const int batch = std::max(ParallelThreadCount() * 8, 64);
+    std::vector<EncodedChunk> encoded(static_cast<size_t>(std::min(batch, std::max(grid.count, 1))));
+    std::atomic<bool> failed{false};
+    if (progress)
+        progress->Begin();
+    exr_context_t context = file.context;
+    for (int first = 0; ok && first < grid.count; first += batch)
+    {
+        if (progress)
+            progress->Progress(100.0 * first / grid.count);
+        const int end = std::min(grid.count, first + batch);
+        ParallelForEach(end - first, [&](int offset) {
+            const int index = first + offset;
+            exr_chunk_info_t chunk{};
+            exr_result_t step =
+                grid.tiled
+                    ? exr_write_tile_chunk_info(context, part, index % grid.tilesAcross, index / grid.tilesAcross, 0,
+                                                0, &chunk)
+                    : exr_write_scanline_chunk_info(context, part, window.min.y + index * grid.linesPerChunk, &chunk);
+            if (step == EXR_ERR_SUCCESS)
+                step = PackAndCompress(context, part, chunk, grid.Place(index), image, layout,
+                                       encoded[static_cast<size_t>(offset)]);
+            if (step != EXR_ERR_SUCCESS)
+                failed = true;
+        });
+        for (int index = first; ok && !failed && index < end; ++index)
+        {
+            const std::vector<std::uint8_t>& data = encoded[static_cast<size_t>(index - first)].data;
+            ok = (grid.tiled ? exr_write_tile_chunk(context, part, index % grid.tilesAcross, index / grid.tilesAcross,
+                                                    0, 0, data.data(), data.size())
+                             : exr_write_scanline_chunk(context, part, window.min.y + index * grid.linesPerChunk,
+                                                        data.data(), data.size())) == EXR_ERR_SUCCESS;
+        }
+        ok = ok && !failed;
+    }
+    if (progress)
+        progress->End();
+    // Finishing writes the chunk table.
+    ok = ok && exr_finish(&file.context) == EXR_ERR_SUCCESS;
+    file.context = nullptr;
+    if (!ok)
+        bytes.clear();
+    return ok;
+}

@@ -1,0 +1,39 @@
+// OpenEXR files read and written chunk by chunk on all worker threads, through the OpenEXR core library. The
+// bitmaps are the ones the image library's own reader makes (grey, RGB or RGBA float, bottom row first, the data
+// window's size); files this reader does not handle exactly are left to the image library.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "imaging/Progress.h"
+#include "platform/FreeImageHandle.h"
+
+enum class ExrReadResult
+{
+    Decoded,     // the image is complete
+    NotHandled,  // several parts, deep data, other channels, sub-sampling, an unknown compression, a damaged
+                 // chunk: the caller decodes the file another way
+};
+
+// Decodes a single-part scanline or tiled file whose channels are exactly Y, or R G B, or R G B A, in half or
+// float. The header must have been checked first (size limits, chunk table).
+ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSink* progress = nullptr);
+
+// How an image is laid out in a written file. The defaults are the program's own EXR files.
+struct ExrWriteOptions
+{
+    bool halfFloats = true;
+    int compression = 4;     // an exr_compression_t; PIZ
+    int tileSide = 0;        // 0: scanlines; otherwise square tiles of this side, one level
+    int originX = 0;         // where the data window starts
+    int originY = 0;
+};
+
+// Encodes a grey (FIT_FLOAT: channel Y), RGB or RGBA float bitmap as an EXR file in memory; chunks are
+// compressed in parallel and laid down in order, so the bytes are the same for any thread count. False (and
+// `bytes` empty) when the image type has no EXR form or the library refuses.
+bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std::uint8_t>& bytes,
+               ProgressSink* progress = nullptr);

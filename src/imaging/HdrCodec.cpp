@@ -1,0 +1,318 @@
+#include "imaging/HdrCodec.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/ParallelRows.h"
+
+namespace {
+
+constexpr int kMinRun = 4;
+// Below 2^127, the largest exponent a byte holds.
+constexpr float kLargestRgbe = 1.7e38f;
+
+float Storable(float value)
+{
+    if (!(value > 0.0f))  // NaN and everything not above 0
+        return 0.0f;
+    return value < kLargestRgbe ? value : kLargestRgbe;
+}
+
+void ToRgbe(const FIRGBF& pixel, std::uint8_t* rgbe)
+{
+    const float red = Storable(pixel.red);
+    const float green = Storable(pixel.green);
+    const float blue = Storable(pixel.blue);
+    float v = red;
+    if (green > v)
+        v = green;
+    if (blue > v)
+        v = blue;
+    if (v < 1e-32f)
+    {
+        rgbe[0] = rgbe[1] = rgbe[2] = rgbe[3] = 0;
+        return;
+    }
+    // frexp done on the bits (v is a normal float here): the mantissa scaled into [0.5, 1) and its exponent.
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    const int exponent = static_cast<int>((bits >> 23) & 0xff) - 126;
+    const std::uint32_t mantissaBits = (bits & 0x807fffffu) | (126u << 23);
+    float mantissa = 0.0f;
+    std::memcpy(&mantissa, &mantissaBits, 4);
+    v = static_cast<float>(mantissa * 256.0 / v);
+    // Each product is below 256 by construction.
+    rgbe[0] = static_cast<std::uint8_t>(red * v);
+    rgbe[1] = static_cast<std::uint8_t>(green * v);
+    rgbe[2] = static_cast<std::uint8_t>(blue * v);
+    rgbe[3] = static_cast<std::uint8_t>(exponent + 128);
+}
+
+// One component of a scanline: runs of at least four equal bytes as (128 + count, byte), everything between as
+// (count, bytes...), counts up to 127 and 128.
+void AppendRunLength(const std::uint8_t* data, int count, std::vector<std::uint8_t>& out)
+{
+    int current = 0;
+    while (current < count)
+    {
+        int runStart = current;
+        int run = 0;
+        int previousRun = 0;
+        while (run < kMinRun && runStart < count)
+        {
+            runStart += run;
+            previousRun = run;
+            run = 1;
+            while (runStart + run < count && run < 127 && data[runStart] == data[runStart + run])
+                ++run;
+        }
+        if (previousRun > 1 && previousRun == runStart - current)
+        {
+            out.push_back(static_cast<std::uint8_t>(128 + previousRun));
+            out.push_back(data[current]);
+            current = runStart;
+        }
+        while (current < runStart)
+        {
+            const int literal = std::min(runStart - current, 128);
+            out.push_back(static_cast<std::uint8_t>(literal));
+            out.insert(out.end(), data + current, data + current + literal);
+            current += literal;
+        }
+        if (run >= kMinRun)
+        {
+            out.push_back(static_cast<std::uint8_t>(128 + run));
+            out.push_back(data[runStart]);
+            current += run;
+        }
+    }
+}
+
+// The coded bytes of one scanline (top row first numbering).
+void EncodeScanline(const FIRGBF* pixels, int width, std::vector<std::uint8_t>& planes, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (width < 8 || width > 0x7fff)
+    {
+        // Too short or too long for run-length coding: flat pixels.
+        out.resize(static_cast<size_t>(width) * 4);
+        for (int x = 0; x < width; ++x)
+            ToRgbe(pixels[x], out.data() + 4 * x);
+        return;
+    }
+    planes.resize(static_cast<size_t>(width) * 4);
+    std::uint8_t rgbe[4];
+    for (int x = 0; x < width; ++x)
+    {
+        ToRgbe(pixels[x], rgbe);
+        for (int c = 0; c < 4; ++c)
+            planes[static_cast<size_t>(c) * width + x] = rgbe[c];
+    }
+    out.push_back(2);
+    out.push_back(2);
+    out.push_back(static_cast<std::uint8_t>(width >> 8));
+    out.push_back(static_cast<std::uint8_t>(width & 0xff));
+    for (int c = 0; c < 4; ++c)
+        AppendRunLength(planes.data() + static_cast<size_t>(c) * width, width, out);
+}
+
+}  // namespace
+
+bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSink* progress)
+{
+    bytes.clear();
+    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
+        return false;
+    const int width = static_cast<int>(FreeImage_GetWidth(floatRgb));
+    const int height = static_cast<int>(FreeImage_GetHeight(floatRgb));
+    char header[160];
+    const int headerSize = std::snprintf(header, sizeof header,
+                                         "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n-Y %d +X %d\n",
+                                         height, width);
+    bytes.assign(header, header + headerSize);
+    // Rows are coded a block at a time on all threads into buffers of their own, then appended in order.
+    const int batch = std::max(ParallelThreadCount() * kRowsPerBlock * 4, 256);
+    std::vector<std::vector<std::uint8_t>> coded(static_cast<size_t>(std::min(batch, height)));
+    if (progress)
+        progress->Begin();
+    for (int first = 0; first < height; first += batch)
+    {
+        if (progress)
+            progress->Progress(100.0 * first / height);
+        const int end = std::min(height, first + batch);
+        ParallelRows(end - first, [&](int r0, int r1) {
+            std::vector<std::uint8_t> planes;
+            for (int r = r0; r < r1; ++r)
+            {
+                const int row = first + r;  // from the top
+                const auto* pixels = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatRgb, height - 1 - row));
+                EncodeScanline(pixels, width, planes, coded[static_cast<size_t>(r)]);
+            }
+        });
+        size_t total = bytes.size();
+        for (int r = 0; r < end - first; ++r)
+            total += coded[static_cast<size_t>(r)].size();
+        bytes.reserve(total);
+        for (int r = 0; r < end - first; ++r)
+            bytes.insert(bytes.end(), coded[static_cast<size_t>(r)].begin(), coded[static_cast<size_t>(r)].end());
+    }
+    if (progress)
+        progress->End();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Decoding
+
+namespace {
+
+// The header's lines up to the empty one, and the size line after it; false for anything but "-Y h +X w" and
+// RGBE data.
+bool ParseHeader(const std::string& bytes, size_t& dataStart, int& width, int& height)
+{
+    if (bytes.compare(0, 2, "#?") != 0)
+        return false;
+    size_t at = 0;
+    bool rgbe = true;
+    for (;;)
+    {
+        const size_t end = bytes.find('\n', at);
+        if (end == std::string::npos || end - at > 4096)
+            return false;
+        const std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (line.empty())
+            break;
+        if (line.compare(0, 7, "FORMAT=") == 0)
+            rgbe = line == "FORMAT=32-bit_rle_rgbe";
+    }
+    const size_t end = bytes.find('\n', at);
+    if (!rgbe || end == std::string::npos || end - at > 64)
+        return false;
+    const std::string line = bytes.substr(at, end - at);
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "-Y %d +X %d%c", &height, &width, &tail) != 2 || width < 8 || width > 0x7fff ||
+        height < 1)
+        return false;
+    dataStart = end + 1;
+    return true;
+}
+
+// Steps over one run-length component of `width` bytes; false when the data runs out or overshoots.
+bool SkipComponent(const std::string& bytes, size_t& at, int width)
+{
+    int filled = 0;
+    const size_t size = bytes.size();
+    while (filled < width)
+    {
+        if (at >= size)
+            return false;
+        const int count = static_cast<std::uint8_t>(bytes[at]);
+        if (count > 128)
+        {
+            filled += count - 128;
+            at += 2;
+        }
+        else
+        {
+            if (count == 0)
+                return false;
+            filled += count;
+            at += 1 + static_cast<size_t>(count);
+        }
+    }
+    return filled == width && at <= size;
+}
+
+bool DecodeComponent(const std::uint8_t* data, size_t& at, int width, std::uint8_t* out)
+{
+    int x = 0;
+    while (x < width)
+    {
+        const int count = data[at];
+        if (count > 128)
+        {
+            const int run = count - 128;
+            std::memset(out + x, data[at + 1], static_cast<size_t>(run));
+            x += run;
+            at += 2;
+        }
+        else
+        {
+            std::memcpy(out + x, data + at + 1, static_cast<size_t>(count));
+            x += count;
+            at += 1 + static_cast<size_t>(count);
+        }
+    }
+    return x == width;
+}
+
+}  // namespace
+
+HdrReadResult DecodeHdr(const std::string& bytes, FreeImagePtr& image, ProgressSink* progress)
+{
+    image.reset();
+    size_t at = 0;
+    int width = 0;
+    int height = 0;
+    if (!ParseHeader(bytes, at, width, height))
+        return HdrReadResult::NotHandled;
+
+    // Where each scanline starts: only the run counts are read, so this pass is quick.
+    std::vector<size_t> starts(static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+    {
+        if (at + 4 > bytes.size() || bytes[at] != 2 || bytes[at + 1] != 2 ||
+            ((static_cast<std::uint8_t>(bytes[at + 2]) << 8) | static_cast<std::uint8_t>(bytes[at + 3])) != width)
+            return HdrReadResult::NotHandled;
+        starts[static_cast<size_t>(row)] = at + 4;
+        at += 4;
+        for (int c = 0; c < 4; ++c)
+            if (!SkipComponent(bytes, at, width))
+                return HdrReadResult::NotHandled;
+    }
+
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
+    if (!result)
+        return HdrReadResult::NotHandled;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // 2^(e - 136) for each exponent byte; a zero exponent means black.
+    float scale[256];
+    scale[0] = 0.0f;
+    for (int e = 1; e < 256; ++e)
+        scale[e] = static_cast<float>(std::ldexp(1.0, e - (128 + 8)));
+    std::atomic<bool> failed{false};
+    if (progress)
+        progress->Begin();
+    ParallelChunks(
+        height, progress, [&](int first) { progress->Progress(100.0 * first / height); },
+        [&](int r0, int r1) {
+            std::vector<std::uint8_t> planes(static_cast<size_t>(width) * 4);
+            for (int row = r0; row < r1; ++row)
+            {
+                size_t position = starts[static_cast<size_t>(row)];
+                for (int c = 0; c < 4; ++c)
+                    if (!DecodeComponent(data, position, width, planes.data() + static_cast<size_t>(c) * width))
+                        failed = true;
+                auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(result.get(), height - 1 - row));
+                const std::uint8_t* red = planes.data();
+                const std::uint8_t* green = red + width;
+                const std::uint8_t* blue = green + width;
+                const std::uint8_t* exponent = blue + width;
+                for (int x = 0; x < width; ++x)
+                {
+                    const float f = scale[exponent[x]];
+                    out[x] = FIRGBF{red[x] * f, green[x] * f, blue[x] * f};
+                }
+            }
+        });
+    if (progress)
+        progress->End();
+    if (failed)
+        return HdrReadResult::NotHandled;
+    image = std::move(result);
+    return HdrReadResult::Decoded;
+}

@@ -1,0 +1,27 @@
+// Radiance RGBE files coded and decoded a scanline block at a time on all worker threads. Each scanline's
+// run-length coding is independent, so rows are encoded in parallel and laid down in order; a decode first finds
+// where each scanline starts and then converts them in parallel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/Progress.h"
+#include "platform/FreeImageHandle.h"
+
+// Encodes a float RGB bitmap: the header the program has always written, then run-length scanlines from the top
+// row. Each pixel is stored with the classic shared-exponent rounding (channels truncated against the largest);
+// values RGBE cannot hold are stored as the nearest it can: NaN and negative as 0, above 2^127 as the largest.
+// The bytes are the same for any thread count.
+bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSink* progress = nullptr);
+
+enum class HdrReadResult
+{
+    Decoded,
+    NotHandled,  // another header layout, flat or old-style scanlines, damaged data: decode it another way
+};
+
+// Decodes a file's bytes into a float RGB bitmap, bottom row first, as the image library's reader does. The
+// declared size must have been checked against the limits first.
+HdrReadResult DecodeHdr(const std::string& bytes, FreeImagePtr& image, ProgressSink* progress = nullptr);

@@ -1,0 +1,244 @@
+// The parallel EXR reader and writer against the image library's own EXR codec.
+#include <gtest/gtest.h>
+
+#include <OpenEXR/openexr.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/ExrCodec.h"
+#include "imaging/ImageFile.h"
+#include "platform/ParallelRows.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A picture of the given float type whose every channel differs from pixel to pixel, with values above 1,
+// negative ones and, in a half file, values that round.
+FreeImagePtr Fixture(FREE_IMAGE_TYPE type, int width, int height)
+{
+    FreeImagePtr image(FreeImage_AllocateT(type, width, height));
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<float*>(FreeImage_GetScanLine(image.get(), y));
+        const int channels = type == FIT_FLOAT ? 1 : type == FIT_RGBF ? 3 : 4;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float t = static_cast<float>((x * 7 + y * 13 + c * 29) % 101) / 101.0f;
+                row[x * channels + c] = (x + y) % 17 == 0 ? 3000.0f * t : (c == 1 && x % 5 == 0 ? -t : t * 1.7f);
+            }
+    }
+    return image;
+}
+
+// True when both bitmaps have the same type, size and pixel bytes, row by row.
+::testing::AssertionResult SameBitmap(FIBITMAP* a, FIBITMAP* b)
+{
+    if (!a || !b)
+        return ::testing::AssertionFailure() << "missing image";
+    if (FreeImage_GetImageType(a) != FreeImage_GetImageType(b))
+        return ::testing::AssertionFailure() << "type " << FreeImage_GetImageType(a) << " vs " << FreeImage_GetImageType(b);
+    if (FreeImage_GetWidth(a) != FreeImage_GetWidth(b) || FreeImage_GetHeight(a) != FreeImage_GetHeight(b))
+        return ::testing::AssertionFailure() << "size " << FreeImage_GetWidth(a) << "x" << FreeImage_GetHeight(a)
+                                             << " vs " << FreeImage_GetWidth(b) << "x" << FreeImage_GetHeight(b);
+    const unsigned rowBytes = FreeImage_GetLine(a);
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+        if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
+                        rowBytes) != 0)
+        {
+            const auto* fa = reinterpret_cast<const float*>(FreeImage_GetScanLine(a, static_cast<int>(y)));
+            const auto* fb = reinterpret_cast<const float*>(FreeImage_GetScanLine(b, static_cast<int>(y)));
+            unsigned i = 0;
+            while (i + 1 < rowBytes / 4 && std::memcmp(fa + i, fb + i, 4) == 0)
+                ++i;
+            return ::testing::AssertionFailure() << "row " << y << " differs at float " << i << ": " << fa[i] << " vs " << fb[i];
+        }
+    return ::testing::AssertionSuccess();
+}
+
+void WriteBytes(const wxString& path, const std::vector<std::uint8_t>& bytes)
+{
+    WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+FreeImagePtr LibraryLoad(const wxString& path)
+{
+    return FreeImagePtr(FreeImage_Load(FIF_EXR, path.utf8_str(), 0));
+}
+
+struct ExrCase
+{
+    FREE_IMAGE_TYPE type;
+    bool half;
+    exr_compression_t compression;
+    int tileSide;
+    int originX, originY;
+};
+
+std::string Describe(const ExrCase& c)
+{
+    static const char* compressions[] = {"NONE", "RLE", "ZIPS", "ZIP", "PIZ", "PXR24", "B44", "B44A", "DWAA", "DWAB"};
+    return std::string(c.type == FIT_FLOAT ? "Y" : c.type == FIT_RGBF ? "RGB" : "RGBA") + (c.half ? " half " : " float ") +
+           compressions[c.compression] + (c.tileSide ? " tiled" : " scanline") +
+           (c.originX || c.originY ? " offset" : "");
+}
+
+std::vector<ExrCase> AllCases()
+{
+    std::vector<ExrCase> cases;
+    for (FREE_IMAGE_TYPE type : {FIT_RGBF, FIT_RGBAF, FIT_FLOAT})
+        for (bool half : {true, false})
+            for (exr_compression_t compression :
+                 {EXR_COMPRESSION_NONE, EXR_COMPRESSION_RLE, EXR_COMPRESSION_ZIP, EXR_COMPRESSION_ZIPS,
+                  EXR_COMPRESSION_PIZ, EXR_COMPRESSION_PXR24, EXR_COMPRESSION_B44})
+                for (int tile : {0, 16})
+                    cases.push_back({type, half, compression, tile, 0, 0});
+    // A data window away from the origin. (One above the origin crashes the library's reader, so it has a test
+    // of its own.)
+    cases.push_back({FIT_RGBF, true, EXR_COMPRESSION_ZIP, 0, -5, 7});
+    cases.push_back({FIT_RGBAF, false, EXR_COMPRESSION_PIZ, 16, 3, 11});
+    return cases;
+}
+
+}  // namespace
+
+// Every layout the fast reader takes gives the very bitmap the image library's reader makes of the same file,
+// and the library reads the fast writer's files.
+TEST(ExrCodec, FastReaderMatchesTheLibraryOnEveryLayout)
+{
+    TempFolder folder;
+    const int width = 45, height = 71;  // odd sizes: partial chunks and tiles
+    for (const ExrCase& c : AllCases())
+    {
+        FreeImagePtr source = Fixture(c.type, width, height);
+        ExrWriteOptions options;
+        options.halfFloats = c.half;
+        options.compression = c.compression;
+        options.tileSide = c.tileSide;
+        options.originX = c.originX;
+        options.originY = c.originY;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeExr(source.get(), options, bytes)) << Describe(c);
+        const wxString path = folder.File("case.exr");
+        WriteBytes(path, bytes);
+
+        FreeImagePtr library = LibraryLoad(path);
+        ASSERT_TRUE(library) << Describe(c) << ": the library does not read the written file";
+        FreeImagePtr fast;
+        // Float channels in a B44 file are left to the library (the core decoder misplaces them).
+        const bool leftToLibrary = !c.half && c.compression == EXR_COMPRESSION_B44;
+        ASSERT_EQ(ReadExrFile(path, fast), leftToLibrary ? ExrReadResult::NotHandled : ExrReadResult::Decoded)
+            << Describe(c);
+        if (leftToLibrary)
+            fast = LoadImageFile(path);
+        EXPECT_TRUE(SameBitmap(fast.get(), library.get())) << Describe(c);
+        // Lossless layouts give back the written values (rounded to half where the file holds halves).
+        if (!c.half && (c.compression == EXR_COMPRESSION_NONE || c.compression == EXR_COMPRESSION_ZIP ||
+                        c.compression == EXR_COMPRESSION_PIZ))
+        {
+            EXPECT_TRUE(SameBitmap(fast.get(), source.get())) << Describe(c);
+        }
+    }
+}
+
+// Files written by the image library itself, in its own choices of compression and depth.
+TEST(ExrCodec, FastReaderMatchesTheLibraryOnItsOwnFiles)
+{
+    TempFolder folder;
+    for (FREE_IMAGE_TYPE type : {FIT_RGBF, FIT_RGBAF, FIT_FLOAT})
+        for (int flags : {EXR_DEFAULT, EXR_FLOAT | EXR_ZIP, EXR_NONE, EXR_PXR24, EXR_B44})
+        {
+            FreeImagePtr source = Fixture(type, 37, 29);
+            const wxString path = folder.File("library.exr");
+            ASSERT_TRUE(FreeImage_Save(FIF_EXR, source.get(), path.utf8_str(), flags));
+            FreeImagePtr fast;
+            ASSERT_EQ(ReadExrFile(path, fast), ExrReadResult::Decoded) << type << " " << flags;
+            EXPECT_TRUE(SameBitmap(fast.get(), LibraryLoad(path).get())) << type << " " << flags;
+        }
+}
+
+// Layouts the fast reader does not take are left to the library, which still loads them.
+TEST(ExrCodec, OtherChannelSetsGoToTheLibrary)
+{
+    TempFolder folder;
+    FreeImagePtr source = Fixture(FIT_RGBF, 20, 10);
+    const wxString path = folder.File("lc.exr");
+    ASSERT_TRUE(FreeImage_Save(FIF_EXR, source.get(), path.utf8_str(), EXR_LC));  // luminance and chroma
+    FreeImagePtr fast;
+    EXPECT_EQ(ReadExrFile(path, fast), ExrReadResult::NotHandled);
+    FreeImagePtr loaded = LoadImageFile(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(SameBitmap(loaded.get(), LibraryLoad(path).get()));
+}
+
+TEST(ExrCodec, WrittenBytesAndDecodedPixelsDoNotDependOnTheThreadCount)
+{
+    TempFolder folder;
+    FreeImagePtr source = Fixture(FIT_RGBF, 300, 530);
+    std::vector<std::uint8_t> one, many;
+    SetParallelThreadCount(1);
+    ASSERT_TRUE(EncodeExr(source.get(), ExrWriteOptions{}, one));
+    WriteBytes(folder.File("one.exr"), one);
+    FreeImagePtr readOne;
+    ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readOne), ExrReadResult::Decoded);
+    SetParallelThreadCount(0);
+    ASSERT_TRUE(EncodeExr(source.get(), ExrWriteOptions{}, many));
+    FreeImagePtr readMany;
+    ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readMany), ExrReadResult::Decoded);
+    EXPECT_EQ(one, many);
+    EXPECT_TRUE(SameBitmap(readOne.get(), readMany.get()));
+}
+
+TEST(ExrCodec, RealPanoramaDecodesAsTheLibraryDecodesIt)
+{
+    const wxString city = "/usr/share/blender/datafiles/studiolights/world/city.exr";
+    FreeImagePtr library = LibraryLoad(city);
+    if (!library)
+        GTEST_SKIP() << "blender-data is not installed";
+    FreeImagePtr fast;
+    if (ReadExrFile(city, fast) == ExrReadResult::NotHandled)
+        GTEST_SKIP() << "this OpenEXR core library does not decode the file's compression";
+    EXPECT_TRUE(SameBitmap(fast.get(), library.get()));
+    FreeImagePtr loaded = LoadImageFile(city);
+    EXPECT_TRUE(SameBitmap(loaded.get(), library.get()));
+}
+
+// A data window starting above the origin: the image library's reader crashes on it, so only the fast reader
+// may take such a file, and it places the pixels as for any other origin.
+TEST(ExrCodec, ADataWindowAboveTheOriginLoadsWithoutTheLibrary)
+{
+    TempFolder folder;
+    FreeImagePtr source = Fixture(FIT_RGBF, 45, 71);
+    for (int tile : {0, 16})
+    {
+        ExrWriteOptions options;
+        options.tileSide = tile;
+        std::vector<std::uint8_t> atOrigin, above;
+        ASSERT_TRUE(EncodeExr(source.get(), options, atOrigin));
+        options.originX = -4;
+        options.originY = -11;
+        ASSERT_TRUE(EncodeExr(source.get(), options, above));
+        WriteBytes(folder.File("origin.exr"), atOrigin);
+        WriteBytes(folder.File("above.exr"), above);
+        FreeImagePtr expected = LoadImageFile(folder.File("origin.exr"));
+        wxString failure;
+        FreeImagePtr loaded = LoadImageFile(folder.File("above.exr"), &failure);
+        ASSERT_TRUE(loaded) << failure;
+        EXPECT_TRUE(SameBitmap(loaded.get(), expected.get())) << tile;
+    }
+    // Such a file that the fast reader cannot take is refused with a reason instead of crashing.
+    FreeImagePtr floats = Fixture(FIT_RGBF, 8, 8);
+    ExrWriteOptions options;
+    options.halfFloats = false;
+    options.compression = EXR_COMPRESSION_B44;
+    options.originY = -3;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(EncodeExr(floats.get(), options, bytes));
+    WriteBytes(folder.File("b44.exr"), bytes);
+    wxString failure;
+    EXPECT_FALSE(LoadImageFile(folder.File("b44.exr"), &failure));
+    EXPECT_TRUE(failure.Contains("b44.exr")) << failure;
+}

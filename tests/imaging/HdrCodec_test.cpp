@@ -1,0 +1,169 @@
+// The parallel Radiance coder against the image library's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "imaging/HdrCodec.h"
+#include "imaging/ImageFile.h"
+#include "platform/ParallelRows.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Runs of equal pixels, smooth ramps and noise across many exponents: every kind of run-length coding.
+FreeImagePtr HdrFixture(int width, int height)
+{
+    unsigned seed = 12345;
+    return MakeFloatImage(width, height, [&](int x, int y) {
+        seed = seed * 1103515245u + 12345u;
+        const float noise = static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+        if (y % 3 == 0)
+            return FloatPixel{0.5f, 0.5f, 0.5f};
+        if (y % 3 == 1)
+            return FloatPixel{static_cast<float>(x) * 0.01f, 2.0f, x % 9 == 0 ? 40000.0f : 0.0f};
+        return FloatPixel{noise * 1000.0f, noise, noise * 1e-6f};
+    });
+}
+
+std::string LibraryHdrBytes(FIBITMAP* image)
+{
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    EXPECT_TRUE(FreeImage_SaveToMemory(FIF_HDR, image, memory, 0));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    FreeImage_CloseMemory(memory);
+    return bytes;
+}
+
+FreeImagePtr LibraryHdrLoad(const std::string& bytes)
+{
+    FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                            static_cast<DWORD>(bytes.size()));
+    FreeImagePtr image(FreeImage_LoadFromMemory(FIF_HDR, memory, 0));
+    FreeImage_CloseMemory(memory);
+    return image;
+}
+
+// The scanlines: everything after the size line.
+std::string Pixels(const std::string& file)
+{
+    const size_t size = file.find("\n-Y ");
+    return size == std::string::npos ? std::string() : file.substr(file.find('\n', size + 1) + 1);
+}
+
+bool SamePixels(FIBITMAP* a, FIBITMAP* b)
+{
+    if (!a || !b || FreeImage_GetWidth(a) != FreeImage_GetWidth(b) || FreeImage_GetHeight(a) != FreeImage_GetHeight(b) ||
+        FreeImage_GetImageType(a) != FreeImage_GetImageType(b))
+        return false;
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+        if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
+                        FreeImage_GetLine(a)) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// Widths too short and too long for run-length coding are stored flat; the rest are run-length coded. For every
+// value RGBE can hold, the scanlines are the library encoder's byte for byte, and both readers agree on them.
+TEST(HdrCodec, MatchesTheLibraryCoderAndReader)
+{
+    for (int width : {5, 8, 9, 127, 129, 300})
+    {
+        FreeImagePtr image = HdrFixture(width, 23);
+        std::vector<std::uint8_t> ours;
+        ASSERT_TRUE(EncodeHdr(image.get(), ours));
+        const std::string file(ours.begin(), ours.end());
+        EXPECT_EQ(Pixels(file), Pixels(LibraryHdrBytes(image.get()))) << width;
+
+        FreeImagePtr library = LibraryHdrLoad(file);
+        ASSERT_TRUE(library) << width;
+        FreeImagePtr decoded;
+        if (width >= 8)
+        {
+            ASSERT_EQ(DecodeHdr(file, decoded), HdrReadResult::Decoded) << width;
+            EXPECT_TRUE(SamePixels(decoded.get(), library.get())) << width;
+        }
+        else
+            EXPECT_EQ(DecodeHdr(file, decoded), HdrReadResult::NotHandled) << "flat scanlines go to the library";
+    }
+}
+
+// Values RGBE cannot hold are stored as the nearest it can (the library's coder turned -1 into +1).
+TEST(HdrCodec, ValuesOutsideTheFormatAreStoredAsTheNearestItHolds)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const FloatPixel cases[] = {{-1.0f, 0.5f, 2.0f}, {std::nanf(""), 1.0f, 1.0f}, {inf, 0.0f, 0.0f}, {3e38f, 1.0f, 0.0f}};
+    FreeImagePtr image = MakeFloatImage(8, 4, [&](int x, int y) { return x < 4 ? cases[y] : FloatPixel{1, 1, 1}; });
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(EncodeHdr(image.get(), bytes));
+    FreeImagePtr back;
+    ASSERT_EQ(DecodeHdr(std::string(bytes.begin(), bytes.end()), back), HdrReadResult::Decoded);
+    EXPECT_EQ(GetFloatPixel(back.get(), 0, 0).r, 0.0f);
+    EXPECT_NEAR(GetFloatPixel(back.get(), 0, 0).b, 2.0f, 0.01f);
+    EXPECT_EQ(GetFloatPixel(back.get(), 0, 1).r, 0.0f);
+    EXPECT_NEAR(GetFloatPixel(back.get(), 0, 1).g, 1.0f, 0.01f);
+    EXPECT_GT(GetFloatPixel(back.get(), 0, 2).r, 1e38f);
+    EXPECT_GT(GetFloatPixel(back.get(), 0, 3).r, 1e38f);
+}
+
+TEST(HdrCodec, BytesAndPixelsDoNotDependOnTheThreadCount)
+{
+    FreeImagePtr image = HdrFixture(333, 517);
+    std::vector<std::uint8_t> one, many;
+    FreeImagePtr readOne, readMany;
+    SetParallelThreadCount(1);
+    ASSERT_TRUE(EncodeHdr(image.get(), one));
+    ASSERT_EQ(DecodeHdr(std::string(one.begin(), one.end()), readOne), HdrReadResult::Decoded);
+    SetParallelThreadCount(0);
+    ASSERT_TRUE(EncodeHdr(image.get(), many));
+    ASSERT_EQ(DecodeHdr(std::string(one.begin(), one.end()), readMany), HdrReadResult::Decoded);
+    EXPECT_EQ(one, many);
+    EXPECT_TRUE(SamePixels(readOne.get(), readMany.get()));
+}
+
+// Cut or damaged scanlines never read past the data: the file is left to the library's reader.
+TEST(HdrCodec, DamagedScanlinesAreLeftToTheLibrary)
+{
+    FreeImagePtr image = HdrFixture(64, 16);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(EncodeHdr(image.get(), bytes));
+    const std::string file(bytes.begin(), bytes.end());
+    FreeImagePtr decoded;
+    for (size_t cut : {file.size() - 1, file.size() / 2, file.find("-Y") + 12})
+        EXPECT_EQ(DecodeHdr(file.substr(0, cut), decoded), HdrReadResult::NotHandled) << cut;
+    std::string zeroCount = file;
+    zeroCount[Pixels(file).size() > 0 ? file.size() - Pixels(file).size() + 4 : 0] = '\0';
+    EXPECT_EQ(DecodeHdr(zeroCount, decoded), HdrReadResult::NotHandled);
+    std::string otherSize = file;
+    otherSize.replace(otherSize.find("-Y 16"), 5, "+Y 16");
+    EXPECT_EQ(DecodeHdr(otherSize, decoded), HdrReadResult::NotHandled);
+}
+
+// Through the program's own save and load: an HDR file and an EXR file read back as the library's own coders
+// would have made and read them.
+TEST(HdrCodec, SavedFilesReadBackAsTheLibrarysOwn)
+{
+    TempFolder folder;
+    FreeImagePtr image = HdrFixture(300, 41);
+    ASSERT_TRUE(SaveImage(image.get(), folder.File("a.hdr"), FIF_HDR));
+    EXPECT_TRUE(SamePixels(LoadImageFile(folder.File("a.hdr")).get(), LibraryHdrLoad(LibraryHdrBytes(image.get())).get()));
+
+    ASSERT_TRUE(SaveImage(image.get(), folder.File("a.exr"), FIF_EXR));
+    ASSERT_TRUE(FreeImage_Save(FIF_EXR, image.get(), folder.File("library.exr").utf8_str(), 0));
+    FreeImagePtr library(FreeImage_Load(FIF_EXR, folder.File("library.exr").utf8_str(), 0));
+    FreeImagePtr ours(FreeImage_Load(FIF_EXR, folder.File("a.exr").utf8_str(), 0));
+    EXPECT_TRUE(SamePixels(ours.get(), library.get()));
+    EXPECT_TRUE(SamePixels(LoadImageFile(folder.File("a.exr")).get(), library.get()));
+
+    ASSERT_TRUE(SaveImage(image.get(), folder.File("a.pfm"), FIF_PFM));
+    ASSERT_TRUE(FreeImage_Save(FIF_PFM, image.get(), folder.File("library.pfm").utf8_str(), 0));
+    EXPECT_EQ(ReadFileBytes(folder.File("a.pfm")), ReadFileBytes(folder.File("library.pfm")));
+}
