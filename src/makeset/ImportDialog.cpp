@@ -114,6 +114,7 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
     if (!m_pageImages[PAGE_SOURCE])
     {
         m_newSetMade = 0;
+        notice->Hide();
         notice->Destroy();
         return;
     }
@@ -133,6 +134,8 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
         [&](GenerationStage stage) {
             ShowNoticeText(notice, stageTexts[stage - 1], stagePositions[stage - 1], 10);
         });
+    // Hidden at once: a top-level window is deleted only when the event loop idles.
+    notice->Hide();
     notice->Destroy();
 
     for (int page = PAGE_ICON; page < kImportPageCount; ++page)
