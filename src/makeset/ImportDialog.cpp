@@ -75,6 +75,8 @@ wxStaticText* MakeLabel(wxWindow* parent, const wxString& text, const wxPoint& p
     label->SetForegroundColour(foreground);
     label->SetBackgroundColour(background);
     label->SetLabelText(text);
+    // GTK measures a label with the font it had when it was made; the text's extent in the new font holds.
+    label->SetSize(label->GetTextExtent(text));
     return label;
 }
 

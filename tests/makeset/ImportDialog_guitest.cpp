@@ -147,7 +147,8 @@ TEST_F(ImportDialogTest, LayoutFollowsTheClientHeightAndTheMeasuredLabel)
     EXPECT_EQ(dialog->m_setNameField->GetPosition(), wxPoint(160, clientHeight - 31));
     const int x0 = 180 + dialog->m_toneMappingLabel->GetSize().x;
     // The label is as wide as its 8-point text, not the default font's.
-    EXPECT_GT(dialog->m_toneMappingLabel->GetSize().x, 40);
+    EXPECT_EQ(dialog->m_toneMappingLabel->GetSize(), dialog->m_toneMappingLabel->GetTextExtent("ToneMapping"));
+    EXPECT_GT(dialog->m_titleLabel->GetSize().y, 17) << "14-point title";
     EXPECT_EQ(dialog->m_backgroundFormatChoice->GetPosition().x, x0);
     EXPECT_EQ(dialog->m_pageNameField->GetPosition().x, x0);
     const int x1 = x0 + dialog->m_bloomCheck->GetSize().x + 155;
