@@ -381,17 +381,18 @@ bool Fail(wxString* error, const wxString& message)
 
 }  // namespace
 
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error)
+bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::string& bytes, wxString* reason)
 {
+    bytes.clear();
     const bool known = format == FIF_JPEG || format == FIF_PNG || format == FIF_TARGA || format == FIF_TIFF ||
                        IsFloatFormat(format);
     if (!image || !known)
-        return Fail(error, wxString::Format("Could not write \"%s\": the image or its format is not supported.", path));
+        return Fail(reason, "the image or its format is not supported");
 
     FreeImagePtr converted;
     FIBITMAP* output = PrepareForFormat(image, format, converted);
     if (!output)
-        return Fail(error, wxString::Format("Could not write \"%s\": the image could not be converted.", path));
+        return Fail(reason, "the image could not be converted");
 
     FIMEMORY* memory = FreeImage_OpenMemory();
     const bool encoded = memory && FreeImage_SaveToMemory(format, output, memory, 0);
@@ -399,13 +400,22 @@ bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, 
     DWORD size = 0;
     if (encoded)
         FreeImage_AcquireMemory(memory, &data, &size);
-    WriteResult written;
     if (encoded && size > 0)
-        written = WriteFileSafely(path, data, size);
+        bytes.assign(reinterpret_cast<const char*>(data), size);
     if (memory)
         FreeImage_CloseMemory(memory);
-    if (!encoded || size == 0)
-        return Fail(error, wxString::Format("Could not write \"%s\": the image could not be encoded.", path));
+    if (bytes.empty())
+        return Fail(reason, "the image could not be encoded");
+    return true;
+}
+
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error)
+{
+    std::string bytes;
+    wxString reason;
+    if (!EncodeImage(image, format, bytes, &reason))
+        return Fail(error, wxString::Format("Could not write \"%s\": %s.", path, reason));
+    const WriteResult written = WriteFileSafely(path, bytes);
     if (!written)
         return Fail(error, written.message);
     return true;

@@ -2,6 +2,8 @@
 // (so any UTF-8 file name works), with the file type taken from the contents, never the extension.
 #pragma once
 
+#include <string>
+
 #include <wx/string.h>
 
 #include "platform/FreeImageHandle.h"
@@ -52,3 +54,7 @@ const char* HdrFormatName(int index);
 // format goes through the straight tone operator first. The file is encoded in memory and written through the
 // safe writer: on any failure the old file stays and the result is false (with a message in *error).
 bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr);
+// The bytes SaveImage writes, prepared the same way, for a caller that writes several files at once. False with no
+// bytes when the image or format is not supported or the library cannot convert or encode it; *reason (when
+// given) then says which, as a phrase for a message.
+bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::string& bytes, wxString* reason = nullptr);

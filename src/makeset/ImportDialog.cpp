@@ -25,19 +25,35 @@
 #include "skin/DisplayBitmapWx.h"
 #include "skin/Skin.h"
 
-// The order of the rows is the dialog's own; the page operations, the set writer, plug-ins and single-page
-// load and export add theirs as they come.
+// The order of the rows is the dialog's own; plug-ins and single-page load and export add theirs as they come.
 wxBEGIN_EVENT_TABLE(ImportDialog, wxDialog)
+    EVT_TEXT(ID_IMPORT_PAGE_NAME, ImportDialog::OnPageNameText)
+    EVT_TEXT(ID_IMPORT_SET_GAMMA, ImportDialog::OnSetGammaText)
     EVT_BUTTON(ID_IMPORT_PAGE_SOURCE, ImportDialog::OnSelectPage)
     EVT_BUTTON(ID_IMPORT_PAGE_ICON, ImportDialog::OnSelectPage)
     EVT_BUTTON(ID_IMPORT_PAGE_BACKGROUND, ImportDialog::OnSelectPage)
     EVT_BUTTON(ID_IMPORT_PAGE_ENVIRONMENT, ImportDialog::OnSelectPage)
     EVT_BUTTON(ID_IMPORT_PAGE_REFLECTION, ImportDialog::OnSelectPage)
     EVT_BUTTON(ID_IMPORT_ICON_PICTURE, ImportDialog::OnIconPicture)
+    EVT_BUTTON(ID_IMPORT_PREVIEW, ImportDialog::OnCropIcon)
+    EVT_COMBOBOX(ID_IMPORT_BACKGROUND_FORMAT, ImportDialog::OnFormatChosen)
+    EVT_COMBOBOX(ID_IMPORT_FORMAT, ImportDialog::OnFormatChosen)
+    EVT_COMBOBOX(ID_IMPORT_SIZE_CHOICE, ImportDialog::OnSizePresetChosen)
+    EVT_COMBOBOX(ID_IMPORT_TONE_CHOICE, ImportDialog::OnToneOperatorChosen)
+    EVT_BUTTON(ID_IMPORT_RESET, ImportDialog::OnResetPage)
+    EVT_BUTTON(ID_IMPORT_GENERATE, ImportDialog::OnGeneratePage)
+    EVT_BUTTON(ID_IMPORT_SCALE, ImportDialog::OnScale)
+    EVT_BUTTON(ID_IMPORT_TONEMAP, ImportDialog::OnToneMap)
+    EVT_BUTTON(ID_IMPORT_MAKE_SET, ImportDialog::OnMakeSet)
     EVT_BUTTON(ID_IMPORT_CLOSE, ImportDialog::OnClose)
+    EVT_BUTTON(ID_IMPORT_REPROJECT, ImportDialog::OnReproject)
+    EVT_BUTTON(ID_IMPORT_BLUR_SLIDER, ImportDialog::OnSlider)
+    EVT_BUTTON(ID_IMPORT_BLUR, ImportDialog::OnBlur)
+    EVT_BUTTON(ID_IMPORT_TRANSFER, ImportDialog::OnTransferHueSaturation)
     EVT_BUTTON(ID_IMPORT_BLOOM, ImportDialog::OnCycleBloom)
     EVT_BUTTON(ID_IMPORT_HUE, ImportDialog::OnToggleHue)
     EVT_BUTTON(ID_IMPORT_SATURATION, ImportDialog::OnToggleSaturation)
+    EVT_TEXT(ID_IMPORT_BLUR_RADIUS, ImportDialog::OnBlurRadiusText)
     EVT_BUTTON(ID_IMPORT_EXPORT_PAGE, ImportDialog::OnTogglePageEnabled)
     EVT_BUTTON(ID_IMPORT_RESTORE_BLUR, ImportDialog::OnPreviewOption)
     EVT_BUTTON(ID_IMPORT_RESTORE_TONE, ImportDialog::OnPreviewOption)
@@ -283,9 +299,13 @@ void ImportDialog::CreateLabels()
 
 void ImportDialog::CreateDropDowns(int x0)
 {
-    const wxString toneNames[kToneOperatorCount] = {"straight", "Drago", "Reinhard", "straight L", "Hable",
-                                                    "Heil/Burgess-Dawson", "Acc Hable", "Duiker", "Acc ch5"};
-    const wxString layoutNames[5] = {"Long/Lat", "Angular", "MirrorBall", "C_VCross", "C_HCross"};
+    wxString toneNames[kToneOperatorCount];
+    for (int i = 0; i < kToneOperatorCount; ++i)
+        toneNames[i] = kToneOperatorNames[i];
+    // The reprojection rows offer the first five layouts.
+    wxString layoutNames[5];
+    for (int i = 0; i < 5; ++i)
+        layoutNames[i] = kPanoramaLayoutNames[i];
     struct DropDownRow
     {
         MyPopup* ImportDialog::*member;

@@ -198,6 +198,13 @@ public:
 
     // Called with the progress notice after each of its texts was painted (tests look at it).
     static std::function<void(wxDialog* notice)> s_noticeShown;
+    // Tells the user why the set was not made; when empty, a message box.
+    std::function<void(const wxString& message)> m_showMessage;
+    // Tests make a file of the new set fail here (see WriteNewSet).
+    std::function<bool(const wxString& path)> m_stageNewSetFile;
+
+    // The hot-spot reduction of the environment page (the tone row's button there).
+    void ApplyAntiSpot();
 
 private:
     void FillChoiceLists();
@@ -224,6 +231,34 @@ private:
     void ShowTransferRowBySize();
     void ReleasePages();
 
+    StepHistory& HistoryOf(int page);
+    void ShowMessage(const wxString& message);
+    // Runs an operation on the current page: with Alt held on the button it only shows the result in the page's
+    // picture and the row's restore button; otherwise the result becomes the page, the step is recorded and
+    // `applied` runs. An operation without a result changes nothing.
+    void RunPageOperation(ApplyButton* button, int restoreIndex,
+                          const std::function<FreeImagePtr(FIBITMAP*)>& operation, const wxString& step,
+                          bool refreshPreviewFirst, const std::function<void()>& applied = {});
+    void ShowPreviewResult(FIBITMAP* result);
+    // Cuts the icon at a click point with side n; false when the point or a size does not allow it.
+    bool CropIconAt(int n);
+
+    void OnPageNameText(wxCommandEvent& event);
+    void OnSetGammaText(wxCommandEvent& event);
+    void OnCropIcon(wxCommandEvent& event);
+    void OnFormatChosen(wxCommandEvent& event);
+    void OnSizePresetChosen(wxCommandEvent& event);
+    void OnToneOperatorChosen(wxCommandEvent& event);
+    void OnResetPage(wxCommandEvent& event);
+    void OnGeneratePage(wxCommandEvent& event);
+    void OnScale(wxCommandEvent& event);
+    void OnToneMap(wxCommandEvent& event);
+    void OnMakeSet(wxCommandEvent& event);
+    void OnReproject(wxCommandEvent& event);
+    void OnSlider(wxCommandEvent& event);
+    void OnBlur(wxCommandEvent& event);
+    void OnTransferHueSaturation(wxCommandEvent& event);
+    void OnBlurRadiusText(wxCommandEvent& event);
     void OnSelectPage(wxCommandEvent& event);
     void OnIconPicture(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
