@@ -2,8 +2,6 @@
 // them lands it does nothing, so start-up runs its full course without them.
 #include "setdoc/MyFrame.h"
 
-void MyFrame::NewSetFromHdrFile(const wxString&) {}
-
 int MyFrame::RunBrowser()
 {
     return 0;

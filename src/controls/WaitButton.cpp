@@ -37,6 +37,18 @@ void WaitButton::Step(long long done, long long total)
     RepaintNow();
 }
 
+bool WaitButton::StepPercent(double percent)
+{
+    m_progress = percent;
+    const int width = WaitBarWidth(percent);
+    const wxSize size = GetSize();
+    if (width == size.x && size.y == 8)
+        return false;
+    SetSize(width, 8);
+    RepaintNow();
+    return true;
+}
+
 void WaitButton::Finish()
 {
     SetSize(0, GetSize().y);

@@ -21,6 +21,9 @@ public:
     void Start();
     // After step `done` of `total`: m_progress in percent, 2 pixels of length per percent, height 8.
     void Step(long long done, long long total);
+    // The same for work that counts in percent; repaints only when the bar's length changes, so a fine-grained
+    // operation does not repaint at every report. True when it repainted.
+    bool StepPercent(double percent);
     // After the loop: no length, hidden.
     void Finish();
 

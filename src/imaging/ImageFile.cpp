@@ -577,59 +577,61 @@ bool Fail(wxString* error, const wxString& message)
 
 }  // namespace
 
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error,
-               ProgressSink* progress)
+bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes, wxString* reason,
+                 ProgressSink* progress)
 {
+    bytes.clear();
     const bool known = format == FIF_JPEG || format == FIF_PNG || format == FIF_TARGA || format == FIF_TIFF ||
                        IsFloatFormat(format);
     if (!image || !known)
-        return Fail(error, wxString::Format("Could not write \"%s\": the image or its format is not supported.", path));
+        return Fail(reason, "the image or its format is not supported");
 
     FreeImagePtr converted;
     FIBITMAP* output = PrepareForFormat(image, format, converted);
     if (!output)
-        return Fail(error, wxString::Format("Could not write \"%s\": the image could not be converted.", path));
+        return Fail(reason, "the image could not be converted");
 
     // The float formats have encoders of our own that work on all threads; the rest go to the library.
-    std::vector<std::uint8_t> own;
     bool encoded = false;
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FIMEMORY* memory = nullptr;
     try
     {
         if (format == FIF_EXR)
-            encoded = EncodeExr(output, ExrWriteOptions{}, own, progress);
+            encoded = EncodeExr(output, ExrWriteOptions{}, bytes, progress);
         else if (format == FIF_HDR)
-            encoded = EncodeHdr(output, own, progress);
+            encoded = EncodeHdr(output, bytes, progress);
         else if (format == FIF_PFM)
-            encoded = EncodePfm(output, own);
+            encoded = EncodePfm(output, bytes);
+        else if (FIMEMORY* memory = FreeImage_OpenMemory())
+        {
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            encoded = FreeImage_SaveToMemory(format, output, memory, 0) &&
+                      FreeImage_AcquireMemory(memory, &data, &size) && size > 0;
+            if (encoded)
+                bytes.assign(data, data + size);
+            FreeImage_CloseMemory(memory);
+        }
     }
     catch (const std::bad_alloc&)
     {
         encoded = false;
     }
-    if (IsFloatFormat(format))
+    if (!encoded || bytes.empty())
     {
-        data = own.data();
-        size = static_cast<DWORD>(own.size());
-        if (own.size() != size)
-            encoded = false;
+        bytes.clear();
+        return Fail(reason, "the image could not be encoded");
     }
-    else
-    {
-        memory = FreeImage_OpenMemory();
-        encoded = memory && FreeImage_SaveToMemory(format, output, memory, 0);
-        if (encoded)
-            FreeImage_AcquireMemory(memory, &data, &size);
-    }
-    WriteResult written;
-    if (encoded && size > 0)
-        written = WriteFileSafely(path, data, size);
-    if (memory)
-        FreeImage_CloseMemory(memory);
-    if (!encoded || size == 0)
-        return Fail(error, wxString::Format("Could not write \"%s\": the image could not be encoded.", path));
+    return true;
+}
+
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error,
+               ProgressSink* progress)
+{
+    std::vector<std::uint8_t> bytes;
+    wxString reason;
+    if (!EncodeImage(image, format, bytes, &reason, progress))
+        return Fail(error, wxString::Format("Could not write \"%s\": %s.", path, reason));
+    const WriteResult written = WriteFileSafely(path, bytes.data(), bytes.size());
     if (!written)
         return Fail(error, written.message);
     return true;

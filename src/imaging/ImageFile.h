@@ -2,6 +2,10 @@
 // (so any UTF-8 file name works), with the file type taken from the contents, never the extension.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <wx/string.h>
 
 #include "imaging/Progress.h"
@@ -68,3 +72,8 @@ const char* HdrFormatName(int index);
 // HDR, EXR (half floats, PIZ) and PFM are encoded on all threads and report to `progress`.
 bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
                ProgressSink* progress = nullptr);
+// The bytes SaveImage writes, prepared the same way, for a caller that writes several files at once. False with no
+// bytes when the image or format is not supported or the library cannot convert or encode it; *reason (when
+// given) then says which, as a phrase for a message.
+bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
+                 wxString* reason = nullptr, ProgressSink* progress = nullptr);

@@ -267,6 +267,8 @@ private:
     void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
     void OnOpenSet(wxCommandEvent& event);
+    // File > New Vexa from HDR: set creation asking for the panorama.
+    void OnNewSetFromHdr(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
     void LoadSetImages(const ReadSet& set);
 

@@ -1,0 +1,18 @@
+// The file dialog set creation opens when it is started without a panorama.
+#pragma once
+
+#include <functional>
+
+#include <wx/string.h>
+
+class wxWindow;
+
+// Shows the chooser (title, start folder, wildcard) and returns the chosen path, or empty when cancelled.
+using ImageFileChooser =
+    std::function<wxString(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& wildcard)>;
+// The toolkit's open dialog; tests replace it.
+extern ImageFileChooser g_imageFileChooser;
+
+// "Load Image", opening in LoadImageFolder; a chosen file's folder becomes LoadImageFolder. Empty when cancelled
+// (the folder stays).
+wxString AskImageFile(wxWindow* parent);

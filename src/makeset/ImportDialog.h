@@ -1,0 +1,276 @@
+// "HDR to Vexa": the modal dialog that turns one high-dynamic-range panorama into the icon, background,
+// environment and reflection pages of a new set. It is built for one use by the main window's entries, shown
+// modally, read (m_newSetMade, m_newSetPath, m_newSetFolder) and destroyed.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+
+#include "makeset/ImportPageState.h"
+#include "makeset/WaitBarProgress.h"
+#include "platform/FreeImageHandle.h"
+
+class ApplyButton;
+class MyCheckbox;
+class MyPopup;
+class MySlider;
+class MyThumbFrame;
+class WaitButton;
+class wxBitmapButton;
+class wxStaticText;
+class wxTextCtrl;
+
+// Ids of the dialog's controls.
+enum ImportDialogId
+{
+    ID_IMPORT_PAGE_SOURCE = 241,
+    ID_IMPORT_PAGE_ICON = 242,
+    ID_IMPORT_PAGE_BACKGROUND = 243,
+    ID_IMPORT_PAGE_ENVIRONMENT = 244,
+    ID_IMPORT_PAGE_REFLECTION = 245,
+    ID_IMPORT_ICON_PICTURE = 246,
+    ID_IMPORT_PREVIEW = 247,
+    ID_IMPORT_PAGE_NAME = 248,
+    ID_IMPORT_TONE_CHOICE = 249,
+    ID_IMPORT_BACKGROUND_FORMAT = 250,
+    ID_IMPORT_PLUGIN_CHOICE = 251,
+    ID_IMPORT_SIZE_CHOICE = 252,
+    ID_IMPORT_SCALE = 253,
+    ID_IMPORT_TONEMAP = 254,
+    ID_IMPORT_PLUGIN = 255,
+    ID_IMPORT_RESET = 256,
+    ID_IMPORT_MAKE_SET = 257,
+    ID_IMPORT_CLOSE = 258,
+    ID_IMPORT_REPROJECT = 259,
+    ID_IMPORT_PROJECT_FROM = 260,
+    ID_IMPORT_PROJECT_TO = 261,
+    ID_IMPORT_BLUR_RADIUS = 262,
+    ID_IMPORT_BLUR_SLIDER = 263,
+    ID_IMPORT_BLUR = 264,
+    ID_IMPORT_BLOOM = 265,
+    ID_IMPORT_EXPORT_PAGE = 266,
+    ID_IMPORT_GENERATE = 267,
+    ID_IMPORT_RESTORE_BLUR = 268,
+    ID_IMPORT_RESTORE_TONE = 269,
+    ID_IMPORT_RESTORE_PLUGIN = 270,
+    ID_IMPORT_RESTORE_REPROJECT = 271,
+    ID_IMPORT_RESTORE_SCALE = 272,
+    ID_IMPORT_SET_NAME = 273,
+    ID_IMPORT_FORMAT = 274,  // shared by the icon and the environment/reflection format drop-downs
+    ID_IMPORT_EXPORT_IMAGE = 275,
+    ID_IMPORT_LOAD_IMAGE = 276,
+    ID_IMPORT_SATURATION = 277,
+    ID_IMPORT_HUE = 278,
+    ID_IMPORT_TRANSFER = 279,
+    ID_IMPORT_SET_GAMMA = 280,
+};
+
+// Where the page buttons (and the page labels under them, at y 78) stand.
+inline constexpr int kPageButtonX[kImportPageCount] = {20, 100, 160, 220, 280};
+inline constexpr int kPageButtonY = 28;
+
+class ImportDialog : public wxDialog
+{
+public:
+    // An empty path asks for the panorama. When there is none in the end (cancelled, not an image), the dialog
+    // is left without controls: HasSource() tells the caller not to show it.
+    ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path, const wxString& title,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
+    ~ImportDialog() override;
+
+    bool HasSource() const { return m_hasSource; }
+
+    // Pages and their pictures.
+    void ShowPageControls();
+    void RefreshPages();
+    void RefreshOutputPages();
+    void RefreshPreview();
+    // The page preview's background, bands and corner box on any DC of the given size.
+    static void PaintBackground(wxDC& dc, const wxSize& size);
+
+    // The environment page made again from the source with the environment record's blur.
+    void GenerateEnvironment();
+    // The plain and the brightness-dependent blur, showing their progress on the wait bar.
+    FreeImagePtr BlurPanorama(FIBITMAP* image, double radius);
+    FreeImagePtr BlurPanoramaAdaptive(FIBITMAP* image, double radius, int mode);
+    ProgressSink* Progress() { return &m_progress; }
+
+    ImportPage& PageRecord(int page);
+
+    double m_blurRadius = 0.0;
+    double m_setGamma = 0.0;
+    double m_backgroundGamma = 0.0;
+    std::array<wxString, 20> m_ldrFormatNames;
+    std::array<wxString, 20> m_iconFormatNames;
+    std::array<wxString, 20> m_hdrFormatNames;
+    std::array<wxString, 100> m_pluginNames;
+    StepHistory m_iconSteps;
+    StepHistory m_backgroundSteps;
+    StepHistory m_environmentSteps;
+    StepHistory m_reflectionSteps;
+    wxString m_previewName;
+    int m_pluginCount = 0;
+    std::array<wxString, 12> m_sizePresetNames;
+    wxString m_setName;
+    ImportPage m_sourcePage;
+    ImportPage m_iconPage;
+    ImportPage m_environmentPage;
+    ImportPage m_reflectionPage;
+    ImportPage m_backgroundPage;
+    int m_newSetMade = 0;
+    int m_previewPending = 0;
+    wxString m_newSetPath;
+    wxString m_newSetFolder;
+    wxString m_sourcePath;
+    wxStaticText* m_titleLabel = nullptr;
+    wxStaticText* m_fileNameLabel = nullptr;
+    wxStaticText* m_formatLabel = nullptr;
+    wxStaticText* m_sizeLabel = nullptr;
+    wxStaticText* m_toneMappingLabel = nullptr;
+    wxStaticText* m_filterLabel = nullptr;
+    std::array<wxStaticText*, kImportPageCount> m_pageLabels{};
+    wxStaticText* m_sourceTypeLabel = nullptr;
+    wxStaticText* m_reprojectLabel = nullptr;
+    wxStaticText* m_reprojectToLabel = nullptr;
+    wxStaticText* m_blurLabel = nullptr;
+    wxStaticText* m_toneHdrLabel = nullptr;
+    wxStaticText* m_setGammaLabel = nullptr;
+    wxStaticText* m_antiSpotLabel = nullptr;
+    MyThumbFrame* m_pagePreview = nullptr;
+    int m_iconCropSize = 128;
+    WaitButton* m_waitButton = nullptr;
+    std::array<wxBitmapButton*, kImportPageCount> m_pageButtons{};
+    wxBitmapButton* m_iconPicture = nullptr;
+    ApplyButton* m_exportImageButton = nullptr;
+    ApplyButton* m_loadImageButton = nullptr;
+    MyCheckbox* m_bloomCheck = nullptr;
+    MyCheckbox* m_exportCheck = nullptr;
+    MyCheckbox* m_hueCheck = nullptr;
+    MyCheckbox* m_saturationCheck = nullptr;
+    int m_blurMode = 0;
+    int m_useLdrSaturation = 1;
+    int m_useLdrHue = 1;
+    ApplyButton* m_makeSetButton = nullptr;
+    ApplyButton* m_closeButton = nullptr;
+    ApplyButton* m_generateButton = nullptr;
+    ApplyButton* m_resetButton = nullptr;
+    std::array<ApplyButton*, 5> m_restoreButtons{};  // blur, tone mapping, plug-in, reprojection, size
+    ApplyButton* m_scaleButton = nullptr;
+    ApplyButton* m_blurButton = nullptr;
+    ApplyButton* m_transferButton = nullptr;
+    ApplyButton* m_toneButton = nullptr;
+    ApplyButton* m_pluginButton = nullptr;
+    ApplyButton* m_reprojectButton = nullptr;
+    wxBitmap m_sourceThumb;
+    wxBitmap m_backgroundThumb;
+    wxBitmap m_environmentThumb;
+    wxBitmap m_reflectionThumb;
+    wxBitmap m_iconThumb;
+    wxBitmap m_sourcePreview;
+    wxBitmap m_backgroundPreview;
+    wxBitmap m_environmentPreview;
+    wxBitmap m_reflectionPreview;
+    wxBitmap m_iconBitmap;
+    MySlider* m_blurSlider = nullptr;
+    std::array<FreeImagePtr, kImportPageCount> m_pageImages;
+    int m_currentPage = 0;
+    wxTextCtrl* m_pageNameField = nullptr;
+    wxTextCtrl* m_widthField = nullptr;
+    wxTextCtrl* m_heightField = nullptr;
+    wxTextCtrl* m_p1Field = nullptr;
+    wxTextCtrl* m_p2Field = nullptr;
+    wxTextCtrl* m_p3Field = nullptr;
+    wxTextCtrl* m_blurRadiusField = nullptr;
+    wxTextCtrl* m_setNameField = nullptr;
+    wxTextCtrl* m_setGammaField = nullptr;
+    MyPopup* m_sizePresetChoice = nullptr;
+    MyPopup* m_toneChoice = nullptr;
+    MyPopup* m_backgroundFormatChoice = nullptr;
+    MyPopup* m_iconFormatChoice = nullptr;
+    MyPopup* m_hdrFormatChoice = nullptr;
+    MyPopup* m_pluginChoice = nullptr;
+    MyPopup* m_projectFromChoice = nullptr;
+    MyPopup* m_projectToChoice = nullptr;
+
+    // Called with the progress notice after each of its texts was painted (tests look at it).
+    static std::function<void(wxDialog* notice)> s_noticeShown;
+    // Tells the user why the set was not made; when empty, a message box.
+    std::function<void(const wxString& message)> m_showMessage;
+    // Tests make a file of the new set fail here (see WriteNewSet).
+    std::function<bool(const wxString& path)> m_stageNewSetFile;
+
+    // The hot-spot reduction of the environment page (the tone row's button there).
+    void ApplyAntiSpot();
+
+private:
+    void FillChoiceLists();
+    void ShowNoticeText(wxDialog* notice, const wxString& text, const wxPoint& pos, int points);
+    void CreateControls();
+    void CreateLabels();
+    void CreateDropDowns(int x0);
+    void CreateCheckBoxes();
+    void CreateButtons(int x1, int x2);
+    void CreateFields(int x0);
+    void CreatePictures();
+    void MakePagePictures();
+
+    // The page's fitted preview bitmap (none for the icon page, which shows the source's), its thumb and its
+    // format drop-down (none for the source).
+    wxBitmap* PreviewBitmapOf(int page);
+    wxBitmap* ThumbOf(int page);
+    MyPopup* FormatChoiceOf(int page);
+    // Rebuilds a page's thumb and fitted preview from its image (one float view for both).
+    void MakeThumbAndPreview(int page);
+    void ShowOnPreview(const wxBitmap& picture);
+    void PlacePageButton(int page);
+    void ShowIconPicture();
+    void ShowTransferRowBySize();
+    void ReleasePages();
+
+    StepHistory& HistoryOf(int page);
+    void ShowMessage(const wxString& message);
+    // Runs an operation on the current page: with Alt held on the button it only shows the result in the page's
+    // picture and the row's restore button; otherwise the result becomes the page, the step is recorded and
+    // `applied` runs. An operation without a result changes nothing.
+    void RunPageOperation(ApplyButton* button, int restoreIndex,
+                          const std::function<FreeImagePtr(FIBITMAP*)>& operation, const wxString& step,
+                          bool refreshPreviewFirst, const std::function<void()>& applied = {});
+    void ShowPreviewResult(FIBITMAP* result);
+    // Cuts the icon at a click point with side n; false when the point or a size does not allow it.
+    bool CropIconAt(int n);
+
+    void OnPageNameText(wxCommandEvent& event);
+    void OnSetGammaText(wxCommandEvent& event);
+    void OnCropIcon(wxCommandEvent& event);
+    void OnFormatChosen(wxCommandEvent& event);
+    void OnSizePresetChosen(wxCommandEvent& event);
+    void OnToneOperatorChosen(wxCommandEvent& event);
+    void OnResetPage(wxCommandEvent& event);
+    void OnGeneratePage(wxCommandEvent& event);
+    void OnScale(wxCommandEvent& event);
+    void OnToneMap(wxCommandEvent& event);
+    void OnMakeSet(wxCommandEvent& event);
+    void OnReproject(wxCommandEvent& event);
+    void OnSlider(wxCommandEvent& event);
+    void OnBlur(wxCommandEvent& event);
+    void OnTransferHueSaturation(wxCommandEvent& event);
+    void OnBlurRadiusText(wxCommandEvent& event);
+    void OnSelectPage(wxCommandEvent& event);
+    void OnIconPicture(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+    void OnCycleBloom(wxCommandEvent& event);
+    void OnToggleHue(wxCommandEvent& event);
+    void OnToggleSaturation(wxCommandEvent& event);
+    void OnTogglePageEnabled(wxCommandEvent& event);
+    void OnPreviewOption(wxCommandEvent& event);
+    void OnPaint(wxPaintEvent& event);
+
+    bool m_hasSource = false;
+    WaitBarProgress m_progress;
+
+    wxDECLARE_EVENT_TABLE();
+};

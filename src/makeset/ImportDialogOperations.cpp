@@ -1,0 +1,482 @@
+// The page operations of the set creation dialog: size, reprojection, blur, tone mapping and hot spots, the
+// hue/saturation transfer, formats, the icon crop, reset and generate; and the writer's handlers.
+#include <vector>
+
+#include <wx/bmpbuttn.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "controls/ApplyButton.h"
+#include "controls/DrawnControlRules.h"
+#include "controls/MyPopup.h"
+#include "controls/MySlider.h"
+#include "controls/MyThumbFrame.h"
+#include "document/SetFileCreation.h"
+#include "imaging/ImageFile.h"
+#include "imaging/PanoramaBlur.h"
+#include "imaging/Reprojection.h"
+#include "imaging/ToneOperators.h"
+#include "makeset/ImportDialog.h"
+#include "makeset/NewSetWriterCore.h"
+#include "makeset/PageOperationRules.h"
+#include "platform/CNumbers.h"
+#include "platform/Saturate.h"
+#include "settings/Settings.h"
+#include "skin/DisplayBitmapWx.h"
+
+namespace {
+
+enum RestoreRow
+{
+    RESTORE_BLUR = 0,
+    RESTORE_TONE = 1,
+    RESTORE_PLUGIN = 2,
+    RESTORE_REPROJECT = 3,
+    RESTORE_SCALE = 4,
+};
+
+PixelSize SizeOf(FIBITMAP* image)
+{
+    if (!image)
+        return PixelSize{};
+    return PixelSize{static_cast<int>(FreeImage_GetWidth(image)), static_cast<int>(FreeImage_GetHeight(image))};
+}
+
+std::vector<wxString> ToneNames()
+{
+    return std::vector<wxString>(kToneOperatorNames, kToneOperatorNames + kToneOperatorCount);
+}
+
+std::vector<wxString> ReprojectionNames()
+{
+    return std::vector<wxString>(kPanoramaLayoutNames, kPanoramaLayoutNames + 5);
+}
+
+// A field's leading number truncated to an int; none without a number.
+std::optional<int> FieldInt(const wxTextCtrl* field)
+{
+    const std::optional<double> value = ReadFieldNumber(field->GetValue());
+    if (!value)
+        return std::nullopt;
+    return SaturateToInt(*value);
+}
+
+}  // namespace
+
+StepHistory& ImportDialog::HistoryOf(int page)
+{
+    switch (page)
+    {
+    case PAGE_BACKGROUND:
+        return m_backgroundSteps;
+    case PAGE_ENVIRONMENT:
+        return m_environmentSteps;
+    case PAGE_REFLECTION:
+        return m_reflectionSteps;
+    default:
+        return m_iconSteps;
+    }
+}
+
+void ImportDialog::ShowMessage(const wxString& message)
+{
+    if (m_showMessage)
+        m_showMessage(message);
+    else
+        wxMessageBox(message, "HDR to Vexa", wxOK | wxICON_ERROR, this);
+}
+
+void ImportDialog::ShowPreviewResult(FIBITMAP* result)
+{
+    if (m_currentPage == PAGE_ICON)
+    {
+        if (FreeImageToBitmap(result, m_iconBitmap, 128, 128))
+        {
+            ShowIconPicture();
+            m_pageButtons[PAGE_ICON]->Refresh();
+        }
+        return;
+    }
+    wxBitmap* preview = PreviewBitmapOf(m_currentPage);
+    if (FreeImageToBitmap(result, *preview, 0, 0))
+    {
+        ShowOnPreview(*preview);
+        m_pagePreview->Update();
+    }
+}
+
+void ImportDialog::RunPageOperation(ApplyButton* button, int restoreIndex,
+                                    const std::function<FreeImagePtr(FIBITMAP*)>& operation, const wxString& step,
+                                    bool refreshPreviewFirst, const std::function<void()>& applied)
+{
+    const int page = m_currentPage;
+    if (page < PAGE_ICON || page > PAGE_REFLECTION)
+        return;
+    FIBITMAP* image = m_pageImages[page].get();
+    if (button->m_altDown)
+    {
+        m_restoreButtons[restoreIndex]->Show();
+        m_previewPending = 1;
+        FreeImagePtr result = image ? operation(image) : nullptr;
+        if (result)
+            ShowPreviewResult(result.get());
+        return;
+    }
+    // The page stays until there is a result: an operation that makes none loses nothing.
+    FreeImagePtr result = image ? operation(image) : nullptr;
+    if (!result)
+        return;
+    m_pageImages[page] = std::move(result);
+    AppendStep(PageRecord(page), HistoryOf(page), step);
+    if (applied)
+        applied();
+    if (refreshPreviewFirst)
+        RefreshPreview();
+    RefreshPages();
+}
+
+void ImportDialog::OnScale(wxCommandEvent&)
+{
+    const std::optional<int> width = FieldInt(m_widthField);
+    const std::optional<int> height = FieldInt(m_heightField);
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return;
+    if (m_currentPage < PAGE_BACKGROUND)
+        return;
+    const int w = *width, h = *height;
+    RunPageOperation(
+        m_scaleButton, RESTORE_SCALE,
+        [w, h](FIBITMAP* image) { return FreeImagePtr(FreeImage_Rescale(image, w, h, FILTER_BOX)); },
+        ScaleStepText(w, h), false);
+}
+
+void ImportDialog::OnSizePresetChosen(wxCommandEvent&)
+{
+    const wxString text = m_sizePresetChoice->GetString(m_sizePresetChoice->m_selection);
+    const int page = m_currentPage;
+    PixelSize reference;
+    if (page <= PAGE_ICON)
+    {
+        reference = SizeOf(m_pageImages[PAGE_BACKGROUND].get());
+        m_sizePresetChoice->SetSelection(0);
+    }
+    else
+        reference = SizeOf(m_pageImages[page].get());
+    const std::vector<wxString> presets(m_sizePresetNames.begin() + 1, m_sizePresetNames.end());
+    const int match = LastNameContainedIn(text, presets);
+    if (match < 0)
+        return;
+    const std::optional<PixelSize> size = PresetSize(match + 1, reference);
+    if (!size)
+        return;
+    m_widthField->SetValue(FormatCInt(size->width));
+    m_heightField->SetValue(FormatCInt(size->height));
+    m_sizePresetChoice->SetSelection(0);
+    if (page == PAGE_ICON)
+    {
+        // Only the crop size: the icon is cut again by the next click, reset or generate.
+        m_iconCropSize = size->width;
+        m_iconPage.width = m_iconPage.height = size->width;
+        m_pagePreview->m_cropSize = size->width;
+        RefreshPages();
+    }
+}
+
+void ImportDialog::OnReproject(wxCommandEvent&)
+{
+    const std::vector<wxString> names = ReprojectionNames();
+    const int from = LastNameContainedIn(m_projectFromChoice->GetString(m_projectFromChoice->m_selection), names);
+    const int to = LastNameContainedIn(m_projectToChoice->GetString(m_projectToChoice->m_selection), names);
+    if (from < 0 || to < 0 || from == to)
+        return;
+    if (m_currentPage == PAGE_SOURCE)
+    {
+        if (m_reprojectButton->m_altDown)
+        {
+            // Nothing to show for the source: the button only marks the row.
+            m_restoreButtons[RESTORE_REPROJECT]->Show();
+            m_previewPending = 1;
+            return;
+        }
+        for (int page = PAGE_ICON; page <= PAGE_REFLECTION; ++page)
+        {
+            if (!m_pageImages[page])
+                continue;
+            FreeImagePtr result = ReprojectPanorama(m_pageImages[page].get(), from, to, &m_progress);
+            if (result)
+                m_pageImages[page] = std::move(result);
+        }
+        RefreshOutputPages();
+        return;
+    }
+    RunPageOperation(
+        m_reprojectButton, RESTORE_REPROJECT,
+        [this, from, to](FIBITMAP* image) { return ReprojectPanorama(image, from, to, &m_progress); },
+        ReprojectStepText(from, to), false);
+}
+
+void ImportDialog::OnBlurRadiusText(wxCommandEvent& event)
+{
+    const std::optional<double> radius = ReadFieldNumber(event.GetString());
+    if (!radius)
+        return;
+    m_blurRadius = *radius;
+    if (m_blurSlider)
+    {
+        m_blurSlider->m_value = m_blurRadius;
+        m_blurSlider->Refresh();
+    }
+}
+
+void ImportDialog::OnSlider(wxCommandEvent&)
+{
+    m_blurRadius = m_blurSlider->m_value;
+    // Six characters of "%f": the field's handler then keeps the shortened value.
+    m_blurRadiusField->SetValue(FormatCFixed(m_blurRadius).Left(6));
+}
+
+void ImportDialog::OnBlur(wxCommandEvent&)
+{
+    const double radius = m_blurRadius;
+    const int mode = m_blurMode;
+    RunPageOperation(
+        m_blurButton, RESTORE_BLUR,
+        [this, radius, mode](FIBITMAP* image) {
+            return mode > 0 ? BlurPanoramaAdaptive(image, radius, mode) : BlurPanorama(image, radius);
+        },
+        BlurStepText(radius, mode), true);
+}
+
+void ImportDialog::OnToneMap(wxCommandEvent&)
+{
+    const int page = m_currentPage;
+    if (page == PAGE_ENVIRONMENT)
+    {
+        ApplyAntiSpot();
+        return;
+    }
+    if (page == PAGE_SOURCE)
+        return;
+    const std::optional<double> p1 = ReadFieldNumber(m_p1Field->GetValue());
+    const std::optional<double> p2 = ReadFieldNumber(m_p2Field->GetValue());
+    const std::optional<double> p3 = ReadFieldNumber(m_p3Field->GetValue());
+    if (!p1 || !p2 || !p3)
+        return;
+    ImportPage& record = PageRecord(page);
+    record.toneOperator =
+        LastNameContainedIn(m_toneChoice->GetString(m_toneChoice->m_selection), ToneNames(), record.toneOperator);
+    const int op = record.toneOperator;
+    const double a = *p1, b = *p2, gamma = *p3;
+    RunPageOperation(
+        m_toneButton, RESTORE_TONE,
+        [op, a, b, gamma](FIBITMAP* image) { return ApplyToneOperator(image, op, a, b, gamma); },
+        ToneStepText(op, a, b), false, [this, page, gamma] {
+            if (page == PAGE_BACKGROUND)
+                m_backgroundGamma = gamma;
+        });
+}
+
+void ImportDialog::OnToneOperatorChosen(wxCommandEvent&)
+{
+    if (m_currentPage == PAGE_SOURCE)
+        return;
+    ImportPage& record = PageRecord(m_currentPage);
+    record.toneOperator =
+        LastNameContainedIn(m_toneChoice->GetString(m_toneChoice->m_selection), ToneNames(), record.toneOperator);
+}
+
+void ImportDialog::ApplyAntiSpot()
+{
+    if (m_currentPage != PAGE_ENVIRONMENT)
+        return;
+    RunPageOperation(
+        m_toneButton, RESTORE_TONE, [](FIBITMAP* image) { return AntiSpotFilter(image); },
+        BlurStepText(m_blurRadius, m_blurMode), true);
+}
+
+void ImportDialog::OnFormatChosen(wxCommandEvent&)
+{
+    const int page = m_currentPage;
+    MyPopup* choice = nullptr;
+    std::vector<wxString> names;
+    if (page == PAGE_ICON)
+    {
+        choice = m_iconFormatChoice;
+        names.assign(m_ldrFormatNames.begin(), m_ldrFormatNames.begin() + 2);
+    }
+    else if (page == PAGE_BACKGROUND)
+    {
+        choice = m_backgroundFormatChoice;
+        names.assign(m_ldrFormatNames.begin(), m_ldrFormatNames.begin() + 4);
+    }
+    else if (page == PAGE_ENVIRONMENT || page == PAGE_REFLECTION)
+    {
+        choice = m_hdrFormatChoice;
+        names.assign(m_hdrFormatNames.begin(), m_hdrFormatNames.begin() + 3);
+    }
+    if (!choice)
+        return;
+    ImportPage& record = PageRecord(page);
+    record.formatIndex = LastNameContainedIn(choice->GetString(choice->m_selection), names, record.formatIndex);
+}
+
+void ImportDialog::OnTransferHueSaturation(wxCommandEvent&)
+{
+    if (m_setGamma == 0.0)
+        m_setGamma = 1.0;
+    if (!TransferHueSaturation(m_pageImages[PAGE_SOURCE], m_pageImages[PAGE_BACKGROUND].get(), m_setGamma,
+                               m_useLdrHue == 1, m_useLdrSaturation == 1))
+        return;
+    MakeThumbAndPreview(PAGE_SOURCE);
+    m_pageButtons[PAGE_SOURCE]->SetBitmapLabel(m_sourceThumb);
+    m_pageButtons[PAGE_SOURCE]->Refresh();
+    m_pageButtons[PAGE_SOURCE]->Update();
+}
+
+bool ImportDialog::CropIconAt(int n)
+{
+    const std::optional<CropPixel> pixel =
+        CropPixelAt(m_pagePreview->m_centreX, m_pagePreview->m_centreY,
+                    PixelSize{m_pagePreview->m_panelWidth, m_pagePreview->m_panelHeight},
+                    SizeOf(m_pageImages[PAGE_SOURCE].get()));
+    if (!pixel || n <= 0)
+        return false;
+    FreeImagePtr icon = CropSquarePatch(m_pageImages[PAGE_SOURCE].get(), pixel->x, pixel->y, n);
+    if (!icon)
+        return false;
+    m_pagePreview->m_scaleX = pixel->scaleX;
+    m_pagePreview->m_scaleY = pixel->scaleY;
+    m_pagePreview->m_cropSize = n;
+    m_pageImages[PAGE_ICON] = std::move(icon);
+    return true;
+}
+
+void ImportDialog::OnCropIcon(wxCommandEvent&)
+{
+    if (m_currentPage != PAGE_ICON)
+        return;
+    const std::optional<int> n = FieldInt(m_widthField);
+    if (!n || *n <= 0)
+        return;
+    if (!CropIconAt(*n))
+        return;
+    m_iconCropSize = *n;
+    m_iconPage.width = m_iconPage.height = *n;
+    MakeThumbAndPreview(PAGE_ICON);
+    PlacePageButton(PAGE_ICON);
+    ShowIconPicture();
+    ShowOnPreview(m_sourcePreview);
+}
+
+void ImportDialog::OnResetPage(wxCommandEvent&)
+{
+    const int page = m_currentPage;
+    if (page == PAGE_ICON)
+    {
+        m_iconPage.stepCount = 0;
+        m_iconSteps.steps.clear();
+        if (!CropIconAt(m_iconCropSize))
+            return;
+    }
+    else if (page >= PAGE_BACKGROUND && page <= PAGE_REFLECTION)
+    {
+        FreeImagePtr copy(m_pageImages[PAGE_SOURCE] ? FreeImage_Clone(m_pageImages[PAGE_SOURCE].get()) : nullptr);
+        if (!copy)
+            return;
+        m_pageImages[page] = std::move(copy);
+        ImportPage& record = PageRecord(page);
+        const PixelSize size = SizeOf(m_pageImages[page].get());
+        record.width = size.width;
+        record.height = size.height;
+        record.stepCount = 0;
+        HistoryOf(page).steps.clear();
+    }
+    RefreshPages();
+}
+
+void ImportDialog::OnGeneratePage(wxCommandEvent& event)
+{
+    const int page = m_currentPage;
+    if (page == PAGE_SOURCE)
+    {
+        if (DetectImageFileType(LastImagePath) == FIF_UNKNOWN)
+            return;
+        FreeImagePtr loaded = LoadImageFile(LastImagePath);
+        if (!loaded)
+            return;
+        m_pageImages[PAGE_SOURCE] = std::move(loaded);
+        const PixelSize size = SizeOf(m_pageImages[PAGE_SOURCE].get());
+        m_sourcePage.width = size.width;
+        m_sourcePage.height = size.height;
+        MakeThumbAndPreview(PAGE_SOURCE);
+        PlacePageButton(PAGE_SOURCE);
+        ShowOnPreview(m_sourcePreview);
+        return;
+    }
+    if (page == PAGE_ICON)
+    {
+        OnResetPage(event);
+        return;
+    }
+    ImportPage& record = PageRecord(page);
+    FreeImagePtr scaled;
+    if (m_pageImages[PAGE_SOURCE] && record.width > 0 && record.height > 0)
+        scaled.reset(FreeImage_Rescale(m_pageImages[PAGE_SOURCE].get(), record.width, record.height, FILTER_BOX));
+    if (!scaled)
+        return;
+    m_pageImages[page] = std::move(scaled);
+    const PixelSize size = SizeOf(m_pageImages[page].get());
+    record.width = size.width;
+    record.height = size.height;
+    record.stepCount = 0;
+    HistoryOf(page).steps.clear();
+    AppendStep(record, HistoryOf(page), ScaleStepText(size.width, size.height));
+    RefreshPages();
+}
+
+void ImportDialog::OnPageNameText(wxCommandEvent& event)
+{
+    if (m_currentPage >= PAGE_ICON && m_currentPage <= PAGE_REFLECTION)
+        PageRecord(m_currentPage).baseName = event.GetString();
+}
+
+void ImportDialog::OnSetGammaText(wxCommandEvent& event)
+{
+    if (const std::optional<double> gamma = ReadFieldNumber(event.GetString()))
+        m_setGamma = *gamma;
+}
+
+void ImportDialog::OnMakeSet(wxCommandEvent&)
+{
+    m_setName = m_setNameField->GetValue();
+    if (m_setName.empty())
+        m_setName = "none";
+    if (CollectionIndex < 0 || CollectionIndex >= static_cast<int>(CollectionFolders.size()) ||
+        CollectionFolders[CollectionIndex].empty())
+    {
+        ShowMessage("The set was not made: no collection folder is chosen. Add one in Options > Config.");
+        return;
+    }
+    NewSetInput input;
+    for (int page = 0; page < kImportPageCount; ++page)
+    {
+        input.images[page] = m_pageImages[page].get();
+        input.pages[page] = PageRecord(page);
+    }
+    input.setName = m_setName;
+    input.previewName = m_previewName;
+    input.backgroundGamma = m_backgroundGamma;
+    input.collectionFolder = CollectionFolders[CollectionIndex];
+    const NewSetResult result = WriteNewSet(input, m_stageNewSetFile);
+    if (!result.written)
+    {
+        ShowMessage(result.written.message);
+        return;
+    }
+    m_newSetPath = result.setPath;
+    m_newSetFolder = result.setFolder;
+    LastImagePath = result.lastImagePath;
+    ReleasePages();
+    m_newSetMade = 1;
+    Close(true);
+}

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "document/SetFileLines.h"
+#include "document/SetFileReader.h"
+#include "imaging/ImageFile.h"
+#include "imaging/ToneOperators.h"
+#include "makeset/FirstGenerationCore.h"
+#include "makeset/MakeSetTestSupport.h"
+#include "makeset/NewSetWriterCore.h"
+#include "platform/SafeFile.h"
+#include "support/CommaDecimalLocale.h"
+
+namespace {
+
+NewSetDescription Described(bool icon, bool background, bool environment, bool reflection, double gamma)
+{
+    NewSetDescription d;
+    const char* names[] = {"", "pano_Thumb", "pano_Bg", "pano_Env", "pano_Ref"};
+    const bool enabled[] = {false, icon, background, environment, reflection};
+    for (int page = 0; page < kImportPageCount; ++page)
+    {
+        d.pages[page].baseName = names[page];
+        d.pages[page].enabled = enabled[page] ? 1 : 0;
+    }
+    d.pages[PAGE_REFLECTION].formatIndex = 1;
+    d.setName = wxString::FromUTF8("Zürich 2");
+    d.previewName = "pano_Prev";
+    d.backgroundHeight = 2048;
+    d.environmentHeight = 180;
+    d.reflectionHeight = 1024;
+    d.backgroundGamma = gamma;
+    return d;
+}
+
+TEST(NewSetDescription, LinesAreTheShortFormByteForByteAndReadBack)
+{
+    struct Case
+    {
+        const char* what;
+        NewSetDescription description;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"every page", Described(true, true, true, true, 2.2),
+         "[Header]\r\nICOfile = \"pano_Thumb.jpg\"\r\nName = \"Z\xC3\xBCrich 2\"\r\nPREVIEWfile = \"pano_Prev.jpg\"\r\n"
+         "[Background]\r\nBGfile = \"pano_Bg.jpg\"\r\nBGheight = 2048\r\n"
+         "[Enviroment]\r\nEVfile = \"pano_Env.hdr\"\r\nEVheight = 180\r\nEVgamma  = 2.200000\r\n"
+         "[Reflection]\r\nREFfile = \"pano_Ref.exr\"\r\nREFheight = 1024\r\nREFgamma  = 2.200000\r\n\r\n"},
+        {"icon off", Described(false, true, false, false, 2.2),
+         "[Header]\r\n[Background]\r\nBGfile = \"pano_Bg.jpg\"\r\nBGheight = 2048\r\n\r\n"},
+        {"all off", Described(false, false, false, false, 2.2), "[Header]\r\n\r\n"},
+        {"gamma 1.8", Described(false, false, true, false, 1.8),
+         "[Header]\r\n[Enviroment]\r\nEVfile = \"pano_Env.hdr\"\r\nEVheight = 180\r\nEVgamma  = 1.800000\r\n\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CrlfTextBytes(NewSetDescriptionLines(c.description)), c.bytes) << c.what;
+    {
+        CommaDecimalLocale comma;
+        for (const Case& c : cases)
+            EXPECT_EQ(CrlfTextBytes(NewSetDescriptionLines(c.description)), c.bytes) << c.what << " (comma locale)";
+    }
+
+    const ReadSet read = ReadSetLines(ClassifySetFileLines(NewSetDescriptionLines(Described(true, true, true, true, 1.8))));
+    EXPECT_EQ(read.header.name, wxString::FromUTF8("Zürich 2"));
+    EXPECT_EQ(read.header.previewFile, "pano_Prev.jpg");
+    EXPECT_EQ(read.background.file, "pano_Bg.jpg");
+    EXPECT_EQ(read.background.height, 2048);
+    EXPECT_EQ(read.environment.file, "pano_Env.hdr");
+    EXPECT_FLOAT_EQ(read.environment.gamma, 1.8f);
+    EXPECT_EQ(read.reflection.file, "pano_Ref.exr");
+    EXPECT_FLOAT_EQ(read.reflection.gamma, 1.8f);
+}
+
+TEST(NewSetNames, UnsafeNamesAreRefusedAndOrdinaryOnesKept)
+{
+    const char* refused[] = {"", ".", "..", "a/b", "../up", "a\\b", "say \"hi\"", "tab\there", "line\nbreak"};
+    for (const char* name : refused)
+        EXPECT_FALSE(IsSafeSetFileName(wxString::FromUTF8(name))) << name;
+    const char* kept[] = {"Zürich 2", "a..b", "none", ".hidden", "x.y"};
+    for (const char* name : kept)
+        EXPECT_TRUE(IsSafeSetFileName(wxString::FromUTF8(name))) << name;
+}
+
+// A collection folder holding pages made from a small panorama with the default settings.
+class WriteNewSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitImageLibrary();
+        collection = temp.Path() + wxString::FromUTF8("/coll ü");
+        wxMkdir(collection);
+        source = makeset::Panorama(256, 128);
+        made = GenerateFirstPages(source.get(), FIF_HDR, "/x/my pano.hdr", DefaultAppSettings().kinds, nullptr);
+        input.images[PAGE_SOURCE] = source.get();
+        for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+            input.images[page] = made.images[page].get();
+        input.pages = made.pages;
+        input.setName = made.setName;
+        input.previewName = made.previewName;
+        input.backgroundGamma = made.backgroundGamma;
+        input.collectionFolder = collection;
+    }
+
+    // Every file under the collection with its bytes.
+    std::map<wxString, std::string> Disk() const
+    {
+        std::map<wxString, std::string> files;
+        wxArrayString paths;
+        wxDir::GetAllFiles(collection, &paths, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        for (const wxString& path : paths)
+            files[path] = ReadFileBytes(path);
+        return files;
+    }
+
+    TempFolder temp;
+    wxString collection;
+    FreeImagePtr source;
+    FirstGeneration made;
+    NewSetInput input;
+};
+
+TEST_F(WriteNewSetTest, DefaultPagesWriteFiveImagesAndTheDescription)
+{
+    const NewSetResult result = WriteNewSet(input);
+    ASSERT_TRUE(result.written) << result.written.message;
+    const wxString folder = collection + "/my_pano";
+    EXPECT_EQ(result.setFolder, folder);
+    EXPECT_EQ(result.setPath, folder + "/my_pano.vxl");
+    EXPECT_EQ(result.lastImagePath, folder + "/my_pano_Ref.hdr");
+    struct Expected
+    {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        unsigned width, height;
+        FREE_IMAGE_TYPE type;
+    };
+    const Expected files[] = {
+        {"my_pano_Thumb.jpg", FIF_JPEG, 128, 128, FIT_BITMAP}, {"my_pano_Bg.jpg", FIF_JPEG, 256, 128, FIT_BITMAP},
+        {"my_pano_Prev.jpg", FIF_JPEG, 600, 300, FIT_BITMAP},  {"my_pano_Env.hdr", FIF_HDR, 360, 180, FIT_RGBF},
+        {"my_pano_Ref.hdr", FIF_HDR, 128, 64, FIT_RGBF},
+    };
+    for (const Expected& e : files)
+    {
+        const wxString path = folder + "/" + e.name;
+        EXPECT_EQ(DetectImageFileType(path), e.format) << e.name;
+        FreeImagePtr image = LoadImageFile(path);
+        ASSERT_TRUE(image) << e.name;
+        EXPECT_EQ(FreeImage_GetWidth(image.get()), e.width) << e.name;
+        EXPECT_EQ(FreeImage_GetHeight(image.get()), e.height) << e.name;
+        EXPECT_EQ(FreeImage_GetImageType(image.get()), e.type) << e.name;
+    }
+    const std::string description = ReadFileBytes(result.setPath);
+    EXPECT_NE(description.find("BGheight = 128\r\n"), std::string::npos);
+    EXPECT_NE(description.find("EVheight = 180\r\n"), std::string::npos);
+    EXPECT_NE(description.find("REFheight = 64\r\n"), std::string::npos);
+    EXPECT_EQ(Disk().size(), 6u) << "no temporaries left";
+}
+
+TEST_F(WriteNewSetTest, EightBitEnvironmentsAndFormatsOutsideTheTableStillWrite)
+{
+    FreeImagePtr eightBit(FreeImage_ConvertTo24Bits(made.images[PAGE_BACKGROUND].get()));
+    input.images[PAGE_ENVIRONMENT] = eightBit.get();
+    input.pages[PAGE_BACKGROUND].formatIndex = 7;
+    input.pages[PAGE_REFLECTION].formatIndex = 9;
+    input.setName = "";
+    const NewSetResult result = WriteNewSet(input);
+    ASSERT_TRUE(result.written) << result.written.message;
+    const wxString folder = collection + "/none";
+    EXPECT_EQ(result.setPath, folder + "/none.vxl");
+    FreeImagePtr environment = LoadImageFile(folder + "/my_pano_Env.hdr");
+    ASSERT_TRUE(environment);
+    EXPECT_EQ(FreeImage_GetImageType(environment.get()), FIT_RGBF);
+    EXPECT_EQ(DetectImageFileType(folder + "/my_pano_Bg."), FIF_JPEG);
+    EXPECT_EQ(DetectImageFileType(folder + "/my_pano_Ref."), FIF_HDR);
+    EXPECT_NE(ReadFileBytes(result.setPath).find("BGfile = \"my_pano_Bg.\""), std::string::npos);
+}
+
+TEST_F(WriteNewSetTest, DisabledPagesAreLeftOutButThePreviewIsAlwaysMade)
+{
+    for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+        input.pages[page].enabled = 0;
+    input.pages[PAGE_ICON].formatIndex = 1;
+    const NewSetResult result = WriteNewSet(input);
+    ASSERT_TRUE(result.written);
+    const auto disk = Disk();
+    EXPECT_EQ(disk.size(), 2u);
+    EXPECT_EQ(DetectImageFileType(result.setFolder + "/my_pano_Prev.png"), FIF_PNG);
+    EXPECT_EQ(ReadFileBytes(result.setPath), "[Header]\r\n\r\n");
+}
+
+TEST_F(WriteNewSetTest, AnyFailureLeavesTheDiskAsItWas)
+{
+    // An existing set of the same name, and a run that fails at each of its files in turn.
+    ASSERT_TRUE(WriteNewSet(input).written);
+    input.backgroundGamma = 1.8;
+    FreeImagePtr darker = ToneMapFilmic(source.get(), 0, 0.5f, 0.0f, 1.8f);
+    input.images[PAGE_BACKGROUND] = darker.get();
+    const auto before = Disk();
+    for (int failAt = 1; failAt <= 6; ++failAt)
+    {
+        int seen = 0;
+        const NewSetResult result = WriteNewSet(input, [&](const wxString&) { return ++seen != failAt; });
+        EXPECT_FALSE(result.written) << failAt;
+        EXPECT_FALSE(result.written.message.empty());
+        EXPECT_TRUE(result.setPath.empty());
+        EXPECT_EQ(Disk(), before) << "failing at file " << failAt;
+    }
+    // A new set whose folder this run made: the folder goes again.
+    input.setName = "fresh";
+    const NewSetResult result = WriteNewSet(input, [](const wxString& path) { return !path.EndsWith(".vxl"); });
+    EXPECT_FALSE(result.written);
+    EXPECT_FALSE(wxFileName::DirExists(collection + "/fresh"));
+    // And then it works, replacing the old set's files.
+    input.setName = "my_pano";
+    ASSERT_TRUE(WriteNewSet(input).written);
+    EXPECT_NE(ReadFileBytes(collection + "/my_pano/my_pano.vxl").find("EVgamma  = 1.800000"), std::string::npos);
+}
+
+TEST_F(WriteNewSetTest, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(NewSetInput&)> spoil;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"set name", [](NewSetInput& in) { in.setName = "../escape"; }, "set name"},
+        {"icon", [](NewSetInput& in) { in.pages[PAGE_ICON].baseName = "a/b"; }, "icon file name"},
+        {"background", [](NewSetInput& in) { in.pages[PAGE_BACKGROUND].baseName = ".."; }, "background file name"},
+        {"environment", [](NewSetInput& in) { in.pages[PAGE_ENVIRONMENT].baseName = "q\"uote"; },
+         "environment file name"},
+        {"reflection", [](NewSetInput& in) { in.pages[PAGE_REFLECTION].baseName = "c:\\x"; }, "reflection file name"},
+        {"preview", [](NewSetInput& in) { in.previewName = ""; }, "preview file name"},
+    };
+    for (const Case& c : cases)
+    {
+        NewSetInput spoiled = input;
+        c.spoil(spoiled);
+        const NewSetResult result = WriteNewSet(spoiled);
+        EXPECT_FALSE(result.written) << c.what;
+        EXPECT_NE(result.written.message.Find(c.field), wxNOT_FOUND) << result.written.message;
+        EXPECT_TRUE(Disk().empty()) << c.what;
+        wxDir dir(collection);
+        wxString entry;
+        EXPECT_FALSE(dir.GetFirst(&entry)) << c.what << ": " << entry;
+    }
+}
+
+TEST(EncodeImage, GivesTheBytesSaveImageWrites)
+{
+    InitImageLibrary();
+    TempFolder temp;
+    FreeImagePtr image = makeset::Panorama(32, 16);
+    for (FREE_IMAGE_FORMAT format : {FIF_JPEG, FIF_PNG, FIF_HDR, FIF_PFM})
+    {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeImage(image.get(), format, bytes)) << format;
+        const wxString path = temp.File("image");
+        ASSERT_TRUE(SaveImage(image.get(), path, format));
+        EXPECT_EQ(ReadFileBytes(path), std::string(bytes.begin(), bytes.end())) << format;
+    }
+    std::vector<std::uint8_t> bytes{'o', 'l', 'd'};
+    wxString reason;
+    EXPECT_FALSE(EncodeImage(nullptr, FIF_PNG, bytes, &reason));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(EncodeImage(image.get(), FIF_GIF, bytes));
+}
+
+}  // namespace
