@@ -245,6 +245,16 @@ public:
     wxBitmapButton* m_colourBar = nullptr;  // shows m_colourBarBitmap
     wxBitmap m_sunSwatch;  // 15 x 15 in the sun's colour
 
+    // Lights and the sun.
+    // Draws m_sunSwatch in the sun's colour with its grey outline.
+    void DrawSunSwatch();
+    // Places every light on the brightest pixel of its median-cut region of the float map (mode 0 plain, 1 the
+    // intensities summing to the target, 2 the largest equal to it); map kind 2 or 3 chooses the gamma.
+    void ExtractLights(FIBITMAP* image, double target, int mode, int mapKind);
+    // Asks for a file and writes the lights, placed as ExtractLights places them but not normalised, as area
+    // objects with their map crops.
+    void ExportAreaLights(FIBITMAP* image, double target, int mode, int mapKind);
+
 protected:
     void ReleaseThumbnails() override;
     void ResetPlateView() override;
@@ -341,6 +351,23 @@ private:
     void OnApplyAllMaps(wxCommandEvent& event);
     void OnNow(wxCommandEvent& event);
     void OnToggleHistogram(wxCommandEvent& event);
+
+    // Lights and the sun.
+    void OnAddLights(wxCommandEvent& event);
+    void OnSunOnOff(wxCommandEvent& event);
+    void OnLightsChanged(wxCommandEvent& event);
+    void OnSunColourText(wxCommandEvent& event);
+    void OnSunPlace(wxCommandEvent& event);
+    void OnPickLight(wxMouseEvent& event);
+    void OnGenerateLights(wxCommandEvent& event);
+    void OnExportAreaLights(wxCommandEvent& event);
+    // The steps of stopping the placing that the placing switch and a release in the preview share.
+    void StopSunPlacing();
+    // Ends the placing: the preview leaves click mode, the switch goes idle and no light is placed any more.
+    void ResetPlacing();
+    // The float map of the current page when it is the environment or the reflection page and the map is
+    // there; with its map kind.
+    FIBITMAP* CurrentFloatMap(int& mapKind);
 
     DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
 

@@ -35,12 +35,6 @@ void MoveSlider(MySlider* slider, double value)
     slider->Refresh();
 }
 
-// The set's colours are not limited to 0..255; the swatch shows the nearest it can.
-unsigned char ColourByte(int value)
-{
-    return static_cast<unsigned char>(SaturateToInt(value, 0, 255));
-}
-
 }  // namespace
 
 std::vector<wxWindow*> MyFrame::PanelGroupWindows(PanelGroup group) const
@@ -317,15 +311,7 @@ void MyFrame::RefreshPanel()
     if (m_sunOn == 1)
     {
         m_sunOnOffSwitch->m_latched = 1;
-        if (!m_sunSwatch.IsOk())
-            m_sunSwatch = wxBitmap(15, 15, 24);
-        {
-            wxMemoryDC dc(m_sunSwatch);
-            dc.SetPen(wxPen(wxColour(50, 50, 50), 1));
-            dc.SetBrush(wxBrush(wxColour(ColourByte(m_sunColour.red), ColourByte(m_sunColour.green),
-                                         ColourByte(m_sunColour.blue))));
-            dc.DrawRectangle(0, 0, 15, 15);
-        }
+        DrawSunSwatch();
         if (m_placingMode == 0)
         {
             m_sunPlaceSwitch->m_latched = 0;

@@ -1,0 +1,15 @@
+// The question the area-light export asks, replaceable so that tests can answer it.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <wx/string.h>
+
+class wxWindow;
+
+// Asks where to write the area-light objects, starting in `folder`: the path chosen, or nothing when cancelled.
+using AreaLightsChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& folder)>;
+// The save dialog "Save Area Light Objects", filtered to OBJ files; it does not ask before replacing a file.
+std::optional<wxString> ChooseAreaLightsWithDialog(wxWindow* parent, const wxString& folder);
+extern AreaLightsChooser g_areaLightsChooser;

@@ -1,0 +1,83 @@
+#include "lights/MyAddMultibleLightsDialog.h"
+
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "controls/ApplyButton.h"
+#include "platform/CNumbers.h"
+#include "skin/Skin.h"
+
+wxBEGIN_EVENT_TABLE(MyAddMultibleLightsDialog, wxDialog)
+    EVT_BUTTON(ID_ADD_LIGHTS_CANCEL, MyAddMultibleLightsDialog::OnCancel)
+    EVT_BUTTON(ID_ADD_LIGHTS_OK, MyAddMultibleLightsDialog::OnOk)
+    EVT_TEXT(ID_ADD_LIGHTS_AMOUNT, MyAddMultibleLightsDialog::OnAmountText)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxFont DialogFont()
+{
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
+}  // namespace
+
+MyAddMultibleLightsDialog::MyAddMultibleLightsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                                                     const wxPoint& pos, const wxSize& size, long style,
+                                                     const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+{
+    SetBackgroundColour(g_skinColours.Cinputbg);
+    Bind(wxEVT_PAINT, &PaintSkinnedDialogBackground);
+
+    auto* label = new wxStaticText(this, wxID_ANY, "Amount of Lights to add", wxPoint(20, 20), wxDefaultSize,
+                                   wxBORDER_NONE, "staticText");
+    label->SetFont(DialogFont());
+    label->SetForegroundColour(g_skinColours.Cfg);
+    label->SetBackgroundColour(g_skinColours.Cbg);
+
+    m_amountField = new wxTextCtrl(this, ID_ADD_LIGHTS_AMOUNT, "16", wxPoint(200, 20), wxSize(50, 15),
+                                   wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    m_amountField->SetFont(DialogFont());
+    m_amountField->SetForegroundColour(g_skinColours.Cinputfg);
+    m_amountField->SetBackgroundColour(g_skinColours.Cinputbg);
+
+    // In the bottom right-hand box the skinned background draws; from the client size, as the caption's height
+    // is not known on every desktop.
+    const wxSize client = GetClientSize();
+    const int y = client.y - 28;
+    const struct
+    {
+        int id;
+        const wxBitmap& normal;
+        const wxBitmap& hover;
+        int x;
+    } buttons[] = {
+        {ID_ADD_LIGHTS_OK, g_skinBitmaps.butok, g_skinBitmaps.butok_mo, client.x - 40},
+        {ID_ADD_LIGHTS_CANCEL, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo, client.x - 80},
+    };
+    for (const auto& b : buttons)
+    {
+        auto* button = new ApplyButton(this, b.id, b.normal, b.hover, 0, wxPoint(b.x, y), wxDefaultSize,
+                                       wxBORDER_NONE, wxDefaultValidator, "");
+        button->SetBackgroundColour(g_skinColours.COk);
+    }
+}
+
+void MyAddMultibleLightsDialog::OnCancel(wxCommandEvent&)
+{
+    m_result = 0;
+    Close(true);
+}
+
+void MyAddMultibleLightsDialog::OnOk(wxCommandEvent&)
+{
+    m_result = 1;
+    Close(true);
+}
+
+void MyAddMultibleLightsDialog::OnAmountText(wxCommandEvent& event)
+{
+    if (const std::optional<double> amount = ReadFieldNumber(event.GetString()))
+        m_amount = *amount;
+}

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "document/LightList.h"
+#include "imaging/ImageFile.h"
+#include "lights/AreaLightExportCore.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A black map with bright texels at the given (column, row from the top).
+struct Texel
+{
+    int x, y;
+    FloatPixel value;
+};
+FreeImagePtr BlackMapWith(int width, int height, const std::vector<Texel>& texels)
+{
+    return MakeFloatImage(width, height, [&](int x, int y) {
+        for (const Texel& t : texels)
+            if (t.x == x && t.y == height - 1 - y)
+                return t.value;
+        return FloatPixel{0, 0, 0};
+    });
+}
+
+std::string Crlf(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// Places the list's lights on the map as the export does and returns their crops.
+std::vector<CropRect> PlacedCrops(const FloatMapRows& map, LightList& lights)
+{
+    const std::vector<LightRegion> regions = PlaceLightsOnMap(map, lights, 0, 1.0);
+    std::vector<CropRect> crops;
+    for (size_t i = 0; i < regions.size(); ++i)
+        crops.push_back(AreaLightCrop(regions[i], lights.lightU[i], lights.lightV[i], map.width, map.height));
+    return crops;
+}
+
+LightList ListOf(int count)
+{
+    LightList lights;
+    for (int i = 0; i < count; ++i)
+        lights.AddLight("Light", 0, 0, 0, 0.0, 0.0, 0.0, "");
+    return lights;
+}
+
+}  // namespace
+
+TEST(AreaLightExportCore, OneLightOfAThousandByFiveHundredMap)
+{
+    TempFolder folder;
+    const FreeImagePtr image = BlackMapWith(1000, 500, {{500, 125, {2, 1, 0.5f}}});
+    const FloatMapRows map = FloatMapRowsOf(image.get());
+    LightList lights = ListOf(1);
+    const std::vector<CropRect> crops = PlacedCrops(map, lights);
+    EXPECT_EQ(lights.lightU[0], 0.5);
+    EXPECT_EQ(lights.lightV[0], 0.25);
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_EQ(crops[0].left, 250);
+    EXPECT_EQ(crops[0].top, 62);
+    EXPECT_EQ(crops[0].width, 500);
+    EXPECT_EQ(crops[0].height, 125);
+
+    const AreaLightFiles files = AreaLightFileNames(folder.File("lights"));
+    const AreaLightWrite written = WriteAreaLights(map, crops, files);
+    ASSERT_TRUE(written.text.ok) << written.text.message;
+    EXPECT_TRUE(written.failedCrops.empty());
+    EXPECT_EQ(AreaLightFailureMessage(written), "");
+    EXPECT_EQ(ReadFileBytes(folder.File("lights.obj")),
+              Crlf({"# Tessaro 1.2: export Lights as area objs", "mtllib lights.mtl", "o LightPlane_0",
+                    "v -0.000000 0.925077 0.379779 ", "v 0.000000 0.925077 -0.379779 ",
+                    "v 0.000000 0.385584 -0.922673 ", "v -0.000000 0.385584 0.922673 ", "vt 0.000000 0.000000",
+                    "vt 1.000000 0.000000", "vt 1.000000 1.000000", "vt 0.000000 1.000000", "usemtl Material_0",
+                    "f 1/1 2/2 3/3 4/4"}));
+    EXPECT_EQ(ReadFileBytes(folder.File("lights.mtl")),
+              Crlf({"# Tessaro 1.2: export Lights as area objs", "newmtl Material_0", "Ns 96.078431",
+                    "Ka 0.000000 0.000000 0.000000", "Ke 1.000000 1.000000 1.000000", "Kd 0.00000 0.00000 0.00000",
+                    "Ks 0.000000 0.000000 0.000000", "Ki 1.000000 1.000000 1.000000", "Ni 1.000000", "d 1.000000",
+                    "illum 2", "map_Ka ./test_0.exr"}));
+
+    const FreeImagePtr crop = LoadFloatImage(folder.File("test_0.exr"));
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(FreeImage_GetWidth(crop.get()), 500u);
+    EXPECT_EQ(FreeImage_GetHeight(crop.get()), 125u);
+}
+
+TEST(AreaLightExportCore, LinesOfSeveralLightsAndOfNone)
+{
+    const std::vector<CropRect> three(3, CropRect{1, 1, 2, 2});
+    const AreaLightText text = AreaLightLines(three, 10, 5, "set");
+    ASSERT_EQ(text.obj.size(), 2u + 3 * 11);
+    ASSERT_EQ(text.mtl.size(), 1u + 3 * 11);
+    EXPECT_EQ(text.obj[1], "mtllib set.mtl");
+    EXPECT_EQ(text.obj[2 + 2 * 11], "o LightPlane_2");
+    EXPECT_EQ(text.obj[2 + 2 * 11 + 9], "usemtl Material_2");
+    EXPECT_EQ(text.obj.back(), "f 9/9 10/10 11/11 12/12");
+    EXPECT_EQ(text.mtl[1 + 2 * 11], "newmtl Material_2");
+    EXPECT_EQ(text.mtl.back(), "map_Ka ./test_2.exr");
+
+    const AreaLightText none = AreaLightLines({}, 10, 5, "set");
+    EXPECT_EQ(none.obj, (std::vector<wxString>{"# Tessaro 1.2: export Lights as area objs", "mtllib set.mtl"}));
+    EXPECT_EQ(none.mtl, std::vector<wxString>{"# Tessaro 1.2: export Lights as area objs"});
+}
+
+TEST(AreaLightExportCore, FileNames)
+{
+    struct Case
+    {
+        const char* chosen;
+        const char* obj;
+        const char* mtl;
+        const char* mtllib;
+    };
+    const Case cases[] = {
+        {"/d/lights", "/d/lights.obj", "/d/lights.mtl", "lights"},
+        {"/d/lights.obj", "/d/lights.obj", "/d/lights.mtl", "lights"},
+        {"/d/LIGHTS.OBJ", "/d/LIGHTS.OBJ", "/d/LIGHTS.mtl", "LIGHTS"},
+        {"/d/my.objects/lights", "/d/my.objects/lights.obj", "/d/my.objects/lights.mtl", "lights"},
+        {"/d/lights.obj.txt", "/d/lights.obj.txt.obj", "/d/lights.obj.txt.mtl", "lights.obj.txt"},
+        {"/d/.obj", "/d/.obj.obj", "/d/.obj.mtl", ".obj"},
+    };
+    for (const Case& c : cases)
+    {
+        const AreaLightFiles files = AreaLightFileNames(c.chosen);
+        EXPECT_EQ(files.objPath, c.obj) << c.chosen;
+        EXPECT_EQ(files.mtlPath, c.mtl) << c.chosen;
+        EXPECT_EQ(files.mtllibName, c.mtllib) << c.chosen;
+    }
+    EXPECT_EQ(AreaLightFileNames("/d/my.objects/lights").folder, "/d/my.objects");
+
+    // A name outside ASCII is written as it is, so the line names the file that exists.
+    TempFolder folder;
+    const wxString zurich = wxString::FromUTF8("Z\xC3\xBCrich");
+    const AreaLightFiles files = AreaLightFileNames(folder.File(zurich));
+    const FreeImagePtr image = BlackMapWith(4, 2, {});
+    ASSERT_TRUE(WriteAreaLights(FloatMapRowsOf(image.get()), {}, files).text.ok);
+    EXPECT_EQ(ReadFileBytes(folder.File(zurich + ".obj")),
+              Crlf({"# Tessaro 1.2: export Lights as area objs", "mtllib Z\xC3\xBCrich.mtl"}));
+    EXPECT_TRUE(wxFileName::FileExists(folder.File(zurich + ".mtl")));
+}
+
+TEST(AreaLightExportCore, CropsStayInsideTheMapAndHoldTheLight)
+{
+    struct Case
+    {
+        const char* what;
+        LightRegion region;
+        double u, v;
+        int width, height;
+        CropRect crop;
+    };
+    const Case cases[] = {
+        {"on the map's left and top edges", {0, 0, 20, 10}, 0.0, 0.0, 20, 10, {0, 0, 1, 1}},
+        {"on its region's left edge", {5, 0, 10, 10}, 0.25, 0.5, 20, 10, {4, 2, 2, 5}},
+        {"at (0, 0) for a far region", {10, 5, 4, 3}, 0.0, 0.0, 20, 10, {0, 0, 1, 1}},
+        {"a region without pixels", {20, 0, 0, 10}, 0.0, 0.0, 20, 10, {0, 0, 1, 1}},
+        {"in the middle", {0, 0, 20, 10}, 0.5, 0.5, 20, 10, {5, 2, 10, 5}},
+        {"on the right edge", {0, 0, 20, 10}, 19.0 / 20, 0.5, 20, 10, {18, 2, 2, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CropRect crop = AreaLightCrop(c.region, c.u, c.v, c.width, c.height);
+        EXPECT_EQ(crop.left, c.crop.left);
+        EXPECT_EQ(crop.top, c.crop.top);
+        EXPECT_EQ(crop.width, c.crop.width);
+        EXPECT_EQ(crop.height, c.crop.height);
+    }
+
+    // Column 15 of 22 comes back as trunc(22 (15 / 22)) = 14: the crop holds that column and stays in the map.
+    const double u = 15.0 / 22;
+    const int column = static_cast<int>(22 * u);
+    EXPECT_EQ(column, 14);
+    const CropRect crop = AreaLightCrop({0, 0, 22, 4}, u, 0.0, 22, 4);
+    EXPECT_LE(crop.left, column);
+    EXPECT_GT(crop.left + crop.width, column);
+    EXPECT_GE(crop.top, 0);
+    EXPECT_LE(crop.left + crop.width, 22);
+}
+
+TEST(AreaLightExportCore, TheCropOfASingleTexelHoldsItAndItsQuadSurroundsIt)
+{
+    TempFolder folder;
+    // Values that half floats hold exactly, so the file gives them back unchanged.
+    const FreeImagePtr image =
+        BlackMapWith(40, 20, {{13, 7, {1024, 2, 0.25f}}, {12, 7, {0.25f, 0.25f, 0.25f}}, {13, 8, {2, 2, 2}}});
+    const FloatMapRows map = FloatMapRowsOf(image.get());
+    LightList lights = ListOf(1);
+    const std::vector<CropRect> crops = PlacedCrops(map, lights);
+    EXPECT_DOUBLE_EQ(lights.lightU[0], 13.0 / 40);
+    EXPECT_DOUBLE_EQ(lights.lightV[0], 7.0 / 20);
+    // Not normalised: the luma-based intensity of the texel as it comes.
+    const double l = 0.1215 * 1024 + 0.7154 * 2 + 0.0721 * 0.25;
+    EXPECT_NEAR(lights.lightMulti[0], (1026.25 / l - (l + 2.25 * 0.909) / 800.0) / 3.0, 1e-9);
+
+    const CropRect& c = crops[0];
+    EXPECT_LE(c.left, 13);
+    EXPECT_GT(c.left + c.width, 13);
+    EXPECT_LE(c.top, 7);
+    EXPECT_GT(c.top + c.height, 7);
+
+    // The quad's corners lie around the texel's direction on the sphere.
+    const SphereVertex texel = SphereVertexAt(13.5, 7.5, 40, 20);
+    const SphereVertex topLeft = SphereVertexAt(c.left, c.top, 40, 20);
+    const SphereVertex bottomRight = SphereVertexAt(c.left + c.width, c.top + c.height, 40, 20);
+    EXPECT_GT(topLeft.y, texel.y);
+    EXPECT_LT(bottomRight.y, texel.y);
+    const double pi = std::acos(-1.0);
+    auto angle = [pi](const SphereVertex& p) { return std::fmod(std::atan2(p.z, -p.x) + 2 * pi, 2 * pi); };
+    EXPECT_LT(angle(topLeft), angle(texel));
+    EXPECT_GT(angle(bottomRight), angle(texel));
+
+    const AreaLightWrite written = WriteAreaLights(map, crops, AreaLightFileNames(folder.File("lights.obj")));
+    ASSERT_TRUE(written.text.ok);
+    const FreeImagePtr saved = LoadFloatImage(folder.File("test_0.exr"));
+    const FreeImagePtr expected = CropFloatMap(map, c);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(FreeImage_GetWidth(saved.get()), static_cast<unsigned>(c.width));
+    ASSERT_EQ(FreeImage_GetHeight(saved.get()), static_cast<unsigned>(c.height));
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+        {
+            const FloatPixel a = GetFloatPixel(saved.get(), x, y);
+            const FloatPixel b = GetFloatPixel(expected.get(), x, y);
+            EXPECT_EQ(a.r, b.r) << x << "," << y;
+            EXPECT_EQ(a.g, b.g) << x << "," << y;
+            EXPECT_EQ(a.b, b.b) << x << "," << y;
+        }
+    // The texel sits in the crop's row 7 - top counted from the crop's top.
+    const FloatPixel inCrop = GetFloatPixel(saved.get(), 13 - c.left, c.height - 1 - (7 - c.top));
+    EXPECT_EQ(inCrop.r, 1024.0f);
+    EXPECT_EQ(inCrop.b, 0.25f);
+}
+
+TEST(AreaLightExportCore, AFileThatCannotBeWrittenKeepsTheOldOnes)
+{
+    TempFolder folder;
+    const FreeImagePtr image = BlackMapWith(20, 10, {{5, 5, {1, 1, 1}}, {15, 5, {2, 2, 2}}});
+    const FloatMapRows map = FloatMapRowsOf(image.get());
+    LightList lights = ListOf(2);
+    const std::vector<CropRect> crops = PlacedCrops(map, lights);
+
+    // A folder stands where the OBJ file goes: nothing is written, the old MTL file stays as it was.
+    ASSERT_TRUE(wxFileName::Mkdir(folder.File("lights.obj")));
+    WriteFileBytes(folder.File("lights.mtl"), "old materials");
+    AreaLightWrite written = WriteAreaLights(map, crops, AreaLightFileNames(folder.File("lights.obj")));
+    EXPECT_FALSE(written.text.ok);
+    EXPECT_NE(AreaLightFailureMessage(written), "");
+    EXPECT_EQ(ReadFileBytes(folder.File("lights.mtl")), "old materials");
+    EXPECT_FALSE(wxFileName::Exists(folder.File("test_0.exr")));
+
+    // A folder stands where the second crop goes: that crop alone is missing, and the message names it.
+    ASSERT_TRUE(wxFileName::Mkdir(folder.File("test_1.exr")));
+    written = WriteAreaLights(map, crops, AreaLightFileNames(folder.File("set")));
+    EXPECT_TRUE(written.text.ok);
+    EXPECT_EQ(written.failedCrops, std::vector<int>{1});
+    EXPECT_TRUE(wxFileName::FileExists(folder.File("test_0.exr")));
+    const wxString message = AreaLightFailureMessage(written);
+    EXPECT_NE(message.Find("test_1.exr"), wxNOT_FOUND) << message;
+    EXPECT_EQ(message.Find("test_0.exr"), wxNOT_FOUND) << message;
+    EXPECT_NE(ReadFileBytes(folder.File("set.mtl")).find("map_Ka ./test_1.exr\r\n"), std::string::npos);
+}

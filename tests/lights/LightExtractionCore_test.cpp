@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "document/LightList.h"
+#include "lights/LightExtractionCore.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A float map given row by row from the top, one value per pixel put into all three channels, or per pixel.
+FreeImagePtr GreyMap(const std::vector<std::vector<float>>& rows)
+{
+    const int height = static_cast<int>(rows.size());
+    const int width = static_cast<int>(rows[0].size());
+    return MakeFloatImage(width, height, [&](int x, int y) {
+        const float v = rows[static_cast<size_t>(height - 1 - y)][static_cast<size_t>(x)];
+        return FloatPixel{v, v, v};
+    });
+}
+
+FreeImagePtr UniformMap(int width, int height, FloatPixel pixel)
+{
+    return MakeFloatImage(width, height, [pixel](int, int) { return pixel; });
+}
+
+// Sets the pixel at column x of row r counted from the top.
+void SetPixel(FIBITMAP* image, int x, int r, FloatPixel p)
+{
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(image, height - 1 - r))[x] = FIRGBF{p.r, p.g, p.b};
+}
+
+LightList ListOf(int count)
+{
+    LightList lights;
+    for (int i = 0; i < count; ++i)
+        lights.AddLight("Light", 9, 9, 9, 7.0, 0.3, 0.3, "kept");
+    return lights;
+}
+
+double Luminance(double r, double g, double b)
+{
+    return 0.1215 * r + 0.7154 * g + 0.0721 * b;
+}
+
+}  // namespace
+
+TEST(LightExtractionCore, MedianCut)
+{
+    // Grey values per pixel; a grey value v gives brightness 3 v.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<float>> rows;
+        LightRegion region;
+        int axis;
+        LightRegion second;
+        double mean;
+    };
+    const Case cases[] = {
+        {"4 x 2 with equal columns: cut after the second column",
+         {{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}}, {0, 0, 4, 2}, 0, {2, 0, 2, 2}, 1.5},
+        {"2 x 3 with rows of sum 5, 0, 0: cut after the first row",
+         {{2.5f / 3, 2.5f / 3}, {0, 0}, {0, 0}}, {0, 0, 2, 3}, 1, {0, 1, 2, 2}, 5.0 / 6.0},
+        {"a square is cut between rows", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 3, 3}, 1, {0, 2, 3, 1}, 3.0},
+        {"the last column holds over half: the second part is empty",
+         {{0, 0, 0, 1}, {0, 0, 0, 1}}, {0, 0, 4, 2}, 0, {4, 0, 0, 2}, 0.75},
+        {"a black region is cut at its first column", {{0, 0, 0}}, {0, 0, 3, 1}, 0, {0, 0, 3, 1}, 0.0},
+        {"a region without pixels", {{1, 1}}, {1, 0, 0, 1}, 1, {1, 0, 0, 1}, 0.0},
+        {"a region inside the map sums its own rows only",
+         {{9, 9, 9}, {0, 1, 0}, {0, 1, 0}, {9, 9, 9}}, {0, 1, 3, 2}, 0, {2, 1, 1, 2}, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const FreeImagePtr image = GreyMap(c.rows);
+        const RegionCut cut = MedianCutSplit(FloatMapRowsOf(image.get()), c.region);
+        EXPECT_EQ(cut.axis, c.axis);
+        EXPECT_EQ(cut.second.x, c.second.x);
+        EXPECT_EQ(cut.second.y, c.second.y);
+        EXPECT_EQ(cut.second.width, c.second.width);
+        EXPECT_EQ(cut.second.height, c.second.height);
+        EXPECT_NEAR(cut.mean, c.mean, 1e-6);
+    }
+}
+
+TEST(LightExtractionCore, BrightestPixel)
+{
+    const double l = Luminance(2, 1, 0.5);
+    struct Case
+    {
+        const char* what;
+        FreeImagePtr image;
+        LightRegion region;
+        int mode;
+        bool found;
+        int column, row;
+        double r, g, b, intensity;
+    };
+    FreeImagePtr onePixel = MakeFloatImage(3, 3, [](int x, int y) {
+        return x == 1 && y == 1 ? FloatPixel{2, 1, 0.5f} : FloatPixel{0, 0, 0};
+    });
+    FreeImagePtr onePixelAgain = MakeFloatImage(3, 3, [](int x, int y) {
+        return x == 1 && y == 1 ? FloatPixel{2, 1, 0.5f} : FloatPixel{0, 0, 0};
+    });
+    Case cases[] = {
+        {"one pixel, mode 1", std::move(onePixel), {1, 1, 1, 1}, 1, true, 1, 1, 1, 0.5, 0.25, 2.0},
+        {"one pixel, mode 0", std::move(onePixelAgain), {1, 1, 1, 1}, 0, true, 1, 1, 1, 0.5, 0.25,
+         (3.5 / l - l) / 3.0},
+        {"equal pixels in a row: the left one", GreyMap({{0, 1, 1}}), {0, 0, 3, 1}, 1, true, 1, 0, 1, 1, 1, 1},
+        {"equal pixels in a column: the upper one", GreyMap({{0}, {1}, {1}}), {0, 0, 1, 3}, 1, true, 0, 1, 1, 1, 1,
+         1},
+        {"all black: nothing found", GreyMap({{0, 0}, {0, 0}}), {1, 1, 1, 1}, 0, false, 0, 0, 0, 0, 0, 0},
+        {"an empty rectangle", GreyMap({{1, 1}}), {0, 0, 0, 1}, 0, false, 0, 0, 0, 0, 0, 0},
+        {"a bright pixel without luminance", MakeFloatImage(1, 1, [](int, int) { return FloatPixel{2, -1, 2}; }),
+         {0, 0, 1, 1}, 0, true, 0, 0, 1, -0.5, 1, (0.0 - Luminance(2, -1, 2)) / 3.0},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const BrightestPixel p = FindBrightestInRegion(FloatMapRowsOf(c.image.get()), c.mode, c.region);
+        EXPECT_EQ(p.found, c.found);
+        EXPECT_EQ(p.column, c.column);
+        EXPECT_EQ(p.row, c.row);
+        EXPECT_DOUBLE_EQ(p.red, c.r);
+        EXPECT_DOUBLE_EQ(p.green, c.g);
+        EXPECT_DOUBLE_EQ(p.blue, c.b);
+        EXPECT_TRUE(std::isfinite(p.intensity));
+        EXPECT_NEAR(p.intensity, c.intensity, 1e-12);
+    }
+}
+
+TEST(LightExtractionCore, OneLightGoesToTheBrightestTexelInItsColour)
+{
+    FreeImagePtr image = UniformMap(40, 20, {0, 0, 0});
+    SetPixel(image.get(), 13, 7, {1.0f, 0.5f, 0.25f});
+    LightList lights = ListOf(1);
+    const std::vector<LightRegion> regions = PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 1, 2.2);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].width, 40);
+    EXPECT_EQ(regions[0].height, 20);
+    EXPECT_DOUBLE_EQ(lights.lightU[0], 13.0 / 40);
+    EXPECT_DOUBLE_EQ(lights.lightV[0], 7.0 / 20);
+    EXPECT_EQ(lights.lightRed[0], 255);
+    EXPECT_EQ(lights.lightGreen[0], 186);
+    EXPECT_EQ(lights.lightBlue[0], 135);
+    EXPECT_DOUBLE_EQ(lights.lightMulti[0], 1.0);
+    EXPECT_EQ(lights.lightName[0], "Sun");
+    EXPECT_EQ(lights.lightComment[0], "kept");
+
+    for (double gamma : {1.0, ExtractionGamma(0.0), ExtractionGamma(-2.0), ExtractionGamma(std::nan(""))})
+    {
+        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 1, gamma);
+        EXPECT_EQ(lights.lightGreen[0], 127);
+        EXPECT_EQ(lights.lightBlue[0], 63);
+    }
+    EXPECT_EQ(ExtractionGamma(2.2), 2.2);
+}
+
+TEST(LightExtractionCore, FourLightsOnAUniformMapShareItInQuarters)
+{
+    const FreeImagePtr image = UniformMap(8, 4, {1, 1, 1});
+    LightList lights = ListOf(4);
+    const std::vector<LightRegion> regions = PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0);
+    const double expected[4][2] = {{0, 0}, {0.5, 0}, {0, 0.5}, {0.5, 0.5}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(regions[i].Area(), 8) << i;
+        EXPECT_DOUBLE_EQ(lights.lightU[i], expected[i][0]) << i;
+        EXPECT_DOUBLE_EQ(lights.lightV[i], expected[i][1]) << i;
+        EXPECT_DOUBLE_EQ(lights.lightMulti[i], lights.lightMulti[0]);
+        EXPECT_EQ(lights.lightRed[i], 255);
+    }
+    EXPECT_GT(lights.lightMulti[0], 0.0);
+}
+
+TEST(LightExtractionCore, ABlackMapPutsEveryLightAtTheCornerDark)
+{
+    const FreeImagePtr image = UniformMap(6, 3, {0, 0, 0});
+    LightList lights = ListOf(3);
+    for (int mode : {0, 1, 2})
+    {
+        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, mode, 2.2);
+        NormaliseLightIntensities(lights, mode, 5.0);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(lights.lightU[i], 0.0);
+            EXPECT_EQ(lights.lightV[i], 0.0);
+            EXPECT_EQ(lights.lightRed[i] + lights.lightGreen[i] + lights.lightBlue[i], 0);
+            EXPECT_EQ(lights.lightMulti[i], 0.0) << mode;
+        }
+    }
+}
+
+TEST(LightExtractionCore, ARegionWhoseLastColumnHoldsMostGetsAnEmptyNeighbour)
+{
+    // The right-hand column outweighs the rest, so the first cut leaves an empty second part at the right edge.
+    FreeImagePtr image = UniformMap(4, 2, {0, 0, 0});
+    SetPixel(image.get(), 3, 0, {5, 5, 5});
+    LightList lights = ListOf(2);
+    const std::vector<LightRegion> regions = PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0);
+    EXPECT_EQ(regions[0].width, 4);
+    EXPECT_EQ(regions[1].x, 4);
+    EXPECT_EQ(regions[1].Area(), 0);
+    EXPECT_DOUBLE_EQ(lights.lightU[0], 0.75);
+    EXPECT_EQ(lights.lightU[1], 0.0);
+    EXPECT_EQ(lights.lightMulti[1], 0.0);
+}
+
+TEST(LightExtractionCore, TheLargestRegionIsCutFirstAndTheFirstOnTies)
+{
+    const FreeImagePtr image = UniformMap(8, 4, {1, 1, 1});
+    const std::vector<LightRegion> regions = MedianCutRegions(FloatMapRowsOf(image.get()), 3);
+    // The map is cut in two halves of 4 x 4; of the two the first (left) one is then cut between rows.
+    EXPECT_EQ(regions[0].x, 0);
+    EXPECT_EQ(regions[0].height, 2);
+    EXPECT_EQ(regions[1].x, 4);
+    EXPECT_EQ(regions[1].height, 4);
+    EXPECT_EQ(regions[2].y, 2);
+    EXPECT_EQ(regions[2].x, 0);
+    EXPECT_TRUE(MedianCutRegions(FloatMapRowsOf(image.get()), 0).empty());
+}
+
+TEST(LightExtractionCore, Normalisation)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> in;
+        int mode;
+        double target;
+        std::vector<double> out;
+    };
+    const Case cases[] = {
+        {"sum", {2, 6}, 1, 4, {1, 3}},
+        {"largest", {2, 6}, 2, 4, {4.0 / 3, 4}},
+        {"plain lifts negatives", {-0.5, 1.0}, 0, -1, {0.1, 1.6}},
+        {"plain keeps the rest", {0.0, 2.0}, 0, -1, {0.0, 2.0}},
+        {"all 0 are not scaled", {0, 0}, 1, 4, {0, 0}},
+        {"all 0 are not scaled by the largest", {0, 0}, 2, 4, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<double> m = c.in;
+        NormaliseIntensities(m, c.mode, c.target);
+        ASSERT_EQ(m.size(), c.out.size());
+        for (size_t i = 0; i < m.size(); ++i)
+            EXPECT_NEAR(m[i], c.out[i], 1e-12) << c.what;
+    }
+}
