@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "controls/MySlider.h"
 #include "platform/SafeFile.h"
 #include "setdoc/MapImages.h"
 #include "setdoc/PanelRefreshRules.h"
@@ -28,10 +29,6 @@ class wxBitmapButton;
 class wxStaticText;
 class wxTextCtrl;
 struct ReadSet;
-
-// The size of the main window's sliders, 138 x 15 once the main window is built; the object-map and plate-import
-// dialogs size their sliders from it.
-extern wxSize SliderSize;
 
 class MyFrame : public wxFrame, public SetDocument
 {
@@ -339,6 +336,10 @@ private:
     void OnApplyAllMaps(wxCommandEvent& event);
     void OnNow(wxCommandEvent& event);
     void OnToggleHistogram(wxCommandEvent& event);
+
+    // The current map as a dome object, and the lights moved by its shift.
+    void OnObjectMap(wxCommandEvent& event);
+    void OnShiftLightsByMap(wxCommandEvent& event);
 
     DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
 
