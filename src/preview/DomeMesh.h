@@ -34,5 +34,16 @@ struct DomeMesh
 // first with u = 1.
 DomeMesh MakeDomeMesh(int segments, double slideHorizon, double bulgeGround, double perspScale);
 
+// Where the preview draws a mesh point: radius 15, z up.
+struct DomePoint
+{
+    double x, y, z;
+};
+inline constexpr double kDomePreviewRadius = 15.0;
+inline DomePoint DomePreviewPoint(const DomeVertex& vertex)
+{
+    return {vertex.x * kDomePreviewRadius, vertex.z * kDomePreviewRadius, vertex.y * kDomePreviewRadius};
+}
+
 // The texture v of ring line `row` alone.
 double DomeTextureV(int row, int segments, double slideHorizon, double perspScale);

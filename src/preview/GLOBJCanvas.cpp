@@ -15,13 +15,11 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr double kDomeRadius = 15.0;
-
-// A mesh point in the preview's frame: radius 15, z up.
 void DomeVertexAt(const DomeVertex& vertex)
 {
+    const DomePoint point = DomePreviewPoint(vertex);
     glTexCoord2d(vertex.u, vertex.v);
-    glVertex3d(vertex.x * kDomeRadius, vertex.z * kDomeRadius, vertex.y * kDomeRadius);
+    glVertex3d(point.x, point.y, point.z);
 }
 
 }  // namespace
@@ -74,7 +72,10 @@ void GLOBJCanvas::DrawDome()
             glColor4f(0.5f, 0.5f, 0.5f, 0.25f);
             glBegin(GL_LINE_LOOP);
             for (const DomeVertex* corner : corners)
-                glVertex3d(corner->x * kDomeRadius, corner->z * kDomeRadius, corner->y * kDomeRadius);
+            {
+                const DomePoint point = DomePreviewPoint(*corner);
+                glVertex3d(point.x, point.y, point.z);
+            }
             glEnd();
         }
     glLineWidth(3.0f);
