@@ -341,6 +341,10 @@ private:
     void OnObjectMap(wxCommandEvent& event);
     void OnShiftLightsByMap(wxCommandEvent& event);
 
+    // The set's location from the world map, and from degrees, kml placemarks or a photograph.
+    void OnWorldMap(wxCommandEvent& event);
+    void OnDegreeDialog(wxCommandEvent& event);
+
     DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
 
     wxDECLARE_EVENT_TABLE();
