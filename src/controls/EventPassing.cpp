@@ -9,6 +9,8 @@ void PassEventToParent(wxEvent& event)
     event.Skip();
 }
 
+void EmptyHandler(wxEvent&) {}
+
 void CloseOnEvent(wxEvent& event)
 {
     if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))

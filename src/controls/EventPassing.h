@@ -7,6 +7,10 @@ class wxEvent;
 // Lets the event travel on to the parent window once the current handler returns.
 void PassEventToParent(wxEvent& event);
 
+// Takes an event and does nothing with it: bound to a window's erase event, it keeps the toolkit from erasing a
+// background that the window's paint covers whole.
+void EmptyHandler(wxEvent& event);
+
 // Closes the dialog or frame the event happened in (a press on the window itself or a click of one of its
 // buttons) as its close box would, but with force: the close cannot be vetoed, and a modal dialog's loop ends.
 void CloseOnEvent(wxEvent& event);

@@ -5,6 +5,8 @@
 
 #include "controls/EventPassing.h"
 
+wxSize SliderSize;
+
 wxBEGIN_EVENT_TABLE(MySlider, MyDrawnControl)
     EVT_MOUSE_EVENTS(MySlider::OnMouse)
 wxEND_EVENT_TABLE()

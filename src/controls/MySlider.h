@@ -12,6 +12,10 @@
 
 class wxTextCtrl;
 
+// The size of the main window's sliders, 138 x 15 once the main window is built; the object-map and plate-import
+// dialogs size their sliders from it.
+extern wxSize SliderSize;
+
 class MySlider : public MyDrawnControl
 {
 public:

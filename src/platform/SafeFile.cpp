@@ -229,18 +229,51 @@ WriteResult FileCommit::Commit()
         RemoveTemporaries();
         return m_status;
     }
-    // Every byte is on disk already; what is left are renames within each target's folder.
+    // Every byte is on disk already; what is left are renames within each target's folder. A rename that fails
+    // after others succeeded must not leave a mix of new and old files: each old file is kept under a second
+    // name (a hard link) until all renames are done, and put back when one fails.
+    std::vector<std::string> backups(m_staged.size());
+    for (size_t i = 0; i < m_staged.size(); ++i)
+    {
+        const std::string& target = m_staged[i].target;
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        std::string backup = m_staged[i].temporary + ".old";
+        if (::link(target.c_str(), backup.c_str()) == 0)
+            backups[i] = std::move(backup);
+    }
+    auto removeBackups = [&backups] {
+        for (const std::string& backup : backups)
+            if (!backup.empty())
+                ::unlink(backup.c_str());
+    };
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
         const Staged& staged = m_staged[i];
         if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0)
         {
             m_status = Failure(staged.shownPath, "replacing the file", errno, Exists(staged.target));
+            for (size_t j = 0; j < i; ++j)
+            {
+                const std::string& target = m_staged[j].target;
+                if (!backups[j].empty())
+                {
+                    if (::rename(backups[j].c_str(), target.c_str()) == 0)
+                        backups[j].clear();
+                }
+                else
+                {
+                    ::unlink(target.c_str());  // it did not exist before this commit
+                }
+            }
+            removeBackups();
             m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
             RemoveTemporaries();
             return m_status;
         }
     }
+    removeBackups();
     m_staged.clear();
     return m_status;
 }

@@ -9,8 +9,6 @@
 #include "preview/PlateViewMath.h"
 #include "skin/MainWindowIds.h"
 
-static_assert(sizeof(GLuint) == sizeof(unsigned int), "texture names are kept as unsigned int");
-
 wxBEGIN_EVENT_TABLE(GLCanvasPlate, wxGLCanvas)
     EVT_PAINT(GLCanvasPlate::OnPaint)
     EVT_SIZE(GLCanvasPlate::OnSize)
@@ -20,36 +18,10 @@ wxBEGIN_EVENT_TABLE(GLCanvasPlate, wxGLCanvas)
     EVT_MOUSE_EVENTS(GLCanvasPlate::OnMouse)
 wxEND_EVENT_TABLE()
 
-namespace {
-
-// Without an explicit list GTK gives no depth buffer.
-wxGLAttributes PlateViewAttributes()
-{
-    wxGLAttributes attributes;
-    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-    return attributes;
-}
-
-void UploadTexels(GLuint texture, int side, const std::vector<std::uint8_t>& texels)
-{
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-}
-
-}  // namespace
-
 GLCanvasPlate::GLCanvasPlate(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                              const wxString& name)
-    : wxGLCanvas(parent, PlateViewAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
+    : GLViewCanvas(parent, id, pos, size, style, name)
 {
-    // The paint covers the whole view, so nothing is erased first.
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_canvasWidth = size.x;
     m_canvasHeight = size.y;
 }
@@ -57,34 +29,9 @@ GLCanvasPlate::GLCanvasPlate(wxWindow* parent, wxWindowID id, const wxPoint& pos
 // The textures die with the context; a queue that was never drained needs nothing more.
 GLCanvasPlate::~GLCanvasPlate() = default;
 
-bool GLCanvasPlate::MakeContextCurrent()
-{
-    // Asking the toolkit before the window is on screen raises an assertion and fails anyway; a context made
-    // then would not be a usable one either.
-    if (!IsShownOnScreen())
-        return false;
-    if (!m_context)
-    {
-        m_context = std::make_unique<wxGLContext>(this);
-        if (!m_context->IsOK())
-        {
-            m_context.reset();
-            return false;
-        }
-    }
-    return SetCurrent(*m_context);
-}
-
 bool GLCanvasPlate::DeleteQueuedTextures()
 {
-    if (m_texturesToDelete.empty())
-        return true;
-    // Without a current context glDeleteTextures does nothing and the names would leak for good.
-    if (!MakeContextCurrent())
-        return false;
-    glDeleteTextures(static_cast<GLsizei>(m_texturesToDelete.size()), m_texturesToDelete.data());
-    m_texturesToDelete.clear();
-    return true;
+    return DeleteTextures(m_texturesToDelete);
 }
 
 void GLCanvasPlate::ViewChanged()
@@ -137,7 +84,7 @@ void GLCanvasPlate::PerformQueuedUploads()
         {
             GLuint texture = 0;
             glGenTextures(1, &texture);
-            UploadTexels(texture, kBackgroundTextureSide, m_pendingBackground);
+            UploadTexels(texture, kBackgroundTextureSide, kBackgroundTextureSide, m_pendingBackground.data());
             m_textures[0] = texture;
             m_hasBackground = 1;
         }
@@ -154,7 +101,7 @@ void GLCanvasPlate::PerformQueuedUploads()
             glDeleteTextures(1, &slot);
         GLuint texture = 0;
         glGenTextures(1, &texture);
-        UploadTexels(texture, kPlateTextureSide, texels);
+        UploadTexels(texture, kPlateTextureSide, kPlateTextureSide, texels.data());
         slot = texture;
         std::vector<std::uint8_t>().swap(texels);
     }
@@ -258,8 +205,6 @@ void GLCanvasPlate::OnSize(wxSizeEvent& event)
     Refresh(false);
     event.Skip();
 }
-
-void GLCanvasPlate::OnEraseBackground(wxEraseEvent&) {}
 
 void GLCanvasPlate::OnEnterWindow(wxMouseEvent& /*event*/)
 {

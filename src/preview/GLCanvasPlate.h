@@ -2,21 +2,16 @@
 // while the view is not on screen: uploads and deletions asked for earlier wait for the next render.
 #pragma once
 
-#include <memory>
-
-#include <wx/glcanvas.h>
-
+#include "preview/GLViewCanvas.h"
 #include "preview/PlateViewState.h"
 
-class GLCanvasPlate : public wxGLCanvas, public PlateViewState
+class GLCanvasPlate : public GLViewCanvas, public PlateViewState
 {
 public:
     GLCanvasPlate(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                   const wxString& name);
     ~GLCanvasPlate() override;
 
-    // Makes the view's context current, creating it the first time; false while the view is not on screen.
-    bool MakeContextCurrent();
     // Deletes the textures queued for deletion once the context can be made current; returns whether the queue
     // is empty afterwards. Every render calls it first.
     bool DeleteQueuedTextures();
@@ -42,11 +37,8 @@ private:
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnEnterWindow(wxMouseEvent& event);
-
-    std::unique_ptr<wxGLContext> m_context;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "imaging/ImageFile.h"
-#include "platform/Saturate.h"
 
 std::vector<PlateQuad> PlateMesh(double u, double v, double roll, double hfov, double aspect)
 {
@@ -44,36 +42,6 @@ std::vector<PlateQuad> PlateMesh(double u, double v, double roll, double hfov, d
         }
     }
     return quads;
-}
-
-void FloatRowToTexels(const float* rgb, int pixelCount, std::uint8_t* texels)
-{
-    for (int i = 0; i < pixelCount * 3; ++i)
-        texels[i] = SaturateToByte(rgb[i] * 255.0f);
-}
-
-std::vector<std::uint8_t> FloatImageTexels(FIBITMAP* floatRgb)
-{
-    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
-        return {};
-    const int width = static_cast<int>(FreeImage_GetWidth(floatRgb));
-    const int height = static_cast<int>(FreeImage_GetHeight(floatRgb));
-    std::vector<std::uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (int row = 0; row < height; ++row)
-        FloatRowToTexels(reinterpret_cast<const float*>(FreeImage_GetScanLine(floatRgb, row)), width,
-                         texels.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 3);
-    return texels;
-}
-
-std::vector<std::uint8_t> SquareTexels(FIBITMAP* image, int side)
-{
-    if (!image || FreeImage_GetWidth(image) == 0 || FreeImage_GetHeight(image) == 0 || !FreeImage_HasPixels(image))
-        return {};
-    FreeImagePtr scaled(FreeImage_Rescale(image, side, side, FILTER_BOX));
-    if (!scaled)
-        return {};
-    FreeImagePtr converted;
-    return FloatImageTexels(AsFloatRgb(scaled.get(), converted));
 }
 
 float PlateTextureScale(double multi)

@@ -1,12 +1,11 @@
-// The plate view's geometry and texels, apart from OpenGL: the bent mesh of a plate and the 8-bit texture made
-// from a float image.
+// The plate view's geometry apart from OpenGL: the bent mesh of a plate (its texels are TexelMath's).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "platform/FreeImageHandle.h"
+#include "preview/TexelMath.h"
 
 struct PlateViewPoint
 {
@@ -23,15 +22,6 @@ struct PlateQuad
 // The 10 x 10 cells of a plate centred at (u, v), rows outer, columns inner, each corner bent by the latitude:
 // its horizontal offset is widened by 1 / |cos| of its height, heights beyond a pole are held at the pole.
 std::vector<PlateQuad> PlateMesh(double u, double v, double roll, double hfov, double aspect);
-
-// One scanline of float RGB into bytes: x 255, limited to 0 .. 255 (NaN 0), truncated.
-void FloatRowToTexels(const float* rgb, int pixelCount, std::uint8_t* texels);
-
-// A float RGB image as packed RGB bytes in the image's own row order (bottom row first); empty for no image.
-std::vector<std::uint8_t> FloatImageTexels(FIBITMAP* floatRgb);
-
-// Any image rescaled (box filter) to side x side and turned into texels; empty when it cannot be.
-std::vector<std::uint8_t> SquareTexels(FIBITMAP* image, int side);
 
 // The factor the texture stage applies after a plate's lighting colour: lighting stops at 1, so a brightness
 // multiplier above 1 is drawn as multiplier / factor, scaled back by this factor (1, 2 or 4; at most 4).

@@ -155,53 +155,6 @@ void PlateViewState::SetPlate(int index, double u, double v, double roll, double
     glPlateAspect[i] = aspect;
 }
 
-bool PlateViewState::Zoom(int rotation, int px, int py)
-{
-    if (!HasCanvasArea())
-        return false;
-    const float zoom = m_zoom;
-    float next = zoom;
-    if (rotation > 0)
-        next = zoom + 0.25f * zoom;
-    else if (rotation < 0)
-        next = zoom - 0.25f * zoom;
-    next = std::max(next, 1.0f);
-    const float nx = 2.0f * static_cast<float>(px) / static_cast<float>(m_canvasWidth) - 1.0f;
-    const float ny = 2.0f * static_cast<float>(py) / static_cast<float>(m_canvasHeight) - 1.0f;
-    m_panX += nx / next - nx / zoom;
-    m_panY += ny / zoom - ny / next;
-    m_zoom = next;
-    ViewChanged();
-    return true;
-}
-
-void PlateViewState::ClampPan()
-{
-    m_zoom = std::max(m_zoom, 1.0f);
-    const float h = 1.0f / m_zoom;
-    if ((m_panX - 1.0f) / h > -1.0f)
-        m_panX = 1.0f - h;
-    if ((m_panX + 1.0f) / h < 1.0f)
-        m_panX = h - 1.0f;
-    if ((m_panY - 1.0f) / h > -1.0f)
-        m_panY = 1.0f - h;
-    if ((m_panY + 1.0f) / h < 1.0f)
-        m_panY = h - 1.0f;
-}
-
-bool PlateViewState::PanTo(int x, int y)
-{
-    if (!HasCanvasArea())
-        return false;
-    m_panX += static_cast<float>(x - m_lastMouseX) / m_zoom / static_cast<float>(m_canvasWidth) * 2.0f;
-    m_panY -= static_cast<float>(y - m_lastMouseY) / m_zoom / static_cast<float>(m_canvasHeight) * 2.0f;
-    ClampPan();
-    m_lastMouseX = x;
-    m_lastMouseY = y;
-    ViewChanged();
-    return true;
-}
-
 bool PlateViewState::GrabActive(int x, int y)
 {
     if (!HasCanvasArea() || !IsEntry(m_activePlate))

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-struct PlateViewState
+#include "preview/ZoomPanState.h"
+
+struct PlateViewState : ZoomPanState
 {
-    virtual ~PlateViewState() = default;
 
     // One entry per plate, in the order the plates were added; the arrays always have equal length.
     std::vector<double> glPlateRoll;  // degrees
@@ -27,11 +28,6 @@ struct PlateViewState
     std::vector<unsigned int> m_textures = std::vector<unsigned int>(kTextureSlots, 0u);
     int m_hasBackground = 0;  // 1 while slot 0 holds an uploaded background
 
-    float m_zoom = 1.0f;  // at least 1
-    float m_panX = 0.0f;  // view units
-    float m_panY = 0.0f;
-    int m_canvasWidth = 0;  // the size mouse positions are mapped against
-    int m_canvasHeight = 0;
     int m_activePlate = -1;  // entry the mouse edits; -1 none
     int m_moveMode = -1;     // the mouse edits the active entry only while this is 1
 
@@ -40,8 +36,6 @@ struct PlateViewState
     int m_dragStartX = 0;  // cursor and roll or field of view at the right press
     int m_dragStartY = 0;
     double m_dragStartValue = 0.0;
-    int m_lastMouseX = 0;  // last cursor position of a middle-button pan
-    int m_lastMouseY = 0;
 
     // Texture names to delete the next time the view's context is current. A set can be cleared while the view
     // is hidden, when no OpenGL call can reach the right context.
@@ -75,25 +69,13 @@ struct PlateViewState
     void SetPlate(int index, double u, double v, double roll, double hfov, double multi, double gamma,
                   double aspect);
 
-    // Wheel zoom about a canvas point: one step of a quarter per event, never below 1; the panorama point under
-    // the cursor stays put. False (nothing changed) on a canvas without area.
-    bool Zoom(int rotation, int px, int py);
-    // Keeps the panorama covering the view: the pan stays within [1/zoom - 1, 1 - 1/zoom].
-    void ClampPan();
-
-    // The mouse edits; each does nothing and returns false on a canvas without area or without an active entry
-    // (the pan needs no entry).
-    bool PanTo(int x, int y);
+    // The mouse edits (the pan is ZoomPanState's); each does nothing and returns false on a canvas without area
+    // or without an active entry.
     bool GrabActive(int x, int y);
     bool MoveActive(int x, int y);  // u and v stay within [0, 1]
     bool BeginTurn(int x, int y, bool alt);
     bool Turn(int x, bool alt);  // one degree of field of view, or half a degree of roll, per pixel
 
-protected:
-    // Run after a change that should show; the window repaints.
-    virtual void ViewChanged() {}
-
 private:
-    bool HasCanvasArea() const { return m_canvasWidth > 0 && m_canvasHeight > 0; }
     void EnsureTextureSlots();
 };

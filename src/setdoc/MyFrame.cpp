@@ -26,8 +26,6 @@
 #include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowLayout.h"
 
-wxSize SliderSize;
-
 // One table for the whole window; commands are bound here as their handlers exist. Until then a command finds no
 // entry and does nothing.
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
@@ -56,7 +54,10 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_BUTTON(ID_LOAD_PREVIEW, MyFrame::OnLoadPreviewImage)
     EVT_BUTTON(ID_MAKE_PREVIEW, MyFrame::OnMakePreview)
     EVT_BUTTON(ID_LOAD_OBJECT, MyFrame::OnLoadObject)
+    EVT_BUTTON(ID_OBJECT_MAP, MyFrame::OnObjectMap)
     EVT_BUTTON(ID_OPEN_FOLDER, MyFrame::OnOpenFolder)
+    EVT_BUTTON(ID_WORLD_MAP, MyFrame::OnWorldMap)
+    EVT_BUTTON(ID_DEGREE_DIALOG, MyFrame::OnDegreeDialog)
     EVT_BUTTON(ID_SLIDER_U, MyFrame::OnSliderU)
     EVT_BUTTON(ID_SLIDER_V, MyFrame::OnSliderV)
     EVT_BUTTON(ID_SLIDER_MULTI, MyFrame::OnSliderMulti)
@@ -66,6 +67,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_BUTTON(ID_SLIDER_NORTH, MyFrame::OnSliderNorth)
     EVT_BUTTON(ID_SLIDER_HEIGHT, MyFrame::OnSliderHeight)
     EVT_BUTTON(ID_APPLY_ALL_MAPS, MyFrame::OnApplyAllMaps)
+    EVT_BUTTON(ID_APPLY_TO_LIGHT, MyFrame::OnShiftLightsByMap)
     EVT_BUTTON(ID_TOGGLE_HISTOGRAM, MyFrame::OnToggleHistogram)
     EVT_BUTTON(ID_NOW, MyFrame::OnNow)
     EVT_BUTTON(ID_SUN_ONOFF, MyFrame::OnSunOnOff)

@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "controls/MySlider.h"
 #include "platform/SafeFile.h"
 #include "setdoc/MapImages.h"
 #include "setdoc/PanelRefreshRules.h"
@@ -28,10 +29,6 @@ class wxBitmapButton;
 class wxStaticText;
 class wxTextCtrl;
 struct ReadSet;
-
-// The size of the main window's sliders, 138 x 15 once the main window is built; the object-map and plate-import
-// dialogs size their sliders from it.
-extern wxSize SliderSize;
 
 class MyFrame : public wxFrame, public SetDocument
 {
@@ -368,6 +365,13 @@ private:
     // The float map of the current page when it is the environment or the reflection page and the map is
     // there; with its map kind.
     FIBITMAP* CurrentFloatMap(int& mapKind);
+    // The current map as a dome object, and the lights moved by its shift.
+    void OnObjectMap(wxCommandEvent& event);
+    void OnShiftLightsByMap(wxCommandEvent& event);
+
+    // The set's location from the world map, and from degrees, kml placemarks or a photograph.
+    void OnWorldMap(wxCommandEvent& event);
+    void OnDegreeDialog(wxCommandEvent& event);
 
     DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
 

@@ -141,7 +141,7 @@ void LoadSkinBitmaps()
     LoadSkinBitmaps(g_skinBitmaps, SkinFolder());
 }
 
-void DrawSkinnedDialogBackground(wxDC& dc, const wxSize& size, const SkinColours& colours)
+void DrawSkinnedDialogBackground(wxDC& dc, const wxSize& size, const SkinColours& colours, int boxWidth)
 {
     dc.SetBackground(wxBrush(colours.Cbg, wxBRUSHSTYLE_SOLID));
     dc.SetTextForeground(colours.Cfg);
@@ -149,7 +149,7 @@ void DrawSkinnedDialogBackground(wxDC& dc, const wxSize& size, const SkinColours
     dc.SetBrush(wxBrush(colours.COk, wxBRUSHSTYLE_SOLID));
     dc.SetPen(wxPen(colours.COk, 1, wxPENSTYLE_SOLID));
     // Larger than the window on purpose: only the top left-hand corner's rounding shows.
-    dc.DrawRoundedRectangle(size.x - 100, size.y - 30, size.x + 20, size.y + 20, 10);
+    dc.DrawRoundedRectangle(size.x - boxWidth, size.y - 30, size.x + 20, size.y + 20, 10);
 }
 
 void PaintSkinnedDialogBackground(wxPaintEvent& event)

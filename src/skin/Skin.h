@@ -100,9 +100,11 @@ void LoadSkinBitmaps(SkinBitmaps& bitmaps, const wxString& skinFolder);
 // Fills g_skinBitmaps from SkinFolder().
 void LoadSkinBitmaps();
 
-// Clears a DC of the given size with Cbg and draws the COk box of 100 x 30 in its bottom right-hand corner,
-// rounded at its top left-hand corner only: where the skinned dialogs place OK and Cancel.
-void DrawSkinnedDialogBackground(wxDC& dc, const wxSize& size, const SkinColours& colours = g_skinColours);
+// Clears a DC of the given size with Cbg and draws the COk box of boxWidth x 30 in its bottom right-hand corner,
+// rounded at its top left-hand corner only: where the skinned dialogs place OK and Cancel (and a dialog with a
+// name field beside them a wider box).
+void DrawSkinnedDialogBackground(wxDC& dc, const wxSize& size, const SkinColours& colours = g_skinColours,
+                                 int boxWidth = 100);
 
 // Paint handler of the skinned dialogs: paints the event's window through DrawSkinnedDialogBackground.
 // Bind it with dialog->Bind(wxEVT_PAINT, &PaintSkinnedDialogBackground).

@@ -200,6 +200,23 @@ TEST(FileCommit, ARenameThatFailsKeepsTheLaterTargets)
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
 }
 
+TEST(FileCommit, ARenameThatFailsPutsTheEarlierTargetsBack)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("a.obj"), "old object");
+    ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("b.mtl").utf8_str())));
+    FileCommit commit;
+    ASSERT_TRUE(commit.Add(folder.File("a.obj"), "new object"));  // renamed first
+    ASSERT_TRUE(commit.Add(folder.File("fresh.txt"), "new"));     // no file there before
+    ASSERT_TRUE(commit.Add(folder.File("b.mtl"), "x"));           // a folder stands there: this rename fails
+    const WriteResult result = commit.Commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.Contains("b.mtl")) << result.message;
+    EXPECT_EQ(ReadFileBytes(folder.File("a.obj")), "old object");
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("fresh.txt").utf8_str())));
+    EXPECT_EQ(FilesIn(folder.Path()), 2u) << "no temporary or kept copy stays behind";
+}
+
 TEST(SafeFile, CopiesAFileThroughTheSafeWriter)
 {
     TempFolder folder;

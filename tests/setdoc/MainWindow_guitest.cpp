@@ -526,7 +526,6 @@ TEST_F(MainWindow, CommandsWithoutHandlerDoNothingVisible)
     };
     const Command commands[] = {
         {wxEVT_MENU, ID_BROWSE},
-        {wxEVT_BUTTON, ID_WORLD_MAP},
     };
     for (const Command& command : commands)
     {

@@ -1,0 +1,115 @@
+#include "objexport/DomeObjectCore.h"
+
+#include "platform/CNumbers.h"
+#include "platform/Saturate.h"
+
+namespace {
+
+constexpr const char* kHeadline = "# Tessaro 1.2: export map as object\n";
+
+void AppendNumber(std::string& text, double value)
+{
+    text += FormatCFixed(value).ToStdString();
+}
+
+void AppendInt(std::string& text, long long value)
+{
+    text += FormatCInt(value).ToStdString();
+}
+
+}  // namespace
+
+std::string DomeObjText(const DomeMesh& mesh, const std::string& mtlName)
+{
+    const int n = mesh.segments;
+    std::string text = kHeadline;
+    text += "mtllib " + mtlName + "\n";
+    text.reserve(static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1) * 80);
+    for (const DomeVertex& vertex : mesh.vertices)
+    {
+        text += "v ";
+        AppendNumber(text, vertex.x);
+        text += ' ';
+        AppendNumber(text, vertex.y);
+        text += ' ';
+        AppendNumber(text, vertex.z);
+        text += " \n";
+    }
+    for (const DomeVertex& vertex : mesh.vertices)
+    {
+        text += "vt ";
+        AppendNumber(text, vertex.u);
+        text += ' ';
+        AppendNumber(text, vertex.v);
+        text += " \n";
+    }
+    text += "usemtl OBSphere\ns 1\n";
+    const int half = n / 2;
+    for (int row = 0; row < n; ++row)
+        for (int column = 0; column < n; ++column)
+        {
+            if (row == half && column == half)
+                text += "usemtl OBGround\n";
+            const long long a = static_cast<long long>(row) * (n + 1) + column + 1;
+            const long long corners[4] = {a + n + 1, a + n + 2, a + 1, a};
+            text += "f";
+            for (long long corner : corners)
+            {
+                text += ' ';
+                AppendInt(text, corner);
+                text += '/';
+                AppendInt(text, corner);
+            }
+            text += '\n';
+        }
+    return text;
+}
+
+std::string DomeMtlText(const std::string& imageName)
+{
+    const std::string block = "Ns 96.0\n"
+                              "Ka 1.000000 1.000000 1.000000\n"
+                              "Ke 1.000000 1.000000 1.000000\n"
+                              "Kd 0.00000 0.00000 0.00000\n"
+                              "Ks 0.000000 0.000000 0.000000\n"
+                              "Ki 1.000000 1.000000 1.000000\n"
+                              "Ni 1.000000\n"
+                              "d 1.000000\n"
+                              "Tr 0\n"
+                              "Tf 1 1 1\n"
+                              "illum 1\n"
+                              "map_Ka ./" + imageName + "\n";
+    return std::string(kHeadline) + "newmtl OBSphere\n" + block + "\n" + "newmtl OBGround\n" + block;
+}
+
+ObjectFileNames ObjectFileNamesFor(const wxString& objectName)
+{
+    ObjectFileNames names;
+    const size_t slash = objectName.find_last_of("/\\");
+    const wxString base = slash == wxString::npos ? objectName : objectName.Mid(slash + 1);
+    if (base.empty() || base == "." || base == "..")
+        return names;
+    names.objectFile = base;
+    if (base.length() > 4 && base.Right(4).Lower() == ".obj")
+        names.mtlFile = base.Left(base.length() - 4) + ".mtl";
+    else
+        names.mtlFile = base + ".mtl";
+    return names;
+}
+
+wxString ObjectNameForMap(const wxString& mapFile)
+{
+    const size_t slash = mapFile.find_last_of("/\\");
+    const wxString base = slash == wxString::npos ? mapFile : mapFile.Mid(slash + 1);
+    return (base.length() > 4 ? base.Left(base.length() - 4) : wxString()) + "_OBJ.obj";
+}
+
+wxString CutFieldText(double value, size_t keep)
+{
+    return FormatCFixed(SaturateToFloat(value)).Left(keep);
+}
+
+wxString ViewHeightText(double height)
+{
+    return FormatCFixed(SaturateToFloat(height), 2);
+}

@@ -1,0 +1,86 @@
+// Two commands on the current map: the map shown and exported as a dome object, and "Apply to Light", which
+// moves every light by the map's shift.
+#include <wx/textctrl.h>
+
+#include "controls/MyCheckbox.h"
+#include "imaging/ImageFile.h"
+#include "imaging/SharedFloatImage.h"
+#include "imaging/SquareTexture.h"
+#include "lights/LightShiftRules.h"
+#include "lights/MyBigFrame.h"
+#include "lights/MyLightCanvas.h"
+#include "objexport/DomeObjectCore.h"
+#include "objexport/MyObjectDialog.h"
+#include "platform/Paths.h"
+#include "preview/GLOBJCanvas.h"
+#include "setdoc/MyFrame.h"
+
+namespace {
+
+// The object preview's texture: large enough for a sharp dome, never more than the map holds.
+constexpr int kObjectTextureMin = 128;
+constexpr int kObjectTextureMax = 4096;
+
+}  // namespace
+
+void MyFrame::OnObjectMap(wxCommandEvent& /*event*/)
+{
+    MapSlot* map = CurrentMap();
+    if (!map)
+        return;
+    FreeImagePtr square;
+    {
+        FreeImagePtr image = LoadImageFile(JoinPath(m_imageFolder, map->file));
+        square = FitToPowerOfTwoSquare(image.get(), kObjectTextureMin, kObjectTextureMax);
+    }
+    if (!square)
+        return;
+    SharedFloatImage = std::move(square);
+
+    auto* dialog = new MyObjectDialog(this, wxID_ANY, "Object Map", wxDefaultPosition, wxSize(800, 500),
+                                      wxDEFAULT_DIALOG_STYLE, "Obj");
+    dialog->m_showWriteFailure = [this](const wxString& message) { ShowWriteFailure(message); };
+    GLOBJCanvas* view = dialog->m_objectView;
+    view->m_viewHeight = m_header.height;
+    view->m_slideHorizon = 0.5;
+    view->m_bulgeGround = 0.0;
+    view->m_perspScale = 0.0;
+    // Each field's text handler reads its number back into the view and the slider, so all three agree with
+    // what the field shows.
+    dialog->m_bulgeGroundField->SetValue("0.0");
+    dialog->m_perspScaleField->SetValue("0.0");
+    dialog->m_folder = m_imageFolder;
+    dialog->m_imageName = map->file;
+    dialog->m_objectName = ObjectNameForMap(map->file);
+    dialog->m_objectNameField->SetValue(dialog->m_objectName);
+    dialog->m_viewHeightField->SetValue(ViewHeightText(m_header.height));
+    dialog->m_slideHorizonField->SetValue(CutFieldText(0.5, 4));
+
+    dialog->m_result = 0;
+    dialog->ShowModal();
+    // The result member alone tells: a forced close ends the loop with the cancel code either way.
+    if (dialog->m_result == 1)
+    {
+        map->objectFile = dialog->m_objectName;
+        m_objectText->SetValue(map->objectFile);
+    }
+    dialog->Destroy();
+    // Up to 4096 x 4096 float pixels: nothing reads them once the preview is gone.
+    SharedFloatImage.reset();
+}
+
+void MyFrame::OnShiftLightsByMap(wxCommandEvent& /*event*/)
+{
+    double du = 0.0;
+    double dv = 0.0;
+    if (const MapSlot* map = CurrentMap())
+    {
+        du = LightShiftU(map->u, m_header.north);
+        dv = map->v;
+    }
+    ShiftLights(*m_lightCanvas, du, dv);
+    m_bigPreview->Refresh();
+    m_applyToLightBox->Refresh();
+    m_lightCanvas->HideEditControls();
+    RefreshPanel();
+}

@@ -1,0 +1,356 @@
+// The location pickers in the main window: the placemark list, the degree dialog with its kml and photo imports,
+// and the world-map dialog, driven as a user would and read back under Xvfb.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <functional>
+
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "controls/MyTxtCanvas.h"
+#include "geo/MyDegreeDiag.h"
+#include "geo/MyKltCanvas.h"
+#include "geo/MyWorldDialog.h"
+#include "imaging/ImageFile.h"
+#include "imaging/SharedFloatImage.h"
+#include "preview/GLCanvasW.h"
+#include "setdoc/MainWindowTestSupport.h"
+#include "skin/MainWindowIds.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using mainwindow::BuiltSkin;
+
+// Once a dialog of type D runs modally: `act` works on it as the user would and must end it.
+template <class D>
+class Answer : public wxModalDialogHook
+{
+public:
+    explicit Answer(std::function<void(D&)> act) : m_act(std::move(act)) { Register(); }
+    ~Answer() override { Unregister(); }
+    int m_shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* typed = dynamic_cast<D*>(dialog);
+        if (!typed)
+            return wxID_NONE;
+        ++m_shown;
+        typed->CallAfter([this, typed] { m_act(*typed); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(D&)> m_act;
+};
+
+void Press(wxWindow* target, int id)
+{
+    wxCommandEvent press(wxEVT_BUTTON, id);
+    press.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(press);
+}
+
+void Key(wxWindow* target, int code)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = code;
+    key.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(key);
+}
+
+void Mouse(wxWindow* target, wxEventType type, int x, int y)
+{
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(x, y));
+    event.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(event);
+}
+
+class Location : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitImageLibrary();
+        frame = new MyFrame("Tessaro");
+        frame->m_header.geoLat = 47.376888;
+        frame->m_header.geoLong = 8.5;
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        PumpFor(30);
+        SharedFloatImage.reset();
+    }
+    void Command(int id) { Press(frame, id); }
+
+    BuiltSkin skin;
+    MyFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Location, PlacemarkListPicksRowsAndKeepsItsSizeAfterAnEmptyImport)
+{
+    auto* dialog = new wxDialog(frame, wxID_ANY, "list", wxDefaultPosition, wxSize(300, 300));
+    auto* list = new MyKltCanvas(dialog, wxID_ANY, wxPoint(0, 0), wxSize(180, 100));
+    new wxWindow(dialog, wxID_ANY, wxPoint(250, 250), wxSize(4, 4));
+    EXPECT_EQ(wxString(list->GetClassInfo()->GetClassName()), "MyKltCanvas");
+    EXPECT_EQ(list->m_selectedRow, -1) << "no row is highlighted before the first click";
+    int reached = 0;
+    dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++reached; }, ID_ROW_SELECTED);
+
+    list->SetPlacemarks({{"a", 1, 2}, {"b", 3, 4}, {"c", 5, 6}, {"d", 7, 8}, {"e", 9, 10}, {"f", 11, 12}});
+    EXPECT_EQ(list->GetVirtualSize().y, 120);
+    for (const auto& [y, row] : {std::pair{39, 1}, std::pair{40, 2}, std::pair{0, 0}})
+    {
+        Mouse(list, wxEVT_LEFT_DOWN, 20, y);
+        EXPECT_EQ(list->m_selectedRow, row) << y;
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(reached, 3) << "each press travels on to the dialog after the handler";
+    // An import that finds nothing keeps the old size and the selected row's number.
+    list->SetPlacemarks({});
+    EXPECT_EQ(list->placemarkCount, 0);
+    EXPECT_EQ(list->GetVirtualSize().y, 120);
+    EXPECT_EQ(list->m_selectedRow, 0);
+    dialog->Destroy();
+}
+
+TEST_F(Location, DegreeDialogFillsItsFieldsAndFollowsTyping)
+{
+    MyDegreeDiag dialog(frame, wxID_ANY, 47.376888, -122.419416, "Degree calculation and kml import");
+    EXPECT_EQ(dialog.m_fields[3]->GetValue(), "47.000000");
+    EXPECT_EQ(dialog.m_fields[4]->GetValue(), "22.000000");
+    EXPECT_EQ(dialog.m_fields[5]->GetValue(), "36.797791");
+    EXPECT_EQ(dialog.m_fields[0]->GetValue(), "-122.000000");
+    EXPECT_NEAR(dialog.m_latitude, 47.37688827527778, 1e-12);
+    EXPECT_NEAR(dialog.m_longitude, -122.419418335, 1e-9);
+    EXPECT_EQ(dialog.m_latReadout->GetLabel(), "la  47.376888");
+    // Typing runs the handler at once.
+    dialog.m_fields[3]->SetValue("-0");
+    EXPECT_NEAR(dialog.m_latitude, -0.37688827527778, 1e-12);
+    dialog.m_fields[3]->SetValue("nan");
+    EXPECT_TRUE(std::isfinite(dialog.m_latitude));
+    EXPECT_NEAR(dialog.m_latitude, 0.37688827527778, 1e-12);
+    EXPECT_EQ(dialog.m_placemarkList->m_selectedRow, -1);
+    EXPECT_EQ(dialog.m_dialogResult, 0);
+}
+
+TEST_F(Location, DegreeDialogOkStoresCancelAndCloseBoxLeave)
+{
+    const struct
+    {
+        int button;  // 0: the close box
+        bool stored;
+    } cases[] = {{1606, true}, {int(wxID_OK), true}, {1607, false}, {int(wxID_EXIT), false}, {0, false}};
+    for (const auto& c : cases)
+    {
+        frame->m_header.geoLat = 10.0;
+        frame->m_header.geoLong = 20.0;
+        Answer<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
+            dialog.m_fields[3]->SetValue("12");
+            dialog.m_fields[4]->SetValue("30");
+            dialog.m_fields[5]->SetValue("0");
+            dialog.m_fields[0]->SetValue("1e999");  // never a stored location
+            if (c.button)
+                Press(&dialog, c.button);
+            else
+                dialog.Close();
+        });
+        Command(ID_DEGREE_DIALOG);
+        ASSERT_EQ(answer.m_shown, 1);
+        if (c.stored)
+        {
+            EXPECT_DOUBLE_EQ(frame->m_header.geoLat, 12.5) << c.button;
+            EXPECT_DOUBLE_EQ(frame->m_header.geoLong, 0.0);
+            EXPECT_EQ(frame->m_latText->GetValue().Left(4), "12.5") << "the panel shows the new location";
+        }
+        else
+        {
+            EXPECT_EQ(frame->m_header.geoLat, 10.0) << c.button;
+            EXPECT_EQ(frame->m_header.geoLong, 20.0);
+        }
+    }
+}
+
+TEST_F(Location, DegreeDialogImportsKmlPlacemarksAndPhotoGps)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("places.KML"), "<?xml version=\"1.0\"?>\n<kml>\n<Placemark id=\"p1\">\n<name>Zurich</name>\n"
+                                              "<coordinates>8.5,47.25,0</coordinates>\n</Placemark>\n"
+                                              "<Placemark>\n<name>Quito</name>\n<longitude>-78,5</longitude>\n"
+                                              "<latitude>-0.25</latitude>\n</Placemark>\n</kml>\n");
+    std::vector<wxString> asked;
+    frame->m_chooseFile = [&](const wxString& title, const wxString&, const wxString& wildcard) -> wxString {
+        asked.push_back(wildcard);
+        if (title.Contains("kml"))
+            return folder.File("places.KML");
+        return "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/sample1.jpg";
+    };
+    double shownLat = 0, shownLong = 0;
+    Answer<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
+        Press(&dialog, 1608);
+        EXPECT_EQ(dialog.m_placemarkList->placemarkCount, 2);
+        Mouse(dialog.m_placemarkList, wxEVT_LEFT_DOWN, 10, 25);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(dialog.m_fields[3]->GetValue(), "-0.000000");
+        EXPECT_EQ(dialog.m_fields[4]->GetValue(), "15.000000");
+        EXPECT_DOUBLE_EQ(dialog.m_latitude, -0.25);
+        EXPECT_DOUBLE_EQ(dialog.m_longitude, -78.5);
+        // A click below the last row changes nothing.
+        Mouse(dialog.m_placemarkList, wxEVT_LEFT_DOWN, 10, 75);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_DOUBLE_EQ(dialog.m_latitude, -0.25);
+        // The photograph's position replaces it.
+        Press(&dialog, 1609);
+        shownLat = dialog.m_latitude;
+        shownLong = dialog.m_longitude;
+        Press(&dialog, 1606);
+    });
+    Command(ID_DEGREE_DIALOG);
+    ASSERT_EQ(answer.m_shown, 1);
+    EXPECT_NEAR(shownLat, 39.9155556, 1e-5);
+    EXPECT_NEAR(shownLong, 116.3908333, 1e-5);
+    EXPECT_DOUBLE_EQ(frame->m_header.geoLat, shownLat);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].Contains("*.KML"));
+    EXPECT_EQ(asked[1].AfterLast('|'), "*");
+}
+
+namespace {
+
+// A world map of the program folder: left half red, right half blue.
+class TestWorldMap
+{
+public:
+    TestWorldMap()
+    {
+        wxFileName::Mkdir(m_folder.File("img"));
+        FreeImagePtr map(FreeImage_Allocate(256, 128, 24));
+        for (int y = 0; y < 128; ++y)
+        {
+            BYTE* row = FreeImage_GetScanLine(map.get(), y);
+            for (int x = 0; x < 256; ++x)
+            {
+                row[3 * x + FI_RGBA_RED] = x < 128 ? 255 : 0;
+                row[3 * x + FI_RGBA_GREEN] = 0;
+                row[3 * x + FI_RGBA_BLUE] = x < 128 ? 0 : 255;
+            }
+        }
+        EXPECT_TRUE(SaveImage(map.get(), m_folder.File("img/earthmap.jpg"), FIF_JPEG));
+        ::setenv("TESSARO_PROGRAM_DIR", m_folder.Path().utf8_str(), 1);
+    }
+    ~TestWorldMap() { ::setenv("TESSARO_PROGRAM_DIR", TESSARO_BUILD_DIR, 1); }
+
+private:
+    TempFolder m_folder;
+};
+
+bool OnScreen(wxWindow* window)
+{
+    return PumpUntil([window] { return window->IsShownOnScreen(); }, 5000);
+}
+
+}  // namespace
+
+TEST_F(Location, WorldMapShowsTheMapAndAClickThenReturnWritesTheLocation)
+{
+    TestWorldMap map;
+    int redLeft = 0, blueRight = 0;
+    Answer<MyWorldDialog> answer([&](MyWorldDialog& dialog) {
+        GLCanvasW* view = dialog.m_mapView;
+        ASSERT_TRUE(OnScreen(view));
+        EXPECT_TRUE(PumpUntil([view] { return view->m_glReady; }, 3000));
+        EXPECT_FALSE(SharedFloatImage) << "the first draw took the map";
+        const wxSize size = view->GetClientSize();
+        view->m_pickX = -0.3f;  // keep the mark and its lines away from the samples
+        view->m_pickY = 0.3f;
+        view->Render();
+        glReadBuffer(GL_BACK);
+        unsigned char left[3] = {}, right[3] = {};
+        glReadPixels(size.x / 8, size.y / 2 + 20, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, left);
+        glReadPixels(size.x * 7 / 8, size.y / 2 + 20, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, right);
+        redLeft = left[0] > 200 && left[2] < 60;
+        blueRight = right[2] > 200 && right[0] < 60;
+        Mouse(view, wxEVT_LEFT_DOWN, size.x / 2, size.y / 2);
+        Key(view, WXK_RETURN);
+    });
+    Command(ID_WORLD_MAP);
+    ASSERT_EQ(answer.m_shown, 1);
+    EXPECT_TRUE(redLeft);
+    EXPECT_TRUE(blueRight);
+    EXPECT_NEAR(frame->m_header.geoLat, 0.0, 1e-9);
+    EXPECT_NEAR(frame->m_header.geoLong, 0.0, 1e-9);
+    EXPECT_FALSE(SharedFloatImage);
+}
+
+TEST_F(Location, WorldMapKeysAndRightPress)
+{
+    TestWorldMap map;
+    const double startLat = 47.376888;
+    const double expectedLat = static_cast<double>(static_cast<float>(startLat / 180.0)) * 180.0;
+    const struct
+    {
+        const char* what;
+        std::function<void(MyWorldDialog&)> act;
+        bool accepted;
+    } cases[] = {
+        {"Return", [](MyWorldDialog& d) { Key(d.m_mapView, WXK_RETURN); }, true},
+        {"right press, without moving the mark",
+         [](MyWorldDialog& d) { Mouse(d.m_mapView, wxEVT_RIGHT_DOWN, 5, 5); }, true},
+        {"Escape", [](MyWorldDialog& d) { Key(d.m_mapView, WXK_ESCAPE); }, false},
+        {"another key only copies, then the close box",
+         [](MyWorldDialog& d) {
+             d.m_mapView->m_pickX = 0.25f;
+             Key(d.m_mapView, 'A');
+             EXPECT_EQ(d.m_pickX, 0.25f);
+             EXPECT_TRUE(d.IsShown());
+             d.Close();
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        frame->m_header.geoLat = startLat;
+        frame->m_header.geoLong = 8.5;
+        Answer<MyWorldDialog> answer(c.act);
+        Command(ID_WORLD_MAP);
+        ASSERT_EQ(answer.m_shown, 1);
+        EXPECT_EQ(frame->m_header.geoLat, c.accepted ? expectedLat : startLat);
+        EXPECT_FALSE(SharedFloatImage) << "also when the dialog closed before its first draw";
+    }
+}
+
+TEST_F(Location, WorldMapWithoutAMapStillWorksAndKeepsItsSize)
+{
+    TempFolder empty;
+    ::setenv("TESSARO_PROGRAM_DIR", empty.Path().utf8_str(), 1);
+    Answer<MyWorldDialog> answer([&](MyWorldDialog& dialog) {
+        ASSERT_TRUE(OnScreen(dialog.m_mapView));
+        EXPECT_TRUE(PumpUntil([&] { return dialog.m_mapView->m_glReady; }, 3000)) << "drawn untextured";
+        dialog.SetSize(500, 200);
+        PumpFor(200);
+        EXPECT_GE(dialog.GetSize().x, 600);
+        EXPECT_GE(dialog.GetSize().y, 300);
+        EXPECT_EQ(dialog.m_mapView->GetSize(), dialog.GetClientSize()) << "the view follows the dialog";
+        const wxSize size = dialog.m_mapView->GetClientSize();
+        Mouse(dialog.m_mapView, wxEVT_LEFT_DOWN, size.x, size.y / 2);
+        Mouse(dialog.m_mapView, wxEVT_RIGHT_DOWN, 0, 0);
+    });
+    Command(ID_WORLD_MAP);
+    ::setenv("TESSARO_PROGRAM_DIR", TESSARO_BUILD_DIR, 1);
+    ASSERT_EQ(answer.m_shown, 1);
+    EXPECT_NEAR(frame->m_header.geoLong, 180.0, 1e-4);
+    EXPECT_NEAR(frame->m_header.geoLat, 0.0, 1e-4);
+}
