@@ -25,6 +25,9 @@ double ParseCDouble(const wxString& text, bool* ok = nullptr);
 // disk.
 std::optional<double> ReadFieldNumber(const wxString& text);
 
+// A field's leading number (ReadFieldNumber) truncated toward zero and saturated to the int range.
+std::optional<int> LeadingInteger(const wxString& text);
+
 // Reads like strtol base 10 (the longest leading integer, else 0), saturating at the int range.
 int ParseCInt(std::string_view text, bool* ok = nullptr);
 int ParseCInt(const wxString& text, bool* ok = nullptr);
