@@ -65,6 +65,11 @@ void MyFrame::OnPlatesChanged(wxCommandEvent& /*event*/)
                               plates.plateMulti[k], plates.plateGamma[k],
                               PlateViewAspect(plates.plateWidth[k], plates.plateHeight[k]));
     }
+    // A name typed into the list's own editor arrives here at every keystroke. The panel's refresh would hide
+    // that editor under the user's hands, and the keys after the first with it; it shows nothing a name changes.
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (focus && focus->GetParent() == m_plateCanvas)
+        return;
     RefreshPanel();
 }
 

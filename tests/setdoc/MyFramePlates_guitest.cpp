@@ -302,6 +302,37 @@ TEST_F(PlateCommands, ListChangesReachTheViewWithTheImageAspect)
     }
 }
 
+TEST_F(PlateCommands, TypingAPlateNameKeepsItsEditorAndItsKeys)
+{
+    AddPlate("old.jpg", 0.5, 0.5);
+    MyPlateCanvas* list = frame->m_plateCanvas;
+    // Hovering the row selects the plate and shows its editors.
+    wxMouseEvent hover(wxEVT_MOTION);
+    hover.SetEventObject(list);
+    hover.SetPosition(wxPoint(100, 100));
+    list->GetEventHandler()->ProcessEvent(hover);
+    ASSERT_EQ(list->m_selectedPlate, 0);
+    ASSERT_TRUE(list->m_fileText->IsShown());
+    list->m_fileText->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == list->m_fileText; }, 2000));
+    for (const char* typed : {"n", "ne", "new.jpg"})
+    {
+        list->m_fileText->SetValue(typed);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(list->m_fileText->IsShown()) << typed;
+        EXPECT_EQ(wxWindow::FindFocus(), list->m_fileText) << typed;
+    }
+    EXPECT_EQ(list->plateFile[0], "new.jpg");
+    EXPECT_EQ(list->m_selectedPlate, 0);
+
+    // A list change while the user is elsewhere refreshes the panel.
+    frame->m_nameText->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->m_nameText; }, 2000));
+    Refreshed();
+    Command(ID_PLATES_CHANGED);
+    EXPECT_TRUE(Refreshed());
+}
+
 TEST_F(PlateCommands, APlateDraggedInTheViewIsSavedWhereItWasDropped)
 {
     AddPlate("p.jpg", 0.2, 0.5);
