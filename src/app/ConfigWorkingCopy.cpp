@@ -5,14 +5,6 @@
 #include "platform/FreeImageHandle.h"
 #include "platform/Saturate.h"
 
-std::optional<int> LeadingInteger(const wxString& text)
-{
-    const std::optional<double> value = ReadFieldNumber(text);
-    if (!value)
-        return std::nullopt;
-    return SaturateToInt(*value);
-}
-
 std::vector<wxString> ScaleItems()
 {
     std::vector<wxString> items{wxString()};
@@ -89,14 +81,6 @@ SwatchColours PresetSwatchColours(int preset, const SkinColours& current)
     for (int i = 0; i < kSwatchCount; ++i)
         swatches[i] = wxColour(table[i].red, table[i].green, table[i].blue, 255);
     return swatches;
-}
-
-wxString FormatItemText(const char* formatName)
-{
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFormat(formatName);
-    const char* description = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFIFDescription(format);
-    const char* extensions = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFIFExtensionList(format);
-    return wxString::Format("%s (%s)", description ? description : formatName, extensions ? extensions : "");
 }
 
 std::vector<const char*> FormatNamesOf(ImageKind kind)

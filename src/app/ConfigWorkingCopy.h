@@ -10,12 +10,10 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
-
-// A field's leading number (ReadFieldNumber) truncated toward zero and saturated to the int range.
-std::optional<int> LeadingInteger(const wxString& text);
 
 // The scale drop-downs: item 0 is the empty entry, item 1 - SizX a size choice (1 "full" ... 11 "256x128").
 inline constexpr int kScaleItemCount = kSizeChoiceCount + 1;
@@ -42,9 +40,6 @@ SwatchColours SwatchColoursOf(const SkinColours& colours);
 // 3 "Tessaro bright" fixed colours. Any other choice counts as "Current".
 SwatchColours PresetSwatchColours(int preset, const SkinColours& current);
 
-// A format drop-down's item: the image library's description and extensions of a format name, as
-// "description (extensions)".
-wxString FormatItemText(const char* formatName);
 // The format names each output offers; a record's Format is the index in its list.
 std::vector<const char*> FormatNamesOf(ImageKind kind);
 

@@ -1,7 +1,6 @@
 #include "document/SetFolderOperations.h"
 
 #include <algorithm>
-#include <string>
 
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -129,13 +128,7 @@ DuplicateResult DuplicateSetFiles(const wxString& setFile, const wxString& setFo
             continue;
         }
         const wxString copy = JoinPath(destFolder, wxFileName(image).GetFullName());
-        std::string bytes;
-        if (!ReadWholeFile(image, bytes))
-        {
-            AddMessage(result.message, wxString::Format("\"%s\" could not be read and was not copied.", image));
-            continue;
-        }
-        const WriteResult copied = WriteFileSafely(copy, bytes);
+        const WriteResult copied = CopyFileSafely(image, copy);
         if (copied)
             result.copiedImages.push_back(copy);
         else

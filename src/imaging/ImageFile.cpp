@@ -479,6 +479,14 @@ wxString HdrFormatExtension(int index) { return InTable(index) ? kOutputFormats[
 const char* LdrFormatName(int index) { return InTable(index) ? kOutputFormats[index].ldrName : "jpeg"; }
 const char* HdrFormatName(int index) { return InTable(index) ? kOutputFormats[index].hdrName : "hdr"; }
 
+wxString FormatItemText(const char* formatName)
+{
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFormat(formatName);
+    const char* description = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFIFDescription(format);
+    const char* extensions = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFIFExtensionList(format);
+    return wxString::Format("%s (%s)", description ? description : formatName, extensions ? extensions : "");
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Saving
 

@@ -64,6 +64,9 @@ wxString HdrFormatExtension(int index);
 // The library format names for the same indexes ("jpeg" and "hdr" for an index outside the table).
 const char* LdrFormatName(int index);
 const char* HdrFormatName(int index);
+// A format drop-down's item: the image library's description and extensions of a format name, as
+// "description (extensions)".
+wxString FormatItemText(const char* formatName);
 
 // Writes the image at the deepest depth the format takes: jpeg 24 bits; png, TARGA and tiff 24 bits for
 // 24-bit input, else 32 bits with every alpha 255; hdr, EXR and pfm as float RGB. Float input to an 8-bit

@@ -93,3 +93,11 @@ std::optional<double> ReadFieldNumber(const wxString& text)
         return std::nullopt;
     return value;
 }
+
+std::optional<int> LeadingInteger(const wxString& text)
+{
+    const std::optional<double> value = ReadFieldNumber(text);
+    if (!value)
+        return std::nullopt;
+    return SaturateToInt(*value);
+}

@@ -25,6 +25,9 @@ double ParseCDouble(const wxString& text, bool* ok = nullptr);
 // disk.
 std::optional<double> ReadFieldNumber(const wxString& text);
 
+// A field's leading number (ReadFieldNumber) truncated toward zero and saturated to the int range.
+std::optional<int> LeadingInteger(const wxString& text);
+
 // A number field's value: only a text that is one finite decimal number from its start to its end (point as the
 // decimal separator) counts; anything else (still being typed, too large) gives false and leaves `value`.
 bool ParseWholeNumber(const wxString& text, double& value);

@@ -75,7 +75,13 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_BUTTON(ID_GENERATE_LIGHTS, MyFrame::OnGenerateLights)
     // Private commands of the child windows.
     EVT_BUTTON(ID_LIGHTS_CHANGED, MyFrame::OnLightsChanged)
+    EVT_BUTTON(ID_PLATES_CHANGED, MyFrame::OnPlatesChanged)
+    EVT_BUTTON(ID_IMPORT_PLATE, MyFrame::OnImportPlate)
+    EVT_BUTTON(ID_PLATE_APPLY_TO_MAPS, MyFrame::OnPlateApplyToMaps)
+    EVT_BUTTON(ID_PLATE_APPLY_TO_PLATE, MyFrame::OnPlateApplyToPlate)
+    EVT_BUTTON(ID_PLATE_ADDED, MyFrame::OnPlateAdded)
     EVT_BUTTON(ID_REFRESH_PANEL, MyFrame::OnPanelChanged)
+    EVT_BUTTON(ID_PLATE_VIEW_CHANGED, MyFrame::OnPlateViewChanged)
     // Text fields.
     EVT_TEXT(ID_NAME_TEXT, MyFrame::OnNameText)
     EVT_TEXT(ID_FILE_TEXT, MyFrame::OnFileNameText)

@@ -79,6 +79,10 @@ public:
     // Opening a set.
     // Loads the plate list's current plate's image file as its texture in the plate view.
     void LoadPlateIntoView();
+
+    // Background plates (MyFramePlates.cpp).
+    // Where "Load Plate" starts: the folder the last plate was picked from; while empty, the image folder.
+    wxString m_plateFolder;
     wxBitmap m_bigPreviewBitmap;  // blank 500 x 250: what the big preview holds while a page has no picture
 
     // Page buttons, shift fields and map files.
@@ -372,6 +376,13 @@ private:
     // The set's location from the world map, and from degrees, kml placemarks or a photograph.
     void OnWorldMap(wxCommandEvent& event);
     void OnDegreeDialog(wxCommandEvent& event);
+    // Background plates: keeping the plate list and the plate view in step, the Apply commands and the import.
+    void OnPlatesChanged(wxCommandEvent& event);
+    void OnPlateViewChanged(wxCommandEvent& event);
+    void OnPlateAdded(wxCommandEvent& event);
+    void OnPlateApplyToMaps(wxCommandEvent& event);
+    void OnPlateApplyToPlate(wxCommandEvent& event);
+    void OnImportPlate(wxCommandEvent& event);
 
     DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
 

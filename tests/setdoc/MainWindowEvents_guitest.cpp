@@ -15,6 +15,7 @@
 #include "lights/MyLightCanvas.h"
 #include "platform/CNumbers.h"
 #include "plates/MyPlateCanvas.h"
+#include "preview/GLCanvasPlate.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 
@@ -95,7 +96,7 @@ TEST_F(MainWindowEvents, EachBoundRowReachesItsHandler)
     EXPECT_EQ(CollectionIndex, 3);
 
     // Commands the child windows queue arrive once each, after the sender has returned; a refresh request
-    // refreshes the panel, the commands whose handlers come later change nothing.
+    // refreshes the panel; without a plate the plate commands change nothing but the added plate's view entry.
     std::vector<int> arrived;
     frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
         arrived.push_back(event.GetId());
@@ -117,6 +118,7 @@ TEST_F(MainWindowEvents, EachBoundRowReachesItsHandler)
     EXPECT_EQ(frame->m_bigPreview->m_shownMap, MAP_REFLECTION);
     EXPECT_EQ(frame->m_currentMap, MAP_REFLECTION);
     EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 0);
+    EXPECT_EQ(frame->m_plateView->glPlateU.size(), 1u);
 
     // Open Folder hands the set's folder over whole, and nothing when there is none.
     std::vector<wxString> launched;

@@ -1,0 +1,422 @@
+#include "plates/MyPlateImportDialog.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "controls/ApplyButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyPopup.h"
+#include "controls/MySlider.h"
+#include "controls/MyThumbFrame.h"
+#include "imaging/DisplayBitmap.h"
+#include "imaging/ImageFile.h"
+#include "platform/CNumbers.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "plates/PlateImportRules.h"
+#include "skin/DisplayBitmapWx.h"
+#include "skin/Skin.h"
+
+wxBEGIN_EVENT_TABLE(MyPlateImportDialog, wxDialog)
+    EVT_BUTTON(ID_PLATE_IMPORT_CLOSE, MyPlateImportDialog::OnClose)
+    EVT_COMBOBOX(ID_PLATE_IMPORT_THUMB_FORMAT, MyPlateImportDialog::OnThumbFormat)
+    EVT_COMBOBOX(ID_PLATE_IMPORT_PREVIEW_FORMAT, MyPlateImportDialog::OnPreviewFormat)
+    EVT_BUTTON(wxID_OK, MyPlateImportDialog::OnOk)
+    EVT_PAINT(MyPlateImportDialog::OnPaint)
+    EVT_BUTTON(ID_PLATE_IMPORT_THUMB_CHECK, MyPlateImportDialog::OnThumbToggle)
+    EVT_BUTTON(ID_PLATE_IMPORT_PREVIEW_CHECK, MyPlateImportDialog::OnPreviewToggle)
+    EVT_BUTTON(ID_PLATE_IMPORT_PREVIEW_FRAME, MyPlateImportDialog::OnPreviewClick)
+    EVT_TEXT(ID_PLATE_IMPORT_SIZE, MyPlateImportDialog::OnSizeText)
+    EVT_TEXT(ID_PLATE_IMPORT_THUMB_NAME, MyPlateImportDialog::OnThumbNameText)
+    EVT_TEXT(ID_PLATE_IMPORT_PREVIEW_NAME, MyPlateImportDialog::OnPreviewNameText)
+    EVT_BUTTON(ID_PLATE_IMPORT_FOV_SLIDER, MyPlateImportDialog::OnFovSlider)
+    EVT_TEXT(ID_PLATE_IMPORT_FOV, MyPlateImportDialog::OnFovText)
+    EVT_TEXT(ID_PLATE_IMPORT_DISTANCE, MyPlateImportDialog::OnDistanceText)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxFont DialogFont()
+{
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
+}
+
+const wxColour kFormatHoverColour(240, 150, 20);
+const wxColour kFovBarColour(60, 110, 60);
+
+}  // namespace
+
+MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                         const wxSize& size, long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+{
+    const SkinColours& colours = g_skinColours;
+    const SkinBitmaps& skin = g_skinBitmaps;
+    SetBackgroundColour(colours.Cbg);
+    const char* const formats[4] = {"jpeg", "png", "TARGA", "tiff"};
+    for (int i = 0; i < 4; ++i)
+        m_formatNames[i] = FormatItemText(formats[i]);
+
+    // On this platform the caption lies outside the client area: the buttons go by the client height.
+    const int buttonY = GetClientSize().y - 28;
+    m_okButton = new ApplyButton(this, wxID_OK, skin.butok, skin.butok_mo, 0, wxPoint(485, buttonY), wxDefaultSize,
+                                 wxBORDER_NONE, wxDefaultValidator, "");
+    m_okButton->SetBackgroundColour(colours.COk);
+    m_closeButton = new ApplyButton(this, ID_PLATE_IMPORT_CLOSE, skin.butcancel, skin.butcancel_mo, 0,
+                                    wxPoint(460, buttonY), wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "");
+    m_closeButton->SetBackgroundColour(colours.COk);
+
+    m_previewFrame = new MyThumbFrame(this, ID_PLATE_IMPORT_PREVIEW_FRAME, wxNullBitmap, wxPoint(10, 10),
+                                      wxSize(500, 250));
+    m_previewFrame->SetBackgroundColour(colours.Cbg);
+    m_previewFrame->m_cropSize = m_selectionSize;
+    m_previewFrame->m_locked = 0;
+
+    wxImage grey(kPlateThumbSide, kPlateThumbSide);
+    grey.SetRGB(wxRect(0, 0, kPlateThumbSide, kPlateThumbSide), 30, 30, 30);
+    m_thumbBitmap = wxBitmap(grey);
+    m_thumbView = new wxBitmapButton(this, wxID_ANY, m_thumbBitmap, wxPoint(10, 290),
+                                     wxSize(kPlateThumbSide, kPlateThumbSide), wxBORDER_NONE);
+
+    m_thumbCheck = AddCheckbox(ID_PLATE_IMPORT_THUMB_CHECK, "Generate Thumb", m_makeThumb, wxPoint(150, 270));
+    AddLabel("Filename:", wxPoint(160, 287));
+    m_thumbNameField = AddField(ID_PLATE_IMPORT_THUMB_NAME, "", wxPoint(220, 287), wxSize(280, 15),
+                                wxTE_PROCESS_ENTER);
+    m_thumbFormatPopup = AddFormatPopup(ID_PLATE_IMPORT_THUMB_FORMAT, m_thumbFormat, wxPoint(220, 304));
+    AddLabel("Size", wxPoint(160, 321));
+    m_sizeField = AddField(ID_PLATE_IMPORT_SIZE, "128", wxPoint(220, 321), wxSize(50, 15), wxTE_PROCESS_ENTER);
+    m_previewCheck = AddCheckbox(ID_PLATE_IMPORT_PREVIEW_CHECK, "Generate Preview", m_makePreview,
+                                 wxPoint(150, 355));
+    AddLabel("Filename:", wxPoint(160, 372));
+    m_previewNameField = AddField(ID_PLATE_IMPORT_PREVIEW_NAME, "", wxPoint(220, 372), wxSize(280, 15),
+                                  wxTE_PROCESS_ENTER);
+    m_previewFormatPopup = AddFormatPopup(ID_PLATE_IMPORT_PREVIEW_FORMAT, m_previewFormat, wxPoint(220, 389));
+    AddLabel("exif Fov:", wxPoint(150, 423), wxSize(100, 15));
+    m_fovField = AddField(ID_PLATE_IMPORT_FOV, "0.0", wxPoint(220, 423), wxSize(100, 15));
+    m_fovSlider = new MySlider(this, ID_PLATE_IMPORT_FOV_SLIDER, wxNullBitmap, wxPoint(322, 423), wxSize(138, 15),
+                               wxBORDER_NONE, wxDefaultValidator, "button");
+    m_fovSlider->SetBackgroundColour(colours.Cinputbg);
+    m_fovSlider->m_linkedText = m_fovField;
+    m_fovSlider->m_min = 0.0;
+    m_fovSlider->m_range = 180.0;
+    m_fovSlider->m_style = 1;
+    m_fovSlider->m_barRed = kFovBarColour.Red();
+    m_fovSlider->m_barGreen = kFovBarColour.Green();
+    m_fovSlider->m_barBlue = kFovBarColour.Blue();
+    m_fovSlider->m_value = 0.0;
+    AddLabel("Distance", wxPoint(150, 440), wxSize(100, 15));
+    m_distanceField = AddField(ID_PLATE_IMPORT_DISTANCE, "0.0", wxPoint(220, 440), wxSize(100, 15));
+
+    m_squareThumb.reset(FreeImage_Allocate(kPlateThumbSide, kPlateThumbSide, 32));
+}
+
+MyPlateImportDialog::~MyPlateImportDialog() = default;
+
+wxStaticText* MyPlateImportDialog::AddLabel(const wxString& text, const wxPoint& pos, const wxSize& size)
+{
+    auto* label = new wxStaticText(this, wxID_ANY, text, pos, size, wxBORDER_NONE, "staticText");
+    label->SetFont(DialogFont());
+    label->SetForegroundColour(g_skinColours.Cfg);
+    label->SetBackgroundColour(g_skinColours.Cbg);
+    // Measured in its own font: until the dialog is on screen the toolkit would measure the default one.
+    if (size == wxDefaultSize)
+        label->SetSize(label->GetTextExtent(text) + wxSize(1, 0));
+    return label;
+}
+
+wxTextCtrl* MyPlateImportDialog::AddField(wxWindowID id, const wxString& value, const wxPoint& pos,
+                                          const wxSize& size, long extraStyle)
+{
+    auto* field = new wxTextCtrl(this, id, value, pos, size, wxBORDER_NONE | extraStyle, wxDefaultValidator, "text");
+    field->SetFont(DialogFont());
+    field->SetForegroundColour(g_skinColours.Cinputfg);
+    field->SetBackgroundColour(g_skinColours.Cinputbg);
+    return field;
+}
+
+MyCheckbox* MyPlateImportDialog::AddCheckbox(wxWindowID id, const wxString& caption, int state, const wxPoint& pos)
+{
+    auto* box = new MyCheckbox(this, id, wxNullBitmap, caption, pos, wxSize(48, 15), wxBORDER_NONE | wxBU_LEFT,
+                               wxDefaultValidator, "button");
+    box->SetForegroundColour(g_skinColours.Cinputfg);
+    box->SetBackgroundColour(g_skinColours.Cinputbg);
+    box->m_style = 0;
+    box->m_state = state;
+    return box;
+}
+
+MyPopup* MyPlateImportDialog::AddFormatPopup(wxWindowID id, int selection, const wxPoint& pos)
+{
+    auto* popup = new MyPopup(this, id, wxNullBitmap, 8, 4, m_formatNames, pos, wxSize(280, 15),
+                              wxBORDER_NONE | wxCB_READONLY, wxDefaultValidator, "");
+    popup->SetForegroundColour(g_skinColours.Cinputfg);
+    popup->SetBackgroundColour(g_skinColours.Cinputbg);
+    popup->m_textColour = g_skinColours.Cinputfg;
+    popup->m_backColour = g_skinColours.Cinputbg;
+    popup->m_hoverColour = kFormatHoverColour;
+    popup->SetSelection(selection);
+    return popup;
+}
+
+void MyPlateImportDialog::AddFailure(const wxString& message)
+{
+    if (!m_writeFailures.empty())
+        m_writeFailures += "\n";
+    m_writeFailures += message;
+}
+
+void MyPlateImportDialog::ReleaseImages()
+{
+    m_previewImage.Destroy();
+    m_plateImage.reset();
+    m_squareThumb.reset();
+}
+
+int MyPlateImportDialog::ChoosePlateFile()
+{
+    m_imageWidth = 0;
+    m_imageHeight = 0;
+    m_loadResult = LoadPlate();
+    if (m_loadResult == 1)
+    {
+        m_thumbName = ProposedThumbName(m_platePath);
+        m_previewName = ProposedPreviewName(m_platePath);
+        m_thumbNameField->SetValue(m_thumbName);
+        m_previewNameField->SetValue(m_previewName);
+        UpdateThumbnail();
+        m_sizeField->SetValue(FormatCInt(m_selectionSize));
+    }
+    return m_loadResult;
+}
+
+int MyPlateImportDialog::LoadPlate()
+{
+    FreeImagePtr loaded = LoadImageFile(m_platePath);
+    if (!loaded)
+        return -1;
+    FreeImagePtr converted;
+    if (!AsFloatRgb(loaded.get(), converted))
+        return -1;
+    m_imageWidth = static_cast<int>(FreeImage_GetWidth(loaded.get()));
+    m_imageHeight = static_cast<int>(FreeImage_GetHeight(loaded.get()));
+
+    ApplyPlateMetadata(PlateMetadataTags(loaded.get()), m_fieldOfView, m_distance);
+    // Set with their events, so the members take the shown values back and the slider follows.
+    m_fovField->SetValue(" " + FormatCFixed(m_fieldOfView));
+    m_distanceField->SetValue(" " + FormatCFixed(m_distance));
+
+    m_plateImage = converted ? std::move(converted) : std::move(loaded);
+    loaded.reset();
+
+    const PixelSize fit = DisplaySize(m_imageWidth, m_imageHeight, 0, 0);
+    {
+        FreeImagePtr scaled(FreeImage_Rescale(m_plateImage.get(), fit.width, fit.height, FILTER_BSPLINE));
+        // Already at the fitted size, so the display pixels are made without a second resampling.
+        m_previewImage = DisplayPixelsToImage(MakeDisplayPixels(scaled.get(), fit.width, fit.height));
+    }
+
+    m_sizeField->SetValue(FormatCInt(m_imageWidth));
+
+    m_previewBitmap = m_previewImage.IsOk() ? wxBitmap(m_previewImage) : wxBitmap();
+    m_previewFrame->SetSize(10, 10, fit.width, fit.height);
+    m_previewFrame->SetBitmapLabel(m_previewBitmap);
+    m_previewFrame->Refresh();
+    return 1;
+}
+
+bool MyPlateImportDialog::MakePlatePreview()
+{
+    const wxString file = CompanionFileName(m_previewNameField->GetValue(), m_previewFormat);
+    if (file.empty())
+    {
+        AddFailure("The plate's preview picture was not written: its file name is empty.");
+        return false;
+    }
+    // The plate decoded for the dialog serves again; the file is not read a second time.
+    FreeImagePtr picture = MakePlatePreviewPicture(m_plateImage.get());
+    wxString error;
+    if (!picture || !SaveImage(picture.get(), JoinPath(m_setFolder, file), CompanionFormat(m_previewFormat), &error))
+    {
+        AddFailure("The plate's preview picture was not written. " + error);
+        return false;
+    }
+    m_previewName = file;
+    return true;
+}
+
+void MyPlateImportDialog::UpdateThumbnail()
+{
+    if (!m_plateImage)
+        return;
+    const double width = FreeImage_GetWidth(m_plateImage.get());
+    const double height = FreeImage_GetHeight(m_plateImage.get());
+    const wxSize frame = m_previewFrame->GetSize();
+    if (width == 0 || height == 0 || frame.x == 0 || frame.y == 0)
+        return;
+    // The point must lie on the plate.
+    if (m_previewFrame->m_centreX / frame.x * width >= width || m_previewFrame->m_centreY / frame.y * height >= height)
+        return;
+    m_previewFrame->m_scaleX = frame.x / width;
+    m_previewFrame->m_scaleY = frame.y / height;
+    if (const std::optional<int> size = LeadingInteger(m_sizeField->GetValue()))
+        m_previewFrame->m_cropSize = *size;
+
+    m_squareThumb = MakeSquareThumbnail(m_plateImage.get(), kPlateThumbSide);
+    if (m_squareThumb && FreeImageToBitmap(m_squareThumb.get(), m_thumbBitmap, kPlateThumbSide, kPlateThumbSide))
+        m_thumbView->SetBitmap(m_thumbBitmap);
+    m_thumbView->SetSize(10, 290, m_thumbBitmap.GetWidth(), m_thumbBitmap.GetHeight());
+    m_previewFrame->m_locked = 0;
+    m_thumbView->Show();
+    m_previewFrame->Show();
+    m_thumbView->Refresh();
+    m_previewFrame->Refresh();
+}
+
+bool MyPlateImportDialog::SavePlateThumb()
+{
+    const wxString file = CompanionFileName(m_thumbNameField->GetValue(), m_thumbFormat);
+    if (file.empty())
+    {
+        AddFailure("The plate's thumbnail was not written: its file name is empty.");
+        return false;
+    }
+    wxString error;
+    if (!SaveImage(m_squareThumb.get(), JoinPath(m_setFolder, file), CompanionFormat(m_thumbFormat), &error))
+    {
+        AddFailure("The plate's thumbnail was not written. " + error);
+        return false;
+    }
+    m_thumbName = file;
+    return true;
+}
+
+void MyPlateImportDialog::OnOk(wxCommandEvent& /*event*/)
+{
+    if (m_setFolder.empty())
+    {
+        // Without a set folder every name would lead to the root folder.
+        AddFailure("Nothing was imported: the set has no folder yet. Save the set first.");
+        m_done = 0;
+        Close(true);
+        return;
+    }
+    // A plate that did not load has nothing to write; the caller drops the import.
+    if (m_loadResult > 0)
+    {
+        // What was not written counts as not made: the plate keeps the name it had.
+        if (m_makePreview == 1 && !MakePlatePreview())
+            m_makePreview = 0;
+        if (m_makeThumb == 1 && !SavePlateThumb())
+            m_makeThumb = 0;
+        if (PlateNeedsCopy(m_platePath, m_setFolder))
+        {
+            const WriteResult copied =
+                CopyFileSafely(m_platePath, JoinPath(m_setFolder, wxFileName(m_platePath).GetFullName()));
+            if (!copied)
+                AddFailure(copied.message);
+        }
+        ReleaseImages();
+    }
+    m_done = 1;
+    Close(true);
+}
+
+void MyPlateImportDialog::OnClose(wxCommandEvent& /*event*/)
+{
+    if (m_loadResult > 0)
+        ReleaseImages();
+    m_done = 0;
+    Close(true);
+}
+
+void MyPlateImportDialog::OnThumbFormat(wxCommandEvent& /*event*/)
+{
+    m_thumbFormat = m_thumbFormatPopup->m_selection;
+}
+
+void MyPlateImportDialog::OnPreviewFormat(wxCommandEvent& /*event*/)
+{
+    m_previewFormat = m_previewFormatPopup->m_selection;
+    m_previewName = m_previewNameField->GetValue();
+}
+
+void MyPlateImportDialog::OnPaint(wxPaintEvent& /*event*/)
+{
+    wxPaintDC dc(this);
+    const wxSize client = GetClientSize();
+    dc.SetBackground(wxBrush(g_skinColours.Cbg));
+    dc.SetTextForeground(g_skinColours.Cfg);
+    dc.Clear();
+    dc.SetPen(wxPen(g_skinColours.COk, 1));
+    dc.SetBrush(wxBrush(g_skinColours.COk));
+    dc.DrawRoundedRectangle(client.x - 380, client.y - 30, 500, 60, 10);
+}
+
+void MyPlateImportDialog::OnThumbToggle(wxCommandEvent& /*event*/)
+{
+    m_thumbCheck->m_state = m_thumbCheck->m_state == 0 ? 1 : 0;
+    m_makeThumb = m_thumbCheck->m_state;
+    m_thumbCheck->Refresh();
+}
+
+void MyPlateImportDialog::OnPreviewToggle(wxCommandEvent& /*event*/)
+{
+    m_previewCheck->m_state = m_previewCheck->m_state == 0 ? 1 : 0;
+    m_makePreview = m_previewCheck->m_state;
+    m_previewCheck->Refresh();
+}
+
+void MyPlateImportDialog::OnPreviewClick(wxCommandEvent& /*event*/)
+{
+    UpdateThumbnail();
+    Refresh();
+}
+
+void MyPlateImportDialog::OnSizeText(wxCommandEvent& /*event*/)
+{
+    if (const std::optional<int> size = LeadingInteger(m_sizeField->GetValue()))
+    {
+        m_selectionSize = *size;
+        m_previewFrame->m_cropSize = *size;
+        m_previewFrame->Refresh();
+    }
+    m_thumbName = m_thumbNameField->GetValue();
+}
+
+void MyPlateImportDialog::OnThumbNameText(wxCommandEvent& /*event*/)
+{
+    m_thumbName = m_thumbNameField->GetValue();
+    m_previewFrame->Refresh();
+}
+
+void MyPlateImportDialog::OnPreviewNameText(wxCommandEvent& /*event*/)
+{
+    m_previewName = m_previewNameField->GetValue();
+    m_previewFrame->Refresh();
+}
+
+void MyPlateImportDialog::OnFovSlider(wxCommandEvent& /*event*/)
+{
+    m_fieldOfView = m_fovSlider->m_value;
+    // Written as the field shows it; the field's handler stores the shown number back.
+    m_fovField->SetValue(FormatCFixed(static_cast<float>(m_fieldOfView)));
+}
+
+void MyPlateImportDialog::OnFovText(wxCommandEvent& /*event*/)
+{
+    if (const std::optional<double> value = ReadFieldNumber(m_fovField->GetValue()))
+    {
+        m_fieldOfView = *value;
+        m_fovSlider->m_value = *value;
+        m_fovSlider->Refresh();
+    }
+}
+
+void MyPlateImportDialog::OnDistanceText(wxCommandEvent& /*event*/)
+{
+    if (const std::optional<double> value = ReadFieldNumber(m_distanceField->GetValue()))
+        m_distance = *value;
+}

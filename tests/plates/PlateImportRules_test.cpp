@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <wx/filefn.h>
+
+#include "imaging/DisplayBitmap.h"
+#include "plates/PlateImportRules.h"
+#include "plates/PlateFixtures.h"
+
+namespace {
+
+TEST(PlateImportRules, DialogPreviewFitsIntoTheFrameWithNoSideBelowOnePixel)
+{
+    struct Case
+    {
+        int width, height, fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {
+        {1000, 250, 500, 125}, {400, 400, 250, 250}, {3000, 2000, 375, 250},
+        {300, 200, 300, 200},  {600, 1, 500, 1},     {1, 400, 1, 250},
+    };
+    for (const Case& c : cases)
+    {
+        const PixelSize fit = DisplaySize(c.width, c.height, 0, 0);
+        EXPECT_EQ(fit.width, c.fittedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(fit.height, c.fittedHeight) << c.width << "x" << c.height;
+    }
+}
+
+TEST(PlateImportRules, PreviewPictureLetterboxesThePlate)
+{
+    struct Case
+    {
+        int width, height;
+        PlateLetterbox box;
+    };
+    const Case cases[] = {
+        {3000, 2000, {450, 300, 75, 0}}, {1200, 600, {600, 300, 0, 0}}, {4000, 1000, {600, 150, 0, 75}},
+        {1, 400, {1, 300, 299, 0}},      {600, 1, {600, 1, 0, 149}},    {100000, 1, {600, 1, 0, 149}},
+    };
+    for (const Case& c : cases)
+    {
+        const PlateLetterbox box = PlatePreviewLetterbox(c.width, c.height);
+        EXPECT_EQ(box.width, c.box.width) << c.width << "x" << c.height;
+        EXPECT_EQ(box.height, c.box.height) << c.width << "x" << c.height;
+        EXPECT_EQ(box.offsetX, c.box.offsetX) << c.width << "x" << c.height;
+        EXPECT_EQ(box.offsetY, c.box.offsetY) << c.width << "x" << c.height;
+    }
+}
+
+TEST(PlateImportRules, PreviewPictureHasThePlateCentredOnBlack)
+{
+    InitImageLibrary();
+    struct Case
+    {
+        int width, height;
+        int insideX, insideY, outsideX, outsideY;  // columns from the left, scanlines from the bottom
+    };
+    // 3:2 fills the height between black bars of 75; 4:1 fills the width between bars of 75 rows.
+    const Case cases[] = {{30, 20, 75, 150, 74, 150}, {40, 10, 300, 75, 300, 74}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        FreeImagePtr plate = MakeFloatImage(c.width, c.height, [](int, int) { return FloatPixel{0.5f, 0.25f, 1.0f}; });
+        FreeImagePtr picture = MakePlatePreviewPicture(plate.get());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(FreeImage_GetWidth(picture.get()), 600u);
+        EXPECT_EQ(FreeImage_GetHeight(picture.get()), 300u);
+        const FloatPixel inside = GetFloatPixel(picture.get(), c.insideX, c.insideY);
+        EXPECT_NEAR(inside.r, 0.5f, 1e-3);
+        EXPECT_NEAR(inside.g, 0.25f, 1e-3);
+        EXPECT_NEAR(inside.b, 1.0f, 1e-3);
+        const FloatPixel outside = GetFloatPixel(picture.get(), c.outsideX, c.outsideY);
+        EXPECT_EQ(outside.r + outside.g + outside.b, 0.0f);
+        // Mirrored about the centre: the far bar is as wide.
+        const FloatPixel far = GetFloatPixel(picture.get(), 599 - c.outsideX, 299 - c.outsideY);
+        EXPECT_EQ(far.r + far.g + far.b, 0.0f);
+    }
+    EXPECT_FALSE(MakePlatePreviewPicture(nullptr));
+}
+
+TEST(PlateImportRules, FieldOfViewComesFromThe35mmFocalLength)
+{
+    struct Case
+    {
+        double focal;
+        bool found;
+        double degrees;
+    };
+    const Case cases[] = {
+        {50, true, 39.597755},  {24, true, 73.739796}, {35, true, 54.432224},
+        {0, false, 0},          {-35, false, 0},       {std::numeric_limits<double>::quiet_NaN(), false, 0},
+        {std::numeric_limits<double>::infinity(), false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        double degrees = -1.0;
+        EXPECT_EQ(FieldOfViewFor35mmFocal(c.focal, degrees), c.found) << c.focal;
+        if (c.found)
+            EXPECT_NEAR(degrees, c.degrees, 5e-6) << c.focal;
+        else
+            EXPECT_EQ(degrees, -1.0) << c.focal;
+    }
+}
+
+TEST(PlateImportRules, MetadataVisitTakesTheFocalLengthAndDistanceMakerNotesLast)
+{
+    const int exif = FIMD_EXIF_EXIF;
+    const int maker = FIMD_EXIF_MAKERNOTE;
+    struct Case
+    {
+        const char* name;
+        std::vector<MetadataTag> tags;
+        double fieldOfView, distance;
+    };
+    const Case cases[] = {
+        {"none", {}, 18.0, 0.0},
+        {"exif with unit", {{exif, "FocalLengthIn35mmFilm", "35 mm"}}, 54.432224, 0.0},
+        {"the lens's own length does not count", {{exif, "FocalLength", "23.3 mm"}}, 18.0, 0.0},
+        {"maker note wins though listed first",
+         {{maker, "FocalLengthIn35mmFilm", "50"}, {exif, "FocalLengthIn35mmFilm", "35"}},
+         39.597755,
+         0.0},
+        {"zero length keeps the default", {{exif, "FocalLengthIn35mmFilm", "0"}}, 18.0, 0.0},
+        {"no number keeps the default", {{exif, "FocalLengthIn35mmFilm", "unknown"}}, 18.0, 0.0},
+        {"distance whatever its sign", {{maker, "CameraSettings:LongFocal", "-2.5"}}, 18.0, -2.5},
+        {"distance without a number", {{maker, "CameraSettings:LongFocal", "n/a"}}, 18.0, 0.0},
+        {"other models are not read", {{FIMD_IPTC, "FocalLengthIn35mmFilm", "50"}}, 18.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        double fieldOfView = kDefaultPlateFieldOfView;
+        double distance = 0.0;
+        ApplyPlateMetadata(c.tags, fieldOfView, distance);
+        EXPECT_NEAR(fieldOfView, c.fieldOfView, 5e-6) << c.name;
+        EXPECT_EQ(distance, c.distance) << c.name;
+    }
+}
+
+TEST(PlateImportRules, ExifOfAWrittenPhotographGivesItsFieldOfView)
+{
+    TempFolder folder;
+    const wxString path = folder.File("view.jpg");
+    platefixtures::WritePhoto(path, 40, 20, 50);
+    FreeImagePtr photo = LoadImageFile(path);
+    ASSERT_TRUE(photo);
+    double fieldOfView = kDefaultPlateFieldOfView;
+    double distance = 0.0;
+    ApplyPlateMetadata(PlateMetadataTags(photo.get()), fieldOfView, distance);
+    EXPECT_NEAR(fieldOfView, 39.597755, 5e-6);
+    EXPECT_EQ(distance, 0.0);
+    EXPECT_TRUE(PlateMetadataTags(nullptr).empty());
+}
+
+TEST(PlateImportRules, CameraSamplePhotographReadsAs35mm)
+{
+    InitImageLibrary();
+    ASSERT_TRUE(wxFileExists(platefixtures::kGoexifSample))
+        << "tools/setup.sh installs golang-github-rwcarlsen-goexif-dev, which holds the sample";
+    FreeImagePtr photo = LoadImageFile(platefixtures::kGoexifSample);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(FreeImage_GetWidth(photo.get()), 500u);
+    EXPECT_EQ(FreeImage_GetHeight(photo.get()), 375u);
+    double fieldOfView = kDefaultPlateFieldOfView;
+    double distance = 0.0;
+    ApplyPlateMetadata(PlateMetadataTags(photo.get()), fieldOfView, distance);
+    EXPECT_NEAR(fieldOfView, 54.432224, 5e-6);
+    EXPECT_EQ(distance, 0.0);
+}
+
+TEST(PlateImportRules, CompanionNamesStayInTheSetFolder)
+{
+    EXPECT_EQ(ProposedThumbName("/photos/garden.jpg"), "garden_pthumb");
+    EXPECT_EQ(ProposedPreviewName("/photos/garden.view.png"), "garden.view_ppreview");
+    struct Case
+    {
+        const char* typed;
+        int format;
+        const char* file;
+        FREE_IMAGE_FORMAT written;
+    };
+    const Case cases[] = {
+        {"garden_pthumb", 0, "garden_pthumb.jpg", FIF_JPEG}, {"garden_pthumb", 1, "garden_pthumb.png", FIF_PNG},
+        {"garden_pthumb", 2, "garden_pthumb.tga", FIF_TARGA}, {"garden_pthumb", 3, "garden_pthumb.tiff", FIF_TIFF},
+        {"garden_pthumb", 7, "garden_pthumb.", FIF_JPEG},    {"../x", 0, "x.jpg", FIF_JPEG},
+        {"/etc/x", 1, "x.png", FIF_PNG},                     {"sub/", 0, "", FIF_JPEG},
+        {"", 0, "", FIF_JPEG},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CompanionFileName(c.typed, c.format), c.file) << c.typed << " " << c.format;
+        EXPECT_EQ(CompanionFormat(c.format), c.written) << c.format;
+    }
+}
+
+TEST(PlateImportRules, APlateIsCopiedFromAnyOtherFolderLetterCaseCounting)
+{
+    TempFolder root;
+    ASSERT_TRUE(wxMkdir(root.File("Set")));
+    ASSERT_TRUE(wxMkdir(root.File("set")));
+    EXPECT_FALSE(PlateNeedsCopy(root.File("Set/view.png"), root.File("Set")));
+    EXPECT_FALSE(PlateNeedsCopy(root.File("Set/../Set/view.png"), root.File("Set/")));
+    EXPECT_TRUE(PlateNeedsCopy(root.File("set/view.png"), root.File("Set")));
+    EXPECT_TRUE(PlateNeedsCopy(root.File("view.png"), root.File("Set")));
+}
+
+}  // namespace
