@@ -1,10 +1,6 @@
-// Members that start-up calls and whose work comes with set creation and the collection browser. Until each of
-// them lands it does nothing, so start-up runs its full course without them.
+// Members that start-up calls and whose work comes with set creation. Until it lands it does nothing, so
+// start-up runs its full course without it.
 #include "setdoc/MyFrame.h"
 
 void MyFrame::NewSetFromHdrFile(const wxString&) {}
 
-int MyFrame::RunBrowser()
-{
-    return 0;
-}

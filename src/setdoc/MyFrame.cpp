@@ -32,6 +32,7 @@ wxSize SliderSize;
 // entry and does nothing.
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     // Menu commands.
+    EVT_MENU(ID_BROWSE, MyFrame::OnBrowse)
     EVT_MENU(ID_OPEN_SET, MyFrame::OnOpenSet)
     EVT_MENU(ID_SAVE_SET, MyFrame::OnSaveSet)
     EVT_MENU(ID_SAVE_SET_AS, MyFrame::OnSaveSetAs)

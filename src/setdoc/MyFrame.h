@@ -267,6 +267,8 @@ private:
     void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
     void OnOpenSet(wxCommandEvent& event);
+    // File > Browse: the collection browser, run again for as long as it asks to be reopened.
+    void OnBrowse(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
     void LoadSetImages(const ReadSet& set);
 

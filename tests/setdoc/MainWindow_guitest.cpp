@@ -527,7 +527,7 @@ TEST_F(MainWindow, CommandsWithoutHandlerDoNothingVisible)
         int id;
     };
     const Command commands[] = {
-        {wxEVT_MENU, ID_BROWSE}, {wxEVT_BUTTON, ID_WORLD_MAP},  {wxEVT_BUTTON, ID_NOW},
+        {wxEVT_BUTTON, ID_WORLD_MAP},  {wxEVT_BUTTON, ID_NOW},
         {wxEVT_COMBOBOX, ID_PROJECTION},
     };
     for (const Command& command : commands)

@@ -1,0 +1,5 @@
+#include "browser/MyBD.h"
+
+void MyBD::ShowSetInfo(int /*entry*/)
+{
+}
