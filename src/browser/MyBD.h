@@ -4,12 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 
 #include "browser/BrowseResult.h"
+#include "browser/CollectionScan.h"
 
 class ApplyButton;
 class MyBrowseCanvas;
@@ -42,6 +45,15 @@ inline constexpr int ID_BD_COMMENT_FILTER = 419;
 inline constexpr int ID_BD_CONTACT_SHEET = 420;
 inline constexpr int ID_BD_COLLECTION = 422;
 inline constexpr int ID_BD_PREVIEW = 423;
+
+// Asks for the path of an HTML page to write (message, start folder, proposed file name): the path, or nothing
+// when the user cancelled. The page need not exist, and an existing one is replaced without a question.
+using SheetPathChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& message,
+                                                               const wxString& folder, const wxString& name)>;
+std::optional<wxString> ChooseSheetPathWithDialog(wxWindow* parent, const wxString& message, const wxString& folder,
+                                                  const wxString& name);
+// What the sheet commands ask; tests put their own answer here.
+extern SheetPathChooser g_sheetPathChooser;
 
 // Sizes a static text to its text (one or more lines) in its own font.
 void FitLabelToText(wxStaticText* label);
@@ -113,6 +125,17 @@ public:
     // Counts the scans, so that tests can tell a rescan from none.
     int scanCount = 0;
 
+    // The picture of an image file fitted into 256 x 128 (never enlarged); an invalid bitmap when the file gives
+    // none. LastImagePath names the file afterwards, whether it loaded or not.
+    wxBitmap LoadPreviewBitmap(const wxString& path);
+    // The 256 x 128 window of the skin's world map around a location, marked in red; an invalid bitmap when the
+    // map does not load.
+    wxBitmap MakeEarthMapBitmap(float latitude, float longitude);
+    // Writes the content page of a set (its icon and map thumbnails beside the page) and says whether the page
+    // was written; what failed is added to `failures`.
+    bool WriteSetHtml(const wxString& setFile, const wxString& pagePath, const wxString& setFolder,
+                      std::vector<wxString>& failures);
+
 private:
     void CreateControls();
     ApplyButton* AddButton(int id, const wxBitmap& normal, const wxBitmap& hover, int mode, const wxPoint& pos,
@@ -126,6 +149,27 @@ private:
     void ShowSetInfo(int entry);
     // Ends the run: thumbnails released, the grid and icon view out of use, the dialog closed with force.
     void CloseSteps();
+
+    // The file of the map the image view shows (background, environment or reflection); empty for any other
+    // picture or while no set is chosen.
+    wxString ShownMapPath() const;
+    void ShowPicture(const wxString& path);
+    // The chosen set's picture of one kind in the image view; `present` (a map's flag) shows the viewer buttons,
+    // `shown` (when not 0) becomes mapShown.
+    void ShowEntryPicture(std::vector<wxString> CollectionModel::*path, std::vector<int> CollectionModel::*present,
+                          int shown);
+    void ReportSheetFailures(const std::vector<wxString>& failures);
+
+    void OnShowBackground(wxCommandEvent& event);
+    void OnShowIcon(wxCommandEvent& event);
+    void OnShowPreview(wxCommandEvent& event);
+    void OnShowEnvironment(wxCommandEvent& event);
+    void OnShowReflection(wxCommandEvent& event);
+    void OnShowEarthMap(wxCommandEvent& event);
+    void OnView3D(wxCommandEvent& event);
+    void OnViewFlat(wxCommandEvent& event);
+    void OnContactSheet(wxCommandEvent& event);
+    void OnContentSheet(wxCommandEvent& event);
 
     void OnMouse(wxMouseEvent& event);
     void OnEdit(wxCommandEvent& event);
