@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libfreeimage-dev libglu1-mesa-dev libopenexr-dev
-          libgtest-dev libgmock-dev xvfb xauth xplanet-images blender-data locales)
+          libgtest-dev libgmock-dev xvfb xauth xplanet-images blender-data locales chromium)
 
 missing=()
 for package in "${packages[@]}"; do
