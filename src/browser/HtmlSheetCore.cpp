@@ -340,8 +340,12 @@ SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& ta
     FreeImagePtr image = LoadImageFile(imagePath);
     if (!image)
         return fail(wxString::Format("Could not read the image \"%s\".", imagePath));
-    FreeImagePtr thumbnail(FreeImage_MakeThumbnail(image.get(), 128, TRUE));
-    if (!thumbnail && floatFallback)
+    // 16 bits per channel (a common PNG) has no standard-bitmap conversion of its own in the thumbnail step.
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image.get());
+    if (type == FIT_RGB16 || type == FIT_RGBA16)
+        image.reset(FreeImage_ConvertTo24Bits(image.get()));
+    FreeImagePtr thumbnail(image ? FreeImage_MakeThumbnail(image.get(), 128, TRUE) : nullptr);
+    if (!thumbnail && image && floatFallback)
     {
         FreeImagePtr floats(FreeImage_ConvertToRGBF(image.get()));
         if (floats)

@@ -199,13 +199,16 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     WriteImage(MakeFloatImage(1024, 512, [](int x, int) { return FloatPixel{x / 512.0f, 0.5f, 0.1f}; }).get(),
                FIF_HDR, JoinPath(set, "maps/room.hdr"));
     WriteFileBytes(JoinPath(set, "notes.jpg"), "not a picture");
+    FreeImagePtr deep(FreeImage_AllocateT(FIT_RGB16, 256, 64));
+    WriteImage(deep.get(), FIF_PNG, JoinPath(set, "deep.png"));  // 16 bits per channel
 
     struct Case
     {
         const char* file;
         int longest;
     };
-    const Case cases[] = {{"icon.jpg", 128}, {"rgba.png", 128}, {"icon.hdr", 8}, {"maps/room.hdr", 128}};
+    const Case cases[] = {
+        {"icon.jpg", 128}, {"rgba.png", 128}, {"deep.png", 128}, {"icon.hdr", 8}, {"maps/room.hdr", 128}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
