@@ -67,6 +67,8 @@ protected:
                   "GEOlat = 45\r\nGEOlong = 0\r\n[Background]\r\nBGfile = \"missing.hdr\"\r\nBGmap = 5\r\n"
                   "[Enviroment]\r\nEVfile = \"env.hdr\"\r\nEVmap = 1\r\n[Reflection]\r\nREFfile = \"r.hdr\"\r\n"
                   "REFmap = 4\r\n");
+        MakeFolder(JoinPath(collection, "c_plain"));
+        WriteText(JoinPath(collection, "c_plain/c.vxl"), "[Header]\r\nName = \"Plain\"\r\nGEOlat = 0\r\n");
         CollectionFolders = {collection};
         CurrentCollectionFolder = collection;
         CollectionIndex = 0;
@@ -128,6 +130,11 @@ TEST_F(InfoPanel, APressFillsTextsAndPictureButtons)
     EXPECT_FALSE(browser->iconButton->IsShown());
     EXPECT_TRUE(browser->environmentButton->IsShown());
     EXPECT_TRUE(browser->earthButton->IsShown());
+
+    PressRow(*browser, 2);  // latitude 0, no longitude line
+    EXPECT_FALSE(browser->earthButton->IsShown());
+    EXPECT_FALSE(browser->environmentButton->IsShown());
+    EXPECT_EQ(browser->authorText->GetLabelText(), " ");
 }
 
 TEST_F(InfoPanel, PicturesFitTheImageViewAndSaturate)
@@ -318,6 +325,7 @@ TEST_F(Sheets, ContactSheetCoversEverySetWhateverTheFilter)
     EXPECT_NE(html.find("<img src=\"html_icon0.jpg\">"), std::string::npos);
     EXPECT_TRUE(IsRegularFile(JoinPath(out, "html_icon0.jpg")));
     EXPECT_FALSE(IsRegularFile(JoinPath(out, "html_icon1.jpg"))) << "the second set has no icon";
+    EXPECT_NE(html.find("<b>Plain</b>"), std::string::npos);
     EXPECT_TRUE(messages.empty());
 }
 
