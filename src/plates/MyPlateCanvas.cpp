@@ -16,7 +16,7 @@
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
 #include "plates/PlateListRules.h"
-#include "plates/PlateThumbnail.h"
+#include "skin/PlateThumbnail.h"
 #include "preview/GLCanvasPlate.h"
 #include "skin/MainWindowIds.h"
 

@@ -26,11 +26,11 @@
 #include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowLayout.h"
 
-// One table for the whole window; commands are bound here as their handlers exist. Until then a command finds no
-// entry and does nothing.
+// One table for the whole window, in the order of its rows.
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     // Menu commands.
     EVT_MENU(ID_NEW_FROM_HDR, MyFrame::OnNewSetFromHdr)
+    EVT_MENU(ID_BROWSE, MyFrame::OnBrowse)
     EVT_MENU(ID_OPEN_SET, MyFrame::OnOpenSet)
     EVT_MENU(ID_SAVE_SET, MyFrame::OnSaveSet)
     EVT_MENU(ID_SAVE_SET_AS, MyFrame::OnSaveSetAs)

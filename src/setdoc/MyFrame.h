@@ -280,6 +280,8 @@ private:
     void OnOpenSet(wxCommandEvent& event);
     // File > New Vexa from HDR: set creation asking for the panorama.
     void OnNewSetFromHdr(wxCommandEvent& event);
+    // File > Browse: the collection browser, run again for as long as it asks to be reopened.
+    void OnBrowse(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
     void LoadSetImages(const ReadSet& set);
 

@@ -101,5 +101,6 @@ void MyFrame::OnSelectCollection(wxCommandEvent& /*event*/)
     if (chosen == CurrentCollectionFolder)
         return;
     CurrentCollectionFolder = chosen;
-    CollectionIndex = 0;
+    // The next browser's drop-down then names the collection it lists.
+    CollectionIndex = s;
 }

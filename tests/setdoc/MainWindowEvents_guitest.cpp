@@ -73,7 +73,8 @@ TEST_F(MainWindowEvents, EachBoundRowReachesItsHandler)
     EXPECT_EQ(frame->m_environment.v, -0.5f);
     EXPECT_EQ(frame->m_background.u, 0.0f);
 
-    // The collection drop-down makes its choice the current collection, and only a new one restarts the index.
+    // The collection drop-down makes its choice the current collection, and only a new one moves the index, to
+    // the choice, so that the next browser names the collection it lists.
     CollectionFolders = {"/sets/a", "/sets/b"};
     CurrentCollectionFolder = "/sets/a";
     auto choose = [&](int selection) {
@@ -88,7 +89,7 @@ TEST_F(MainWindowEvents, EachBoundRowReachesItsHandler)
     EXPECT_EQ(CollectionIndex, 3);
     choose(1);
     EXPECT_EQ(CurrentCollectionFolder, "/sets/b");
-    EXPECT_EQ(CollectionIndex, 0);
+    EXPECT_EQ(CollectionIndex, 1);
     CollectionIndex = 3;
     choose(2);
     choose(-1);

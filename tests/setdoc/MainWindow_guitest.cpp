@@ -495,52 +495,6 @@ TEST_F(MainWindow, ApplySkinColoursRecoloursTheListedControlsOnly)
     EXPECT_EQ(projection->m_list->GetBackgroundColour(), c.Cinputbg);
 }
 
-// Counts the modal dialogs and message boxes that would be shown, and answers each with Cancel.
-class ModalCounter : public wxModalDialogHook
-{
-public:
-    ModalCounter() { Register(); }
-    ~ModalCounter() override { Unregister(); }
-    int count = 0;
-
-protected:
-    int Enter(wxDialog*) override
-    {
-        ++count;
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-// Commands whose handlers are not there yet do nothing: no dialog, no change of the set, no window.
-TEST_F(MainWindow, CommandsWithoutHandlerDoNothingVisible)
-{
-    frame->m_header.name = "Kept";
-    frame->m_currentMap = MAP_BACKGROUND;
-    ModalCounter modals;
-    const size_t windows = wxTopLevelWindows.GetCount();
-    struct Command
-    {
-        wxEventType type;
-        int id;
-    };
-    const Command commands[] = {
-        {wxEVT_MENU, ID_BROWSE},
-    };
-    for (const Command& command : commands)
-    {
-        wxCommandEvent event(command.type, command.id);
-        event.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(event);
-    }
-    wxTheApp->ProcessPendingEvents();
-    EXPECT_EQ(modals.count, 0);
-    EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
-    EXPECT_EQ(frame->m_header.name, "Kept");
-    EXPECT_EQ(frame->m_currentMap, MAP_BACKGROUND);
-    EXPECT_EQ(frame->m_setPath, "");
-}
-
 // The bound rows so far: the name field stores what it shows (the paint relies on it, see the screen tests).
 TEST_F(MainWindow, NameFieldStoresItsTextInTheSet)
 {

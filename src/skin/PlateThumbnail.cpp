@@ -1,9 +1,10 @@
-#include "plates/PlateThumbnail.h"
+#include "skin/PlateThumbnail.h"
 
 #include <algorithm>
 
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
+#include "platform/ParallelRows.h"
 
 namespace {
 
@@ -72,4 +73,16 @@ wxBitmap LoadPlateThumbnail(const wxString& path, int size)
 {
     const wxImage image = LoadPlateThumbnailImage(path, size);
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+std::vector<wxImage> LoadPlateThumbnailImages(const std::vector<wxString>& paths, int size)
+{
+    std::vector<wxImage> images(paths.size());
+    // Each task writes its own slot, so the order never depends on which thread finished first.
+    ParallelForEach(static_cast<int>(paths.size()), [&](int i) {
+        const size_t slot = static_cast<size_t>(i);
+        if (!paths[slot].empty())
+            images[slot] = LoadPlateThumbnailImage(paths[slot], size);
+    });
+    return images;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plates/PlateThumbnail.h"
+#include "skin/PlateThumbnail.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,0 +1,102 @@
+// The collection model behind the browser's grid: every set found in the sub-folders of a collection folder,
+// with the fields of its description file the browser shows, and the filter that picks the rows drawn.
+//
+// Two index spaces. entryFolder and entrySetFile are in listing order (the order the sets were found); every
+// other array is in entry order, filled from the last listed set to the first. With n = entryCount, entry k and
+// listing i are the same set exactly when k = n - 1 - i. After a scan every array holds n values.
+#pragma once
+
+#include <vector>
+
+#include <wx/string.h>
+
+struct CollectionModel
+{
+    // Listing order.
+    std::vector<wxString> entryFolder;   // the set's folder: collection folder / sub-folder
+    std::vector<wxString> entrySetFile;  // its description file
+    // Entry order.
+    std::vector<wxString> entryIconFile;  // set folder / ICOfile value; "" without an ICOfile line
+    std::vector<wxString> entryName;      // " " without a Name line
+    std::vector<wxString> entryLocation;  // "" without a Location line
+    std::vector<wxString> entryAuthor;    // " " without an Author line
+    std::vector<wxString> entryComment;   // " " without a Comment line
+    std::vector<wxString> entryBgFile;
+    std::vector<wxString> entryEvFile;
+    std::vector<wxString> entryRefFile;
+    std::vector<wxString> entryPreviewFile;
+    wxString filterText;  // what the filter field holds, taken literally
+    std::vector<int> entryHasIcon;  // 1 when the file has that image's line
+    std::vector<int> entryHasBg;
+    std::vector<int> entryHasPreview;
+    std::vector<int> entryHasEv;
+    std::vector<int> entryHasRef;
+    std::vector<int> entryBgMap;  // map projection code minus 1; -1 without a line (or for code 0)
+    std::vector<int> entryEvMap;
+    std::vector<int> entryRefMap;
+    std::vector<double> entryGeoLat;   // degrees; 0 without a line
+    std::vector<double> entryGeoLong;
+    int clickX = 0;  // the last left press or double click on the grid, in scrolled coordinates; 0, 0: none
+    int clickY = 0;
+    int entryCount = 0;
+    int thumbCount = 0;
+    int filterByName = 1;
+    int filterByComment = 1;
+    int selectedEntry = -1;  // entry index; -1 for none
+
+    // The listing index of entry k, and back (the same formula both ways).
+    int ListingOf(int k) const { return entryCount - 1 - k; }
+    int EntryOf(int i) const { return entryCount - 1 - i; }
+};
+
+// The description files of a collection, in listing order: for each sub-folder (hidden ones left out, sorted by
+// name, not descended into) the first ".vxl" and the first ".vxk" file, extensions in any case, names sorted.
+struct CollectionSetFile
+{
+    wxString folder;
+    wxString setFile;
+};
+std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFolder);
+
+// Empties the model's set arrays and fills them from the collection. The filter, the selection and the click
+// position are left as they are; thumbCount becomes 0 (the thumbnails are the grid's to make).
+void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model);
+
+// The fields of one description file, as the scan reads them: the first line of each key counts, wherever it
+// stands in the file. An unreadable file gives every default.
+struct CollectionSetFields
+{
+    wxString iconFile, bgFile, previewFile, evFile, refFile;  // the values as written (no folder)
+    bool hasIcon = false, hasBg = false, hasPreview = false, hasEv = false, hasRef = false;
+    wxString name = " ";
+    wxString author = " ";
+    wxString comment = " ";
+    wxString location;
+    double geoLat = 0.0;
+    double geoLong = 0.0;
+    int bgMap = -1;
+    int evMap = -1;
+    int refMap = -1;
+};
+CollectionSetFields ReadCollectionSetFields(const wxString& setFile);
+
+// Whether entry k is drawn: its lower-cased name (when filtering by name) or comment (by comment) starts with
+// the lower-cased filter text. An entry whose name and comment are both empty is never drawn.
+bool MatchesFilter(const CollectionModel& model, int k);
+
+// The entries drawn, top row first: entry indices in listing order that match the filter.
+std::vector<int> DrawnEntries(const CollectionModel& model);
+
+// Height of one grid row, in pixels.
+inline constexpr int kGridRowHeight = 70;
+
+// The entry drawn in the row at scrolled y; -1 where no row is drawn (above the first, below the last).
+int HitTest(const CollectionModel& model, int clickY);
+
+// A comment drawn in the grid: up to 45 characters on the first line, the rest on a second ("" for none).
+struct CommentLines
+{
+    wxString first;
+    wxString second;
+};
+CommentLines SplitGridComment(const wxString& comment);

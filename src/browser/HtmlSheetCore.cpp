@@ -1,0 +1,415 @@
+#include "browser/HtmlSheetCore.h"
+
+#include <wx/filename.h>
+
+#include "document/SetFileParsers.h"
+#include "imaging/ImageFile.h"
+#include "platform/CNumbers.h"
+#include "platform/Paths.h"
+#include "platform/Saturate.h"
+
+namespace {
+
+const char* const kPercentTable = "<TABLE width=\"100%\">";
+
+int IntegerOf(const wxString& line)
+{
+    return SaturateToInt(ParseDoubleValue(line));
+}
+
+float FloatOf(const wxString& line)
+{
+    return SaturateToFloat(ParseDoubleValue(line));
+}
+
+wxString Cell(const char* format, const wxString& text)
+{
+    wxString line = format;
+    line.Replace("%s", HtmlEscape(text), false);
+    return line;
+}
+
+}  // namespace
+
+SheetValues ReadSheetValues(const std::vector<SetFileLine>& lines)
+{
+    SheetValues v;
+    SheetMap& bg = v.maps[SHEET_BACKGROUND];
+    SheetMap& ev = v.maps[SHEET_ENVIRONMENT];
+    SheetMap& ref = v.maps[SHEET_REFLECTION];
+    // The first line is the file's "[Header]" and is passed over; of a key's lines the last one counts.
+    for (size_t n = 1; n < lines.size(); ++n)
+    {
+        const SetFileLine& line = lines[n];
+        if (line.kind == SetLineKind::Section)
+        {
+            if (line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light)
+                ++v.lightCount;
+            continue;
+        }
+        if (line.kind != SetLineKind::Key)
+            continue;
+        const wxString& t = line.text;
+        switch (line.key)
+        {
+        case SetFileKey::ICOfile: v.iconFile = ParseSetValue(t); v.iconPresent = true; break;
+        case SetFileKey::Name: v.name = ParseSetValue(t); break;
+        case SetFileKey::Author: v.author = ParseSetValue(t); break;
+        case SetFileKey::Link: v.link = ParseSetValue(t); break;
+        case SetFileKey::Location: v.location = ParseSetValue(t); break;
+        case SetFileKey::Comment: v.comment = ParseSetValue(t); break;
+        case SetFileKey::BGfile: bg.file = ParseSetValue(t); bg.present = true; break;
+        case SetFileKey::EVfile: ev.file = ParseSetValue(t); ev.present = true; break;
+        case SetFileKey::REFfile: ref.file = ParseSetValue(t); ref.present = true; break;
+        case SetFileKey::BGmap: bg.projection = IntegerOf(t); break;
+        case SetFileKey::EVmap: ev.projection = IntegerOf(t); break;
+        case SetFileKey::REFmap: ref.projection = IntegerOf(t); break;
+        case SetFileKey::BGu: bg.shiftU = FloatOf(t); break;
+        case SetFileKey::EVu: ev.shiftU = FloatOf(t); break;
+        case SetFileKey::REFu: ref.shiftU = FloatOf(t); break;
+        case SetFileKey::BGv: bg.shiftV = FloatOf(t); break;
+        case SetFileKey::EVv: ev.shiftV = FloatOf(t); break;
+        case SetFileKey::REFv: ref.shiftV = FloatOf(t); break;
+        case SetFileKey::BGheight: bg.height = IntegerOf(t); break;
+        case SetFileKey::EVheight: ev.height = IntegerOf(t); break;
+        case SetFileKey::REFheight: ref.height = IntegerOf(t); break;
+        case SetFileKey::EVmulti: ev.multiply = FloatOf(t); break;
+        case SetFileKey::REFmulti: ref.multiply = FloatOf(t); break;
+        case SetFileKey::EVgamma: ev.gamma = FloatOf(t); break;
+        case SetFileKey::REFgamma: ref.gamma = FloatOf(t); break;
+        default: break;
+        }
+    }
+    return v;
+}
+
+SheetValues ReadSheetValuesFromFile(const wxString& setFile)
+{
+    std::vector<SetFileLine> lines;
+    ReadSetFileLines(setFile, lines);
+    return ReadSheetValues(lines);
+}
+
+wxString HtmlEscape(const wxString& text)
+{
+    wxString escaped;
+    escaped.reserve(text.length());
+    for (wxUniChar c : text)
+    {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else if (c == '"')
+            escaped += "&quot;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+bool IsWebLink(const wxString& link)
+{
+    const wxString lower = link.Lower();  // the schemes are ASCII
+    for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"})
+        if (lower.StartsWith(scheme))
+            return true;
+    return false;
+}
+
+wxString ProjectionCell(int code)
+{
+    static const char* const kNames[] = {"spherical",   "cylindrical",  "angular map",           "rectangular",
+                                         "cubic strip", "cubic horizontal cross", "cubic vertical cross"};
+    const char* name = "unknown";
+    if (code <= 1)
+        name = kNames[0];
+    else if (code <= 7)
+        name = kNames[code - 1];
+    return wxString("    <TD>") + name + "</TD>";
+}
+
+void AppendSheetHead(std::vector<wxString>& lines, const wxString& title, const wxString& fileName)
+{
+    lines.push_back("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">");
+    lines.push_back("<HTML>");
+    lines.push_back("<HEAD>");
+    lines.push_back(Cell("<TITLE>%s</TITLE>", title));
+    lines.push_back("<META http-equiv=Content-Type content=\"text/html; charset=utf-8\">");
+    lines.push_back("<STYLE>");
+    lines.push_back("  BODY {FONT-SIZE: 11px; COLOR: #000000; FONT-FAMILY: sans-serif; BACKGROUND-COLOR: #ffffff}");
+    lines.push_back("  TABLE {FONT-SIZE: 11px; COLOR: #000000; FONT-FAMILY: sans-serif; BACKGROUND-COLOR: #ffffff}");
+    lines.push_back("</STYLE>");
+    lines.push_back("</HEAD>");
+    lines.push_back("<BODY>");
+    lines.push_back(Cell("<FONT size=4>%s</FONT><BR><BR>", title));
+    lines.push_back(Cell(" <FONT size=3>Filename: %s</FONT>", fileName));
+    lines.push_back("<BR>");
+    lines.push_back(kPercentTable);
+    lines.push_back("  <TBODY>");
+}
+
+void AppendContentBody(std::vector<wxString>& lines, const SheetValues& v)
+{
+    lines.push_back("  <TR>");
+    if (v.iconPresent)
+        lines.push_back(Cell("    <TD id=\"\" width=125 rowSpan=4 border=\"0\"><img src=\"%s\"></TD>", v.iconThumbnail));
+    else
+        lines.push_back("    <TD id=\"\" width=125 rowSpan=6 border=\"0\">&nbsp;</TD>");
+    lines.push_back("    <TD>");
+    lines.push_back("      <P>Comment</P></TD>");
+    lines.push_back(Cell("    <TD>%s</TD></TR>", v.comment));
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Author </TD>");
+    lines.push_back(Cell("   <TD>%s</TD></TR>", v.author));
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Location </TD>");
+    lines.push_back(Cell("    <TD>%s<BR>", v.location));
+    lines.push_back("  </TR>");
+    lines.push_back("   <TR>");
+    lines.push_back("    <TD>Filename</TD>");
+    lines.push_back(Cell("    <TD>%s</TD>", v.iconFile));
+    lines.push_back("  </TR>");
+    lines.push_back("   <TR>");
+    if (!v.link.empty())
+    {
+        lines.push_back("    <TD>Link</TD>");
+        // A page is opened in a browser: a link of another kind (javascript:, file:) must not become clickable.
+        if (IsWebLink(v.link))
+        {
+            const wxString link = HtmlEscape(v.link);
+            lines.push_back("    <TD><A HREF= \"" + link + "\">" + link + "</A></TD>");
+        }
+        else
+        {
+            lines.push_back(Cell("    <TD>%s</TD>", v.link));
+        }
+    }
+    else
+    {
+        lines.push_back("    <TD> </TD>");
+        lines.push_back("    <TD> </TD>");
+    }
+    lines.push_back("  </TR>");
+    lines.push_back("  </TBODY>");
+    lines.push_back("</TABLE>");
+    for (int which = SHEET_BACKGROUND; which <= SHEET_REFLECTION; ++which)
+        if (v.maps[static_cast<size_t>(which)].present)
+            AppendMapTable(lines, v.maps[static_cast<size_t>(which)], which);
+}
+
+void AppendMapTable(std::vector<wxString>& lines, const SheetMap& map, int which)
+{
+    static const char* const kCaptions[] = {"<p><FONT size=3>Background</FONT></p>",
+                                            "<p><FONT size=3>Enviroment</FONT></p>",
+                                            "<p><FONT size=3>Reflection</FONT></p>"};
+    lines.push_back(kCaptions[which]);
+    lines.push_back(kPercentTable);
+    lines.push_back("  <TBODY>");
+    lines.push_back("  <TR>");
+    lines.push_back(Cell("    <TD id=\"\" width=125 rowSpan=7 border=\"0\"><img src =\"%s\"></TD>", map.thumbnail));
+    lines.push_back("    <TD width=100>Shift U</TD>");
+    lines.push_back("    <TD>" + FormatCFixed(map.shiftU) + "</TD></TR>");
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Shift V</TD>");
+    lines.push_back("    <TD>" + FormatCFixed(map.shiftV) + "</TD>");
+    lines.push_back("  </TR>");
+    lines.push_back("   <TR>");
+    lines.push_back("    <TD>Projection</TD>");
+    lines.push_back(ProjectionCell(map.projection));
+    lines.push_back("  </TR>");
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Height</TD>");
+    lines.push_back("    <TD>" + FormatCInt(map.height) + "</TD>");
+    lines.push_back("  </TR>");
+    if (which != SHEET_BACKGROUND)
+    {
+        lines.push_back("   <TR>");
+        lines.push_back("    <TD>Multiply</TD>");
+        lines.push_back("    <TD>" + FormatCFixed(map.multiply) + "</TD>");
+        lines.push_back("  </TR>");
+        lines.push_back("   <TR>");
+        lines.push_back("    <TD>Gamma</TD>");
+        lines.push_back("    <TD>" + FormatCFixed(map.gamma) + "</TD>");
+        lines.push_back("  </TR>");
+    }
+    lines.push_back("   <TR>");
+    lines.push_back("    <TD>Filename</TD>");
+    lines.push_back(Cell("    <TD>%s</TD>", map.file));
+    lines.push_back("  </TR>");
+    lines.push_back("  </TBODY>");
+    lines.push_back("</TABLE>");
+}
+
+void AppendSheetEnd(std::vector<wxString>& lines)
+{
+    lines.push_back("</BODY>");
+    lines.push_back("</HTML>");
+    lines.push_back(wxString());
+}
+
+void AppendContactCell(std::vector<wxString>& lines, const SheetValues& v)
+{
+    lines.push_back("    <TD id=\"\">");
+    lines.push_back(Cell("    <b>%s</b>", v.name));
+    lines.push_back(kPercentTable);
+    lines.push_back("  <TBODY>");
+    lines.push_back("  <TR>");
+    if (v.iconPresent)
+        lines.push_back(Cell("    <TD id=\"\" width=125 rowSpan=5 border=\"0\"><img src=\"%s\"></TD>", v.iconThumbnail));
+    else
+        lines.push_back("    <TD id=\"\" width=125 rowSpan=5 border=\"0\">&nbsp;</TD>");
+    lines.push_back("    <TD>");
+    lines.push_back("      <P>Comment</P></TD>");
+    lines.push_back(Cell("    <TD>%s</TD></TR>", v.comment));
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Author </TD>");
+    lines.push_back(Cell("   <TD>%s</TD></TR>", v.author));
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Location </TD>");
+    lines.push_back(Cell("    <TD>%s</TD>", v.location));
+    lines.push_back("  </TR>");
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD></TD>");
+    lines.push_back("    <TD>");
+    if (v.maps[SHEET_BACKGROUND].present)
+        lines.push_back("BG ");
+    if (v.maps[SHEET_ENVIRONMENT].present)
+        lines.push_back("ENV ");
+    if (v.maps[SHEET_REFLECTION].present)
+        lines.push_back("REF ");
+    lines.push_back("</TD>");
+    lines.push_back("  </TR>");
+    lines.push_back("  <TR>");
+    if (v.lightCount > 0)
+    {
+        lines.push_back("    <TD># Lights </TD>");
+        lines.push_back("    <TD>" + FormatCInt(v.lightCount) + "</TD>");
+    }
+    lines.push_back("  </TR>");
+}
+
+std::vector<wxString> ContentPageLines(const SheetValues& values, const wxString& setFile)
+{
+    std::vector<wxString> lines;
+    AppendSheetHead(lines, values.name, setFile);
+    AppendContentBody(lines, values);
+    AppendSheetEnd(lines);
+    return lines;
+}
+
+std::vector<wxString> ContactSheetLines(const std::vector<SheetValues>& sets, const wxString& fileName)
+{
+    std::vector<wxString> lines;
+    AppendSheetHead(lines, wxString(), fileName);
+    for (size_t n = 0; n < sets.size(); ++n)
+    {
+        // Two sets to a row.
+        if (n % 2 == 0)
+            lines.push_back("  <TR>");
+        AppendContactCell(lines, sets[n]);
+        lines.push_back("  </TBODY>");
+        lines.push_back("</TABLE>");
+        lines.push_back("    </TD>");
+        if (n % 2 == 1)
+            lines.push_back("  </TR>");
+    }
+    lines.push_back("  </TBODY>");
+    lines.push_back("</TABLE>");
+    AppendSheetEnd(lines);
+    return lines;
+}
+
+wxString PageFolderOf(const wxString& pagePath)
+{
+    return wxFileName(pagePath).GetPathWithSep();
+}
+
+SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& target, bool floatFallback,
+                                   wxString* error)
+{
+    if (!IsRegularFile(imagePath) || DetectImageFileType(imagePath) == FIF_UNKNOWN)
+        return SheetThumbnail::None;
+    const auto fail = [&](const wxString& message) {
+        if (error)
+            *error = message;
+        return SheetThumbnail::Failed;
+    };
+    FreeImagePtr image = LoadImageFile(imagePath);
+    if (!image)
+        return fail(wxString::Format("Could not read the image \"%s\".", imagePath));
+    // 16 bits per channel (a common PNG) has no standard-bitmap conversion of its own in the thumbnail step.
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image.get());
+    if (type == FIT_RGB16 || type == FIT_RGBA16)
+        image.reset(FreeImage_ConvertTo24Bits(image.get()));
+    FreeImagePtr thumbnail(image ? FreeImage_MakeThumbnail(image.get(), 128, TRUE) : nullptr);
+    if (!thumbnail && image && floatFallback)
+    {
+        FreeImagePtr floats(FreeImage_ConvertToRGBF(image.get()));
+        if (floats)
+            thumbnail.reset(FreeImage_MakeThumbnail(floats.get(), 128, TRUE));
+    }
+    if (!thumbnail)
+        return fail(wxString::Format("Could not make a thumbnail of \"%s\".", imagePath));
+    // The JPEG writer makes 24 bits of any input: an RGBA icon or a small float one stays as the library left it.
+    wxString message;
+    if (!SaveImage(thumbnail.get(), target, FIF_JPEG, &message))
+        return fail(message);
+    return SheetThumbnail::Written;
+}
+
+wxString ContentThumbnailName(const wxString& imageFile, const wxString& role)
+{
+    const wxString name = wxFileName(imageFile).GetFullName();
+    const wxString stem = name.BeforeFirst('.');
+    return "html_" + stem + "_" + role + ".jpg";
+}
+
+wxString ContactThumbnailName(int index)
+{
+    return "html_icon" + FormatCInt(index) + ".jpg";
+}
+
+namespace {
+
+// Makes one thumbnail and returns its reference ("" when the file is no image).
+wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxString& pageFolder,
+                   const wxString& name, bool floatFallback, std::vector<wxString>& failures)
+{
+    wxString error;
+    const SheetThumbnail made =
+        WriteSheetThumbnail(JoinPath(setFolder, file), pageFolder + name, floatFallback, &error);
+    if (made == SheetThumbnail::None)
+        return wxString();
+    if (made == SheetThumbnail::Failed)
+        failures.push_back(error);
+    return name;
+}
+
+}  // namespace
+
+void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pageFolder,
+                           std::vector<wxString>& failures)
+{
+    if (values.iconPresent)
+        values.iconThumbnail = Thumbnail(setFolder, values.iconFile, pageFolder,
+                                         ContentThumbnailName(values.iconFile, "icon"), false, failures);
+    const char* const roles[] = {"bg", "env", "ref"};
+    for (size_t m = 0; m < values.maps.size(); ++m)
+    {
+        SheetMap& map = values.maps[m];
+        if (map.present)
+            map.thumbnail =
+                Thumbnail(setFolder, map.file, pageFolder, ContentThumbnailName(map.file, roles[m]), false, failures);
+    }
+}
+
+void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const wxString& pageFolder, int index,
+                          std::vector<wxString>& failures)
+{
+    if (values.iconPresent)
+        values.iconThumbnail =
+            Thumbnail(setFolder, values.iconFile, pageFolder, ContactThumbnailName(index), true, failures);
+}

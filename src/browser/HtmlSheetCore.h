@@ -1,0 +1,99 @@
+// The HTML sheets of a collection: a content page of one set (its header values, icon and one table per map)
+// and a contact sheet of all sets (two per table row). Everything here is text and files; the browser's commands
+// ask for the page path, call these and open the result.
+//
+// The sheets read set files with their own rules: the first line is skipped and the last line of a key wins.
+// Which line is a key is the shared classifier's decision, as for every reader of set files.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "document/SetFileLines.h"
+
+// One map's values. A key missing from the file leaves its number at 0 (shown as 0, and projection 0 as
+// "spherical").
+struct SheetMap
+{
+    wxString file;
+    bool present = false;  // the file names the map (its value may be empty)
+    int projection = 0;
+    float shiftU = 0.0f;
+    float shiftV = 0.0f;
+    int height = 0;
+    float multiply = 0.0f;  // environment and reflection only
+    float gamma = 0.0f;
+    wxString thumbnail;  // the page's reference to the map's thumbnail; empty when none was made
+};
+
+enum SheetMapIndex
+{
+    SHEET_BACKGROUND = 0,
+    SHEET_ENVIRONMENT = 1,
+    SHEET_REFLECTION = 2
+};
+
+struct SheetValues
+{
+    wxString iconFile, name, author, link, location, comment;
+    bool iconPresent = false;
+    std::array<SheetMap, 3> maps;
+    int lightCount = 0;  // "[Sun]" and "[Light" sections
+    wxString iconThumbnail;
+};
+
+SheetValues ReadSheetValues(const std::vector<SetFileLine>& lines);
+// The same from a file; a file that cannot be read gives the start values.
+SheetValues ReadSheetValuesFromFile(const wxString& setFile);
+
+// & < > " as character entity references; nothing else changes.
+wxString HtmlEscape(const wxString& text);
+
+// A link that may be clickable in a page: http, https, ftp or mailto (any case).
+bool IsWebLink(const wxString& link);
+
+// The projection cell of a map table; "unknown" for a code above 7.
+wxString ProjectionCell(int code);
+
+// Head lines of both sheets: the title (name) and the "Filename:" line's text.
+void AppendSheetHead(std::vector<wxString>& lines, const wxString& title, const wxString& fileName);
+// The content page's body after the head: the header table and one table per present map.
+void AppendContentBody(std::vector<wxString>& lines, const SheetValues& values);
+void AppendMapTable(std::vector<wxString>& lines, const SheetMap& map, int which);
+// "</BODY>", "</HTML>" and the final empty line.
+void AppendSheetEnd(std::vector<wxString>& lines);
+// One set's cell of the contact sheet.
+void AppendContactCell(std::vector<wxString>& lines, const SheetValues& values);
+
+// A whole content page.
+std::vector<wxString> ContentPageLines(const SheetValues& values, const wxString& setFile);
+// A whole contact sheet of the sets in listing order; `fileName` is the "Filename:" line's text.
+std::vector<wxString> ContactSheetLines(const std::vector<SheetValues>& sets, const wxString& fileName);
+
+// Thumbnails. The page's folder, with its trailing separator.
+wxString PageFolderOf(const wxString& pagePath);
+// What a thumbnail step did.
+enum class SheetThumbnail
+{
+    None,     // no such file, or not an image: no reference
+    Written,  // the reference names a file that was written
+    Failed    // an image that did not load, could not be reduced or written: referenced all the same
+};
+// A thumbnail (longest side at most 128) of the image as a 24-bit JPEG at `target`, written safely. With
+// `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure.
+SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& target, bool floatFallback,
+                                   wxString* error);
+// Content page: "html_<stem>_<role>.jpg", the stem the image's name without folder up to its first ".", the
+// role icon, bg, env or ref.
+wxString ContentThumbnailName(const wxString& imageFile, const wxString& role);
+// Contact sheet: "html_icon<index>.jpg".
+wxString ContactThumbnailName(int index);
+
+// Makes the thumbnails of a content page (icon and each present map) or of a contact cell (the icon only) in
+// the page folder and sets their references; every failure is added to `failures`.
+void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pageFolder,
+                           std::vector<wxString>& failures);
+void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const wxString& pageFolder, int index,
+                          std::vector<wxString>& failures);

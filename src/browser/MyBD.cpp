@@ -1,0 +1,472 @@
+#include "browser/MyBD.h"
+
+#include <algorithm>
+
+#include <wx/arrstr.h>
+#include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "browser/MyBrowseCanvas.h"
+#include "browser/SetFolderDialogs.h"
+#include "controls/ApplyButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyIcns.h"
+#include "controls/MyPopup.h"
+#include "controls/MyPopupDialog.h"
+#include "document/SetFolderOperations.h"
+#include "settings/Settings.h"
+#include "skin/PlateThumbnail.h"
+#include "skin/Skin.h"
+
+wxBEGIN_EVENT_TABLE(MyBD, wxDialog)
+    EVT_MOUSE_EVENTS(MyBD::OnMouse)
+    EVT_BUTTON(ID_BD_OK, MyBD::OnEdit)
+    EVT_COMBOBOX(ID_BD_COLLECTION, MyBD::OnCollectionChosen)
+    EVT_BUTTON(ID_BD_EDIT, MyBD::OnEdit)
+    EVT_BUTTON(ID_BD_CANCEL, MyBD::OnCancel)
+    EVT_BUTTON(ID_BD_BACKGROUND, MyBD::OnShowBackground)
+    EVT_BUTTON(ID_BD_ICON, MyBD::OnShowIcon)
+    EVT_BUTTON(ID_BD_PREVIEW, MyBD::OnShowPreview)
+    EVT_BUTTON(ID_BD_ENVIRONMENT, MyBD::OnShowEnvironment)
+    EVT_BUTTON(ID_BD_REFLECTION, MyBD::OnShowReflection)
+    EVT_BUTTON(ID_BD_EARTH, MyBD::OnShowEarthMap)
+    EVT_BUTTON(ID_BD_NEW, MyBD::OnNew)
+    EVT_BUTTON(ID_BD_DUPLICATE, MyBD::OnDuplicateSet)
+    EVT_BUTTON(ID_BD_DELETE, MyBD::OnRemoveSet)
+    EVT_BUTTON(ID_BD_VIEW_3D, MyBD::OnView3D)
+    EVT_BUTTON(ID_BD_VIEW_FLAT, MyBD::OnViewFlat)
+    EVT_BUTTON(ID_BD_CONTACT_SHEET, MyBD::OnContactSheet)
+    EVT_BUTTON(ID_BD_CONTENT_SHEET, MyBD::OnContentSheet)
+    EVT_BUTTON(ID_BD_NAME_FILTER, MyBD::OnToggleNameFilter)
+    EVT_BUTTON(ID_BD_COMMENT_FILTER, MyBD::OnToggleCommentFilter)
+    EVT_TEXT(ID_BD_FILTER_TEXT, MyBD::OnFilterText)
+    EVT_PAINT(MyBD::OnPaint)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxSize SizeOf(const wxBitmap& bitmap)
+{
+    return bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
+}
+
+wxFont SwissFont(int points, bool bold)
+{
+    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+}
+
+}  // namespace
+
+void FitLabelToText(wxStaticText* label)
+{
+    // The toolkit applies a label's font only once it is on screen, so its own size would be measured in the
+    // default font (and cut a larger title short); the text is measured line by line in the label's font.
+    int width = 0;
+    int height = 0;
+    for (const wxString& line : wxSplit(label->GetLabelText(), '\n', '\0'))
+    {
+        const wxSize size = label->GetTextExtent(line.empty() ? wxString(" ") : line);
+        width = std::max(width, size.x);
+        height += size.y;
+    }
+    label->SetSize(width + 1, height);
+}
+
+MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+           long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+{
+    CreateControls();
+    ScanCollection();
+}
+
+MyBD::~MyBD() = default;
+
+ApplyButton* MyBD::AddButton(int id, const wxBitmap& normal, const wxBitmap& hover, int mode, const wxPoint& pos,
+                             const wxSize& size, const wxColour& background)
+{
+    auto* button = new ApplyButton(this, id, normal, hover, mode, pos, size, wxBORDER_NONE, wxDefaultValidator, "");
+    button->SetBackgroundColour(background);
+    return button;
+}
+
+MyIcns* MyBD::AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, const wxPoint& pos, int extraWidth)
+{
+    auto* icon = new MyIcns(this, id, bitmap, caption, pos, wxSize(SizeOf(bitmap).x + extraWidth, 17));
+    icon->SetBackgroundColour(g_skinColours.Cinputbg);
+    return icon;
+}
+
+wxStaticText* MyBD::AddText(const wxString& text, const wxPoint& pos, int points, bool bold)
+{
+    auto* label = new wxStaticText(this, wxID_ANY, wxString(), pos, wxDefaultSize, wxBORDER_NONE, "staticText");
+    label->SetFont(SwissFont(points, bold));
+    label->SetForegroundColour(g_skinColours.Cfg);
+    label->SetBackgroundColour(g_skinColours.Cbg);
+    label->SetLabelText(text);
+    FitLabelToText(label);
+    return label;
+}
+
+void MyBD::CreateControls()
+{
+    const SkinBitmaps& skin = g_skinBitmaps;
+    const SkinColours& colours = g_skinColours;
+    // The corner box is drawn from the client size: the title bar's height is not known on every desktop.
+    const wxSize client = GetClientSize();
+
+    const wxString firstChoice[] = {wxString()};
+    collectionPopup = new MyPopup(this, ID_BD_COLLECTION, imageBitmap, 8, 1, firstChoice, wxPoint(400, 20),
+                                  wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
+    collectionPopup->SetForegroundColour(colours.Cinputfg);
+    collectionPopup->SetBackgroundColour(colours.Cinputbg);
+    collectionPopup->m_textColour = colours.Cinputfg;
+    collectionPopup->m_backColour = colours.Cinputbg;
+    collectionPopup->m_hoverColour = wxColour(240, 150, 20);
+    collectionPopup->m_list->m_items = CollectionFolders;
+    const int folders = static_cast<int>(CollectionFolders.size());
+    collectionPopup->m_itemCount = folders;
+    collectionPopup->SetSelection(CollectionIndex >= 0 && CollectionIndex < folders ? CollectionIndex : 0);
+    collectionPopup->SetWindowStyle(wxBU_LEFT);
+
+    imageView = new wxBitmapButton(this, ID_BD_IMAGE_VIEW, imageBitmap, wxPoint(356, 395), wxSize(256, 128),
+                                   wxBORDER_NONE);
+    imageView->SetBackgroundColour(colours.CE1bg);
+
+    okButton = AddButton(ID_BD_OK, skin.butok, skin.butok_mo, 0, wxPoint(client.x - 35, client.y - 28),
+                         SizeOf(skin.butok), colours.COk);
+    cancelButton = AddButton(ID_BD_CANCEL, skin.butcancel, skin.butcancel_mo, 0,
+                             wxPoint(client.x - 60, client.y - 28), SizeOf(skin.butcancel), colours.COk);
+
+    iconButton = AddButton(ID_BD_ICON, skin.thmbg, skin.thmbg_mo, 3, wxPoint(356, 355), SizeOf(skin.thmbg),
+                           colours.Cbg);
+    previewButton = AddButton(ID_BD_PREVIEW, skin.prvbg, skin.prvbg_mo, 3, wxPoint(386, 355), SizeOf(skin.thmbg),
+                              colours.Cbg);
+    backgroundButton = AddButton(ID_BD_BACKGROUND, skin.bgbg, skin.bgbg_mo, 3, wxPoint(416, 355),
+                                 SizeOf(skin.bgbg), colours.Cbg);
+    environmentButton = AddButton(ID_BD_ENVIRONMENT, skin.envbg, skin.envbg_mo, 3, wxPoint(446, 355),
+                                  SizeOf(skin.envbg), colours.Cbg);
+    reflectionButton = AddButton(ID_BD_REFLECTION, skin.refbg, skin.refbg_mo, 3, wxPoint(476, 355),
+                                 SizeOf(skin.refbg), colours.Cbg);
+    earthButton = AddButton(ID_BD_EARTH, skin.geobg, skin.geobg_mo, 0, wxPoint(506, 355), SizeOf(skin.refbg),
+                            colours.Cbg);
+    for (ApplyButton* button : {iconButton, previewButton, backgroundButton, environmentButton, reflectionButton,
+                                earthButton})
+        button->m_overlayIcon = 0;
+
+    newIcon = AddIcon(ID_BD_NEW, skin.bnew, "New", wxPoint(5, 535), 50);
+    editIcon = AddIcon(ID_BD_EDIT, skin.bedit, "Edit", wxPoint(80, 535), 50);
+    duplicateIcon = AddIcon(ID_BD_DUPLICATE, skin.bdub, "Duplicate", wxPoint(155, 535), 70);
+    deleteIcon = AddIcon(ID_BD_DELETE, skin.bdel, "Delete", wxPoint(250, 535), 50);
+    contentSheetIcon = AddIcon(ID_BD_CONTENT_SHEET, skin.bhtml, "Content Sheet", wxPoint(325, 535), 150);
+    contactSheetIcon = AddIcon(ID_BD_CONTACT_SHEET, skin.bhtml, "Contact Sheet", wxPoint(425, 535), 150);
+    // These need a chosen set; a press on one shows them.
+    for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
+        icon->Hide();
+
+    filterField = new wxTextCtrl(this, ID_BD_FILTER_TEXT, wxString(), wxPoint(10, 20), wxSize(200, 15),
+                                 wxTE_PROCESS_ENTER | wxBORDER_NONE);
+    filterField->SetFont(SwissFont(8, false));
+    filterField->SetForegroundColour(colours.Cinputfg);
+    filterField->SetBackgroundColour(colours.Cinputbg);
+
+    nameCheck = new MyCheckbox(this, ID_BD_NAME_FILTER, wxNullBitmap, "Name", wxPoint(220, 20), wxSize(80, 15));
+    commentCheck =
+        new MyCheckbox(this, ID_BD_COMMENT_FILTER, wxNullBitmap, "Comment", wxPoint(280, 20), wxSize(80, 15));
+    nameCheck->m_state = nameFilterOn;
+    commentCheck->m_state = commentFilterOn;
+    HidePictureButtons();
+
+    titleText = AddText("Browse Vexa-collection", wxPoint(10, 2), 12, true);
+    nameText = AddText(wxString(), wxPoint(350, 40), 12, true);
+    authorCaption = AddText("Author", wxPoint(350, 220), 8, false);
+    locationCaption = AddText("Location", wxPoint(350, 260), 8, false);
+    commentCaption = AddText("Comment", wxPoint(350, 300), 8, false);
+    authorText = AddText(wxString(), wxPoint(380, 235), 8, false);
+    locationText = AddText(wxString(), wxPoint(380, 275), 8, false);
+    commentText = AddText(wxString(), wxPoint(380, 315), 8, false);
+
+    view3dButton = AddButton(ID_BD_VIEW_3D, skin.map_sphere, skin.map_sphere_mo, 0, wxPoint(593, 368),
+                             SizeOf(skin.map_sphere), colours.Cbg);
+    view3dButton->Hide();
+    viewFlatButton = AddButton(ID_BD_VIEW_FLAT, skin.map_rect, skin.map_rect_mo, 0, wxPoint(568, 368),
+                               SizeOf(skin.map_rect), colours.Cbg);
+    viewFlatButton->Hide();
+
+    iconBitmap = wxBitmap();
+    iconView = new wxBitmapButton(this, wxID_ANY, iconBitmap, wxPoint(380, 66), wxSize(128, 128), wxBORDER_NONE);
+    iconView->SetBackgroundColour(colours.CE1bg);
+
+    grid = new MyBrowseCanvas(this, wxID_ANY, wxPoint(0, 40), wxSize(335, 483));
+    grid->SetScrollRate(0, 20);
+    grid->SetThemeEnabled(false);
+    grid->SetForegroundColour(colours.Cfg);
+    grid->SetBackgroundColour(colours.Cbg);
+    grid->filterByName = 1;
+    grid->filterByComment = 1;
+    grid->selectedEntry = -1;
+}
+
+void MyBD::HidePictureButtons()
+{
+    for (ApplyButton* button : {iconButton, previewButton, backgroundButton, environmentButton, reflectionButton,
+                                earthButton})
+        button->Hide();
+}
+
+void MyBD::ShowMessage(const wxString& message)
+{
+    if (m_showMessage)
+        m_showMessage(message);
+    else
+        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+}
+
+wxBitmap MyBD::LoadThumbnailBitmap(const wxString& path, int size)
+{
+    result = BROWSE_NONE;
+    return LoadPlateThumbnail(path, size);
+}
+
+void MyBD::ScanCollection()
+{
+    grid->entryThumb.clear();
+    ScanCollectionFolder(CurrentCollectionFolder, *grid);
+    // Decoded side by side; the bitmaps are made here, on the GUI thread, in entry order.
+    const std::vector<wxImage> images = LoadPlateThumbnailImages(grid->entryIconFile, 50);
+    grid->entryThumb.resize(images.size());
+    for (size_t k = 0; k < images.size(); ++k)
+    {
+        grid->entryThumb[k] = images[k].IsOk() ? wxBitmap(images[k]) : wxBitmap();
+        ++grid->thumbCount;
+        result = BROWSE_NONE;  // a collection with a set in it is no reason to reopen
+    }
+    grid->FitVirtualSizeToEntries();
+    ++scanCount;
+}
+
+void MyBD::ItemAt(int& listing, int& entry) const
+{
+    entry = ::HitTest(*grid, grid->clickY);
+    listing = entry >= 0 ? grid->ListingOf(entry) : -1;
+}
+
+void MyBD::CloseSteps()
+{
+    grid->entryThumb.clear();
+    iconBitmap = wxBitmap();
+    scratchImage = wxImage();
+    if (iconView)
+    {
+        iconView->Destroy();
+        iconView = nullptr;
+    }
+    // The grid may be the window whose event is running (a double click on it): it is put out of sight here and
+    // destroyed with the dialog.
+    grid->Hide();
+    Close(true);
+}
+
+void MyBD::OnPaint(wxPaintEvent& /*event*/)
+{
+    wxPaintDC dc(this);
+    const wxSize client = GetClientSize();
+    dc.SetPen(wxPen(g_skinColours.COk, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(g_skinColours.COk, wxBRUSHSTYLE_SOLID));
+    dc.DrawRoundedRectangle(client.x - 90, client.y - 30, 120, 60, 10);
+    dc.SetPen(wxPen(g_skinColours.CE2bg, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(g_skinColours.CE2bg, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(330, 60, 400, 140);
+    dc.DrawLine(0, 39, client.x, 39);
+    dc.DrawLine(0, 523, client.x, 523);
+}
+
+void MyBD::OnMouse(wxMouseEvent& event)
+{
+    if (!grid || !grid->IsShown())
+        return;
+    const int rotation = event.GetWheelRotation();
+    if (rotation != 0)
+    {
+        int x = 0;
+        int y = 0;
+        grid->GetViewStart(&x, &y);
+        grid->Scroll(x, rotation < 0 ? y + 4 : y - 4);
+        grid->Refresh();
+    }
+
+    // A press on the dialog's own surface reuses the grid's last click.
+    if (event.LeftDown() && grid->clickX > 0 && grid->clickY > 0)
+    {
+        int i = -1;
+        int k = -1;
+        ItemAt(i, k);
+        if (k >= 0)
+        {
+            iconBitmap = LoadThumbnailBitmap(grid->entryIconFile[static_cast<size_t>(k)], 128);
+            if (iconView)
+                iconView->SetBitmapLabel(iconBitmap.IsOk() ? iconBitmap : wxBitmap(wxImage(1, 1, true)));
+            grid->selectedEntry = k;
+            chosenSetFile = grid->entrySetFile[static_cast<size_t>(i)];
+            chosenSetFolder = grid->entryFolder[static_cast<size_t>(i)];
+            chosenEntry = k;
+            chosenListing = i;
+            for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
+                icon->Show();
+            viewFlatButton->Hide();
+            view3dButton->Hide();
+            ShowSetInfo(k);
+            grid->Refresh();
+        }
+    }
+
+    if (event.ButtonDClick() && grid->clickX > 0 && grid->clickY > 0)
+    {
+        int i = -1;
+        int k = -1;
+        ItemAt(i, k);
+        if (k >= 0)
+        {
+            chosenSetFile = grid->entrySetFile[static_cast<size_t>(i)];
+            chosenSetFolder = grid->entryFolder[static_cast<size_t>(i)];
+            if (!chosenSetFile.empty())
+                result = BROWSE_EDIT;
+            CloseSteps();
+        }
+    }
+}
+
+void MyBD::OnEdit(wxCommandEvent& /*event*/)
+{
+    if (!chosenSetFile.empty())
+        result = BROWSE_EDIT;
+    CloseSteps();
+}
+
+void MyBD::OnNew(wxCommandEvent& /*event*/)
+{
+    result = BROWSE_NEW;
+    CloseSteps();
+}
+
+void MyBD::OnCancel(wxCommandEvent& /*event*/)
+{
+    CloseSteps();
+}
+
+void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
+{
+    const int s = collectionPopup->m_selection;
+    if (s < 0 || s >= static_cast<int>(CollectionFolders.size()))
+        return;
+    const wxString& chosen = CollectionFolders[static_cast<size_t>(s)];
+    if (chosen == CurrentCollectionFolder)
+        return;
+    CurrentCollectionFolder = chosen;
+    CollectionIndex = s;
+    // Stays only when the new collection holds no set: the scan's thumbnails put it back to none.
+    result = BROWSE_REOPEN;
+    grid->entryThumb.clear();
+    grid->filterByName = 1;
+    grid->filterByComment = 1;
+    grid->selectedEntry = -1;
+    chosenEntry = -1;
+    chosenListing = -1;
+    nameFilterOn = 1;
+    commentFilterOn = 1;
+    nameCheck->m_state = nameFilterOn;
+    commentCheck->m_state = commentFilterOn;
+    nameCheck->Refresh();
+    commentCheck->Refresh();
+    HidePictureButtons();
+    ScanCollection();
+    grid->Refresh();
+}
+
+void MyBD::OnToggleNameFilter(wxCommandEvent& /*event*/)
+{
+    nameFilterOn = nameCheck->m_state == 0 ? 1 : 0;
+    nameCheck->m_state = nameFilterOn;
+    nameCheck->Refresh();
+    grid->filterByName = nameFilterOn;
+    grid->Refresh();
+}
+
+void MyBD::OnToggleCommentFilter(wxCommandEvent& /*event*/)
+{
+    commentFilterOn = commentCheck->m_state == 0 ? 1 : 0;
+    commentCheck->m_state = commentFilterOn;
+    commentCheck->Refresh();
+    grid->filterByComment = commentFilterOn;
+    grid->Refresh();
+}
+
+void MyBD::OnFilterText(wxCommandEvent& /*event*/)
+{
+    grid->filterText = filterField->GetValue();
+    grid->Refresh();
+}
+
+void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
+{
+    if (chosenListing < 0 || chosenListing >= grid->entryCount)
+        return;
+    const wxString folder =
+        wxFileName(grid->entrySetFile[static_cast<size_t>(chosenListing)]).GetPath(wxPATH_GET_VOLUME);
+    {
+        MyDelDiag question(this, wxID_ANY, "Delete");
+        question.m_pathText->SetLabelText(folder);
+        question.m_pathText->Refresh();
+        question.m_result = 0;
+        question.ShowModal();
+        if (question.m_result == 1)
+        {
+            RemoveGuards guards;
+            guards.homeFolder = wxGetHomeDir();
+            guards.collectionFolders = CollectionFolders;
+            guards.collectionFolders.push_back(CurrentCollectionFolder);
+            const RemoveResult removed = RemoveSetFiles(folder, guards);
+            if (!removed.message.empty())
+                ShowMessage(removed.message);
+        }
+    }
+    // Answered either way, the browser reopens on the collection as it now is.
+    result = BROWSE_REOPEN;
+    CloseSteps();
+}
+
+void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
+{
+    if (chosenListing < 0 || chosenListing >= grid->entryCount || chosenEntry < 0)
+        return;
+    const size_t i = static_cast<size_t>(chosenListing);
+    const size_t k = static_cast<size_t>(chosenEntry);
+    DuplicateResult copied;
+    {
+        MyDupliDialog question(this, wxID_ANY, "duplicate");
+        question.SetBackgroundColour(g_skinColours.Cbg);
+        question.SetForegroundColour(g_skinColours.Cfg);
+        question.m_sourceText->SetLabelText(grid->entrySetFile[i]);
+        question.SetDestination(CurrentCollectionFolder);
+        question.m_sourceText->Refresh();
+        question.m_result = 0;
+        question.ShowModal();
+        if (question.m_result != 1)
+            return;
+        const SetImagePaths images = {grid->entryIconFile[k], grid->entryBgFile[k], grid->entryEvFile[k],
+                                      grid->entryRefFile[k]};
+        copied = DuplicateSetFiles(grid->entrySetFile[i], grid->entryFolder[i], images, question.m_destFolder);
+    }
+    if (!copied.message.empty())
+        ShowMessage(copied.message);
+    // Nothing written: the browser stays as it is.
+    if (copied.refused)
+        return;
+    result = BROWSE_REOPEN;
+    CloseSteps();
+}

@@ -1,0 +1,187 @@
+// The collection browser: a modal dialog over the sets of one collection. The grid lists them (filtered by the
+// field and the Name/Comment boxes), a press selects one and fills the info panel, and the bottom row's
+// commands end the run with a BrowseResult in `result` for the caller to act on.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+
+#include "browser/BrowseResult.h"
+#include "browser/CollectionScan.h"
+
+class ApplyButton;
+class MyBrowseCanvas;
+class MyCheckbox;
+class MyIcns;
+class MyPopup;
+class wxBitmapButton;
+class wxStaticText;
+class wxTextCtrl;
+
+// The browser's control ids.
+inline constexpr int ID_BD_OK = 401;
+inline constexpr int ID_BD_CANCEL = 402;
+inline constexpr int ID_BD_ICON = 403;
+inline constexpr int ID_BD_BACKGROUND = 404;
+inline constexpr int ID_BD_ENVIRONMENT = 405;
+inline constexpr int ID_BD_REFLECTION = 406;
+inline constexpr int ID_BD_IMAGE_VIEW = 407;
+inline constexpr int ID_BD_NEW = 408;
+inline constexpr int ID_BD_EDIT = 409;
+inline constexpr int ID_BD_DUPLICATE = 410;
+inline constexpr int ID_BD_CONTENT_SHEET = 411;
+inline constexpr int ID_BD_DELETE = 412;
+inline constexpr int ID_BD_VIEW_3D = 413;
+inline constexpr int ID_BD_VIEW_FLAT = 414;
+inline constexpr int ID_BD_EARTH = 415;
+inline constexpr int ID_BD_FILTER_TEXT = 417;
+inline constexpr int ID_BD_NAME_FILTER = 418;
+inline constexpr int ID_BD_COMMENT_FILTER = 419;
+inline constexpr int ID_BD_CONTACT_SHEET = 420;
+inline constexpr int ID_BD_COLLECTION = 422;
+inline constexpr int ID_BD_PREVIEW = 423;
+
+// Asks for the path of an HTML page to write (message, start folder, proposed file name): the path, or nothing
+// when the user cancelled. The page need not exist, and an existing one is replaced without a question.
+using SheetPathChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& message,
+                                                               const wxString& folder, const wxString& name)>;
+std::optional<wxString> ChooseSheetPathWithDialog(wxWindow* parent, const wxString& message, const wxString& folder,
+                                                  const wxString& name);
+// What the sheet commands ask; tests put their own answer here.
+extern SheetPathChooser g_sheetPathChooser;
+
+// Sizes a static text to its text (one or more lines) in its own font.
+void FitLabelToText(wxStaticText* label);
+
+class MyBD : public wxDialog
+{
+public:
+    // Builds the whole dialog and scans CurrentCollectionFolder.
+    MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+         const wxSize& size = wxSize(640, 600), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+         const wxString& name = "dialogBox");
+    ~MyBD() override;
+
+    // Rebuilds the grid's model and thumbnails from CurrentCollectionFolder.
+    void ScanCollection();
+    // The set under the grid's last click: listing and entry index, both -1 for none.
+    void ItemAt(int& listing, int& entry) const;
+    // A size x size thumbnail of the image file; an invalid bitmap when it gives none. Leaves result at 0.
+    wxBitmap LoadThumbnailBitmap(const wxString& path, int size);
+
+    // Tells the user what a command could not do; the caller sets it (tests replace it). When empty, a message
+    // box.
+    std::function<void(const wxString& message)> m_showMessage;
+
+    MyPopup* collectionPopup = nullptr;
+    int nameFilterOn = 1;
+    int commentFilterOn = 1;
+    wxImage scratchImage;
+    MyCheckbox* nameCheck = nullptr;
+    MyCheckbox* commentCheck = nullptr;
+    wxBitmap scratchBitmap;
+    wxBitmapButton* iconView = nullptr;
+    wxBitmap iconBitmap;
+    wxBitmap imageBitmap;
+    wxBitmapButton* imageView = nullptr;
+    ApplyButton* okButton = nullptr;
+    ApplyButton* cancelButton = nullptr;
+    int chosenListing = -1;
+    int chosenEntry = -1;
+    int mapShown = 0;  // 1 background, 2 environment, 3 reflection, 4 earth map, 5 preview
+    wxTextCtrl* filterField = nullptr;
+    MyIcns* newIcon = nullptr;
+    MyIcns* editIcon = nullptr;
+    MyIcns* duplicateIcon = nullptr;
+    MyIcns* contentSheetIcon = nullptr;
+    MyIcns* contactSheetIcon = nullptr;
+    MyIcns* deleteIcon = nullptr;
+    ApplyButton* iconButton = nullptr;
+    ApplyButton* previewButton = nullptr;
+    ApplyButton* backgroundButton = nullptr;
+    ApplyButton* environmentButton = nullptr;
+    ApplyButton* reflectionButton = nullptr;
+    ApplyButton* earthButton = nullptr;
+    ApplyButton* view3dButton = nullptr;
+    ApplyButton* viewFlatButton = nullptr;
+    int result = BROWSE_NONE;
+    wxString chosenSetFile;
+    wxString chosenSetFolder;
+    MyBrowseCanvas* grid = nullptr;
+    wxStaticText* titleText = nullptr;
+    wxStaticText* nameText = nullptr;
+    wxStaticText* locationCaption = nullptr;
+    wxStaticText* authorCaption = nullptr;
+    wxStaticText* commentCaption = nullptr;
+    wxStaticText* locationText = nullptr;
+    wxStaticText* authorText = nullptr;
+    wxStaticText* commentText = nullptr;
+
+    // Counts the scans, so that tests can tell a rescan from none.
+    int scanCount = 0;
+
+    // The picture of an image file fitted into 256 x 128 (never enlarged); an invalid bitmap when the file gives
+    // none. LastImagePath names the file afterwards, whether it loaded or not.
+    wxBitmap LoadPreviewBitmap(const wxString& path);
+    // The 256 x 128 window of the skin's world map around a location, marked in red; an invalid bitmap when the
+    // map does not load.
+    wxBitmap MakeEarthMapBitmap(float latitude, float longitude);
+    // Writes the content page of a set (its icon and map thumbnails beside the page) and says whether the page
+    // was written; what failed is added to `failures`.
+    bool WriteSetHtml(const wxString& setFile, const wxString& pagePath, const wxString& setFolder,
+                      std::vector<wxString>& failures);
+
+private:
+    void CreateControls();
+    ApplyButton* AddButton(int id, const wxBitmap& normal, const wxBitmap& hover, int mode, const wxPoint& pos,
+                           const wxSize& size, const wxColour& background);
+    MyIcns* AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, const wxPoint& pos, int extraWidth);
+    wxStaticText* AddText(const wxString& text, const wxPoint& pos, int points, bool bold);
+    void HidePictureButtons();
+    void ShowMessage(const wxString& message);
+
+    // What a press on a set fills in beside the selection: texts, picture buttons, the image view.
+    void ShowSetInfo(int entry);
+    // Ends the run: thumbnails released, the grid and icon view out of use, the dialog closed with force.
+    void CloseSteps();
+
+    // The file of the map the image view shows (background, environment or reflection); empty for any other
+    // picture or while no set is chosen.
+    wxString ShownMapPath() const;
+    void ShowPicture(const wxString& path);
+    // The chosen set's picture of one kind in the image view; `present` (a map's flag) shows the viewer buttons,
+    // `shown` (when not 0) becomes mapShown.
+    void ShowEntryPicture(std::vector<wxString> CollectionModel::*path, std::vector<int> CollectionModel::*present,
+                          int shown);
+    void ReportSheetFailures(const std::vector<wxString>& failures);
+
+    void OnShowBackground(wxCommandEvent& event);
+    void OnShowIcon(wxCommandEvent& event);
+    void OnShowPreview(wxCommandEvent& event);
+    void OnShowEnvironment(wxCommandEvent& event);
+    void OnShowReflection(wxCommandEvent& event);
+    void OnShowEarthMap(wxCommandEvent& event);
+    void OnView3D(wxCommandEvent& event);
+    void OnViewFlat(wxCommandEvent& event);
+    void OnContactSheet(wxCommandEvent& event);
+    void OnContentSheet(wxCommandEvent& event);
+
+    void OnMouse(wxMouseEvent& event);
+    void OnEdit(wxCommandEvent& event);
+    void OnCollectionChosen(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnNew(wxCommandEvent& event);
+    void OnDuplicateSet(wxCommandEvent& event);
+    void OnRemoveSet(wxCommandEvent& event);
+    void OnToggleNameFilter(wxCommandEvent& event);
+    void OnToggleCommentFilter(wxCommandEvent& event);
+    void OnFilterText(wxCommandEvent& event);
+    void OnPaint(wxPaintEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,89 @@
+// The browser's HTML sheets: the chosen set's content page and the collection's contact sheet, each written
+// with its thumbnails into the folder the user picks and then opened in the web browser.
+#include "browser/MyBD.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include "browser/HtmlSheetCore.h"
+#include "browser/MyBrowseCanvas.h"
+#include "imaging/ImageFile.h"
+#include "platform/SafeFile.h"
+#include "platform/WebLauncher.h"
+#include "settings/Settings.h"
+
+std::optional<wxString> ChooseSheetPathWithDialog(wxWindow* parent, const wxString& message, const wxString& folder,
+                                                  const wxString& name)
+{
+    // A save dialog: the page is usually new, and the file dialog for opening would insist on an existing one.
+    wxFileDialog dialog(parent, message, folder, name, "all files (*)|*", wxFD_SAVE);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dialog.GetPath();
+}
+
+SheetPathChooser g_sheetPathChooser = ChooseSheetPathWithDialog;
+
+bool MyBD::WriteSetHtml(const wxString& setFile, const wxString& pagePath, const wxString& setFolder,
+                        std::vector<wxString>& failures)
+{
+    SheetValues values = ReadSheetValuesFromFile(setFile);
+    MakeContentThumbnails(values, setFolder, PageFolderOf(pagePath), failures);
+    const WriteResult written = WriteTextFileCrlf(pagePath, ContentPageLines(values, setFile));
+    if (!written.ok)
+        failures.push_back(written.message);
+    return written.ok;
+}
+
+void MyBD::ReportSheetFailures(const std::vector<wxString>& failures)
+{
+    if (failures.empty())
+        return;
+    wxString message;
+    for (const wxString& failure : failures)
+        message += (message.empty() ? "" : "\n") + failure;
+    ShowMessage(message);
+}
+
+void MyBD::OnContentSheet(wxCommandEvent& /*event*/)
+{
+    if (chosenSetFile.empty())
+        return;
+    const std::optional<wxString> page = g_sheetPathChooser(this, "Choose HTML Output Dir for content sheet",
+                                                            CurrentCollectionFolder,
+                                                            wxFileName(chosenSetFile).GetName() + ".html");
+    if (!page || page->empty())
+        return;
+    std::vector<wxString> failures;
+    const bool written = WriteSetHtml(chosenSetFile, *page, chosenSetFolder, failures);
+    ReportSheetFailures(failures);
+    if (written)
+        g_launchBrowser(wxFileName::FileNameToURL(wxFileName(*page)));
+}
+
+void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
+{
+    const std::optional<wxString> page = g_sheetPathChooser(this, "Choose HTML Output Dir for Contact Sheet",
+                                                            CurrentCollectionFolder, "index.html");
+    if (!page || page->empty())
+        return;
+    // The "Filename:" line names the image loaded last when the command started.
+    const wxString lastImage = LastImagePath;
+    const wxString pageFolder = PageFolderOf(*page);
+    std::vector<wxString> failures;
+    // Every set of the collection in listing order, whatever the filter shows; the page is written once, whole.
+    std::vector<SheetValues> sets;
+    const size_t count = std::min(grid->entryName.size(), grid->entrySetFile.size());
+    for (size_t n = 0; n < count; ++n)
+    {
+        SheetValues values = ReadSheetValuesFromFile(grid->entrySetFile[n]);
+        MakeContactThumbnail(values, grid->entryFolder[n], pageFolder, static_cast<int>(n), failures);
+        sets.push_back(values);
+    }
+    const WriteResult written = WriteTextFileCrlf(*page, ContactSheetLines(sets, lastImage));
+    if (!written.ok)
+        failures.push_back(written.message);
+    ReportSheetFailures(failures);
+    if (written.ok)
+        g_launchBrowser(wxFileName::FileNameToURL(wxFileName(*page)));
+}

@@ -1,0 +1,45 @@
+// The collection browser seen from the main window: one run of it, and the File menu's browse command.
+#include "setdoc/MyFrame.h"
+
+#include "browser/MyBD.h"
+#include "skin/Skin.h"
+
+int MyFrame::RunBrowser()
+{
+    auto* browser = new MyBD(this, wxID_ANY, "Browse", wxDefaultPosition, wxSize(640, 600),
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialogBox");
+    browser->SetBackgroundColour(g_skinColours.Cbg);
+    browser->SetForegroundColour(g_skinColours.Cfg);
+    browser->m_showMessage = [this](const wxString& message) { ShowWriteFailure(message); };
+    browser->ShowModal();
+    const int r = browser->result;
+    if (r == BROWSE_EDIT)
+    {
+        // A path recorded after a failed read would let the next Save write the emptied set over that file.
+        if (ReadSetFile(browser->chosenSetFile, browser->chosenSetFolder))
+        {
+            m_setPath = browser->chosenSetFile;
+            m_setFolder = browser->chosenSetFolder;
+            m_hasSetPath = 1;
+        }
+        else
+        {
+            m_hasSetPath = 0;
+        }
+    }
+    else if (r == BROWSE_NEW)
+    {
+        ClearSet();
+        RefreshPanel();
+        m_hasSetPath = 0;
+    }
+    browser->Destroy();
+    return r;
+}
+
+void MyFrame::OnBrowse(wxCommandEvent& /*event*/)
+{
+    while (RunBrowser() == BROWSE_REOPEN)
+    {
+    }
+}

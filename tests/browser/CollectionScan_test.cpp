@@ -1,0 +1,354 @@
+// The collection model: which sets a collection folder holds, what the scan reads of each, the filter, the hit
+// test and the grid's comment lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browser/CollectionScan.h"
+#include "platform/ParallelRows.h"
+#include "platform/Paths.h"
+#include "setdoc/ImageReadCounter.h"
+#include "skin/PlateThumbnail.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void MakeFolder(const wxString& path)
+{
+    std::filesystem::create_directories(std::string(path.utf8_str()));
+}
+
+// A set file in its own folder: collection/folder/file, holding the given lines.
+wxString WriteSet(const wxString& collection, const wxString& folder, const wxString& file, const std::string& text)
+{
+    const wxString dir = JoinPath(collection, folder);
+    MakeFolder(dir);
+    const wxString path = JoinPath(dir, file);
+    WriteFileBytes(path, text);
+    return path;
+}
+
+std::string NameLine(const std::string& name)
+{
+    return "Name = \"" + name + "\"\r\n";
+}
+
+TEST(CollectionScan, ListsEverySubFolderSetOfBothKinds)
+{
+    TempFolder collection;
+    const wxString c = collection.Path();
+    WriteSet(c, "setA", "a.vxl", NameLine("A"));
+    WriteSet(c, "set.B", "B.VXL", NameLine("B"));  // a folder name with a dot, an upper-case extension
+    WriteSet(c, "both", "x.vxl", NameLine("X light"));
+    WriteSet(c, "both", "x.vxk", NameLine("X kit"));
+    WriteSet(c, "two", "b.vxl", NameLine("second"));
+    WriteSet(c, "two", "a.vxl", NameLine("first"));
+    WriteSet(c, ".hidden", "h.vxl", NameLine("hidden"));
+    WriteSet(JoinPath(c, "deep"), "sub", "s.vxl", NameLine("too deep"));
+    WriteSet(c, "notes", "readme.txt", "Name = \"no set\"\r\n");
+    WriteFileBytes(JoinPath(c, "loose.vxl"), NameLine("not in a sub-folder"));
+
+    CollectionModel model;
+    model.filterText = "kept";
+    model.selectedEntry = 4;
+    ScanCollectionFolder(c, model);
+
+    // Listing order: folders sorted by name, in each the .vxl before the .vxk.
+    const std::vector<wxString> files = {JoinPath(c, "both/x.vxl"), JoinPath(c, "both/x.vxk"),
+                                         JoinPath(c, "set.B/B.VXL"), JoinPath(c, "setA/a.vxl"),
+                                         JoinPath(c, "two/a.vxl")};
+    ASSERT_EQ(model.entryCount, 5);
+    EXPECT_EQ(model.entrySetFile, files);
+    EXPECT_EQ(model.entryFolder[0], JoinPath(c, "both"));
+    EXPECT_EQ(model.entryFolder[1], JoinPath(c, "both"));
+    // Entry order is the listing reversed.
+    EXPECT_EQ(model.entryName, (std::vector<wxString>{"first", "A", "B", "X kit", "X light"}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(model.EntryOf(i), 4 - i);
+    for (const auto* strings : {&model.entryIconFile, &model.entryLocation, &model.entryAuthor, &model.entryComment,
+                                &model.entryBgFile, &model.entryEvFile, &model.entryRefFile, &model.entryPreviewFile})
+        EXPECT_EQ(strings->size(), 5u);
+    for (const auto* numbers : {&model.entryHasIcon, &model.entryHasBg, &model.entryHasPreview, &model.entryHasEv,
+                                &model.entryHasRef, &model.entryBgMap, &model.entryEvMap, &model.entryRefMap})
+        EXPECT_EQ(numbers->size(), 5u);
+    EXPECT_EQ(model.entryGeoLat.size(), 5u);
+    EXPECT_EQ(model.entryGeoLong.size(), 5u);
+    // The scan leaves the filter and the selection to the browser.
+    EXPECT_EQ(model.filterText, "kept");
+    EXPECT_EQ(model.selectedEntry, 4);
+
+    // A rescan of a missing collection empties everything.
+    ScanCollectionFolder(JoinPath(c, "missing"), model);
+    EXPECT_EQ(model.entryCount, 0);
+    EXPECT_TRUE(model.entrySetFile.empty());
+    EXPECT_TRUE(model.entryName.empty());
+    EXPECT_TRUE(model.entryGeoLong.empty());
+}
+
+TEST(CollectionScan, ImagePathsLieInTheSetFolder)
+{
+    TempFolder collection;
+    WriteSet(collection.Path(), "room", "room.vxl",
+             "[Header]\r\nICOfile = \"icon.jpg\"\r\nPREVIEWfile = \"prev.jpg\"\r\n[Background]\r\n"
+             "BGfile = \"maps/bg.hdr\"\r\n[Enviroment]\r\nEVfile = \"env.hdr\"\r\n");
+    CollectionModel model;
+    ScanCollectionFolder(collection.Path(), model);
+    ASSERT_EQ(model.entryCount, 1);
+    const wxString folder = JoinPath(collection.Path(), "room");
+    EXPECT_EQ(model.entryIconFile[0], JoinPath(folder, "icon.jpg"));
+    EXPECT_EQ(model.entryPreviewFile[0], JoinPath(folder, "prev.jpg"));
+    EXPECT_EQ(model.entryBgFile[0], JoinPath(folder, "maps/bg.hdr"));
+    EXPECT_EQ(model.entryEvFile[0], JoinPath(folder, "env.hdr"));
+    EXPECT_EQ(model.entryRefFile[0], "");
+    EXPECT_EQ((std::vector<int>{model.entryHasIcon[0], model.entryHasPreview[0], model.entryHasBg[0],
+                                model.entryHasEv[0], model.entryHasRef[0]}),
+              (std::vector<int>{1, 1, 1, 1, 0}));
+}
+
+TEST(CollectionScan, KeysTakeTheirFirstLineOnly)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        wxString name, author, comment, location;
+        double lat, lon;
+        int bgMap, evMap, refMap;
+    };
+    const Case cases[] = {
+        {"nothing in it", "", " ", " ", " ", "", 0, 0, -1, -1, -1},
+        {"the first of two lines counts",
+         "Name = \"one\"\r\nName = \"two\"\r\nGEOlat = 10.5\r\nGEOlat = 20\r\n", "one", " ", " ", "", 10.5, 0, -1,
+         -1, -1},
+        {"a key's name inside another value sets nothing",
+         "Comment = \"GEOlat = 5\"\r\nName = \"Location = Rome; BGmap = 3\"\r\nAuthor = \"Link\"\r\n",
+         "Location = Rome; BGmap = 3", "Link", "GEOlat = 5", "", 0, 0, -1, -1, -1},
+        {"map numbers less one, truncated; 0 or none gives -1",
+         "BGmap = 0\r\nEVmap = 2.9\r\nREFmap = 7\r\n", " ", " ", " ", "", 0, 0, -1, 1, 6},
+        {"a map line without a number", "BGmap = x\r\nEVmap = -3\r\n", " ", " ", " ", "", 0, 0, -1, -4, -1},
+        {"sections do not matter; values as written",
+         "[Sun]\r\nLocation = \"Bay\"\r\n[Plate1]\r\nGEOlong = -122.25\r\nComment = \"\"\r\n", " ", " ", "", "Bay",
+         0, -122.25, -1, -1, -1},
+        {"comments and other lines are no keys", "; Name = \"commented\"\r\n-- GEOlat = 3\r\n  Name = \"indented\"\r\n",
+         "indented", " ", " ", "", 0, 0, -1, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = folder.File("set.vxl");
+        WriteFileBytes(path, c.text);
+        const CollectionSetFields f = ReadCollectionSetFields(path);
+        EXPECT_EQ(f.name, c.name);
+        EXPECT_EQ(f.author, c.author);
+        EXPECT_EQ(f.comment, c.comment);
+        EXPECT_EQ(f.location, c.location);
+        EXPECT_EQ(f.geoLat, c.lat);
+        EXPECT_EQ(f.geoLong, c.lon);
+        EXPECT_EQ(f.bgMap, c.bgMap);
+        EXPECT_EQ(f.evMap, c.evMap);
+        EXPECT_EQ(f.refMap, c.refMap);
+    }
+
+    // Each key reads the same whatever the order of the lines.
+    const std::string lines[] = {"Name = \"N\"\r\n", "Author = \"A\"\r\n", "GEOlat = 1.5\r\n", "BGmap = 3\r\n",
+                                 "ICOfile = \"i.png\"\r\n"};
+    std::string forward, backward;
+    for (int i = 0; i < 5; ++i)
+    {
+        forward += lines[i];
+        backward += lines[4 - i];
+    }
+    WriteFileBytes(folder.File("f.vxl"), forward);
+    WriteFileBytes(folder.File("b.vxl"), backward);
+    const CollectionSetFields f = ReadCollectionSetFields(folder.File("f.vxl"));
+    const CollectionSetFields b = ReadCollectionSetFields(folder.File("b.vxl"));
+    EXPECT_EQ(f.name, b.name);
+    EXPECT_EQ(f.author, b.author);
+    EXPECT_EQ(f.geoLat, b.geoLat);
+    EXPECT_EQ(f.bgMap, b.bgMap);
+    EXPECT_EQ(f.iconFile, "i.png");
+    EXPECT_EQ(b.iconFile, "i.png");
+
+    // A file that cannot be read gives every default.
+    const CollectionSetFields missing = ReadCollectionSetFields(folder.File("missing.vxl"));
+    EXPECT_EQ(missing.name, " ");
+    EXPECT_EQ(missing.comment, " ");
+    EXPECT_FALSE(missing.hasIcon || missing.hasBg || missing.hasPreview || missing.hasEv || missing.hasRef);
+    EXPECT_EQ(missing.bgMap, -1);
+}
+
+// Names and comments in listing order; entry k holds listing n - 1 - k.
+CollectionModel ModelOf(const std::vector<std::pair<wxString, wxString>>& listed)
+{
+    CollectionModel model;
+    model.entryCount = static_cast<int>(listed.size());
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+    {
+        model.entryName.push_back(it->first);
+        model.entryComment.push_back(it->second);
+    }
+    return model;
+}
+
+TEST(CollectionScan, FilterMatchesPrefixesOfNameOrComment)
+{
+    const CollectionModel base = ModelOf({
+        {wxString::FromUTF8("Über Alles"), "alpine"},  // listing 0
+        {"%s and %d", "100% sure"},                     // 1
+        {"Beach", wxString::FromUTF8("ÉTÉ au bord")},  // 2
+        {"", ""},                                       // 3: both empty
+        {" ", " "},                                     // 4: what a set without those lines gets
+    });
+    struct Case
+    {
+        const char* filter;
+        int byName, byComment;
+        std::vector<int> listed;  // listing indices drawn, top first
+    };
+    const Case cases[] = {
+        {"", 1, 1, {0, 1, 2, 4}},
+        {"", 0, 0, {}},
+        {"üb", 1, 1, {0}},
+        {"ÜB", 1, 0, {0}},
+        {"üb", 0, 1, {}},
+        {"été", 1, 1, {2}},
+        {"Alp", 1, 1, {0}},
+        {"alp", 1, 0, {}},
+        {"%s", 1, 1, {1}},
+        {"%d", 1, 1, {}},
+        {"%", 1, 1, {1}},
+        {"100%", 1, 1, {1}},
+        {"b", 1, 1, {2}},
+        {" ", 1, 1, {4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filter);
+        CollectionModel model = base;
+        model.filterText = wxString::FromUTF8(c.filter);
+        model.filterByName = c.byName;
+        model.filterByComment = c.byComment;
+        std::vector<int> listed;
+        for (int k : DrawnEntries(model))
+            listed.push_back(model.ListingOf(k));
+        EXPECT_EQ(listed, c.listed);
+        // Row r hits exactly the r-th drawn entry; below the last drawn row nothing.
+        for (size_t row = 0; row < c.listed.size(); ++row)
+            EXPECT_EQ(model.ListingOf(HitTest(model, static_cast<int>(row) * kGridRowHeight + 35)), c.listed[row]);
+        EXPECT_EQ(HitTest(model, static_cast<int>(c.listed.size()) * kGridRowHeight + 1), -1);
+    }
+}
+
+TEST(CollectionScan, HitTestFindsOnlyDrawnRows)
+{
+    CollectionModel model = ModelOf({{"alpha", ""}, {"beta", ""}, {"gamma", ""}});
+    EXPECT_EQ(HitTest(model, 0), 2);     // listing 0 is entry 2
+    EXPECT_EQ(HitTest(model, 69), 2);
+    EXPECT_EQ(HitTest(model, 70), 1);
+    EXPECT_EQ(HitTest(model, 209), 0);
+    EXPECT_EQ(HitTest(model, 210), -1);  // below the list
+    EXPECT_EQ(HitTest(model, -5), -1);
+    // Filtered to one row, the rows below it are empty: a click there selects nothing, not the set that would
+    // stand there unfiltered.
+    model.filterText = "g";
+    EXPECT_EQ(HitTest(model, 10), 0);
+    EXPECT_EQ(HitTest(model, 80), -1);
+    EXPECT_EQ(HitTest(model, 150), -1);
+}
+
+TEST(CollectionScan, CommentsLongerThan45CharactersTakeTwoLines)
+{
+    const wxString e = wxString::FromUTF8("é");
+    struct Case
+    {
+        wxString comment;
+        size_t first, second;
+    };
+    const Case cases[] = {
+        {wxString('x', 45), 45, 0},
+        {wxString('x', 46), 45, 1},
+        {wxString('x', 120), 45, 75},
+        {wxString(e[0], 45), 45, 0},  // counted in characters, not bytes
+        {wxString(e[0], 46), 45, 1},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const CommentLines lines = SplitGridComment(c.comment);
+        EXPECT_EQ(lines.first.length(), c.first);
+        EXPECT_EQ(lines.second.length(), c.second);
+        EXPECT_EQ(lines.first + lines.second, c.comment);
+    }
+}
+
+// A small PNG of one colour.
+void WritePng(const wxString& path, int width, int height, BYTE red)
+{
+    FreeImagePtr image(FreeImage_Allocate(width, height, 24));
+    for (int y = 0; y < height; ++y)
+    {
+        BYTE* row = FreeImage_GetScanLine(image.get(), y);
+        for (int x = 0; x < width; ++x)
+        {
+            row[3 * x + FI_RGBA_RED] = red;
+            row[3 * x + FI_RGBA_GREEN] = 0;
+            row[3 * x + FI_RGBA_BLUE] = 0;
+        }
+    }
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_PNG, image.get(), memory);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    WriteFileBytes(path, std::string(reinterpret_cast<char*>(data), size));
+    FreeImage_CloseMemory(memory);
+}
+
+TEST(CollectionScan, ThumbnailsDecodeInParallelInTheirOwnOrderOncePerFile)
+{
+    TempFolder folder;
+    std::vector<wxString> paths;
+    for (int i = 0; i < 12; ++i)
+    {
+        paths.push_back(folder.File(wxString::Format("i%d.png", i)));
+        WritePng(paths.back(), 80 + i, 40, static_cast<BYTE>(20 * i));
+    }
+    paths[3] = folder.File("missing.png");
+    paths[5] = "";
+
+    long long single = 0;
+    {
+        mainwindow::ReadCounter counter;
+        for (const wxString& path : paths)
+            if (!path.empty())
+                LoadImageFile(path);
+        single = counter.Take();
+    }
+    for (int threads : {1, 4})
+    {
+        SetParallelThreadCount(threads);
+        mainwindow::ReadCounter counter;
+        const std::vector<wxImage> images = LoadPlateThumbnailImages(paths, 50);
+        EXPECT_EQ(counter.Take(), single) << "each file decoded once";
+        ASSERT_EQ(images.size(), paths.size());
+        for (size_t i = 0; i < images.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            if (i == 3 || i == 5)
+            {
+                EXPECT_FALSE(images[i].IsOk());
+                continue;
+            }
+            ASSERT_TRUE(images[i].IsOk());
+            EXPECT_EQ(images[i].GetWidth(), 50);
+            EXPECT_EQ(images[i].GetRed(0, 0), 20 * static_cast<int>(i));  // its own file, in its own slot
+            EXPECT_EQ(images[i].GetRed(49, 49), 0);                        // black below the wide picture
+        }
+    }
+    SetParallelThreadCount(0);
+}
+
+}  // namespace

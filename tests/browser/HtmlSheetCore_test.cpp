@@ -1,0 +1,269 @@
+// The HTML sheets: the pages byte for byte, the reader's rules, links, and the thumbnails beside a page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "browser/HtmlSheetCore.h"
+#include "imaging/ImageFile.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+wxString SourceFile(const wxString& relative)
+{
+    const char* root = std::getenv("TESSARO_TEST_SOURCE_DIR");
+    return JoinPath(JoinPath(wxString::FromUTF8(root ? root : "."), "tests/browser"), relative);
+}
+
+// Compares a page with its golden file; TESSARO_UPDATE_GOLDEN=1 writes the file instead.
+void ExpectGolden(const std::vector<wxString>& lines, const char* name)
+{
+    const std::string bytes = CrlfTextBytes(lines);
+    const wxString path = SourceFile(wxString("golden/") + name);
+    if (std::getenv("TESSARO_UPDATE_GOLDEN"))
+        WriteFileBytes(path, bytes);
+    const std::string golden = ReadFileBytes(path);
+    ASSERT_FALSE(golden.empty()) << name;
+    EXPECT_EQ(bytes, golden) << name;
+}
+
+SheetValues FullSet()
+{
+    SheetValues v;
+    v.name = wxString::FromUTF8("<b>Café & \"Bar\"</b>");
+    v.author = "Ann & Bob";
+    v.location = wxString::FromUTF8("Zürich <CH>");
+    v.comment = "5 > 3 & \"quoted\" 100%";
+    v.link = "https://example.org/?a=1&b=2";
+    v.iconFile = "icon.jpg";
+    v.iconPresent = true;
+    v.iconThumbnail = ContentThumbnailName(v.iconFile, "icon");
+    SheetMap& bg = v.maps[SHEET_BACKGROUND];
+    bg = {"maps/room.hdr", true, 2, 0.25f, -0.5f, 3, 0.0f, 0.0f, ContentThumbnailName("maps/room.hdr", "bg")};
+    SheetMap& ev = v.maps[SHEET_ENVIRONMENT];
+    ev = {"env.blur.exr", true, 0, 0.0f, 0.125f, 0, 1.5f, 2.2f, ContentThumbnailName("env.blur.exr", "env")};
+    SheetMap& ref = v.maps[SHEET_REFLECTION];
+    ref = {"", true, 9, 0.0f, 0.0f, 0, 0.0f, 0.0f, ""};  // present with an empty name, an unknown projection
+    return v;
+}
+
+TEST(HtmlSheet, ContentPageGolden)
+{
+    ExpectGolden(ContentPageLines(FullSet(), wxString::FromUTF8("/sets/Café/room.vxl")), "content.html");
+
+    // Without icon, link or maps.
+    SheetValues bare;
+    bare.name = "Bare";
+    ExpectGolden(ContentPageLines(bare, "/sets/bare/bare.vxl"), "content_bare.html");
+}
+
+TEST(HtmlSheet, ContactSheetGolden)
+{
+    SheetValues a = FullSet();
+    a.iconThumbnail = ContactThumbnailName(0);
+    a.maps[SHEET_ENVIRONMENT].present = false;
+    SheetValues b;
+    b.name = "No icon";
+    b.lightCount = 4;
+    SheetValues c;
+    c.name = "Third";
+    c.iconPresent = true;
+    c.iconFile = "i.png";
+    c.iconThumbnail = ContactThumbnailName(2);
+    ExpectGolden(ContactSheetLines({a, b, c}, "/last/image.hdr"), "contact3.html");
+    ExpectGolden(ContactSheetLines({}, ""), "contact0.html");
+}
+
+TEST(HtmlSheet, LinksAreClickableOnlyForWebAddresses)
+{
+    struct Case
+    {
+        const char* link;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"https://example.org/?a=1&b=2",
+         "    <TD><A HREF= \"https://example.org/?a=1&amp;b=2\">https://example.org/?a=1&amp;b=2</A></TD>"},
+        {"HTTP://EXAMPLE.ORG", "    <TD><A HREF= \"HTTP://EXAMPLE.ORG\">HTTP://EXAMPLE.ORG</A></TD>"},
+        {"mailto:me@example.org", "    <TD><A HREF= \"mailto:me@example.org\">mailto:me@example.org</A></TD>"},
+        {"ftp://files.example.org", "    <TD><A HREF= \"ftp://files.example.org\">ftp://files.example.org</A></TD>"},
+        {"javascript:alert(1)", "    <TD>javascript:alert(1)</TD>"},
+        {"file:///etc/passwd", "    <TD>file:///etc/passwd</TD>"},
+        {"www.example.org", "    <TD>www.example.org</TD>"},
+        {"\"><script>x</script>", "    <TD>&quot;&gt;&lt;script&gt;x&lt;/script&gt;</TD>"},
+    };
+    for (const Case& c : cases)
+    {
+        SheetValues v;
+        v.link = c.link;
+        std::vector<wxString> lines;
+        AppendContentBody(lines, v);
+        ASSERT_GE(lines.size(), 20u);
+        EXPECT_EQ(lines[17], "    <TD>Link</TD>") << c.link;
+        EXPECT_EQ(lines[18], c.line) << c.link;
+    }
+}
+
+std::vector<SetFileLine> Lines(const std::vector<wxString>& text)
+{
+    return ClassifySetFileLines(text);
+}
+
+TEST(HtmlSheet, ReaderSkipsTheFirstLineAndTakesTheLastOfEachKey)
+{
+    SheetValues v = ReadSheetValues(Lines({"Name = \"first line\"", "Name = \"one\"", "Name = \"two\"",
+                                           "Comment = \"Name = \"\"trap\"\" and Link = x\"", "; Name = \"comment\"",
+                                           "[Sun]", "[Light1]", "[Light2]", "[Light3]", "Link = \"https://a.b\""}));
+    EXPECT_EQ(v.name, "two");
+    EXPECT_EQ(v.link, "https://a.b");
+    EXPECT_EQ(v.lightCount, 4);
+    EXPECT_FALSE(v.iconPresent);
+
+    v = ReadSheetValues(Lines({"[Header]", "Name = \"x\"", "[Plate1]"}));
+    EXPECT_EQ(v.lightCount, 0);
+    std::vector<wxString> cell;
+    AppendContactCell(cell, v);
+    EXPECT_EQ(cell.size(), 23u) << "no light row, but its <TR> and </TR>";
+    EXPECT_EQ(cell[cell.size() - 2], "  <TR>");
+    EXPECT_EQ(cell.back(), "  </TR>");
+
+    v = ReadSheetValues(Lines({"[Header]", "[Background]", "BGfile = \"\"", "BGmap = 0", "BGu = 0.5",
+                               "[Enviroment]", "EVfile = \"e.hdr\"", "EVmap = 3.9", "EVheight = -2.7",
+                               "EVmulti = 1.25", "EVgamma = x", "[Reflection]", "REFmap = 5"}));
+    EXPECT_TRUE(v.maps[SHEET_BACKGROUND].present);
+    EXPECT_EQ(v.maps[SHEET_BACKGROUND].file, "");
+    EXPECT_EQ(v.maps[SHEET_BACKGROUND].projection, 0);
+    EXPECT_EQ(v.maps[SHEET_BACKGROUND].shiftU, 0.5f);
+    EXPECT_EQ(v.maps[SHEET_ENVIRONMENT].projection, 3);
+    EXPECT_EQ(v.maps[SHEET_ENVIRONMENT].height, -2);
+    EXPECT_EQ(v.maps[SHEET_ENVIRONMENT].multiply, 1.25f);
+    EXPECT_EQ(v.maps[SHEET_ENVIRONMENT].gamma, 0.0f);
+    EXPECT_FALSE(v.maps[SHEET_REFLECTION].present);
+    std::vector<wxString> page;
+    AppendContentBody(page, v);
+    // The background table is written with an empty image and file cell, and code 0 reads as spherical.
+    EXPECT_NE(std::find(page.begin(), page.end(), "<p><FONT size=3>Background</FONT></p>"), page.end());
+    EXPECT_NE(std::find(page.begin(), page.end(), "    <TD id=\"\" width=125 rowSpan=7 border=\"0\"><img src =\"\"></TD>"),
+              page.end());
+    EXPECT_NE(std::find(page.begin(), page.end(), "    <TD>spherical</TD>"), page.end());
+    EXPECT_EQ(std::find(page.begin(), page.end(), "<p><FONT size=3>Reflection</FONT></p>"), page.end());
+
+    const int codes[] = {-3, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const char* names[] = {"spherical", "spherical", "spherical", "cylindrical", "angular map", "rectangular",
+                           "cubic strip", "cubic horizontal cross", "cubic vertical cross", "unknown"};
+    for (size_t i = 0; i < std::size(codes); ++i)
+        EXPECT_EQ(ProjectionCell(codes[i]), wxString("    <TD>") + names[i] + "</TD>");
+}
+
+void MakeFolder(const wxString& path)
+{
+    std::filesystem::create_directories(std::string(path.utf8_str()));
+}
+
+// Writes an image in a format to a file.
+void WriteImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, const wxString& path)
+{
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    ASSERT_TRUE(FreeImage_SaveToMemory(format, image, memory, 0));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    WriteFileBytes(path, std::string(reinterpret_cast<char*>(data), size));
+    FreeImage_CloseMemory(memory);
+}
+
+FreeImagePtr ByteImage(int width, int height, int bpp)
+{
+    FreeImagePtr image(FreeImage_Allocate(width, height, bpp));
+    for (int y = 0; y < height; ++y)
+    {
+        BYTE* row = FreeImage_GetScanLine(image.get(), y);
+        for (int x = 0; x < width * bpp / 8; ++x)
+            row[x] = static_cast<BYTE>(100 + x % 50);
+    }
+    return image;
+}
+
+TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
+{
+    TempFolder folder;
+    const wxString set = folder.File("set");
+    MakeFolder(JoinPath(set, "maps"));
+    WriteImage(ByteImage(300, 150, 24).get(), FIF_JPEG, JoinPath(set, "icon.jpg"));
+    WriteImage(ByteImage(200, 200, 32).get(), FIF_PNG, JoinPath(set, "rgba.png"));
+    WriteImage(MakeFloatImage(8, 4, [](int, int) { return FloatPixel{0.5f, 0.2f, 2.0f}; }).get(), FIF_HDR,
+               JoinPath(set, "icon.hdr"));
+    WriteImage(MakeFloatImage(1024, 512, [](int x, int) { return FloatPixel{x / 512.0f, 0.5f, 0.1f}; }).get(),
+               FIF_HDR, JoinPath(set, "maps/room.hdr"));
+    WriteFileBytes(JoinPath(set, "notes.jpg"), "not a picture");
+    FreeImagePtr deep(FreeImage_AllocateT(FIT_RGB16, 256, 64));
+    WriteImage(deep.get(), FIF_PNG, JoinPath(set, "deep.png"));  // 16 bits per channel
+
+    struct Case
+    {
+        const char* file;
+        int longest;
+    };
+    const Case cases[] = {
+        {"icon.jpg", 128}, {"rgba.png", 128}, {"deep.png", 128}, {"icon.hdr", 8}, {"maps/room.hdr", 128}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const wxString target = folder.File("thumb.jpg");
+        wxString error;
+        EXPECT_EQ(WriteSheetThumbnail(JoinPath(set, c.file), target, false, &error), SheetThumbnail::Written)
+            << error;
+        FreeImagePtr thumb = LoadImageFile(target);
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ(DetectImageFileType(target), FIF_JPEG);
+        EXPECT_EQ(FreeImage_GetBPP(thumb.get()), 24u);
+        EXPECT_EQ(static_cast<int>(std::max(FreeImage_GetWidth(thumb.get()), FreeImage_GetHeight(thumb.get()))),
+                  c.longest);
+    }
+    EXPECT_EQ(WriteSheetThumbnail(JoinPath(set, "notes.jpg"), folder.File("n.jpg"), false, nullptr),
+              SheetThumbnail::None);
+    EXPECT_EQ(WriteSheetThumbnail(JoinPath(set, "missing.jpg"), folder.File("n.jpg"), false, nullptr),
+              SheetThumbnail::None);
+    EXPECT_EQ(WriteSheetThumbnail(set, folder.File("n.jpg"), false, nullptr), SheetThumbnail::None);
+
+    // A content page's thumbnails carry their role, so an icon and a map of one stem do not collide, and they
+    // are written into the page's own folder, even one whose name holds the page's name.
+    const wxString pageFolder = JoinPath(folder.Path(), "index.html.d");
+    MakeFolder(pageFolder);
+    const wxString page = JoinPath(pageFolder, "index.html");
+    EXPECT_EQ(PageFolderOf(page), pageFolder + "/");
+    SheetValues v;
+    v.iconPresent = true;
+    v.iconFile = "icon.jpg";
+    v.maps[SHEET_BACKGROUND].present = true;
+    v.maps[SHEET_BACKGROUND].file = "icon.hdr";
+    v.maps[SHEET_ENVIRONMENT].present = true;
+    v.maps[SHEET_ENVIRONMENT].file = "maps/room.hdr";
+    v.maps[SHEET_REFLECTION].present = true;
+    v.maps[SHEET_REFLECTION].file = "missing.exr";
+    std::vector<wxString> failures;
+    MakeContentThumbnails(v, set, PageFolderOf(page), failures);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(v.iconThumbnail, "html_icon_icon.jpg");
+    EXPECT_EQ(v.maps[SHEET_BACKGROUND].thumbnail, "html_icon_bg.jpg");
+    EXPECT_EQ(v.maps[SHEET_ENVIRONMENT].thumbnail, "html_room_env.jpg");
+    EXPECT_EQ(v.maps[SHEET_REFLECTION].thumbnail, "");
+    for (const char* name : {"html_icon_icon.jpg", "html_icon_bg.jpg", "html_room_env.jpg"})
+        EXPECT_TRUE(IsRegularFile(JoinPath(pageFolder, name))) << name;
+    EXPECT_FALSE(IsRegularFile(JoinPath(set, "maps/html_room_env.jpg")));
+    EXPECT_EQ(ContentThumbnailName("my.env.hdr", "env"), "html_my_env.jpg");
+
+    // A thumbnail that cannot be written is reported, and still referenced.
+    MakeFolder(JoinPath(pageFolder, "html_icon3.jpg"));  // a folder where the file should go
+    SheetValues icon;
+    icon.iconPresent = true;
+    icon.iconFile = "rgba.png";
+    MakeContactThumbnail(icon, set, PageFolderOf(page), 3, failures);
+    EXPECT_EQ(icon.iconThumbnail, "html_icon3.jpg");
+    EXPECT_EQ(failures.size(), 1u);
+}
+
+}  // namespace

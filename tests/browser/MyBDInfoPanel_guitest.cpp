@@ -1,0 +1,332 @@
+// The browser's info panel, picture buttons, earth map, flat viewer and HTML sheet commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <wx/bmpbuttn.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "browser/BrowserTestSupport.h"
+#include "browser/InfoPanelCore.h"
+#include "controls/ApplyButton.h"
+#include "controls/MyFullDiag.h"
+#include "document/SetFileTestSupport.h"
+#include "imaging/ImageFile.h"
+#include "imaging/SharedFloatImage.h"
+#include "platform/WebLauncher.h"
+
+namespace {
+
+using namespace browsertest;
+
+void WriteText(const wxString& path, const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    WriteFileBytes(path, std::string(bytes.data(), bytes.length()));
+}
+
+void WriteFloatImage(const wxString& path, FIBITMAP* image, FREE_IMAGE_FORMAT format)
+{
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    ASSERT_TRUE(FreeImage_SaveToMemory(format, image, memory, 0));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    WriteFileBytes(path, std::string(reinterpret_cast<char*>(data), size));
+    FreeImage_CloseMemory(memory);
+}
+
+class InfoPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        collection = JoinPath(folder.Path(), "sets");
+        const wxString longName = wxString::FromUTF8("Ünïcode name that is longer than forty chars");
+        MakeFolder(JoinPath(collection, "a_long"));
+        WriteText(JoinPath(collection, "a_long/a.vxl"),
+                  "[Header]\r\nICOfile = \"icon.png\"\r\nName = \"" + longName +
+                      "\"\r\nAuthor = \" \"\r\nComment = \"%s %d & more\"\r\nPREVIEWfile = \"bg.pfm\"\r\n"
+                      "GEOlat = 0\r\nGEOlong = 10\r\n[Background]\r\nBGfile = \"bg.pfm\"\r\nBGmap = 2\r\n");
+        WriteTwoColourPng(JoinPath(collection, "a_long/icon.png"), 64, 64, *wxGREEN, *wxGREEN);
+        // The background: 512 x 256 floats, the top half -0.5 / NaN / 2.0, the bottom half mid grey.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        WriteFloatImage(JoinPath(collection, "a_long/bg.pfm"),
+                        MakeFloatImage(512, 256, [&](int, int storedRow) {
+                            return storedRow >= 128 ? FloatPixel{-0.5f, nan, 2.0f} : FloatPixel{0.5f, 0.5f, 0.5f};
+                        }).get(),
+                        FIF_PFM);
+        MakeFolder(JoinPath(collection, "b_cube"));
+        WriteText(JoinPath(collection, "b_cube/b.vxl"),
+                  "[Header]\r\nName = \"Cube\"\r\nAuthor = \"\"\r\nLocation = \"Rome & Co\"\r\nComment = \"\"\r\n"
+                  "GEOlat = 45\r\nGEOlong = 0\r\n[Background]\r\nBGfile = \"missing.hdr\"\r\nBGmap = 5\r\n"
+                  "[Enviroment]\r\nEVfile = \"env.hdr\"\r\nEVmap = 1\r\n[Reflection]\r\nREFfile = \"r.hdr\"\r\n"
+                  "REFmap = 4\r\n");
+        MakeFolder(JoinPath(collection, "c_plain"));
+        WriteText(JoinPath(collection, "c_plain/c.vxl"), "[Header]\r\nName = \"Plain\"\r\nGEOlat = 0\r\n");
+        CollectionFolders = {collection};
+        CurrentCollectionFolder = collection;
+        CollectionIndex = 0;
+        browser = new MyBD(nullptr, wxID_ANY, "Browse");
+        browser->m_showMessage = [this](const wxString& message) { messages.push_back(message); };
+        browser->Show();
+        PumpFor(50);
+    }
+    void TearDown() override
+    {
+        browser->Destroy();
+        PumpFor(20);
+        SharedFloatImage.reset();
+    }
+
+    mainwindow::BuiltSkin skin;
+    SavedCollections saved;
+    TempFolder folder;
+    wxString collection;
+    MyBD* browser = nullptr;
+    std::vector<wxString> messages;
+};
+
+TEST_F(InfoPanel, APressFillsTextsAndPictureButtons)
+{
+    PressRow(*browser, 0);
+    EXPECT_EQ(browser->nameText->GetLabelText(),
+              wxString::FromUTF8("Ünïcode name that is longer than forty c") + "\nhars");
+    EXPECT_TRUE(browser->nameText->IsShown());
+    EXPECT_TRUE(browser->authorCaption->IsShown()) << "a blank author keeps its caption";
+    EXPECT_EQ(browser->authorText->GetLabelText(), " ");
+    EXPECT_FALSE(browser->locationText->IsShown());
+    EXPECT_TRUE(browser->locationCaption->IsShown());
+    EXPECT_EQ(browser->commentText->GetLabelText(), "%s %d & more");
+    EXPECT_TRUE(browser->commentCaption->IsShown());
+    EXPECT_EQ(browser->iconButton->m_overlayIcon, 3);
+    EXPECT_EQ(browser->backgroundButton->m_overlayIcon, 1) << "cylindrical";
+    EXPECT_EQ(browser->previewButton->m_overlayIcon, 1);
+    EXPECT_TRUE(browser->iconButton->IsShown());
+    EXPECT_TRUE(browser->previewButton->IsShown());
+    EXPECT_TRUE(browser->backgroundButton->IsShown());
+    EXPECT_FALSE(browser->environmentButton->IsShown());
+    EXPECT_FALSE(browser->reflectionButton->IsShown());
+    EXPECT_TRUE(browser->earthButton->IsShown()) << "longitude 10";
+    EXPECT_FALSE(browser->imageView->IsShown());
+    // The icon view's picture: the icon's 128-pixel thumbnail.
+    EXPECT_EQ(browser->iconBitmap.GetSize(), wxSize(128, 128));
+    EXPECT_EQ(mainwindow::At(browser->iconBitmap.ConvertToImage(), 10, 10), *wxGREEN);
+
+    PressRow(*browser, 1);
+    EXPECT_EQ(browser->nameText->GetLabelText(), "Cube");
+    EXPECT_FALSE(browser->authorCaption->IsShown());
+    EXPECT_FALSE(browser->commentCaption->IsShown());
+    EXPECT_TRUE(browser->locationText->IsShown());
+    EXPECT_EQ(browser->locationText->GetLabelText(), "Rome & Co");
+    EXPECT_EQ(browser->backgroundButton->m_overlayIcon, -1) << "cubic strip has no icon";
+    EXPECT_EQ(browser->environmentButton->m_overlayIcon, 0);
+    EXPECT_EQ(browser->reflectionButton->m_overlayIcon, 3);
+    EXPECT_FALSE(browser->iconButton->IsShown());
+    EXPECT_TRUE(browser->environmentButton->IsShown());
+    EXPECT_TRUE(browser->earthButton->IsShown());
+
+    PressRow(*browser, 2);  // latitude 0, no longitude line
+    EXPECT_FALSE(browser->earthButton->IsShown());
+    EXPECT_FALSE(browser->environmentButton->IsShown());
+    EXPECT_EQ(browser->authorText->GetLabelText(), " ");
+}
+
+TEST_F(InfoPanel, PicturesFitTheImageViewAndSaturate)
+{
+    PressRow(*browser, 0);
+    ClickId(*browser, ID_BD_BACKGROUND);
+    ASSERT_TRUE(browser->imageBitmap.IsOk());
+    EXPECT_EQ(browser->imageBitmap.GetSize(), wxSize(256, 128));
+    EXPECT_TRUE(browser->imageView->IsShown());
+    EXPECT_EQ(browser->mapShown, 1);
+    EXPECT_TRUE(browser->viewFlatButton->IsShown());
+    EXPECT_TRUE(browser->view3dButton->IsShown());
+    EXPECT_EQ(LastImagePath, JoinPath(collection, "a_long/bg.pfm"));
+    const wxImage picture = browser->imageBitmap.ConvertToImage();
+    EXPECT_EQ(mainwindow::At(picture, 100, 10), wxColour(0, 0, 255)) << "-0.5, NaN and 2.0, at the top";
+    const wxColour grey = mainwindow::At(picture, 100, 120);
+    EXPECT_NEAR(grey.Red(), 127, 1);
+
+    ClickId(*browser, ID_BD_PREVIEW);
+    EXPECT_EQ(browser->mapShown, 5);
+    EXPECT_FALSE(browser->viewFlatButton->IsShown());
+    ClickId(*browser, ID_BD_ICON);
+    EXPECT_EQ(browser->mapShown, 5) << "the icon leaves it";
+    EXPECT_EQ(browser->imageBitmap.GetSize(), wxSize(64, 64));
+    EXPECT_FALSE(browser->view3dButton->IsShown());
+
+    // A map file that does not load: nothing shown, but its path is the last image all the same.
+    PressRow(*browser, 1);
+    ClickId(*browser, ID_BD_BACKGROUND);
+    EXPECT_FALSE(browser->imageBitmap.IsOk());
+    EXPECT_FALSE(browser->imageView->IsShown());
+    EXPECT_EQ(LastImagePath, JoinPath(collection, "b_cube/missing.hdr"));
+    EXPECT_TRUE(browser->viewFlatButton->IsShown()) << "the set names a background";
+}
+
+TEST_F(InfoPanel, EarthMapShowsTheLocation)
+{
+    // Nothing while no set is chosen.
+    ClickId(*browser, ID_BD_EARTH);
+    EXPECT_EQ(browser->mapShown, 0);
+    EXPECT_FALSE(browser->imageBitmap.IsOk());
+
+    PressRow(*browser, 1);  // latitude 45, longitude 0
+    ClickId(*browser, ID_BD_BACKGROUND);
+    ClickId(*browser, ID_BD_EARTH);
+    ASSERT_TRUE(browser->imageBitmap.IsOk()) << "the installed world map";
+    EXPECT_EQ(browser->imageBitmap.GetSize(), wxSize(256, 128));
+    EXPECT_TRUE(browser->imageView->IsShown());
+    EXPECT_EQ(browser->mapShown, 4);
+    EXPECT_FALSE(browser->viewFlatButton->IsShown());
+    EXPECT_FALSE(browser->view3dButton->IsShown());
+    EXPECT_EQ(mainwindow::At(browser->imageBitmap.ConvertToImage(), 127, 63), wxColour(255, 0, 0));
+
+    // Without a world map the picture is empty.
+    TempFolder empty;
+    ::setenv("TESSARO_PROGRAM_DIR", empty.Path().utf8_str(), 1);
+    EXPECT_FALSE(browser->MakeEarthMapBitmap(45.0f, 0.0f).IsOk());
+    ::setenv("TESSARO_PROGRAM_DIR", TESSARO_BUILD_DIR, 1);
+}
+
+// Answers the flat viewer: notes what it was built with and closes it.
+class ViewerAnswer : public wxModalDialogHook
+{
+public:
+    ViewerAnswer() { Register(); }
+    ~ViewerAnswer() override { Unregister(); }
+    int viewers = 0;
+    wxSize picture;
+    bool slotHeld = true;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* viewer = dynamic_cast<MyFullDiag*>(dialog))
+        {
+            ++viewers;
+            picture = viewer->m_canvas->m_bitmap.GetSize();
+            slotHeld = static_cast<bool>(SharedFloatImage);
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(InfoPanel, FlatViewerOpensTheMapShown)
+{
+    ViewerAnswer answer;
+    ClickId(*browser, ID_BD_VIEW_FLAT);  // nothing chosen
+    EXPECT_EQ(answer.viewers, 0);
+
+    PressRow(*browser, 0);
+    ClickId(*browser, ID_BD_BACKGROUND);
+    ClickId(*browser, ID_BD_VIEW_FLAT);
+    EXPECT_EQ(answer.viewers, 1);
+    EXPECT_EQ(answer.picture, wxSize(512, 256)) << "full size";
+    EXPECT_FALSE(SharedFloatImage) << "the slot is empty afterwards";
+
+    ClickId(*browser, ID_BD_PREVIEW);  // not a map: no viewer
+    ClickId(*browser, ID_BD_VIEW_FLAT);
+    EXPECT_EQ(answer.viewers, 1);
+    PressRow(*browser, 1);
+    ClickId(*browser, ID_BD_BACKGROUND);  // the file is missing
+    ClickId(*browser, ID_BD_VIEW_FLAT);
+    EXPECT_EQ(answer.viewers, 1);
+    EXPECT_FALSE(SharedFloatImage);
+}
+
+class Sheets : public InfoPanel
+{
+protected:
+    void SetUp() override
+    {
+        InfoPanel::SetUp();
+        savedChooser = g_sheetPathChooser;
+        savedLauncher = g_launchBrowser;
+        g_sheetPathChooser = [this](wxWindow*, const wxString& message, const wxString& start,
+                                    const wxString& name) -> std::optional<wxString> {
+            asked.push_back(message + "|" + start + "|" + name);
+            return answer;
+        };
+        g_launchBrowser = [this](const wxString& address) { launched.push_back(address); };
+        out = JoinPath(folder.Path(), "out dir #1");
+        MakeFolder(out);
+    }
+    void TearDown() override
+    {
+        g_sheetPathChooser = savedChooser;
+        g_launchBrowser = savedLauncher;
+        InfoPanel::TearDown();
+    }
+
+    SheetPathChooser savedChooser;
+    BrowserLauncher savedLauncher;
+    std::optional<wxString> answer;
+    std::vector<wxString> asked;
+    std::vector<wxString> launched;
+    wxString out;
+};
+
+TEST_F(Sheets, ContentSheetWritesThePageAndOpensIt)
+{
+    PressRow(*browser, 0);
+    ClickId(*browser, ID_BD_CONTENT_SHEET);  // cancelled
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Choose HTML Output Dir for content sheet|" + collection + "|a.html");
+    EXPECT_TRUE(launched.empty());
+    wxArrayString written;
+    EXPECT_EQ(wxDir::GetAllFiles(out, &written), 0u);
+
+    const wxString page = JoinPath(out, "a%b.html");
+    answer = page;
+    ClickId(*browser, ID_BD_CONTENT_SHEET);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], wxFileName::FileNameToURL(wxFileName(page)));
+    EXPECT_TRUE(launched[0].Contains("out%20dir%20%231/a%25b.html")) << launched[0];
+    const std::string html = ReadFileBytes(page);
+    EXPECT_NE(html.find("<img src=\"html_icon_icon.jpg\">"), std::string::npos);
+    EXPECT_NE(html.find("Filename: " + std::string(JoinPath(collection, "a_long/a.vxl").utf8_str())),
+              std::string::npos);
+    EXPECT_TRUE(IsRegularFile(JoinPath(out, "html_icon_icon.jpg")));
+    EXPECT_TRUE(IsRegularFile(JoinPath(out, "html_bg_bg.jpg")));
+    EXPECT_TRUE(messages.empty());
+
+    // A page that cannot be written: one message, the page left as it was, nothing opened.
+    const std::string before = ReadFileBytes(page);
+    {
+        FileSizeLimit full(200);
+        ClickId(*browser, ID_BD_CONTENT_SHEET);
+    }
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(page), before);
+}
+
+TEST_F(Sheets, ContactSheetCoversEverySetWhateverTheFilter)
+{
+    browser->filterField->SetValue("Cube");
+    LastImagePath = "/last/one.hdr";
+    answer = JoinPath(out, "index.html");
+    ClickId(*browser, ID_BD_CONTACT_SHEET);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Choose HTML Output Dir for Contact Sheet|" + collection + "|index.html");
+    ASSERT_EQ(launched.size(), 1u);
+    const std::string html = ReadFileBytes(JoinPath(out, "index.html"));
+    EXPECT_NE(html.find("Filename: /last/one.hdr"), std::string::npos);
+    EXPECT_NE(html.find("<b>Cube</b>"), std::string::npos);
+    EXPECT_NE(html.find(std::string(wxString::FromUTF8("<b>Ünïcode").utf8_str())), std::string::npos);
+    EXPECT_NE(html.find("<img src=\"html_icon0.jpg\">"), std::string::npos);
+    EXPECT_TRUE(IsRegularFile(JoinPath(out, "html_icon0.jpg")));
+    EXPECT_FALSE(IsRegularFile(JoinPath(out, "html_icon1.jpg"))) << "the second set has no icon";
+    EXPECT_NE(html.find("<b>Plain</b>"), std::string::npos);
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,541 @@
+// The collection browser: its grid and thumbnails, filters, collection switch, the commands that end it, and
+// the browse loop of the main window, each run answered by a script as a user would.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include "browser/BrowserTestSupport.h"
+#include "controls/ApplyButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyIcns.h"
+#include "controls/MyPopup.h"
+#include "setdoc/MyFrameSave.h"
+#include "skin/MainWindowIds.h"
+
+namespace {
+
+using namespace browsertest;
+
+class Browser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = folder.Path();
+        collection = JoinPath(root, "sets");
+        WriteCollection(collection, {{"alps", "Alps"}, {"beach", "Beach"}, {"city", "City"}});
+        CollectionFolders = {collection, JoinPath(root, "other"), JoinPath(root, "empty")};
+        CurrentCollectionFolder = collection;
+        CollectionIndex = 0;
+        WriteCollection(JoinPath(root, "other"), {{"desert", "Desert"}, {"forest", "Forest"}});
+        MakeFolder(JoinPath(root, "empty"));
+    }
+
+    // A browser as the main window makes it, not shown.
+    MyBD* NewBrowser() { return new MyBD(nullptr, wxID_ANY, "Browse"); }
+
+    mainwindow::BuiltSkin skin;
+    SavedCollections saved;
+    TempFolder folder;
+    wxString root;
+    wxString collection;
+};
+
+TEST_F(Browser, ScanMakesTheGridAndItsThumbnails)
+{
+    // A set whose icon is missing, one with none at all.
+    WriteCollection(collection, {{"dusk", "Dusk", "", "ICOfile = \"gone.png\"\r\n", false},
+                                 {"empty", "Empty", "", "", false}});
+    MyBD* browser = NewBrowser();
+    MyBrowseCanvas* grid = browser->grid;
+    ASSERT_EQ(grid->entryCount, 5);
+    EXPECT_EQ(grid->thumbCount, 5);
+    EXPECT_EQ(browser->result, BROWSE_NONE);
+    // The scrolled height follows the rows (the window is made lower so that they do not fit).
+    grid->SetSize(335, 100);
+    EXPECT_EQ(grid->GetVirtualSize().y, 5 * kGridRowHeight);
+    // Listing: alps, beach, city, dusk, empty; entry 0 is the last listed.
+    EXPECT_EQ(grid->entryName[0], "Empty");
+    EXPECT_EQ(grid->entryName[4], "Alps");
+    const wxImage alps = grid->entryThumb[4].ConvertToImage();
+    ASSERT_EQ(alps.GetSize(), wxSize(50, 50));
+    // 64 x 32, red over blue, comes out 50 x 25 at the top left, upright, on black.
+    EXPECT_EQ(mainwindow::At(alps, 10, 3), *wxRED);
+    EXPECT_EQ(mainwindow::At(alps, 10, 20), *wxBLUE);
+    EXPECT_EQ(mainwindow::At(alps, 10, 30), *wxBLACK);
+    EXPECT_FALSE(grid->entryThumb[1].IsOk());  // dusk: the icon file is missing
+    EXPECT_FALSE(grid->entryThumb[0].IsOk());
+
+    // Whatever the result was, a scan that finds sets leaves none.
+    browser->result = BROWSE_REOPEN;
+    browser->ScanCollection();
+    EXPECT_EQ(browser->result, BROWSE_NONE);
+    EXPECT_EQ(browser->scanCount, 2);
+
+    CurrentCollectionFolder = JoinPath(root, "missing");
+    browser->result = BROWSE_REOPEN;
+    browser->ScanCollection();
+    EXPECT_EQ(grid->entryCount, 0);
+    EXPECT_TRUE(grid->entryThumb.empty());
+    EXPECT_EQ(grid->GetVirtualSize().y, grid->GetClientSize().y) << "nothing to scroll";
+    EXPECT_EQ(browser->result, BROWSE_REOPEN) << "no set, no thumbnail";
+    browser->Destroy();
+}
+
+TEST_F(Browser, LayoutAndStateAtConstruction)
+{
+    CollectionIndex = 5;  // beyond the three folders
+    MyBD* browser = NewBrowser();
+    const wxSize client = browser->GetClientSize();
+    EXPECT_EQ(browser->okButton->GetPosition(), wxPoint(605, client.y - 28));
+    EXPECT_EQ(browser->cancelButton->GetPosition(), wxPoint(580, client.y - 28));
+    EXPECT_EQ(browser->collectionPopup->m_selection, 0);
+    EXPECT_EQ(browser->collectionPopup->GetString(99), collection);
+    EXPECT_EQ(browser->collectionPopup->m_itemCount, 3);
+    EXPECT_EQ(browser->nameCheck->m_state, 1);
+    EXPECT_EQ(browser->commentCheck->m_state, 1);
+    EXPECT_TRUE(browser->newIcon->IsShown());
+    EXPECT_TRUE(browser->contactSheetIcon->IsShown());
+    for (wxWindow* hidden : std::initializer_list<wxWindow*>{
+             browser->editIcon, browser->duplicateIcon, browser->deleteIcon, browser->contentSheetIcon,
+             browser->iconButton, browser->previewButton, browser->backgroundButton, browser->environmentButton,
+             browser->reflectionButton, browser->earthButton, browser->view3dButton, browser->viewFlatButton})
+        EXPECT_FALSE(hidden->IsShown()) << hidden->GetId();
+    EXPECT_EQ(browser->chosenEntry, -1);
+    EXPECT_EQ(browser->chosenListing, -1);
+    EXPECT_EQ(browser->result, BROWSE_NONE);
+    browser->Destroy();
+}
+
+TEST_F(Browser, APressSelectsTheSetDrawnInThatRow)
+{
+    MyBD* browser = NewBrowser();
+    browser->Show();
+    PumpFor(50);
+    PressRow(*browser, 0);  // the first listed: alps, entry 2
+    EXPECT_EQ(browser->chosenListing, 0);
+    EXPECT_EQ(browser->chosenEntry, 2);
+    EXPECT_EQ(browser->grid->selectedEntry, 2);
+    EXPECT_EQ(browser->chosenSetFile, JoinPath(collection, "alps/alps.vxl"));
+    EXPECT_EQ(browser->chosenSetFolder, JoinPath(collection, "alps"));
+    EXPECT_EQ(browser->iconBitmap.GetWidth(), 128);
+    EXPECT_TRUE(browser->editIcon->IsShown());
+    EXPECT_TRUE(browser->deleteIcon->IsShown());
+    EXPECT_TRUE(browser->duplicateIcon->IsShown());
+    EXPECT_TRUE(browser->contentSheetIcon->IsShown());
+
+    // Filtered to one set, the rows below it are empty: a press there selects nothing, and Delete then asks
+    // nothing about a set the user cannot see.
+    browser->filterField->SetValue("c");
+    EXPECT_EQ(browser->grid->filterText, "c");
+    PressRow(*browser, 0);
+    EXPECT_EQ(browser->chosenSetFile, JoinPath(collection, "city/city.vxl"));
+    browser->chosenListing = -1;
+    browser->chosenEntry = -1;
+    PressRow(*browser, 2);
+    EXPECT_EQ(browser->chosenListing, -1);
+    {
+        BrowserScript script({});
+        ClickId(*browser, ID_BD_DELETE);
+        EXPECT_EQ(script.removeQuestions, 0);
+    }
+    EXPECT_TRUE(wxDirExists(JoinPath(collection, "alps")));
+
+    // A press at x or y 0 is none.
+    browser->grid->clickX = 0;
+    browser->grid->clickY = 10;
+    SendMouse(browser, wxEVT_LEFT_DOWN, 400, 300);
+    EXPECT_EQ(browser->chosenListing, -1);
+    browser->Destroy();
+}
+
+TEST_F(Browser, APressOnTheSurfaceReselectsUnderTheLastClickAndTheWheelScrolls)
+{
+    std::vector<SetOnDisk> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back({wxString::Format("set%02d", i), wxString::Format("Set %02d", i)});
+    WriteCollection(collection, many);
+    MyBD* browser = NewBrowser();
+    browser->Show();
+    PumpFor(50);
+    PressRow(*browser, 1);  // beach
+    EXPECT_EQ(browser->chosenSetFile, JoinPath(collection, "beach/beach.vxl"));
+    // The filter now puts another set in that row; a press on the dialog's own surface takes it.
+    browser->filterField->SetValue("Set");
+    SendMouse(browser, wxEVT_LEFT_DOWN, 600, 250);
+    EXPECT_EQ(browser->chosenSetFile, JoinPath(collection, "set01/set01.vxl"));
+
+    int x = -1;
+    int y = -1;
+    browser->grid->GetViewStart(&x, &y);
+    EXPECT_EQ(y, 0);
+    SendMouse(browser, wxEVT_MOUSEWHEEL, 600, 250, -120);
+    browser->grid->GetViewStart(&x, &y);
+    EXPECT_EQ(y * 20, 80) << "one wheel step down moves the grid 80 pixels";
+    SendMouse(browser, wxEVT_MOUSEWHEEL, 600, 250, 120);
+    SendMouse(browser, wxEVT_MOUSEWHEEL, 600, 250, 120);
+    browser->grid->GetViewStart(&x, &y);
+    EXPECT_EQ(y, 0) << "and stops at the top";
+
+    // Clicks on a scrolled grid are kept in scrolled coordinates.
+    browser->filterField->SetValue("");
+    browser->grid->Scroll(0, 7);  // 140 pixels: row 2 at the top
+    PressRow(*browser, 0);
+    EXPECT_EQ(browser->grid->clickY, 140 + 30);
+    EXPECT_EQ(browser->chosenSetFile, JoinPath(collection, "city/city.vxl"));
+    browser->Destroy();
+}
+
+TEST_F(Browser, FiltersNarrowTheListWithoutRescanning)
+{
+    WriteCollection(collection, {{"nm", "Zebra", "north"}});
+    MyBD* browser = NewBrowser();
+    const int scans = browser->scanCount;
+    browser->filterField->SetValue("n");
+    EXPECT_EQ(DrawnEntries(*browser->grid).size(), 1u);  // the comment "north"
+    ClickId(*browser, ID_BD_COMMENT_FILTER);
+    EXPECT_EQ(browser->commentCheck->m_state, 0);
+    EXPECT_EQ(browser->grid->filterByComment, 0);
+    EXPECT_TRUE(DrawnEntries(*browser->grid).empty());
+    browser->filterField->SetValue("z");
+    EXPECT_EQ(DrawnEntries(*browser->grid).size(), 1u);
+    ClickId(*browser, ID_BD_NAME_FILTER);
+    EXPECT_EQ(browser->nameCheck->m_state, 0);
+    EXPECT_TRUE(DrawnEntries(*browser->grid).empty());
+    ClickId(*browser, ID_BD_NAME_FILTER);
+    EXPECT_EQ(browser->grid->filterByName, 1);
+    EXPECT_EQ(browser->scanCount, scans);
+    browser->Destroy();
+}
+
+TEST_F(Browser, SwitchingCollectionsRescansAndResetsTheChoice)
+{
+    MyBD* browser = NewBrowser();
+    browser->Show();
+    PumpFor(50);
+    PressRow(*browser, 2);
+    const wxString chosen = browser->chosenSetFile;
+    browser->filterField->SetValue("");
+    ClickId(*browser, ID_BD_NAME_FILTER);  // unticked
+    const auto choose = [&](int selection) {
+        browser->collectionPopup->m_selection = selection;
+        wxCommandEvent event(wxEVT_COMBOBOX, ID_BD_COLLECTION);
+        event.SetEventObject(browser->collectionPopup);
+        browser->collectionPopup->GetEventHandler()->ProcessEvent(event);
+    };
+
+    const int scans = browser->scanCount;
+    choose(0);  // the current collection: nothing happens
+    choose(7);  // no such folder
+    EXPECT_EQ(browser->scanCount, scans);
+    EXPECT_EQ(browser->chosenEntry, 0);
+
+    browser->filterField->SetValue("D");
+    choose(1);
+    EXPECT_EQ(browser->scanCount, scans + 1);
+    EXPECT_EQ(CurrentCollectionFolder, JoinPath(root, "other"));
+    EXPECT_EQ(CollectionIndex, 1);
+    EXPECT_EQ(browser->grid->entryCount, 2);
+    EXPECT_EQ(browser->result, BROWSE_NONE);
+    EXPECT_EQ(browser->filterField->GetValue(), "D");
+    EXPECT_EQ(browser->grid->filterText, "D");
+    EXPECT_EQ(browser->nameCheck->m_state, 1);
+    EXPECT_EQ(browser->grid->filterByName, 1);
+    EXPECT_EQ(browser->chosenEntry, -1);
+    EXPECT_EQ(browser->chosenListing, -1);
+    EXPECT_EQ(browser->grid->selectedEntry, -1);
+    EXPECT_EQ(browser->chosenSetFile, chosen) << "OK still opens the set chosen before";
+    EXPECT_FALSE(browser->iconButton->IsShown());
+
+    choose(2);  // a collection without sets asks to be reopened
+    EXPECT_EQ(browser->grid->entryCount, 0);
+    EXPECT_EQ(browser->result, BROWSE_REOPEN);
+    browser->Destroy();
+}
+
+TEST_F(Browser, GridDrawsRowsAlternatingOverDrawnRows)
+{
+    g_skinColours.CE1bg = wxColour(10, 20, 30);
+    g_skinColours.CE2bg = wxColour(40, 50, 60);
+    g_skinColours.Cinputsel = wxColour(200, 100, 0);
+    g_skinColours.Cinputfg = wxColour(255, 255, 255);
+    CollectionModel model;
+    // Listing: A, hidden, B, C (comment of 46 characters), D (45).
+    const std::vector<std::pair<wxString, wxString>> listed = {
+        {"A", "x"}, {"", ""}, {"B", "x"}, {"C", wxString('w', 46)}, {"D", wxString('w', 45)}};
+    model.entryCount = static_cast<int>(listed.size());
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+    {
+        model.entryName.push_back(it->first);
+        model.entryComment.push_back(it->second);
+        model.entryAuthor.push_back(" ");
+    }
+    model.selectedEntry = model.EntryOf(2);  // B
+    wxBitmap bitmap(350, 4 * kGridRowHeight);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        DrawCollectionGrid(dc, model, {});
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const wxColour rows[] = {g_skinColours.CE1bg, g_skinColours.Cinputsel, g_skinColours.CE1bg,
+                             g_skinColours.CE2bg};
+    for (int r = 0; r < 4; ++r)
+    {
+        EXPECT_EQ(mainwindow::At(image, 300, r * kGridRowHeight + 5), rows[r]) << r;
+        EXPECT_EQ(mainwindow::At(image, 30, r * kGridRowHeight + 30), g_skinColours.CE1bg) << "thumbnail square";
+    }
+    // The second comment line: drawn for 46 characters (row 2), not for 45 (row 3).
+    const auto inkIn = [&](int row) {
+        int ink = 0;
+        for (int y = row * kGridRowHeight + 50; y < row * kGridRowHeight + 66; ++y)
+            for (int x = 80; x < 100; ++x)
+                ink += mainwindow::At(image, x, y) != rows[row];
+        return ink;
+    };
+    EXPECT_GT(inkIn(2), 0);
+    EXPECT_EQ(inkIn(3), 0);
+    SetSkinColourDefaults(g_skinColours);
+}
+
+// The browse loop, driven through the main window.
+class BrowseLoop : public Browser
+{
+protected:
+    void SetUp() override
+    {
+        Browser::SetUp();
+        frame = new MyFrame("Tessaro");
+        frame->m_showWriteFailure = [this](const wxString& message) { messages.push_back(message); };
+        savedChooser = g_saveSetChooser;
+        g_saveSetChooser = [this](wxWindow*, const wxString&) -> std::optional<wxString> {
+            ++saveQuestions;
+            return std::nullopt;
+        };
+    }
+    void TearDown() override
+    {
+        g_saveSetChooser = savedChooser;
+        frame->Destroy();
+        PumpFor(20);
+    }
+    void Browse()
+    {
+        wxCommandEvent menu(wxEVT_MENU, ID_BROWSE);
+        frame->GetEventHandler()->ProcessEvent(menu);
+    }
+
+    MyFrame* frame = nullptr;
+    std::vector<wxString> messages;
+    SaveSetChooser savedChooser;
+    int saveQuestions = 0;
+};
+
+TEST_F(BrowseLoop, EndingWithoutAChoiceChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        BrowserScript::Step step;
+    };
+    const Case cases[] = {
+        {"Cancel", [](MyBD& b) { ClickId(b, ID_BD_CANCEL); }},
+        {"close box", [](MyBD& b) { b.Close(); }},
+        {"OK with no set chosen", [](MyBD& b) { ClickId(b, ID_BD_OK); }},
+        {"Edit with no set chosen", [](MyBD& b) { ClickId(b, ID_BD_EDIT); }},
+        {"a switch to sets, then Cancel",
+         [](MyBD& b) {
+             b.collectionPopup->m_selection = 1;
+             wxCommandEvent event(wxEVT_COMBOBOX, ID_BD_COLLECTION);
+             b.GetEventHandler()->ProcessEvent(event);
+             ClickId(b, ID_BD_CANCEL);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CurrentCollectionFolder = collection;
+        frame->m_nameText->SetValue("Kept");
+        BrowserScript script({c.step});
+        Browse();
+        EXPECT_EQ(script.browsersRun, 1);
+        EXPECT_EQ(frame->m_header.name, "Kept");
+        EXPECT_EQ(frame->m_hasSetPath, 0);
+        EXPECT_EQ(frame->m_setPath, "");
+    }
+}
+
+TEST_F(BrowseLoop, AnEmptyCollectionThenCancelOpensOneMoreBrowser)
+{
+    BrowserScript script({[](MyBD& b) {
+        b.collectionPopup->m_selection = 2;
+        wxCommandEvent event(wxEVT_COMBOBOX, ID_BD_COLLECTION);
+        b.GetEventHandler()->ProcessEvent(event);
+        ClickId(b, ID_BD_CANCEL);
+    }});
+    Browse();
+    EXPECT_EQ(script.browsersRun, 2);
+    EXPECT_EQ(CurrentCollectionFolder, JoinPath(root, "empty"));
+}
+
+TEST_F(BrowseLoop, NewClearsTheEditor)
+{
+    frame->m_nameText->SetValue("Old");
+    frame->m_hasSetPath = 1;
+    BrowserScript script({[](MyBD& b) { ClickId(b, ID_BD_NEW); }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_NEW);
+    EXPECT_EQ(frame->m_header.name, "");
+    EXPECT_EQ(frame->m_hasSetPath, 0);
+}
+
+TEST_F(BrowseLoop, DoubleClickEditAndOkOpenTheSet)
+{
+    struct Case
+    {
+        const char* what;
+        BrowserScript::Step step;
+        wxString name, folder;
+    };
+    const Case cases[] = {
+        {"double click", [](MyBD& b) { DoubleClickRow(b, 1); }, "Beach", "beach"},
+        {"press, Edit", [](MyBD& b) { PressRow(b, 2); ClickId(b, ID_BD_EDIT); }, "City", "city"},
+        {"press, OK", [](MyBD& b) { PressRow(b, 0); ClickId(b, ID_BD_OK); }, "Alps", "alps"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BrowserScript script({c.step});
+        EXPECT_EQ(frame->RunBrowser(), BROWSE_EDIT);
+        EXPECT_EQ(frame->m_header.name, c.name);
+        EXPECT_EQ(frame->m_setPath, JoinPath(collection, c.folder + "/" + c.folder + ".vxl"));
+        EXPECT_EQ(frame->m_setFolder, JoinPath(collection, c.folder));
+        EXPECT_EQ(frame->m_hasSetPath, 1);
+    }
+}
+
+TEST_F(BrowseLoop, ASetThatFailsToReadLeavesNoPathToSaveOver)
+{
+    frame->m_setPath = "/somewhere/old.vxl";
+    frame->m_hasSetPath = 1;
+    const wxString file = JoinPath(collection, "beach/beach.vxl");
+    BrowserScript script({[&](MyBD& b) {
+        PressRow(b, 1);
+        wxRemoveFile(file);  // gone between the scan and the opening
+        ClickId(b, ID_BD_OK);
+    }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_EDIT);
+    EXPECT_EQ(frame->m_hasSetPath, 0);
+    EXPECT_NE(frame->m_setPath, file);
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->GetEventHandler()->ProcessEvent(save);
+    EXPECT_EQ(saveQuestions, 1) << "Save asks where to write";
+    EXPECT_FALSE(wxFileExists(file));
+}
+
+TEST_F(BrowseLoop, TheMainWindowsCollectionChoiceIsWhatTheNextBrowserShows)
+{
+    frame->m_collectionPopup->m_selection = 1;
+    wxCommandEvent chosen(wxEVT_COMBOBOX, ID_COLLECTION_POPUP);
+    chosen.SetEventObject(frame->m_collectionPopup);
+    frame->m_collectionPopup->GetEventHandler()->ProcessEvent(chosen);
+
+    wxString shown;
+    int entries = -1;
+    BrowserScript script({[&](MyBD& b) {
+        shown = b.collectionPopup->GetString(99);
+        entries = b.grid->entryCount;
+    }});
+    frame->RunBrowser();
+    EXPECT_EQ(shown, JoinPath(root, "other"));
+    EXPECT_EQ(entries, 2);
+}
+
+TEST_F(BrowseLoop, DuplicateCopiesTheChosenSetAndReopens)
+{
+    const wxString copyFolder = JoinPath(collection, "copy");
+    MakeFolder(copyFolder);
+    BrowserScript script({[](MyBD& b) {
+        PressRow(b, 0);  // alps: listing 0, entry 2
+        EXPECT_EQ(b.chosenEntry, 2);
+        ClickId(b, ID_BD_DUPLICATE);
+    }});
+    script.duplicateTo = copyFolder;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(script.duplicateQuestions, 1);
+    EXPECT_TRUE(wxFileExists(JoinPath(copyFolder, "alps.vxl")));
+    EXPECT_EQ(ReadFileBytes(JoinPath(copyFolder, "icon.png")),
+              ReadFileBytes(JoinPath(collection, "alps/icon.png")));
+    EXPECT_TRUE(messages.empty());
+
+    // Cancelled: nothing copied, the browser stays open (the script then cancels it).
+    BrowserScript cancelled({[](MyBD& b) {
+        PressRow(b, 1);
+        ClickId(b, ID_BD_DUPLICATE);
+        EXPECT_TRUE(b.IsModal());
+    }});
+    cancelled.duplicateAnswer = 0;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_NONE);
+    EXPECT_FALSE(wxFileExists(JoinPath(copyFolder, "beach.vxl")));
+
+    // Refused (into the set's own folder): one message, the browser stays open.
+    BrowserScript refused({[](MyBD& b) {
+        PressRow(b, 1);
+        ClickId(b, ID_BD_DUPLICATE);
+        EXPECT_TRUE(b.IsModal());
+    }});
+    refused.duplicateTo = JoinPath(collection, "beach");
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_NONE);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(BrowseLoop, DeleteRemovesTheChosenSetAndReopens)
+{
+    BrowserScript script({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_DELETE);
+    }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(script.removeQuestions, 1);
+    EXPECT_FALSE(wxDirExists(JoinPath(collection, "alps")));
+    EXPECT_TRUE(wxDirExists(JoinPath(collection, "beach")));
+    EXPECT_TRUE(messages.empty());
+
+    // Answered no: nothing removed, reopened all the same.
+    BrowserScript kept({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_DELETE);
+    }});
+    kept.removeAnswer = 0;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_TRUE(wxDirExists(JoinPath(collection, "beach")));
+
+    // A folder that is a collection itself is refused: one message, still reopened.
+    CollectionFolders.push_back(JoinPath(collection, "beach"));
+    BrowserScript refused({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_DELETE);
+    }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(wxFileExists(JoinPath(collection, "beach/beach.vxl")));
+
+    // Through the menu the loop runs a fresh browser after each reopen, each on the collection as it now is.
+    std::vector<int> counts;
+    BrowserScript loop({[&](MyBD& b) {
+                            counts.push_back(b.grid->entryCount);
+                            PressRow(b, 1);
+                            ClickId(b, ID_BD_DELETE);
+                        },
+                        [&](MyBD& b) { counts.push_back(b.grid->entryCount); }});
+    CollectionFolders.pop_back();
+    Browse();
+    EXPECT_EQ(loop.browsersRun, 2);
+    EXPECT_EQ(counts, (std::vector<int>{2, 1}));
+}
+
+}  // namespace
