@@ -29,6 +29,10 @@ class wxStaticText;
 class wxTextCtrl;
 struct ReadSet;
 
+// A text field's handler storing the field's text into `target`: a field too short for the stored text does not
+// cut it unless the user edited the field.
+void StoreFieldText(wxString& target, const wxCommandEvent& event);
+
 // The size of the main window's sliders, 138 x 15 once the main window is built; the object-map and plate-import
 // dialogs size their sliders from it.
 extern wxSize SliderSize;
@@ -93,6 +97,9 @@ public:
     // Tells the user that a file could not be written; when empty, a message box.
     std::function<void(const wxString& message)> m_showWriteFailure;
     void ShowWriteFailure(const wxString& message);
+    // Tells the user why a file was refused or an image not loaded; when empty, a message box.
+    std::function<void(const wxString& message)> m_tellUser;
+    void TellUser(const wxString& message);
     // Asks for a file to open (title, start folder, wildcard): its path, or empty when the user cancelled; when
     // empty, the file dialog.
     std::function<wxString(const wxString& title, const wxString& folder, const wxString& wildcard)> m_chooseFile;
@@ -202,6 +209,7 @@ public:
     wxStaticText* m_highValue = nullptr;
     wxStaticText* m_lowValue = nullptr;
     wxStaticText* m_midValue = nullptr;
+    wxStaticText* m_imageMissingNote = nullptr;  // says so when the page's image is named but not loaded
 
     MyPopup* m_projectionPopup = nullptr;
 
@@ -245,7 +253,11 @@ public:
     wxBitmapButton* m_colourBar = nullptr;  // shows m_colourBarBitmap
     wxBitmap m_sunSwatch;  // 15 x 15 in the sun's colour
 
+    // A page button's picture while its page has none: black, 50 x 50.
+    static wxBitmap BlankPageThumbnail();
+
 protected:
+    void SunSwitchOff() override;
     void ReleaseThumbnails() override;
     void ResetPlateView() override;
 
@@ -268,7 +280,8 @@ private:
     void OnNameText(wxCommandEvent& event);
     void OnOpenSet(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
-    void LoadSetImages(const ReadSet& set);
+    // Loads the icon, preview and map images the set names; returns the names of those that did not load.
+    std::vector<wxString> LoadSetImages(const ReadSet& set);
 
     // The panel refresh.
     std::vector<wxWindow*> PanelGroupWindows(PanelGroup group) const;
