@@ -10,32 +10,40 @@ std::vector<wxString> ArgumentsAfterProgram(const wxArrayString& argv)
 }
 
 CommandLinePlan PlanCommandLine(const std::vector<wxString>& arguments, bool bstart,
-                                const std::function<bool(const wxString&)>& exists)
+                                const std::function<SetFileProblem(const wxString&)>& pathProblem)
 {
     CommandLinePlan plan;
     plan.bstart = bstart;
     for (const wxString& argument : arguments)
     {
-        if (argument.Contains("-b"))
+        if (argument == "-b")
         {
             plan.bstart = true;
             plan.opened = false;
             continue;
         }
-        if (!exists(argument))
+        const SetFileProblem problem = pathProblem(argument);
+        if (problem != SetFileProblem::None)
+        {
+            plan.actions.push_back({CommandLineStep::Refuse, argument, wxString(), problem});
             continue;
+        }
         const wxFileName file(argument);
         const wxString extension = file.GetExt();
-        if (extension.Contains("vxl") || extension.Contains("VXL"))
+        const bool set = extension.Contains("vxl") || extension.Contains("VXL");
+        const bool image = extension.Contains("exr") || extension.Contains("hdr") || extension.Contains("pfm");
+        if (set)
         {
             plan.actions.push_back({CommandLineStep::ReadSet, argument, file.GetPath(wxPATH_GET_VOLUME)});
             plan.opened = true;
         }
-        if (extension.Contains("exr") || extension.Contains("hdr") || extension.Contains("pfm"))
+        if (image)
         {
             plan.actions.push_back({CommandLineStep::CreateSet, argument, wxString()});
             plan.opened = true;
         }
+        if (!set && !image)
+            plan.actions.push_back({CommandLineStep::Refuse, argument, wxString(), SetFileProblem::NotSetName});
     }
     return plan;
 }

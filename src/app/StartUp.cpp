@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include "app/CommandLine.h"
+#include "document/SetFileLines.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
 #include "browser/BrowseResult.h"
@@ -23,7 +24,7 @@ void ResetEditorForStart(MyFrame& frame)
     frame.m_bigPreview->m_shownMap = MAP_ICON;
     for (wxBitmap* thumb :
          {&frame.m_iconThumb, &frame.m_bgThumb, &frame.m_envThumb, &frame.m_refThumb, &frame.m_platesThumb})
-        *thumb = wxBitmap(50, 50, 24);
+        *thumb = MyFrame::BlankPageThumbnail();
     frame.m_previewBitmap = wxBitmap(500, 250, 24);
     frame.m_sunSwatch = wxBitmap(15, 15, 24);
     frame.m_sunOnOffSwitch->m_latched = 0;
@@ -63,6 +64,8 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     LoadSkinBitmaps();
 
     auto* frame = new MyFrame("Tessaro");
+    if (options.tellUser)
+        frame->m_tellUser = options.tellUser;
     SetSettingsDefaults();
     LoadFilmLut();
     frame->m_askOnQuit = 1;
@@ -77,7 +80,7 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     ResetEditorForStart(*frame);
     frame->RefreshPanel();
 
-    const CommandLinePlan plan = PlanCommandLine(options.arguments, AppSettings.Bstart, IsRegularFile);
+    const CommandLinePlan plan = PlanCommandLine(options.arguments, AppSettings.Bstart, ProblemOfSetPath);
     AppSettings.Bstart = plan.bstart;
     for (const CommandLineAction& action : plan.actions)
     {
@@ -93,6 +96,8 @@ MyFrame* StartTessaro(const StartUpOptions& options)
                 frame->m_setFolder = action.folder;
             }
         }
+        else if (action.step == CommandLineStep::Refuse)
+            frame->TellUser(SetFileRefusal(action.path, action.problem));
         else
         {
             frame->Show();

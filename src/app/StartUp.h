@@ -29,6 +29,7 @@ struct StartUpOptions
     std::function<bool(MyFrame&, const wxString& path, const wxString& folder)> readSet;  // false: not read
     std::function<void(MyFrame&, const wxString& path)> createSet;
     std::function<int(MyFrame&)> runBrowser;  // returns a BrowseResult
+    std::function<void(const wxString& message)> tellUser;  // the window's messages (why a file was refused)
 };
 
 // Starts the editor: image library, skin, the hidden main window, settings, an empty set, the command line and

@@ -42,6 +42,7 @@ void ClearHeaderFields(SetHeader& header)
     header.north = 0.0;
     header.height = 0.0;
     header.iconPresent = 0;
+    header.iconKept = 0;
 }
 
 void ClearMapFields(MapSlot& map, float gamma)
@@ -49,6 +50,7 @@ void ClearMapFields(MapSlot& map, float gamma)
     map.file.clear();
     map.comment.clear();
     map.present = 0;
+    map.kept = 0;
     map.u = 0.0f;
     map.v = 0.0f;
     map.multiply = 1.0f;
@@ -61,6 +63,7 @@ void ClearMapFields(MapSlot& map, float gamma)
 
 void SetDocument::ClearDocument(LightList* lights, PlateList* plates)
 {
+    SunSwitchOff();
     m_sunOn = 0;
     if (lights)
         lights->ClearLights();

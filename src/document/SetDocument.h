@@ -63,8 +63,11 @@ struct SetDocument
     void ClearDocument(LightList* lights, PlateList* plates);
 
 protected:
+    // The window's sun switch shows the sun as off; first, with the sun flag.
+    virtual void SunSwitchOff() {}
     // The plate view lives with the windows; it is reset after the plates' move mode and before the plate list.
     virtual void ResetPlateView() {}
-    // The window's thumbnails of the maps are released between the float copies and the set path.
+    // The window's thumbnails of the maps are released, and the page buttons show the blank ones, between the
+    // float copies and the set path.
     virtual void ReleaseThumbnails() {}
 };

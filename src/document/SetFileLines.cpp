@@ -1,5 +1,7 @@
 #include "document/SetFileLines.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/CNumbers.h"
@@ -214,6 +216,68 @@ bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
     const bool read = ReadTextFileLines(path, text);
     lines = ClassifySetFileLines(text);
     return read;
+}
+
+SetFileProblem ProblemOfSetPath(const wxString& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.utf8_str(), &info) != 0)
+        return SetFileProblem::Missing;
+    if (S_ISDIR(info.st_mode))
+        return SetFileProblem::Folder;
+    if (!S_ISREG(info.st_mode))
+        return SetFileProblem::NotRegular;
+    return SetFileProblem::None;
+}
+
+SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines)
+{
+    bool setContent = false;
+    for (const SetFileLine& line : lines)
+    {
+        if (line.text.find(wxUniChar(0)) != wxString::npos)
+            return SetFileProblem::NulCharacter;
+        setContent = setContent || line.kind == SetLineKind::Section || line.kind == SetLineKind::Key;
+    }
+    return setContent ? SetFileProblem::None : SetFileProblem::NoSetContent;
+}
+
+SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
+{
+    lines.clear();
+    SetFileProblem problem = ProblemOfSetPath(path);
+    if (problem == SetFileProblem::None && !ReadSetFileLines(path, lines))
+        problem = SetFileProblem::Unreadable;
+    if (problem == SetFileProblem::None)
+        problem = ProblemOfSetLines(lines);
+    if (problem != SetFileProblem::None)
+        lines.clear();
+    return problem;
+}
+
+wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
+{
+    const wxString quoted = "\"" + path + "\"";
+    switch (problem)
+    {
+    case SetFileProblem::None:
+        return wxString();
+    case SetFileProblem::Missing:
+        return quoted + " could not be opened: there is no such file.";
+    case SetFileProblem::Folder:
+        return quoted + " is not a Vexa set file: it is a folder.";
+    case SetFileProblem::NotRegular:
+        return quoted + " is not a Vexa set file: it is not a regular file.";
+    case SetFileProblem::Unreadable:
+        return quoted + " could not be read.";
+    case SetFileProblem::NulCharacter:
+        return quoted + " is not a Vexa set file: it holds binary data.";
+    case SetFileProblem::NoSetContent:
+        return quoted + " is not a Vexa set file: it holds no section or key of a set.";
+    case SetFileProblem::NotSetName:
+        return quoted + " is not a Vexa set file: its name ends neither in .vxl nor in .exr, .hdr or .pfm.";
+    }
+    return wxString();
 }
 
 wxString SetKeyLine(SetFileKey key, const wxString& value)

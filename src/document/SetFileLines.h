@@ -107,6 +107,28 @@ SetFileLine ClassifySetFileLine(const wxString& line);
 bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines);
 std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines);
 
+// Why a path cannot be opened as a set. A file is refused before anything of the open set is touched.
+enum class SetFileProblem
+{
+    None,
+    Missing,       // nothing under that name
+    Folder,        // a folder
+    NotRegular,    // a pipe, a device, a socket
+    Unreadable,    // a regular file that could not be read
+    NulCharacter,  // binary data: a text file holds no NUL
+    NoSetContent,  // not one section line or key of the format (an empty file, garbage, another text)
+    NotSetName,    // named as neither a set nor an HDR image (the command line's extension rules)
+};
+
+// What the file system says of the path alone: None for a regular file (through links), else why not.
+SetFileProblem ProblemOfSetPath(const wxString& path);
+// None when the lines can be a set: at least one section line or key, and no NUL character.
+SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines);
+// Reads and checks a set file: the lines when it is one (None), no lines and the reason otherwise.
+SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines);
+// One sentence naming the file and the reason, for the user.
+wxString SetFileRefusal(const wxString& path, SetFileProblem problem);
+
 // Writing: the pieces every writer of set files builds its lines from (the main window's writer, set creation's
 // short form, a duplicated set's new name). Lines go to disk with WriteTextFileCrlf (platform/SafeFile.h).
 

@@ -326,5 +326,10 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
             break;
         }
     }
+    // What the file names stays in the set whether or not its image will load.
+    set.header.iconKept = set.iconNamed && !set.header.icoFile.empty() ? 1 : 0;
+    set.background.kept = set.backgroundNamed && !set.background.file.empty() ? 1 : 0;
+    set.environment.kept = set.environmentNamed && !set.environment.file.empty() ? 1 : 0;
+    set.reflection.kept = set.reflectionNamed && !set.reflection.file.empty() ? 1 : 0;
     return set;
 }

@@ -32,7 +32,7 @@ const MapKeys kReflectionKeys = {SetFileTag::Reflection, SetFileKey::REFfile,   
 void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
 {
     lines.push_back(SetSectionLine(SetFileTag::Header));
-    if (header.iconPresent == 1)
+    if (header.iconPresent == 1 || header.iconKept == 1)
         lines.push_back(SetKeyLine(SetFileKey::ICOfile, SetTextValue(header.icoFile)));
     lines.push_back(SetKeyLine(SetFileKey::Name, SetTextValue(header.name)));
     lines.push_back(SetKeyLine(SetFileKey::Author, SetTextValue(header.author)));
@@ -58,7 +58,7 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
 
 void AddMap(std::vector<wxString>& lines, MapSlot& map, const MapKeys& keys)
 {
-    if (map.present != 1)
+    if (map.present != 1 && map.kept != 1)
         return;
     lines.push_back(SetSectionLine(keys.tag));
     if (!map.comment.empty())

@@ -69,6 +69,7 @@ struct SetHeader
     double height = 0.0;  // distance from the ground
     double north = 0.0;
     int iconPresent = 0;  // 1 when the icon image is loaded
+    int iconKept = 0;     // 1 when the set names its icon whether or not the image loaded (read from the file)
     int previewPresent = 0;
 };
 
@@ -87,6 +88,9 @@ struct MapSlot
     float multiply = 0.0f;
     float gamma = 0.0f;
     int present = 0;  // 1 when the map image is loaded
+    // 1 when the set keeps this map whether or not its image loaded: read from the file with a file name. A
+    // missing image never removes a map from the set; only emptying its file name does.
+    int kept = 0;
     float ground = 0.0f;
     wxString objectFile;  // the object made from this map
 };

@@ -374,7 +374,8 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
         return;
     const auto i = static_cast<size_t>(m_currentPlate);
     plateThumb[i] = name;
-    m_thumbBitmaps[i] = LoadPlateThumbnail(JoinPath(m_imageFolder, name), kThumbnailSide);
+    const wxString path = JoinPath(m_imageFolder, name);
+    m_thumbBitmaps[i] = m_thumbCache.Get(path, [&path] { return LoadPlateThumbnail(path, kThumbnailSide); });
     QueueCommand(ID_PLATES_CHANGED);
 }
 

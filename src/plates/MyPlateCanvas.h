@@ -9,6 +9,7 @@
 #include <wx/scrolwin.h>
 
 #include "document/PlateList.h"
+#include "platform/PathCache.h"
 #include "preview/PlateViewState.h"
 
 class ApplyButton;
@@ -79,6 +80,8 @@ public:
     int m_editorLeft = 240;     // x of the editor column
     int m_editorWidth = 0;      // width of the editor column: the canvas width less 280
     std::vector<wxBitmap> m_thumbBitmaps;  // one per plate; an empty bitmap draws nothing
+    // While a set opens: each thumbnail file's bitmap by real path, shared by the plates that name it.
+    PathCache<wxBitmap> m_thumbCache;
     wxString m_imageFolder;     // where thumbnail names are looked up
     GLCanvasPlate* m_plateViewLink = nullptr;  // the plate view that mirrors the plates; not owned
 

@@ -1,22 +1,142 @@
 #include "platform/TextFileLines.h"
 
-#include <wx/convauto.h>
-#include <wx/textfile.h>
+#include <wx/strconv.h>
 
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
+
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(const char* text, size_t length)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < length)
+    {
+        const unsigned char c = s[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        }
+        else
+            return false;
+        if (i + extra >= length)
+            return false;
+        if (s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+wxString DecodeLine(const char* text, size_t length)
+{
+    if (IsValidUtf8(text, length))
+        return wxString::FromUTF8(text, length);
+    // Older sets were written in Latin-1; every byte is a letter of it.
+    std::wstring latin1(length, L'\0');
+    for (size_t i = 0; i < length; ++i)
+        latin1[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    return wxString(latin1);
+}
+
+// Calls `take` with each line (without its end) of `length` units starting at `text`: LF, CR LF and CR end a
+// line, and a last line without an end still counts.
+template <class Unit, class Take>
+void SplitLines(const Unit* text, size_t length, Take take)
+{
+    size_t start = 0;
+    size_t i = 0;
+    while (i < length)
+    {
+        if (text[i] == Unit('\n') || text[i] == Unit('\r'))
+        {
+            take(text + start, i - start);
+            if (text[i] == Unit('\r') && i + 1 < length && text[i + 1] == Unit('\n'))
+                ++i;
+            start = ++i;
+        }
+        else
+            ++i;
+    }
+    if (start < length)
+        take(text + start, length - start);
+}
+
+bool StartsWith(const std::string& bytes, const char* mark, size_t size)
+{
+    return bytes.size() >= size && bytes.compare(0, size, mark, size) == 0;
+}
+
+}  // namespace
+
+std::vector<wxString> DecodeTextLines(const std::string& bytes)
+{
+    std::vector<wxString> lines;
+    struct Mark
+    {
+        const char* bytes;
+        size_t size;
+        const wxMBConv* conversion;
+    };
+    static wxMBConvUTF32LE utf32le;
+    static wxMBConvUTF32BE utf32be;
+    static wxMBConvUTF16LE utf16le;
+    static wxMBConvUTF16BE utf16be;
+    // The four-byte marks first: the UTF-32 little-endian mark begins with the UTF-16 one.
+    const Mark marks[] = {
+        {"\xFF\xFE\x00\x00", 4, &utf32le}, {"\x00\x00\xFE\xFF", 4, &utf32be}, {"\xEF\xBB\xBF", 3, &wxConvUTF8},
+        {"\xFF\xFE", 2, &utf16le},         {"\xFE\xFF", 2, &utf16be},
+    };
+    for (const Mark& mark : marks)
+        if (StartsWith(bytes, mark.bytes, mark.size))
+        {
+            const std::wstring text =
+                wxString(bytes.data() + mark.size, *mark.conversion, bytes.size() - mark.size).ToStdWstring();
+            SplitLines(text.data(), text.size(),
+                       [&](const wchar_t* line, size_t length) { lines.emplace_back(line, length); });
+            return lines;
+        }
+    // Without a mark each line is read on its own: one stray byte must not turn every other line into Latin-1.
+    SplitLines(bytes.data(), bytes.size(), [&](const char* line, size_t length) {
+        lines.push_back(DecodeLine(line, length));
+    });
+    return lines;
+}
 
 bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines)
 {
     lines.clear();
-    // A folder or a device is no text file: the text-file class would try to read it whole.
-    if (!IsRegularFile(path))
+    // A folder or a device is no text file (ReadWholeFile reads regular files only).
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
         return false;
-    wxTextFile file;
-    if (!file.Open(path, wxConvAuto()))
-        return false;
-    lines.reserve(file.GetLineCount());
-    for (size_t i = 0; i < file.GetLineCount(); ++i)
-        lines.push_back(file.GetLine(i));
+    lines = DecodeTextLines(bytes);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <map>
+
 #include <wx/dcclient.h>
 
 #include "imaging/ImageFile.h"
@@ -56,9 +58,14 @@ void GLCanvasPlate::LoadPlateTexture(int index, const wxString& path)
 {
     if (!IsEntry(index))
         return;
-    FreeImagePtr image = LoadImageFile(path);
-    std::vector<std::uint8_t> texels = SquareTexels(image.get(), kPlateTextureSide);
-    if (texels.empty())
+    PlateTexels texels = m_texelCache.Get(path, [&path]() -> PlateTexels {
+        FreeImagePtr image = LoadImageFile(path);
+        std::vector<std::uint8_t> square = SquareTexels(image.get(), kPlateTextureSide);
+        if (square.empty())
+            return nullptr;
+        return std::make_shared<const std::vector<std::uint8_t>>(std::move(square));
+    });
+    if (!texels)
         return;
     m_pendingPlateTexels[static_cast<size_t>(index)] = std::move(texels);
     glPlateTextured[static_cast<size_t>(index)] = 1;
@@ -91,19 +98,29 @@ void GLCanvasPlate::PerformQueuedUploads()
         std::vector<std::uint8_t>().swap(m_pendingBackground);
         m_backgroundPending = false;
     }
+    // One texture per block of texels, however many entries share it.
+    std::map<const std::vector<std::uint8_t>*, GLuint> uploaded;
     for (size_t i = 0; i < m_pendingPlateTexels.size(); ++i)
     {
-        std::vector<std::uint8_t>& texels = m_pendingPlateTexels[i];
-        if (texels.empty())
+        PlateTexels& texels = m_pendingPlateTexels[i];
+        if (!texels)
             continue;
         unsigned int& slot = m_textures[i + 1];
         if (slot != 0)
-            glDeleteTextures(1, &slot);
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        UploadTexels(texture, kPlateTextureSide, kPlateTextureSide, texels.data());
+        {
+            const GLuint old = slot;
+            slot = 0;
+            if (SlotsHolding(old) == 0)
+                glDeleteTextures(1, &old);
+        }
+        GLuint& texture = uploaded[texels.get()];
+        if (texture == 0)
+        {
+            glGenTextures(1, &texture);
+            UploadTexels(texture, kPlateTextureSide, kPlateTextureSide, texels->data());
+        }
         slot = texture;
-        std::vector<std::uint8_t>().swap(texels);
+        texels.reset();
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 }

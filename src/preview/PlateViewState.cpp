@@ -13,6 +13,11 @@ double Clamp01(double value)
 
 }  // namespace
 
+int PlateViewState::SlotsHolding(unsigned int name) const
+{
+    return static_cast<int>(std::count(m_textures.begin(), m_textures.end(), name));
+}
+
 void PlateViewState::ClearForEmptySet()
 {
     m_moveMode = 0;
@@ -29,10 +34,15 @@ void PlateViewState::ClearForEmptySet()
     m_pendingPlateTexels.clear();
     m_plateWidth = 0.0;
     m_plateHeight = 0.0;
-    if (m_textures[0] != 0)
-        m_texturesToDelete.push_back(m_textures[0]);
-    // The name is gone once the queue is drained: a later bind must not revive it as an empty texture.
-    m_textures[0] = 0;
+    // Every name is gone once the queue is drained: a later bind must not revive one as an empty texture. The
+    // plates' textures go with the background's, or each open of a set would leak the last set's.
+    for (unsigned int& texture : m_textures)
+        if (texture != 0)
+        {
+            if (std::find(m_texturesToDelete.begin(), m_texturesToDelete.end(), texture) == m_texturesToDelete.end())
+                m_texturesToDelete.push_back(texture);
+            texture = 0;
+        }
     m_hasBackground = 0;
     m_backgroundPending = false;
     m_pendingBackground.clear();
@@ -78,7 +88,7 @@ void PlateViewState::RemovePlate(int index)
     const auto slot = static_cast<size_t>(index) + 1;
     if (slot < m_textures.size())
     {
-        if (m_textures[slot] != 0)
+        if (m_textures[slot] != 0 && SlotsHolding(m_textures[slot]) == 1)
             m_texturesToDelete.push_back(m_textures[slot]);
         m_textures.erase(m_textures.begin() + static_cast<std::ptrdiff_t>(slot));
     }

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/PathCache.h"
 #include "preview/ZoomPanState.h"
+
+// A plate's texture waiting for the context; plates that name one file share one.
+using PlateTexels = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 struct PlateViewState : ZoomPanState
 {
@@ -41,10 +46,16 @@ struct PlateViewState : ZoomPanState
     // is hidden, when no OpenGL call can reach the right context.
     std::vector<unsigned int> m_texturesToDelete;
     // Texels waiting for the context: the background (1024 x 1024) and one slot per entry (512 x 512); empty
-    // when nothing waits. m_backgroundPending also covers "remove the background, upload nothing".
+    // when nothing waits. m_backgroundPending also covers "remove the background, upload nothing". Entries whose
+    // texels are one shared block get one texture name between them.
     bool m_backgroundPending = false;
     std::vector<std::uint8_t> m_pendingBackground;
-    std::vector<std::vector<std::uint8_t>> m_pendingPlateTexels;
+    std::vector<PlateTexels> m_pendingPlateTexels;
+    // While a set opens: the texels of each plate file, by real path, so a file many plates name is decoded once.
+    PathCache<PlateTexels> m_texelCache;
+
+    // How many texture slots (the background's included) hold `name`; a shared name is deleted with its last.
+    int SlotsHolding(unsigned int name) const;
 
     // Forgets every plate and the background for an empty set; the pan stays.
     void ClearForEmptySet();

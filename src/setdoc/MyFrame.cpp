@@ -608,6 +608,14 @@ void MyFrame::CreateButtonsTitlesAndInfo()
         this->*row.member = value;
     }
 
+    // Where the size stands once the page's image is loaded.
+    m_imageMissingNote = new wxStaticText(this, wxID_ANY, wxString(), wxPoint(610, 40), wxSize(170, 15),
+                                          wxBORDER_NONE, "staticText");
+    m_imageMissingNote->SetFont(LabelFont());
+    m_imageMissingNote->SetForegroundColour(g_skinColours.Cfg);
+    m_imageMissingNote->SetBackgroundColour(g_skinColours.Cbg);
+    m_imageMissingNote->Hide();
+
     m_colourBarBitmap = wxBitmap(150, 10, 32);
     m_colourBar = new wxBitmapButton(this, wxID_ANY, m_colourBarBitmap, wxPoint(610, 145), wxSize(150, 10),
                                      wxBORDER_NONE, wxDefaultValidator, "button");
@@ -659,11 +667,29 @@ void MyFrame::ResetPlateView()
         m_plateView->ClearForEmptySet();
 }
 
+void MyFrame::SunSwitchOff()
+{
+    if (!m_sunOnOffSwitch)
+        return;
+    m_sunOnOffSwitch->m_latched = 0;
+    m_sunOnOffSwitch->Refresh();
+}
+
+wxBitmap MyFrame::BlankPageThumbnail()
+{
+    return wxBitmap(wxImage(50, 50, true), 24);
+}
+
 void MyFrame::ReleaseThumbnails()
 {
-    // An empty bitmap is the portable way to let go of the picture.
-    m_iconThumb = wxBitmap();
-    m_bgThumb = wxBitmap();
-    m_refThumb = wxBitmap();
-    m_envThumb = wxBitmap();
+    const std::pair<wxBitmap*, wxBitmapButton*> pages[] = {
+        {&m_iconThumb, m_iconButton}, {&m_bgThumb, m_bgButton}, {&m_refThumb, m_refButton},
+        {&m_envThumb, m_envButton}};
+    for (const auto& [thumb, button] : pages)
+    {
+        // The old picture goes with its last holder: the button is given the blank one too.
+        *thumb = BlankPageThumbnail();
+        if (button)
+            button->SetBitmapLabel(*thumb);
+    }
 }

@@ -30,6 +30,10 @@ class wxStaticText;
 class wxTextCtrl;
 struct ReadSet;
 
+// A text field's handler storing the field's text into `target`: a field too short for the stored text does not
+// cut it unless the user edited the field.
+void StoreFieldText(wxString& target, const wxCommandEvent& event);
+
 class MyFrame : public wxFrame, public SetDocument
 {
 public:
@@ -94,6 +98,9 @@ public:
     // Tells the user that a file could not be written; when empty, a message box.
     std::function<void(const wxString& message)> m_showWriteFailure;
     void ShowWriteFailure(const wxString& message);
+    // Tells the user why a file was refused or an image not loaded; when empty, a message box.
+    std::function<void(const wxString& message)> m_tellUser;
+    void TellUser(const wxString& message);
     // Asks for a file to open (title, start folder, wildcard): its path, or empty when the user cancelled; when
     // empty, the file dialog.
     std::function<wxString(const wxString& title, const wxString& folder, const wxString& wildcard)> m_chooseFile;
@@ -203,6 +210,7 @@ public:
     wxStaticText* m_highValue = nullptr;
     wxStaticText* m_lowValue = nullptr;
     wxStaticText* m_midValue = nullptr;
+    wxStaticText* m_imageMissingNote = nullptr;  // says so when the page's image is named but not loaded
 
     MyPopup* m_projectionPopup = nullptr;
 
@@ -255,8 +263,11 @@ public:
     // Asks for a file and writes the lights, placed as ExtractLights places them but not normalised, as area
     // objects with their map crops.
     void ExportAreaLights(FIBITMAP* image, double target, int mode, int mapKind);
+    // A page button's picture while its page has none: black, 50 x 50.
+    static wxBitmap BlankPageThumbnail();
 
 protected:
+    void SunSwitchOff() override;
     void ReleaseThumbnails() override;
     void ResetPlateView() override;
 
@@ -283,7 +294,8 @@ private:
     // File > Browse: the collection browser, run again for as long as it asks to be reopened.
     void OnBrowse(wxCommandEvent& event);
     void ApplyReadSet(const ReadSet& set);
-    void LoadSetImages(const ReadSet& set);
+    // Loads the icon, preview and map images the set names; returns the names of those that did not load.
+    std::vector<wxString> LoadSetImages(const ReadSet& set);
 
     // The panel refresh.
     std::vector<wxWindow*> PanelGroupWindows(PanelGroup group) const;

@@ -55,6 +55,12 @@ CalendarTime SystemClock()
 
 }  // namespace
 
+void StoreFieldText(wxString& target, const wxCommandEvent& event)
+{
+    const auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    target = TextToStore(target, event.GetString(), field && field->IsModified());
+}
+
 MapSlot* MyFrame::CurrentMap()
 {
     return CurrentMapOf(m_currentMap, m_background, m_environment, m_reflection);
@@ -65,49 +71,54 @@ MapSlot* MyFrame::CurrentMap()
 
 void MyFrame::OnFileNameText(wxCommandEvent& event)
 {
-    const wxString text = event.GetString();
     if (m_currentMap == MAP_ICON)
-        m_header.icoFile = text;
+        StoreFieldText(m_header.icoFile, event);
     else if (MapSlot* map = CurrentMap())
-        map->file = text;
+        StoreFieldText(map->file, event);
     // On every page, the plates page included: an emptied name means the image is gone, and only a load sets
     // a flag again.
     if (m_header.icoFile.empty())
+    {
         m_header.iconPresent = 0;
+        m_header.iconKept = 0;
+    }
     for (MapSlot* map : {&m_background, &m_environment, &m_reflection})
         if (map->file.empty())
+        {
             map->present = 0;
+            map->kept = 0;
+        }
 }
 
 void MyFrame::OnCommentText(wxCommandEvent& event)
 {
     if (m_currentMap == MAP_ICON)
-        m_header.comment = event.GetString();
+        StoreFieldText(m_header.comment, event);
     else if (MapSlot* map = CurrentMap())
-        map->comment = event.GetString();
+        StoreFieldText(map->comment, event);
 }
 
 void MyFrame::OnAuthorText(wxCommandEvent& event)
 {
     if (ActsOnPage(FieldPageRule(ID_AUTHOR_TEXT), m_currentMap))
-        m_header.author = event.GetString();
+        StoreFieldText(m_header.author, event);
 }
 
 void MyFrame::OnLocationText(wxCommandEvent& event)
 {
     if (ActsOnPage(FieldPageRule(ID_LOCATION_TEXT), m_currentMap))
-        m_header.location = event.GetString();
+        StoreFieldText(m_header.location, event);
 }
 
 void MyFrame::OnLinkText(wxCommandEvent& event)
 {
-    m_header.link = event.GetString();
+    StoreFieldText(m_header.link, event);
 }
 
 void MyFrame::OnObjectText(wxCommandEvent& event)
 {
     if (MapSlot* map = CurrentMap())
-        map->objectFile = event.GetString();
+        StoreFieldText(map->objectFile, event);
 }
 
 void MyFrame::OnMapHeightText(wxCommandEvent& event)

@@ -45,22 +45,28 @@ void MyFrame::OnLoadMapImage(wxCommandEvent& /*event*/)
         return;
     m_loadedWidth = 0;
     m_loadedHeight = 0;
+    MapSlot* map = CurrentMap();
+    if (m_currentMap != MAP_ICON && !map)
+        return;
+    // An image that does not load changes nothing of the page: the set keeps the map it had, and the user is
+    // told which file failed.
+    if (!LoadPagePictures(path, m_currentMap).picture)
+    {
+        RefreshPanel();
+        TellUser(ImagesNotLoadedMessage({path}));
+        return;
+    }
     if (m_currentMap == MAP_ICON)
     {
         m_header.icoFile = NameOf(path);
-        // The icon counts as present when its picture loads, whether or not its thumbnail did.
-        m_header.iconPresent = LoadPagePictures(path, MAP_ICON).picture ? 1 : 0;
-        if (m_header.iconPresent == 1)
-        {
-            m_header.iconWidth = m_loadedWidth;
-            m_header.iconHeight = m_loadedHeight;
-        }
+        m_header.iconPresent = 1;
+        m_header.iconWidth = m_loadedWidth;
+        m_header.iconHeight = m_loadedHeight;
     }
-    else if (MapSlot* map = CurrentMap())
+    else
     {
         map->file = NameOf(path);
-        const PagePictures found = LoadPagePictures(path, m_currentMap);
-        map->present = found.picture ? 1 : 0;
+        map->present = 1;
         map->imageWidth = m_loadedWidth;
         map->imageHeight = m_loadedHeight;
         map->stats = m_loadStats;

@@ -49,5 +49,5 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
 // types, or a repaint would take back what was typed.
 void MyFrame::OnNameText(wxCommandEvent& event)
 {
-    m_header.name = event.GetString();
+    StoreFieldText(m_header.name, event);
 }

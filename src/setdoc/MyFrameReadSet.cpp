@@ -15,27 +15,21 @@
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"
 #include "document/SetFileReader.h"
+#include "setdoc/PanelRefreshRules.h"
 
 namespace {
-
-constexpr int kThumbSide = 50;
 
 struct MapPage
 {
     int kind;
     MapSlot SetDocument::*slot;
     bool ReadSet::*named;
-    wxBitmap MyFrame::*thumb;
-    wxBitmapButton* MyFrame::*button;
 };
 
 const MapPage kMapPages[] = {
-    {MAP_BACKGROUND, &SetDocument::m_background, &ReadSet::backgroundNamed, &MyFrame::m_bgThumb,
-     &MyFrame::m_bgButton},
-    {MAP_ENVIRONMENT, &SetDocument::m_environment, &ReadSet::environmentNamed, &MyFrame::m_envThumb,
-     &MyFrame::m_envButton},
-    {MAP_REFLECTION, &SetDocument::m_reflection, &ReadSet::reflectionNamed, &MyFrame::m_refThumb,
-     &MyFrame::m_refButton},
+    {MAP_BACKGROUND, &SetDocument::m_background, &ReadSet::backgroundNamed},
+    {MAP_ENVIRONMENT, &SetDocument::m_environment, &ReadSet::environmentNamed},
+    {MAP_REFLECTION, &SetDocument::m_reflection, &ReadSet::reflectionNamed},
 };
 
 // A plate's number as the list keeps it and, where the view draws with it, as the view's entry keeps it.
@@ -62,6 +56,28 @@ wxBitmap BlackBitmap(int width, int height)
     return wxBitmap(wxImage(width, height, true), 24);
 }
 
+// While a set's plates are added, each plate file and thumbnail file is decoded once however many plates name it.
+class PlateDecodeCaches
+{
+public:
+    PlateDecodeCaches(MyPlateCanvas& list, GLCanvasPlate& view) : m_list(list), m_view(view)
+    {
+        m_list.m_thumbCache.Open();
+        m_view.m_texelCache.Open();
+    }
+    ~PlateDecodeCaches()
+    {
+        m_list.m_thumbCache.Close();
+        m_view.m_texelCache.Close();
+    }
+    PlateDecodeCaches(const PlateDecodeCaches&) = delete;
+    PlateDecodeCaches& operator=(const PlateDecodeCaches&) = delete;
+
+private:
+    MyPlateCanvas& m_list;
+    GLCanvasPlate& m_view;
+};
+
 // A map's fields as read, with the statistics of its last loaded image kept until an image replaces them.
 void TakeMap(MapSlot& target, const MapSlot& read)
 {
@@ -79,7 +95,7 @@ void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
         return;
     // The set's own folder, not the one the dialog was showing: a path typed into the dialog may lead elsewhere.
     const wxString folder = FolderOf(path);
-    // A path recorded after a failed read would let the next Save write the emptied set over that file.
+    // A refused file leaves the open set, and the file Save writes it to, as they were.
     if (!ReadSetFile(path, folder))
         return;
     m_hasSetPath = 1;
@@ -90,27 +106,24 @@ void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
 
 bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
 {
+    // Read and checked before anything is cleared: a file that is no set leaves the open set as it was.
+    std::vector<SetFileLine> lines;
+    const SetFileProblem problem = OpenSetFileLines(path, lines);
+    if (problem != SetFileProblem::None)
+    {
+        TellUser(SetFileRefusal(path, problem));
+        return false;
+    }
+
     m_currentMap = MAP_ICON;
     m_bigPreview->m_shownMap = MAP_ICON;
-    std::vector<SetFileLine> lines;
-    const bool read = ReadSetFileLines(path, lines);
-
     m_sunColour = ColourTriple{};
     m_bigPreviewBitmap = BlackBitmap(500, 250);
     m_sunSwatch = BlackBitmap(15, 15);
+    // Also unlatches the sun switch and puts blank thumbnails on the page buttons; a page whose thumbnail loads
+    // gets its own below.
     ClearSet();
-    // The page buttons lose the old set's pictures; a page whose thumbnail loads gets its own below.
-    for (const MapPage& page : kMapPages)
-    {
-        this->*page.thumb = BlackBitmap(kThumbSide, kThumbSide);
-        (this->*page.button)->SetBitmapLabel(this->*page.thumb);
-    }
-    m_iconThumb = BlackBitmap(kThumbSide, kThumbSide);
-    m_iconButton->SetBitmapLabel(m_iconThumb);
 
-    m_sunOnOffSwitch->m_latched = 0;
-    m_sunOnOffSwitch->Refresh();
-    m_sunOn = 0;
     m_imageFolder = imageFolder;
     m_plateCanvas->m_imageFolder = imageFolder;
     // The text is the folder as it stands: no mnemonics.
@@ -118,8 +131,11 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     m_collectionPopup->m_label->SetLabelText(imageFolder);
 
     const ReadSet set = ReadSetLines(lines);
-    ApplyReadSet(set);
-    LoadSetImages(set);
+    {
+        const PlateDecodeCaches caches(*m_plateCanvas, *m_plateView);
+        ApplyReadSet(set);
+    }
+    const std::vector<wxString> notLoaded = LoadSetImages(set);
 
     m_currentMap = MAP_ICON;
     m_bigPreview->m_shownMap = MAP_ICON;
@@ -142,9 +158,12 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
         m_reflectionDisplay = wxBitmap(m_previewImage);
         m_previewImage.Destroy();
     }
-    m_hasSetPath = read ? 1 : 0;
+    m_hasSetPath = 1;
     RefreshPanel();
-    return read;
+    // One message for all of them; the pages keep their names and values, and say so in their information.
+    if (!notLoaded.empty())
+        TellUser(ImagesNotLoadedMessage(notLoaded));
+    return true;
 }
 
 void MyFrame::ApplyReadSet(const ReadSet& set)
@@ -215,8 +234,9 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
     m_plateCanvas->Refresh();
 }
 
-void MyFrame::LoadSetImages(const ReadSet& set)
+std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
 {
+    std::vector<wxString> notLoaded;
     m_loadedWidth = 0;
     m_loadedHeight = 0;
     m_header.iconPresent = 0;
@@ -228,6 +248,8 @@ void MyFrame::LoadSetImages(const ReadSet& set)
             m_header.iconHeight = m_loadedHeight;
             m_header.iconPresent = 1;
         }
+        else
+            notLoaded.push_back(m_header.icoFile);
     }
 
     m_loadedWidth = 0;
@@ -240,6 +262,8 @@ void MyFrame::LoadSetImages(const ReadSet& set)
             m_previewDisplay = wxBitmap(m_previewImage);
             m_header.previewPresent = 1;
         }
+        else
+            notLoaded.push_back(m_header.previewFile);
         m_previewImage.Destroy();
     }
 
@@ -256,9 +280,12 @@ void MyFrame::LoadSetImages(const ReadSet& set)
             map.stats = m_loadStats;
             map.present = 1;
         }
+        else
+            notLoaded.push_back(map.file);
         map.imageWidth = m_loadedWidth;
         map.imageHeight = m_loadedHeight;
     }
+    return notLoaded;
 }
 
 void MyFrame::LoadPlateIntoView()

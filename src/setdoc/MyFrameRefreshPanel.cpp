@@ -18,6 +18,7 @@
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "platform/CNumbers.h"
+#include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
@@ -229,8 +230,9 @@ void MyFrame::RefreshMapPage(MapSlot& map)
     m_pageTitle->SetLabelText(PageTitleText(page));
     if (const std::optional<int> item = ProjectionItem(map.projection))
         m_projectionPopup->SetSelection(*item);
-    // The loaded image's height, which the field's handler then stores as the map's height.
-    m_mapHeightText->SetValue(FormatCInt(map.imageHeight));
+    // The loaded image's height, which the field's handler then stores as the map's height; without an image
+    // the stored height, which a missing file must not turn into 0.
+    m_mapHeightText->SetValue(FormatCInt(MapHeightFieldValue(map)));
     m_multiplyText->SetValue(FormatCFixed(map.multiply, 6));
     if (tonePage)
         m_gammaText->SetValue(FormatCFixed(map.gamma, 6));
@@ -282,6 +284,16 @@ void MyFrame::RefreshPanel()
         for (wxWindow* window : PanelGroupWindows(static_cast<PanelGroup>(i)))
             window->Show(shown == Visibility::Shown);
     }
+
+    // The page's image named but not loaded: the information column says so where the size would stand.
+    wxString missing;
+    if (m_currentMap == MAP_ICON)
+        missing = MissingImageText(m_header.icoFile, m_header.iconPresent == 1,
+                                   IsRegularFile(JoinPath(m_imageFolder, m_header.icoFile)));
+    else if (map)
+        missing = MissingImageText(map->file, map->present == 1, IsRegularFile(JoinPath(m_imageFolder, map->file)));
+    m_imageMissingNote->SetLabelText(missing);
+    m_imageMissingNote->Show(!missing.empty());
 
     if (map)
     {

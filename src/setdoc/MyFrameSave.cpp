@@ -71,6 +71,14 @@ void MyFrame::ShowWriteFailure(const wxString& message)
         wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
 }
 
+void MyFrame::TellUser(const wxString& message)
+{
+    if (m_tellUser)
+        m_tellUser(message);
+    else
+        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+}
+
 void MyFrame::OnSaveSet(wxCommandEvent&)
 {
     if (m_hasSetPath != 0)

@@ -114,6 +114,28 @@ std::array<ColourBarPiece, 3> ColourBarPieces(const MapStatistics& stats)
     return pieces;
 }
 
+int MapHeightFieldValue(const MapSlot& map)
+{
+    return map.present == 1 ? map.imageHeight : map.height;
+}
+
+wxString MissingImageText(const wxString& file, bool loaded, bool fileIsThere)
+{
+    if (file.empty() || loaded)
+        return wxString();
+    return fileIsThere ? "Image could not be loaded" : "Image not found";
+}
+
+wxString ImagesNotLoadedMessage(const std::vector<wxString>& files)
+{
+    if (files.empty())
+        return wxString();
+    wxString names;
+    for (const wxString& file : files)
+        names += (names.empty() ? "\"" : ", \"") + file + "\"";
+    return names + " could not be loaded.";
+}
+
 std::array<wxString, 5> InfoValueTexts(int page, const SetHeader& header, const MapSlot* map)
 {
     if (page == MAP_ICON || !map)

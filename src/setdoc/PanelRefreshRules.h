@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -94,6 +95,18 @@ struct ColourBarPiece
 inline constexpr int kColourBarWidth = 150;
 inline constexpr int kColourBarHeight = 10;
 std::array<ColourBarPiece, 3> ColourBarPieces(const MapStatistics& stats);
+
+// What the Height field of a map page shows (and its handler stores): the loaded image's height, or the map's
+// stored height while no image is loaded.
+int MapHeightFieldValue(const MapSlot& map);
+
+// The information column's note on a page whose image is named but not loaded: "Image not found" when no file is
+// there, "Image could not be loaded" when one is; empty when nothing is named or the image loaded.
+wxString MissingImageText(const wxString& file, bool loaded, bool fileIsThere);
+
+// One message for the images that did not load, each named: "\"a.hdr\" could not be loaded." or
+// "\"a.hdr\", \"b.tif\" could not be loaded."; empty when the list is.
+wxString ImagesNotLoadedMessage(const std::vector<wxString>& files);
 
 // "Size X", "Size Y", "High", "Low", "Mid": the icon's size and three empty texts on the icon page, the loaded
 // image's size and levels on a map page.

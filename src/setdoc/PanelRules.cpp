@@ -40,6 +40,14 @@ PageRule FieldPageRule(int fieldId)
     }
 }
 
+wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited)
+{
+    if (!userEdited && shown.length() >= kFieldTextLimit && shown.length() < stored.length() &&
+        stored.StartsWith(shown))
+        return stored;
+    return shown;
+}
+
 MapSlot* CurrentMapOf(int page, MapSlot& background, MapSlot& environment, MapSlot& reflection)
 {
     switch (page)

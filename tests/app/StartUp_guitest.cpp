@@ -48,6 +48,7 @@ protected:
         options.createSet = [this](MyFrame& frame, const wxString& path) {
             calls.push_back("create " + path + (frame.IsShown() ? " shown" : " hidden"));
         };
+        options.tellUser = [this](const wxString& message) { calls.push_back("tell " + message); };
         options.runBrowser = [this](MyFrame& frame) {
             calls.push_back(wxString("browser") + (frame.IsShown() ? " shown" : " hidden"));
             const int result = browserResults.empty() ? BROWSE_EDIT : browserResults.front();
@@ -191,8 +192,10 @@ TEST_F(StartUp, TheCommandLineReadsSetsAndStartsSetCreation)
     WriteFileBytes(files.File("pano.exr"), "");
     options.arguments = {files.File("a.vxl"), files.File("missing.vxl"), files.File("pano.exr")};
     Start();
-    EXPECT_EQ(calls, (std::vector<wxString>{"read " + files.File("a.vxl") + " in " + files.Path() + " hidden",
-                                            "create " + files.File("pano.exr") + " shown"}));
+    EXPECT_EQ(calls, (std::vector<wxString>{
+                         "read " + files.File("a.vxl") + " in " + files.Path() + " hidden",
+                         "tell \"" + files.File("missing.vxl") + "\" could not be opened: there is no such file.",
+                         "create " + files.File("pano.exr") + " shown"}));
     EXPECT_EQ(frame->m_setPath, files.File("a.vxl"));
     EXPECT_EQ(frame->m_setFolder, files.Path());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "preview/PlateViewState.h"
 
 namespace {
@@ -18,7 +20,7 @@ void AddEntry(PlateViewState& view)
 
 }  // namespace
 
-TEST(PlateViewState, ClearingForAnEmptySetQueuesTheBackgroundTextureOnce)
+TEST(PlateViewState, ClearingForAnEmptySetQueuesEveryTextureOnce)
 {
     PlateViewState view;
     AddEntry(view);
@@ -30,6 +32,8 @@ TEST(PlateViewState, ClearingForAnEmptySetQueuesTheBackgroundTextureOnce)
     view.m_plateHeight = 1000;
     view.m_textures[0] = 7;
     view.m_textures[1] = 8;
+    view.m_textures[2] = 9;  // two plates naming one file share one texture
+    view.m_textures[3] = 9;
     view.m_hasBackground = 1;
 
     view.ClearForEmptySet();
@@ -48,12 +52,14 @@ TEST(PlateViewState, ClearingForAnEmptySetQueuesTheBackgroundTextureOnce)
     EXPECT_EQ(view.m_plateWidth, 0.0);
     EXPECT_EQ(view.m_plateHeight, 0.0);
     EXPECT_EQ(view.m_hasBackground, 0);
-    EXPECT_EQ(view.m_textures[0], 0u);
-    EXPECT_EQ(view.m_texturesToDelete, std::vector<unsigned int>{7u});
+    // The plates' textures go too, each name once, or every open of a set would leak the last set's.
+    EXPECT_EQ(std::count(view.m_textures.begin(), view.m_textures.end(), 0u),
+              static_cast<std::ptrdiff_t>(view.m_textures.size()));
+    EXPECT_EQ(view.m_texturesToDelete, (std::vector<unsigned int>{7u, 8u, 9u}));
 
-    // A second clearing before the queue was drained must not queue the name again.
+    // A second clearing before the queue was drained must not queue a name again.
     view.ClearForEmptySet();
-    EXPECT_EQ(view.m_texturesToDelete, std::vector<unsigned int>{7u});
+    EXPECT_EQ(view.m_texturesToDelete, (std::vector<unsigned int>{7u, 8u, 9u}));
 }
 
 TEST(PlateViewState, WithoutABackgroundTextureNothingIsQueued)
@@ -61,4 +67,21 @@ TEST(PlateViewState, WithoutABackgroundTextureNothingIsQueued)
     PlateViewState view;
     view.ClearForEmptySet();
     EXPECT_TRUE(view.m_texturesToDelete.empty());
+}
+
+// A texture that several plates share is deleted with the last of them, not while another still draws with it.
+TEST(PlateViewState, ASharedTextureGoesWithItsLastPlate)
+{
+    PlateViewState view;
+    for (int i = 0; i < 3; ++i)
+        view.AddDefaultPlate();
+    view.m_textures[1] = 5;
+    view.m_textures[2] = 5;
+    view.m_textures[3] = 6;
+    view.RemovePlate(0);
+    EXPECT_TRUE(view.m_texturesToDelete.empty());
+    EXPECT_EQ(view.m_textures[1], 5u);
+    view.RemovePlate(0);
+    EXPECT_EQ(view.m_texturesToDelete, std::vector<unsigned int>{5u});
+    EXPECT_EQ(view.m_textures[1], 6u);
 }

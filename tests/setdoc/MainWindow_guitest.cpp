@@ -6,7 +6,6 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>

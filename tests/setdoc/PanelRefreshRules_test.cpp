@@ -205,3 +205,29 @@ TEST(PanelRefreshRules, InfoColumnShowsTheIconSizeOrTheMapsSizeAndLevels)
     EXPECT_EQ(InfoValueTexts(MAP_REFLECTION, header, &map),
               (std::array<wxString, 5>{"40", "20", "3.500000", "0.000000", "1.250000"}));
 }
+
+namespace {
+
+// A map page without its image shows, and so stores, the height the set holds, never 0; with the image, the
+// image's height. The information column says why there is no picture.
+TEST(PanelRefreshRules, APageWithoutItsImageKeepsItsHeightAndSaysWhy)
+{
+    MapSlot map;
+    map.height = 512;
+    map.imageHeight = 0;
+    EXPECT_EQ(MapHeightFieldValue(map), 512);
+    map.present = 1;
+    map.imageHeight = 256;
+    EXPECT_EQ(MapHeightFieldValue(map), 256);
+
+    EXPECT_EQ(MissingImageText("bg.jpg", false, false), "Image not found");
+    EXPECT_EQ(MissingImageText("bg.jpg", false, true), "Image could not be loaded");
+    EXPECT_EQ(MissingImageText("bg.jpg", true, true), "");
+    EXPECT_EQ(MissingImageText("", false, false), "");
+
+    EXPECT_EQ(ImagesNotLoadedMessage({}), "");
+    EXPECT_EQ(ImagesNotLoadedMessage({"a.hdr"}), "\"a.hdr\" could not be loaded.");
+    EXPECT_EQ(ImagesNotLoadedMessage({"a.hdr", "b.tif"}), "\"a.hdr\", \"b.tif\" could not be loaded.");
+}
+
+}  // namespace

@@ -160,3 +160,28 @@ TEST(PanelRules, ToneEditsReachTheirMaps)
         EXPECT_EQ(plan.bigPreviewShows, c.plan.bigPreviewShows);
     }
 }
+
+// A field that could not take the whole text hands back its beginning; that does not cut the stored text unless
+// the user edited the field.
+TEST(PanelRules, AFieldTooShortForTheTextKeepsItWhole)
+{
+    const wxString whole(wxUniChar('x'), 70000);
+    const wxString shown(wxUniChar('x'), 65535);
+    const struct
+    {
+        const char* what;
+        wxString stored, shown;
+        bool edited;
+        wxString result;
+    } cases[] = {
+        {"filled by the program", whole, shown, false, whole},
+        {"edited by the user at the limit", whole, shown, true, shown},
+        {"the tail deleted", whole, shown.substr(0, 65534), false, shown.substr(0, 65534)},
+        {"a character changed", whole, "y" + shown.substr(1), false, "y" + shown.substr(1)},
+        {"a shorter beginning", "abc", "ab", false, "ab"},
+        {"emptied", "abc", "", false, ""},
+        {"same text", "abc", "abc", false, "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextToStore(c.stored, c.shown, c.edited), c.result) << c.what;
+}
