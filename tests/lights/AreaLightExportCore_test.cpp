@@ -270,3 +270,23 @@ TEST(AreaLightExportCore, AFileThatCannotBeWrittenKeepsTheOldOnes)
     EXPECT_EQ(message.Find("test_0.exr"), wxNOT_FOUND) << message;
     EXPECT_NE(ReadFileBytes(folder.File("set.mtl")).find("map_Ka ./test_1.exr\r\n"), std::string::npos);
 }
+
+TEST(AreaLightExportCore, ASecondExportIntoTheFolderReplacesTheCrops)
+{
+    TempFolder folder;
+    for (const float value : {2.0f, 0.25f})
+    {
+        const FreeImagePtr image = BlackMapWith(8, 4, {{3, 1, {value, value, value}}});
+        const FloatMapRows map = FloatMapRowsOf(image.get());
+        LightList lights = ListOf(1);
+        const std::vector<CropRect> crops = PlacedCrops(map, lights);
+        const wxString name = value == 2.0f ? "first" : "second";
+        ASSERT_TRUE(WriteAreaLights(map, crops, AreaLightFileNames(folder.File(name))).failedCrops.empty());
+        const FreeImagePtr saved = LoadFloatImage(folder.File("test_0.exr"));
+        ASSERT_TRUE(saved);
+        const CropRect& c = crops[0];
+        EXPECT_EQ(GetFloatPixel(saved.get(), 3 - c.left, c.height - 1 - (1 - c.top)).g, value);
+    }
+    EXPECT_TRUE(wxFileName::FileExists(folder.File("first.obj")));
+    EXPECT_TRUE(wxFileName::FileExists(folder.File("second.obj")));
+}
