@@ -13,6 +13,8 @@
 #include "platform/Paths.h"
 #include "skin/DisplayBitmapWx.h"
 #include "skin/Skin.h"
+#include "preview/MyGLDiag.h"
+#include "imaging/SquareTexture.h"
 
 namespace {
 
@@ -195,7 +197,20 @@ void MyBD::OnView3D(wxCommandEvent& /*event*/)
     const wxString path = ShownMapPath();
     if (path.empty() || DetectImageFileType(path) == FIF_UNKNOWN)
         return;
-    // The sphere viewer opens here on the map reduced to a power-of-two square of 128 to 1024 pixels, held in
-    // SharedFloatImage for the viewer's whole modal run (it uploads at its first paint and again at each
-    // exposure change) and emptied afterwards, also when the viewer closed before it painted.
+    {
+        const FreeImagePtr loaded = LoadImageFile(path);
+        if (!loaded)
+            return;
+        SharedFloatImage = FitToPowerOfTwoSquare(loaded.get(), 128, 1024);
+    }
+    if (!SharedFloatImage)
+        return;
+    // The view uploads at its first paint and again at each exposure change, so the slot holds the map for the
+    // whole modal run and is emptied afterwards, also when the viewer closed before it painted.
+    {
+        MyGLDiag viewer(this, wxID_ANY, "View 3D", wxDefaultPosition, wxSize(500, 500), wxDEFAULT_DIALOG_STYLE,
+                        "View Pano");
+        viewer.ShowModal();
+    }
+    SharedFloatImage.reset();
 }

@@ -12,7 +12,7 @@
 #include "plates/MyPlateImportDialog.h"
 #include "plates/PlateImportRules.h"
 #include "plates/PlateMeasureMath.h"
-#include "plates/PlateThumbnail.h"
+#include "skin/PlateThumbnail.h"
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"
 
