@@ -5,7 +5,6 @@
 #include "document/SetFileLines.h"
 #include "document/SetFileParsers.h"
 #include "platform/FolderListing.h"
-#include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "platform/TextCase.h"
@@ -115,14 +114,12 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     const auto imagePath = [](const wxString& folder, bool present, const wxString& value) {
         return present ? JoinPath(folder, value) : wxString();
     };
-    // The files are read side by side, each into its own slot; the model is filled in order afterwards.
-    std::vector<CollectionSetFields> read(size);
-    ParallelForEach(n, [&](int i) { read[static_cast<size_t>(i)] = ReadCollectionSetFields(sets[static_cast<size_t>(i)].setFile); });
+    // Read one after the other: the text-file reader's encoding fallback is not meant for several threads.
     for (int i = 0; i < n; ++i)
     {
         const size_t k = static_cast<size_t>(model.EntryOf(i));
         const wxString& folder = sets[static_cast<size_t>(i)].folder;
-        const CollectionSetFields& f = read[static_cast<size_t>(i)];
+        const CollectionSetFields f = ReadCollectionSetFields(sets[static_cast<size_t>(i)].setFile);
         model.entryIconFile[k] = imagePath(folder, f.hasIcon, f.iconFile);
         model.entryBgFile[k] = imagePath(folder, f.hasBg, f.bgFile);
         model.entryPreviewFile[k] = imagePath(folder, f.hasPreview, f.previewFile);
