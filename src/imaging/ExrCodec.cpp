@@ -1,4 +1,5 @@
 #include "imaging/ExrCodec.h"
+#include "imaging/LibraryMessages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -169,6 +170,9 @@ ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSin
 {
     image.reset();
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
+        LogLibraryMessage("OpenEXR", message);
+    };
     init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
     ExrContext file;
     if (exr_start_read(&file.context, path.utf8_str(), &init) != EXR_ERR_SUCCESS)
@@ -399,6 +403,9 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
 
     MemoryStream stream{&bytes, {}};
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
+        LogLibraryMessage("OpenEXR", message);
+    };
     init.user_data = &stream;
     init.write_fn = WriteToMemory;
     init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
