@@ -153,6 +153,7 @@ void MyFrame::OnImportPlate(wxCommandEvent& /*event*/)
     m_plateView->Hide();
     const wxString path = ChooseFileToOpen("Load Plate", m_plateFolder.empty() ? m_imageFolder : m_plateFolder,
                                            kAllFiles);
+    bool accepted = false;
     if (!path.empty())
     {
         // The next import starts where this photograph came from; set images still resolve in the image folder.
@@ -167,8 +168,8 @@ void MyFrame::OnImportPlate(wxCommandEvent& /*event*/)
             ShowWriteFailure(dialog->m_writeFailures);
 
         // A plate of one pixel's width or height did not load; the list may have changed meanwhile.
-        const bool accepted = dialog->m_done == 1 && dialog->m_imageWidth > 1 && dialog->m_imageHeight > 1 &&
-                              m_plateCanvas->IsPlate(k);
+        accepted = dialog->m_done == 1 && dialog->m_imageWidth > 1 && dialog->m_imageHeight > 1 &&
+                   m_plateCanvas->IsPlate(k);
         if (accepted)
         {
             const auto i = static_cast<size_t>(k);
@@ -194,24 +195,22 @@ void MyFrame::OnImportPlate(wxCommandEvent& /*event*/)
             }
         }
         dialog->Destroy();
+    }
 
-        if (accepted)
-        {
-            const auto i = static_cast<size_t>(k);
-            LoadPlateIntoView();
-            m_plateView->SetPlateWidth(k, m_plateCanvas->plateWidth[i]);
-            m_plateView->SetPlateHeight(k, m_plateCanvas->plateHeight[i]);
-            if (m_plateCanvas->plateHfov[i] > 0.0)
-                m_plateView->SetPlateHfov(m_plateCanvas->m_currentPlate, m_plateCanvas->plateHfov[i]);
-            m_plateView->Show(viewShown);
-            m_plateView->Refresh();
-            m_plateCanvas->Refresh();
-            Refresh();
-            RefreshPanel();
-        }
+    if (accepted)
+    {
+        // The view reads the copy in the set's image folder, and draws it with the photograph's proportions.
+        const auto i = static_cast<size_t>(k);
+        LoadPlateIntoView();
+        m_plateView->SetPlateWidth(k, m_plateCanvas->plateWidth[i]);
+        m_plateView->SetPlateHeight(k, m_plateCanvas->plateHeight[i]);
+        if (m_plateCanvas->plateHfov[i] > 0.0)
+            m_plateView->SetPlateHfov(m_plateCanvas->m_currentPlate, m_plateCanvas->plateHfov[i]);
     }
     m_plateView->Show(viewShown);
     m_plateView->Refresh();
     m_plateCanvas->Refresh();
     Refresh();
+    if (accepted)
+        RefreshPanel();
 }
