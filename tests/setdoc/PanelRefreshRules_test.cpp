@@ -60,7 +60,7 @@ const PageColumn kColumns[] = {
     {Facts(MAP_REFLECTION, 0, 1, 0, 0, 0),
      {H, H, H, S, S, S, S, S, H, S, H, H, H, H, H, S, H, H, H, S, U, H, U, H, H, H}},
     {Facts(MAP_PLATES, 1, 5, 1, 2, 1),
-     {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, S, S, U}},
+     {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, H, S, U}},
     {Facts(MAP_PLATES, 0, 1, 0, 0, 0),
      {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, H, H, H}},
 };
@@ -111,8 +111,9 @@ TEST(PanelRefreshRules, ObjectControlsLightToolsAndSunToolsFollowTheirOwnRules)
                         EXPECT_EQ(VisibilityOf(v, G::LightTools), tools);
                         EXPECT_EQ(FillsSunIntensity(page, lights), lights > 0 && toolPage);
 
-                        Visibility applyToLight = tools;
-                        if (applyToLight == U && (page == MAP_ICON || page == MAP_PLATES))
+                        // It applies to map shifts, which the plates page has none of.
+                        Visibility applyToLight = page == MAP_PLATES ? H : tools;
+                        if (applyToLight == U && page == MAP_ICON)
                             applyToLight = H;
                         if (sunOn == 0)
                             applyToLight = H;

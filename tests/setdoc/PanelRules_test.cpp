@@ -160,3 +160,11 @@ TEST(PanelRules, ToneEditsReachTheirMaps)
         EXPECT_EQ(plan.bigPreviewShows, c.plan.bigPreviewShows);
     }
 }
+
+TEST(PanelRules, NumberFieldsTakeOnlyTheCharactersOfANumber)
+{
+    for (wxChar c : wxString("0123456789.,eE+-"))
+        EXPECT_TRUE(IsNumberFieldCharacter(c)) << wxString(c);
+    for (wxChar c : wxString("aSxX /:;d*"))
+        EXPECT_FALSE(IsNumberFieldCharacter(c)) << wxString(c);
+}
