@@ -1,6 +1,7 @@
 #include <initializer_list>
 
 #include <wx/bmpbuttn.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -11,7 +12,10 @@
 #include "controls/MyPopup.h"
 #include "controls/MyPopupDialog.h"
 #include "controls/MySlider.h"
+#include "controls/MyHistoFrame.h"
 #include "lights/MyLightCanvas.h"
+#include "plates/MyPlateCanvas.h"
+#include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"
 
 namespace {
@@ -29,12 +33,24 @@ void Colour(std::initializer_list<wxWindow*> windows, const wxColour* foreground
 
 }  // namespace
 
-// The fixed list of controls that follow the skin. The "Object" and "Preview" labels, their fields and buttons,
-// the plates button, the histogram, the collection drop-down, the big preview and the plate windows keep the
-// colours they were built with.
+// Every control that was built with skin colours takes the current ones, so a preset chosen in the settings
+// reaches the whole window: the menu bar, every label and field, the buttons, the histogram and both lists.
 void MyFrame::ApplySkinColours()
 {
     const SkinColours& c = g_skinColours;
+
+    if (wxMenuBar* menuBar = GetMenuBar())
+        Colour({menuBar}, &c.Cinputfg, &c.Cinputbg);
+    Colour({m_previewText, m_objectText}, &c.Cinputfg, &c.Cinputbg);
+    Colour({m_previewLabel, m_objectLabel}, &c.Cfg, &c.Cbg);
+    Colour({m_loadPreviewButton, m_loadObjectButton, m_objectMapButton}, &c.Cinputfg, &c.Cinputbg);
+    Colour({m_makePreviewButton, m_plateView}, &c.Cfg, &c.Cbg);
+    Colour({m_platesButton}, nullptr, &c.Cbut);
+    Colour({m_histogram}, nullptr, &c.Cinputbg);
+    Colour({m_collectionPopup}, &c.Cinputfg, &c.Cinputbg);
+    m_collectionPopup->m_textColour = c.Cinputfg;
+    m_collectionPopup->m_backColour = c.Cinputbg;
+    m_plateCanvas->ApplySkinColours(c);
 
     Colour({m_nameText, m_fileText, m_commentText, m_authorText, m_locationText, m_shiftUText, m_shiftVText,
             m_mapHeightText, m_multiplyText, m_gammaText, m_latText, m_lonText, m_northText, m_geoHeightText,

@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
@@ -49,19 +50,8 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-wxFont SwissFont(int points)
-{
-    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
-}
-
 const wxColour kOutputHoverColour(240, 150, 20);
-
-// A label's default size would be measured in the default font until the dialog is on screen; measured here it
-// fits the text in the label's own font.
-void FitLabel(wxStaticText* label)
-{
-    label->SetSize(label->GetTextExtent(label->GetLabelText()) + wxSize(1, 0));
-}
+constexpr int kSwatchLabelGap = 4;
 
 std::vector<wxString> FormatItems(ImageKind kind)
 {
@@ -101,10 +91,10 @@ MyConfigDialog::MyConfigDialog(wxWindow* parent, wxWindowID id, const wxString& 
     const SkinBitmaps& skin = g_skinBitmaps;
     m_title = new wxStaticText(this, wxID_ANY, "Configuration", wxPoint(10, 5), wxDefaultSize, wxBORDER_NONE,
                                "staticText");
-    m_title->SetFont(SwissFont(14));
+    m_title->SetFont(SkinFont(14));
     m_title->SetForegroundColour(colours.Cfg);
     m_title->SetBackgroundColour(colours.Cbg);
-    FitLabel(m_title);
+    FitToText(m_title);
     // The switches are never latched: they look on only under the pointer.
     m_generalPageSwitch = new ApplySwitchButton(this, ID_CONFIG_GENERAL_PAGE, skin.no1, skin.no1_mo, 0,
                                                 wxPoint(140, 9), wxSize(15, 15), wxBORDER_NONE, wxDefaultValidator,
@@ -141,10 +131,10 @@ MyConfigDialog::~MyConfigDialog() = default;
 wxStaticText* MyConfigDialog::AddLabel(const wxString& text, const wxPoint& pos, std::vector<wxWindow*>& page)
 {
     auto* label = new wxStaticText(this, wxID_ANY, text, pos, wxDefaultSize, wxBORDER_NONE, "staticText");
-    label->SetFont(SwissFont(8));
+    label->SetFont(SkinFont(kSkinLabelPoints));
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
-    FitLabel(label);
+    FitToText(label);
     page.push_back(label);
     return label;
 }
@@ -154,7 +144,7 @@ wxTextCtrl* MyConfigDialog::AddTextField(wxWindowID id, const wxString& value, c
 {
     auto* field = new wxTextCtrl(this, id, value, pos, size, wxBORDER_NONE | wxTE_PROCESS_ENTER,
                                  wxDefaultValidator, "text");
-    field->SetFont(SwissFont(8));
+    field->SetFont(SkinFont(kSkinLabelPoints));
     field->SetForegroundColour(g_skinColours.Cinputfg);
     field->SetBackgroundColour(g_skinColours.Cinputbg);
     page.push_back(field);
@@ -162,9 +152,10 @@ wxTextCtrl* MyConfigDialog::AddTextField(wxWindowID id, const wxString& value, c
 }
 
 MyPopup* MyConfigDialog::AddChoice(wxWindowID id, const std::vector<wxString>& items, const wxPoint& pos,
-                                   const wxSize& size, const wxColour& hover, std::vector<wxWindow*>& page)
+                                   const wxSize& size, const wxColour& hover, std::vector<wxWindow*>& page,
+                                   int points)
 {
-    auto* choice = new MyPopup(this, id, wxNullBitmap, 8, static_cast<int>(items.size()), items.data(), pos, size,
+    auto* choice = new MyPopup(this, id, wxNullBitmap, points, static_cast<int>(items.size()), items.data(), pos, size,
                                wxBORDER_NONE | wxCB_READONLY, wxDefaultValidator, "");
     choice->SetForegroundColour(g_skinColours.Cinputfg);
     choice->SetBackgroundColour(g_skinColours.Cinputbg);
@@ -237,13 +228,21 @@ void MyConfigDialog::BuildGeneralPage()
     for (int i = 0; i < kSwatchCount; ++i)
     {
         if (places[i].label)
-            AddLabel(places[i].label, places[i].labelAt, page);
+        {
+            // In the smaller font and ending just before its swatch: "Element1" or "Title Bar" in the label font
+            // would run into it.
+            wxStaticText* label = AddLabel(places[i].label, places[i].labelAt, page);
+            label->SetFont(SkinFont(kSkinSmallPoints));
+            FitToText(label);
+            label->Move(places[i].at.x - kSwatchLabelGap - label->GetSize().x, places[i].labelAt.y + 1);
+        }
         m_swatches[i] = new MyColorButton(this, ID_CONFIG_FIRST_SWATCH + i, start[i].Red(), start[i].Green(),
                                           start[i].Blue(), m_swatchBitmap, places[i].at, wxSize(15, 15),
                                           wxBORDER_NONE, wxDefaultValidator, "");
         page.push_back(m_swatches[i]);
     }
-    m_presetChoice = AddChoice(ID_CONFIG_PRESET, PresetItems(), wxPoint(140, 397), wxSize(95, 15),
+    // Wide enough for the longest preset's name beside the drop-down's arrow.
+    m_presetChoice = AddChoice(ID_CONFIG_PRESET, PresetItems(), wxPoint(140, 397), wxSize(130, 15),
                                colours.Cinputsel, page);
 }
 
@@ -273,8 +272,9 @@ void MyConfigDialog::BuildOutputPage()
 {
     std::vector<wxWindow*>& page = m_outputPage;
     auto addFormat = [&](ImageKind kind, const std::vector<wxString>& items, int y) {
-        m_formatChoices[kind] = AddChoice(ID_CONFIG_ICON_FORMAT + kind, items, wxPoint(60, y), wxSize(200, 15),
-                                          kOutputHoverColour, page);
+        // The library's long format names fit in the smaller font.
+        m_formatChoices[kind] = AddChoice(ID_CONFIG_ICON_FORMAT + kind, items, wxPoint(60, y), wxSize(210, 15),
+                                          kOutputHoverColour, page, kSkinSmallPoints);
         m_formatChoices[kind]->SetSelection(m_kinds[kind].Format);
     };
 
@@ -291,8 +291,12 @@ void MyConfigDialog::BuildOutputPage()
     AddSizeControls(IMAGE_KIND_BACKGROUND, ID_CONFIG_BACKGROUND_SCALE, ID_CONFIG_BACKGROUND_WIDTH,
                     ID_CONFIG_BACKGROUND_HEIGHT, 154);
     const int toneIds[3] = {ID_CONFIG_TONE_FIRST, ID_CONFIG_TONE_SECOND, ID_CONFIG_TONE_GAMMA};
+    // Four decimals fit these narrow fields only in the smaller font.
     for (int i = 0; i < 3; ++i)
-        m_toneTexts[i] = AddTextField(toneIds[i], wxEmptyString, wxPoint(165 + 35 * i, 188), wxSize(30, 15), page);
+    {
+        m_toneTexts[i] = AddTextField(toneIds[i], wxEmptyString, wxPoint(165 + 35 * i, 188), wxSize(34, 15), page);
+        m_toneTexts[i]->SetFont(SkinFont(kSkinSmallPoints));
+    }
     m_toneChoice = AddChoice(ID_CONFIG_TONE_OPERATOR, ToneItems(), wxPoint(60, 188), wxSize(95, 15),
                              kOutputHoverColour, page);
     m_toneChoice->SetSelection(m_kinds[IMAGE_KIND_BACKGROUND].ToneTMO);

@@ -110,8 +110,9 @@ private:
     wxStaticText* AddLabel(const wxString& text, const wxPoint& pos, std::vector<wxWindow*>& page);
     wxTextCtrl* AddTextField(wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
                              std::vector<wxWindow*>& page);
+    // A drop-down whose text is drawn at `points` (the label size unless given).
     MyPopup* AddChoice(wxWindowID id, const std::vector<wxString>& items, const wxPoint& pos, const wxSize& size,
-                       const wxColour& hover, std::vector<wxWindow*>& page);
+                       const wxColour& hover, std::vector<wxWindow*>& page, int points = 8);
     MyCheckbox* AddCheckbox(wxWindowID id, const wxString& caption, int state, const wxPoint& pos,
                             std::vector<wxWindow*>& page);
     void BuildGeneralPage();

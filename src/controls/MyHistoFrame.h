@@ -27,6 +27,7 @@ private:
 };
 
 // The panel's picture: the panel is size.x x size.y, the surface drawn on surfaceHeight high. Levels 0 to 349
-// get bars; level 350 is counted but has no column.
+// get bars, at x = level + 1 on a panel of kHistogramLevels pixels or more, closer together on a narrower one (the tallest of the
+// levels sharing a column is drawn); level 350 is counted but has no column.
 void DrawHistogram(wxDC& dc, const wxSize& size, int surfaceHeight, const LevelBins& bins, float maxCount,
                    const SkinColours& colours);

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/EventPassing.h"
 #include "lights/MyBigFrame.h"
 #include "skin/MainWindowIds.h"
@@ -32,7 +33,14 @@ namespace {
 
 const wxFont& ListFont()
 {
-    static const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    static const wxFont font = SkinFont(kSkinLabelPoints);
+    return font;
+}
+
+// The colour box is narrowed by its swatch: "255 255 255" fits it only in the skin's smaller font.
+const wxFont& ColourFont()
+{
+    static const wxFont font = SkinFont(kSkinSmallPoints);
     return font;
 }
 
@@ -73,7 +81,7 @@ MyLightCanvas::MyLightCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
         const int width = ids[i] == ID_LIGHT_COLOR_TEXT ? m_editWidth - 15 : m_editWidth;
         editors[i] = new wxTextCtrl(this, ids[i], texts[i], wxPoint(places[i].x, places[i].y), wxSize(width, 15),
                                     wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-        editors[i]->SetFont(ListFont());
+        editors[i]->SetFont(ids[i] == ID_LIGHT_COLOR_TEXT ? ColourFont() : ListFont());
         editors[i]->SetForegroundColour(g_skinColours.Cinputfg);
         editors[i]->SetBackgroundColour(g_skinColours.Cinputbg);
         editors[i]->Hide();
@@ -244,6 +252,9 @@ void MyLightCanvas::ChooseSelectedColour()
     lightRed[i] = chosen->Red();
     lightGreen[i] = chosen->Green();
     lightBlue[i] = chosen->Blue();
+    // The colour field shows the light's numbers; silently, as its own handler would only store them again.
+    if (m_selectedLight == light)
+        m_colorEdit->ChangeValue(LightEditorTexts(*this, light)[1]);
     Refresh();
     QueueCommand(ID_LIGHTS_CHANGED);
 }
@@ -349,6 +360,7 @@ void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours
         DrawMasked(dc, placing ? bitmaps.llbuttonmouseoff : bitmaps.llbuttonmouseon, editWidth + 65, top);
 
         dc.SetTextForeground(colours.Cfg);
+        dc.SetFont(ListFont());
         const auto places = LightEditorPlaces(i);
         for (size_t row = 0; row < places.size(); ++row)
             dc.DrawText(labels[row], 10, places[row].y);
@@ -364,6 +376,7 @@ void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours
             const bool colourRow = row == 1;
             const wxRect box(places[row].x, places[row].y, colourRow ? editWidth - 15 : editWidth, 15);
             const bool literal = row == 0 || row == kLightEditorCount - 1;
+            dc.SetFont(colourRow ? ColourFont() : ListFont());
             DrawValueBox(dc, box, literal ? LightBoxText(texts[row]) : texts[row], colours);
         }
     }

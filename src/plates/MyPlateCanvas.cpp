@@ -1,14 +1,17 @@
 #include "plates/MyPlateCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
 #include <wx/dcbuffer.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
@@ -56,7 +59,14 @@ constexpr int kAddRowWidth = 174;
 
 const wxFont& ListFont()
 {
-    static const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    static const wxFont font = SkinFont(kSkinLabelPoints);
+    return font;
+}
+
+// Numbers such as "-179.500000" fill a number field to its edge in the list font.
+const wxFont& NumberFont()
+{
+    static const wxFont font = SkinFont(kSkinSmallPoints);
     return font;
 }
 
@@ -73,23 +83,13 @@ void Box(wxDC& dc, const wxColour& colour, int x, int y, int width, int height)
     dc.DrawRectangle(x, y, width, height);
 }
 
-void Value(wxDC& dc, const wxString& text, int y, const SkinColours& colours)
+void Value(wxDC& dc, const wxString& text, int x, int y, const SkinColours& colours)
 {
     if (text.empty())
         return;
     dc.SetTextForeground(colours.Cinputfg);
-    dc.DrawText(text, 243, y);
+    dc.DrawText(text, x, y);
 }
-
-// The slider each number line's bar is scaled by.
-struct NumberLine
-{
-    const std::vector<double> PlateList::*values;
-    int offset;
-    double minimum;
-    double range;
-    bool marker;
-};
 
 void HideAll(const std::vector<wxWindow*>& windows)
 {
@@ -122,6 +122,11 @@ void MyPlateCanvas::CreateEditors()
         field->SetFont(ListFont());
         return field;
     };
+    auto number = [&](int id) {
+        wxTextCtrl* field = text(id, m_labelWidth);
+        field->SetFont(NumberFont());
+        return field;
+    };
     auto fileButton = [this](int id) {
         auto* button = new ApplyButton(this, id, g_skinBitmaps.filebutton, g_skinBitmaps.filebutton_mo, 0,
                                        wxDefaultPosition, wxSize(15, 15), wxBORDER_NONE);
@@ -138,7 +143,8 @@ void MyPlateCanvas::CreateEditors()
         box->SetBackgroundColour(g_skinColours.Cinputbg);
         return box;
     };
-    const int fileWidth = m_editorWidth - 17;
+    const PlateRowGeometry geometry = Geometry();
+    const int fileWidth = geometry.NameWidth();
     m_fileText = text(ID_PLATE_FILE_TEXT, fileWidth);
     m_importButton = fileButton(ID_PLATE_IMPORT_BUTTON);
     m_thumbText = text(ID_PLATE_THUMB_TEXT, fileWidth);
@@ -146,40 +152,47 @@ void MyPlateCanvas::CreateEditors()
     m_previewText = text(ID_PLATE_PREVIEW_TEXT, fileWidth);
     m_loadPreviewButton = fileButton(ID_PLATE_LOAD_PREVIEW);
     m_commentText = text(ID_PLATE_COMMENT_TEXT, m_editorWidth);
-    m_uText = text(ID_PLATE_U_TEXT, m_labelWidth);
-    m_vText = text(ID_PLATE_V_TEXT, m_labelWidth);
-    m_rollText = text(ID_PLATE_ROLL_TEXT, m_labelWidth);
-    m_hfovText = text(ID_PLATE_HFOV_TEXT, m_labelWidth);
-    m_realHfovText = text(ID_PLATE_REAL_HFOV_TEXT, m_labelWidth);
+    m_uText = number(ID_PLATE_U_TEXT);
+    m_vText = number(ID_PLATE_V_TEXT);
+    m_rollText = number(ID_PLATE_ROLL_TEXT);
+    m_hfovText = number(ID_PLATE_HFOV_TEXT);
+    m_realHfovText = number(ID_PLATE_REAL_HFOV_TEXT);
     m_applyToMapsBox = setButton(ID_PLATE_APPLY_MAPS_BOX, "Apply to Maps");
     m_applyToPlateBox = setButton(ID_PLATE_APPLY_PLATE_BOX, "Apply to Plate");
-    m_camHeightText = text(ID_PLATE_CAM_HEIGHT_TEXT, m_labelWidth);
-    m_multiText = text(ID_PLATE_MULTI_TEXT, m_labelWidth);
-    m_gammaText = text(ID_PLATE_GAMMA_TEXT, m_labelWidth);
-    m_distanceText = text(ID_PLATE_DISTANCE_TEXT, m_labelWidth);
+    m_camHeightText = number(ID_PLATE_CAM_HEIGHT_TEXT);
+    m_multiText = number(ID_PLATE_MULTI_TEXT);
+    m_gammaText = number(ID_PLATE_GAMMA_TEXT);
+    m_distanceText = number(ID_PLATE_DISTANCE_TEXT);
 
-    auto slider = [this](int id, wxTextCtrl* linked, double minimum, double range, bool marker) {
-        auto* made = new MySlider(this, id, wxBitmap(), wxDefaultPosition,
-                                  wxSize(m_editorWidth - m_labelWidth - 5, 15), wxBORDER_NONE, wxDefaultValidator,
-                                  "button");
-        made->SetBackgroundColour(g_skinColours.Cinputbg);
-        made->m_barRed = 60;
-        made->m_barGreen = 110;
-        made->m_barBlue = 60;
-        made->m_linkedText = linked;
-        made->m_min = minimum;
-        made->m_range = range;
-        made->m_style = marker ? 1 : 0;
-        return made;
+    // In the order of the slider rows, whose ranges also scale the bars the paint draws.
+    const std::pair<int, wxTextCtrl*> sliders[kPlateSliderRowCount] = {
+        {ID_PLATE_U_SLIDER, m_uText},
+        {ID_PLATE_V_SLIDER, m_vText},
+        {ID_PLATE_ROLL_SLIDER, m_rollText},
+        {ID_PLATE_HFOV_SLIDER, m_hfovText},
+        {ID_PLATE_REAL_HFOV_SLIDER, m_realHfovText},
+        {ID_PLATE_CAM_HEIGHT_SLIDER, m_camHeightText},
+        {ID_PLATE_MULTI_SLIDER, m_multiText},
+        {ID_PLATE_GAMMA_SLIDER, m_gammaText},
     };
-    m_uSlider = slider(ID_PLATE_U_SLIDER, m_uText, 0, 1, true);
-    m_vSlider = slider(ID_PLATE_V_SLIDER, m_vText, 0, 1, true);
-    m_rollSlider = slider(ID_PLATE_ROLL_SLIDER, m_rollText, -180, 360, true);
-    m_hfovSlider = slider(ID_PLATE_HFOV_SLIDER, m_hfovText, 0, 360, false);
-    m_realHfovSlider = slider(ID_PLATE_REAL_HFOV_SLIDER, m_realHfovText, 0, 360, false);
-    m_camHeightSlider = slider(ID_PLATE_CAM_HEIGHT_SLIDER, m_camHeightText, -10, 20, true);
-    m_multiSlider = slider(ID_PLATE_MULTI_SLIDER, m_multiText, 0, 4, false);
-    m_gammaSlider = slider(ID_PLATE_GAMMA_SLIDER, m_gammaText, 0, 4, false);
+    MySlider** const made[kPlateSliderRowCount] = {&m_uSlider,    &m_vSlider,        &m_rollSlider,
+                                                   &m_hfovSlider, &m_realHfovSlider, &m_camHeightSlider,
+                                                   &m_multiSlider, &m_gammaSlider};
+    for (int i = 0; i < kPlateSliderRowCount; ++i)
+    {
+        const PlateSliderRow& row = kPlateSliderRows[i];
+        auto* slider = new MySlider(this, sliders[i].first, wxBitmap(), wxDefaultPosition,
+                                    wxSize(geometry.SliderWidth(), 15), wxBORDER_NONE, wxDefaultValidator, "button");
+        slider->SetBackgroundColour(g_skinColours.Cinputbg);
+        slider->m_barRed = 60;
+        slider->m_barGreen = 110;
+        slider->m_barBlue = 60;
+        slider->m_linkedText = sliders[i].second;
+        slider->m_min = row.minimum;
+        slider->m_range = row.range;
+        slider->m_style = row.marker ? 1 : 0;
+        *made[i] = slider;
+    }
 
     for (const EditorPlace& place : EditorPlaces())
         place.control->Hide();
@@ -198,9 +211,10 @@ std::vector<MySlider*> MyPlateCanvas::Sliders() const
 
 std::vector<MyPlateCanvas::EditorPlace> MyPlateCanvas::EditorPlaces() const
 {
-    const int left = m_editorLeft;
-    const int button = m_editorLeft + m_editorWidth - 15;
-    const int slider = m_editorLeft + m_labelWidth + 5;
+    const PlateRowGeometry geometry = Geometry();
+    const int left = geometry.editorLeft;
+    const int button = geometry.ButtonX();
+    const int slider = geometry.SliderX();
     return {{m_fileText, left, 25},          {m_importButton, button, 25},
             {m_thumbText, left, 42},         {m_loadThumbButton, button, 42},
             {m_previewText, left, 59},       {m_loadPreviewButton, button, 59},
@@ -296,6 +310,38 @@ void MyPlateCanvas::LayoutPlateControls()
     }
 }
 
+void MyPlateCanvas::ApplySkinColours(const SkinColours& colours)
+{
+    SetForegroundColour(colours.Cfg);
+    SetBackgroundColour(colours.Cbg);
+    for (wxWindow* field : TextFields())
+    {
+        field->SetForegroundColour(colours.Cinputfg);
+        field->SetBackgroundColour(colours.Cinputbg);
+    }
+    for (wxWindow* button : FileButtons())
+    {
+        button->SetForegroundColour(colours.Cinputfg);
+        button->SetBackgroundColour(colours.Cinputbg);
+    }
+    for (MyCheckbox* box : {m_applyToMapsBox, m_applyToPlateBox})
+    {
+        box->SetForegroundColour(colours.Cinputfg);
+        box->SetBackgroundColour(colours.Cinputbg);
+        box->m_captionColour = colours.Cinputfg;
+        box->m_captionHoverColour = colours.Cinputsel;
+        box->m_captionBackground = colours.Cinputbg;
+        if (box->m_caption)
+        {
+            box->m_caption->SetForegroundColour(colours.Cinputfg);
+            box->m_caption->SetBackgroundColour(colours.Cinputbg);
+        }
+    }
+    for (MySlider* slider : Sliders())
+        slider->SetBackgroundColour(colours.Cinputbg);
+    Refresh();
+}
+
 void MyPlateCanvas::UpdateVirtualSize()
 {
     SetVirtualSize(GetClientSize().x, m_rowHeight * m_plateCount + 30);
@@ -335,18 +381,24 @@ void MyPlateCanvas::PlateDeleted(int index)
     // with this one's texture.
     if (m_plateViewLink)
         m_plateViewLink->RemovePlate(index);
-    std::vector<wxWindow*> fields = TextFields();
-    if (m_plateCount > 0)
+    if (!m_fileText)
     {
-        // The first plate is selected now; its file field stays where it is.
-        fields.erase(fields.begin());
-        HideAll(fields);
+        // Made by class name: no editors.
+    }
+    else if (IsPlate(m_selectedPlate))
+    {
+        // The editors move to the plate selected now and show its values: left on the deleted plate's row with
+        // its texts, the next keystroke would write them into this plate.
+        SelectPlate(m_selectedPlate);
     }
     else
     {
         // No plate is left to edit: nothing of the editors may stay clickable.
-        HideAll(fields);
+        HideAll(TextFields());
         HideAll({m_importButton, m_loadThumbButton, m_loadPreviewButton, m_applyToMapsBox, m_applyToPlateBox});
+        for (MySlider* slider : Sliders())
+            if (slider)
+                slider->Hide();
     }
     QueueCommand(ID_PLATES_CHANGED);
     if (GetHandle())
@@ -584,7 +636,7 @@ void MyPlateCanvas::OnPaint(wxPaintEvent&)
     dc.Clear();
     DoPrepareDC(dc);
     DrawPlateList(dc, *this, m_thumbBitmaps, GetClientSize().x, m_plateMoveMode == 1 ? m_movingPlate : -1,
-                  g_skinColours, g_skinBitmaps);
+                  g_skinColours, g_skinBitmaps, Geometry());
     if (m_relayoutPending == 1 && IsPlate(m_selectedPlate))
     {
         for (const EditorPlace& place : EditorPlaces())
@@ -608,11 +660,10 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
         if (event.GetEventObject() == slider)
             return;
 
+    // The pointer leaving the list (on its way to the plate view, where the plate is dragged) leaves the move mode
+    // as it is: only the move icon switches it, in the list and the view together, so the icon shows the truth.
     const wxPoint position = CalcUnscrolledPosition(event.GetPosition());
-    if (position.x < 0 || position.y < 0)
-        m_plateMoveMode = 0;
-    const PlateListHit hit = HitPlateList(position.x, position.y, m_plateCount, m_plateMoveMode == 1,
-                                          m_editorLeft, m_editorWidth, m_labelWidth);
+    const PlateListHit hit = HitPlateList(position.x, position.y, m_plateCount, m_plateMoveMode == 1, Geometry());
     const bool press = event.LeftDown() || event.ButtonDClick();
     if (m_plateMoveMode == 0)
     {
@@ -658,7 +709,8 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
 }
 
 void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
-                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps)
+                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps,
+                   const PlateRowGeometry& geometry)
 {
     dc.SetFont(ListFont());
     dc.SetBackgroundMode(wxTRANSPARENT);
@@ -670,33 +722,31 @@ void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap
     dc.SetTextForeground(colours.Cfg);
     dc.DrawText("Add BGPlate", width - 120, addY + 4);
 
-    static const char* const labels[] = {"Filename",   "Thumbnail", "Preview",    "Comments", "Pos U",
-                                         "Pos V",      "Roll",      "Horiz. FoV", "Real FoV", "Cam Height",
-                                         "Multiply",   "Gamma",     "Width",      "Height",   "Distance"};
-    static const NumberLine firstLines[] = {{&PlateList::plateU, 93, 0, 1, true},
-                                            {&PlateList::plateV, 110, 0, 1, true},
-                                            {&PlateList::plateRoll, 127, -180, 360, true},
-                                            {&PlateList::plateHfov, 144, 0, 360, false},
-                                            {&PlateList::plateRealHfov, 161, 0, 360, false}};
-    static const NumberLine laterLines[] = {{&PlateList::plateCamHeight, 178, -10, 20, true},
-                                            {&PlateList::plateMulti, 195, 0, 4, false},
-                                            {&PlateList::plateGamma, 212, 0, 4, false}};
-    auto numberLine = [&](const NumberLine& line, size_t i, int y0) {
-        const int y = y0 + line.offset;
+    const int left = geometry.editorLeft;
+    auto box = [&](int x, int y, int boxWidth) { Box(dc, colours.Cinputbg, x, y, boxWidth, 15); };
+    auto number = [&](const wxString& text, int y) {
+        box(left, y, geometry.labelWidth);
+        dc.SetFont(NumberFont());
+        // Indented like the names, less where a long number needs the room.
+        const int indent = std::clamp(geometry.labelWidth - dc.GetTextExtent(text).x, 0, 3);
+        Value(dc, text, left + indent, y, colours);
+        dc.SetFont(ListFont());
+    };
+    auto sliderLine = [&](const PlateSliderRow& line, size_t i, int y0) {
+        const int y = y0 + line.rowOffset;
         const double value = (plates.*line.values)[i];
-        Box(dc, colours.Cinputbg, 240, y, 60, 15);
-        Value(dc, FormatCFixed(value), y, colours);
-        Box(dc, colours.Cinputbg, 305, y, 105, 15);
+        number(FormatCFixed(value), y);
+        box(geometry.SliderX(), y, geometry.SliderWidth());
         dc.SetPen(wxPen(wxColour(0, 0, 0)));
         dc.SetBrush(wxBrush(wxColour(60, 110, 60)));
         if (line.marker)
-            dc.DrawRectangle(PlateMarkerX(value, line.minimum, line.range), y + 2, 4, 11);
+            dc.DrawRectangle(PlateMarkerX(value, line.minimum, line.range, geometry), y + 2, 4, 11);
         else
-            dc.DrawRectangle(317, y + 2, PlateBarWidth(value, line.minimum, line.range), 11);
+            dc.DrawRectangle(geometry.BarX(), y + 2, PlateBarWidth(value, line.minimum, line.range, geometry), 11);
     };
     auto nameLine = [&](const wxString& name, int y, int boxWidth) {
-        Box(dc, colours.Cinputbg, 240, y, boxWidth, 15);
-        Value(dc, name.Left(20), y, colours);
+        box(left, y, boxWidth);
+        Value(dc, name.Left(20), left + 3, y, colours);
     };
 
     for (int plate = 0; plate < plates.m_plateCount; ++plate)
@@ -722,26 +772,23 @@ void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap
         dc.SetTextForeground(colours.Cfg);
         dc.DrawText("Apply to Maps", 36, y0 + 162);
         dc.DrawText("Apply to Plate", 36, y0 + 184);
-        for (int line = 0; line < 15; ++line)
-            dc.DrawText(labels[line], 180, y0 + 25 + 17 * line);
-        nameLine(plates.plateFile[i], y0 + 25, 153);
-        nameLine(plates.plateThumb[i], y0 + 42, 153);
-        nameLine(plates.platePreview[i], y0 + 59, 153);
-        nameLine(plates.plateComment[i], y0 + 76, 170);
-        for (const NumberLine& line : firstLines)
-            numberLine(line, i, y0);
-        Box(dc, colours.Cinputbg, 395, y0 + 25, 15, 15);
-        Box(dc, colours.Cinputbg, 395, y0 + 42, 15, 15);
-        DrawMasked(dc, bitmaps.filebutton, 395, y0 + 25, false);
-        DrawMasked(dc, bitmaps.filebutton, 395, y0 + 42);
-        DrawMasked(dc, bitmaps.filebutton, 395, y0 + 59);
-        for (const NumberLine& line : laterLines)
-            numberLine(line, i, y0);
-        Box(dc, colours.Cinputbg, 240, y0 + 229, 60, 15);
-        Value(dc, FormatCInt(plates.plateWidth[i]), y0 + 229, colours);
-        Box(dc, colours.Cinputbg, 240, y0 + 246, 60, 15);
-        Value(dc, FormatCInt(plates.plateHeight[i]), y0 + 246, colours);
-        Box(dc, colours.Cinputbg, 240, y0 + 263, 60, 15);
-        Value(dc, FormatCFixed(plates.plateDistance[i]), y0 + 263, colours);
+        for (int line = 0; line < kPlateRowLabelCount; ++line)
+            dc.DrawText(kPlateRowLabels[line], geometry.LabelX(), y0 + 25 + 17 * line);
+        nameLine(plates.plateFile[i], y0 + 25, geometry.NameWidth());
+        nameLine(plates.plateThumb[i], y0 + 42, geometry.NameWidth());
+        nameLine(plates.platePreview[i], y0 + 59, geometry.NameWidth());
+        nameLine(plates.plateComment[i], y0 + 76, geometry.editorWidth);
+        for (int line = 0; line < 5; ++line)
+            sliderLine(kPlateSliderRows[line], i, y0);
+        box(geometry.ButtonX(), y0 + 25, 15);
+        box(geometry.ButtonX(), y0 + 42, 15);
+        DrawMasked(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 25, false);
+        DrawMasked(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 42);
+        DrawMasked(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 59);
+        for (int line = 5; line < kPlateSliderRowCount; ++line)
+            sliderLine(kPlateSliderRows[line], i, y0);
+        number(FormatCInt(plates.plateWidth[i]), y0 + 229);
+        number(FormatCInt(plates.plateHeight[i]), y0 + 246);
+        number(FormatCFixed(plates.plateDistance[i]), y0 + 263);
     }
 }

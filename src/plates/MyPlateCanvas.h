@@ -10,6 +10,7 @@
 
 #include "document/PlateList.h"
 #include "platform/PathCache.h"
+#include "plates/PlateListRules.h"
 #include "preview/PlateViewState.h"
 
 class ApplyButton;
@@ -74,6 +75,8 @@ public:
     void LayoutPlateControls();
     // Makes the scrollable height that of the plates' rows and the add row.
     void UpdateVirtualSize();
+    // Gives the list and its editors the colours of a skin, as they take them when built.
+    void ApplySkinColours(const SkinColours& colours);
 
     int m_relayoutPending = 1;  // 1: the next paint moves the editors to the selected plate's row
     int m_movingPlate = -1;     // the plate whose move icon is lit
@@ -118,6 +121,9 @@ public:
 
     int m_labelWidth = 60;   // width of the number fields
     int m_rowHeight = 293;   // height of one plate's row
+
+    // The row geometry of the members above, which the paint, the editors and the hit test all use.
+    PlateRowGeometry Geometry() const { return {m_editorLeft, m_editorWidth, m_labelWidth}; }
 
 protected:
     void PlateAdded() override;
@@ -178,7 +184,14 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
+// The labels of a plate's rows, top to bottom, one every 17 pixels from the row's offset 25.
+inline constexpr int kPlateRowLabelCount = 15;
+inline constexpr const char* kPlateRowLabels[kPlateRowLabelCount] = {
+    "Filename", "Thumbnail",  "Preview",  "Comments", "Pos U", "Pos V",  "Roll",    "Horiz. FoV",
+    "Real FoV", "Cam Height", "Multiply", "Gamma",    "Width", "Height", "Distance"};
+
 // Draws the list (the rows and the "Add BGPlate" row) in list coordinates on a cleared surface; `width` is the
 // client width. Names are drawn as they stand, cut to 20 characters.
 void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
-                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps);
+                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps,
+                   const PlateRowGeometry& geometry = {});

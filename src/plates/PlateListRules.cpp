@@ -2,9 +2,18 @@
 
 #include "platform/Saturate.h"
 
-PlateListHit HitPlateList(int x, int y, int plateCount, bool moveMode, int editorLeft, int editorWidth,
-                          int labelWidth)
+const PlateSliderRow kPlateSliderRows[kPlateSliderRowCount] = {
+    {&PlateList::plateU, 93, 0, 1, true},           {&PlateList::plateV, 110, 0, 1, true},
+    {&PlateList::plateRoll, 127, -180, 360, true},  {&PlateList::plateHfov, 144, 0, 360, false},
+    {&PlateList::plateRealHfov, 161, 0, 360, false}, {&PlateList::plateCamHeight, 178, -10, 20, true},
+    {&PlateList::plateMulti, 195, 0, 4, false},     {&PlateList::plateGamma, 212, 0, 4, false},
+};
+
+PlateListHit HitPlateList(int x, int y, int plateCount, bool moveMode, const PlateRowGeometry& geometry)
 {
+    const int editorLeft = geometry.editorLeft;
+    const int editorWidth = geometry.editorWidth;
+    const int labelWidth = geometry.labelWidth;
     PlateListHit hit;
     hit.band = (x < 0 || y < 0) ? 0 : y / kPlateRowHeight;
     hit.offset = y - kPlateRowHeight * hit.band;
@@ -26,14 +35,14 @@ PlateListHit HitPlateList(int x, int y, int plateCount, bool moveMode, int edito
     return hit;
 }
 
-int PlateMarkerX(double value, double minimum, double range, int editorLeft, int editorWidth, int labelWidth)
+int PlateMarkerX(double value, double minimum, double range, const PlateRowGeometry& geometry)
 {
     const double f = (value - minimum) / range;
-    return SaturateToInt(editorLeft + labelWidth + 15 + f * (editorWidth - labelWidth - 29));
+    return SaturateToInt(geometry.BarX() - 2 + f * geometry.TrackWidth());
 }
 
-int PlateBarWidth(double value, double minimum, double range, int editorWidth, int labelWidth)
+int PlateBarWidth(double value, double minimum, double range, const PlateRowGeometry& geometry)
 {
     const double f = (value - minimum) / range;
-    return SaturateToInt(f * (editorWidth - labelWidth - 29));
+    return SaturateToInt(f * geometry.TrackWidth());
 }

@@ -17,6 +17,15 @@ wxString FormatCFixed(double value, int decimals)
     return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
+wxString FormatCShortest(double value)
+{
+    if (!std::isfinite(value))
+        return FormatCFixed(value);
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
 wxString FormatCInt(long long value)
 {
     char buffer[32];

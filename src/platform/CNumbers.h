@@ -10,6 +10,10 @@
 // printf's "%.<decimals>f" in the C locale ("%f" is 6 decimals).
 wxString FormatCFixed(double value, int decimals = 6);
 
+// The fewest decimals that read back as the same double, with a point ("47.2692", "-0.125", "3"): for a field
+// that shows a number the reader stores back unchanged.
+wxString FormatCShortest(double value);
+
 // printf's "%i".
 wxString FormatCInt(long long value);
 

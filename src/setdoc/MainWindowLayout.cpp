@@ -24,5 +24,7 @@ MainWindowLayout LayoutMainWindow(int width, int height)
     layout.sunIntensity = {valueX, 172};
     layout.lightList = {columnX, 200, 180, h - 250};
     layout.plateList = {120, 350, 450, h - 400};
+    const int histogramX = 401;
+    layout.histogram = {histogramX, 418, std::min(kHistogramLevels, columnX - 5 - histogramX), 110};
     return layout;
 }

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "imaging/Histogram.h"  // kHistogramLevels: the histogram's full width
+
 inline constexpr int kMainWindowMinWidth = 790;
 inline constexpr int kMainWindowMinHeight = 580;
 
@@ -37,6 +39,8 @@ struct MainWindowLayout
     LayoutPoint sunIntensity;
     LayoutRect lightList;
     LayoutRect plateList;
+    // Beside the map page's fields, up to the right-hand column: a narrow window draws its levels closer together.
+    LayoutRect histogram;
 };
 
 // Controls keep their own sizes; only the two lists grow with the window.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
@@ -10,10 +13,10 @@
 
 std::function<void(const wxString& path)> g_imageDecodeObserver;
 
-DecodedImage DecodeImageFile(const wxString& path)
+namespace {
+
+DecodedImage DecodeUntold(const wxString& path)
 {
-    if (g_imageDecodeObserver)
-        g_imageDecodeObserver(path);
     DecodedImage decoded;
     decoded.path = path;
     decoded.image = LoadImageFile(path);
@@ -23,6 +26,32 @@ DecodedImage DecodeImageFile(const wxString& path)
     // a black thumbnail) from one that is no image at all.
     else if (DetectImageFileType(path) != FIF_UNKNOWN)
         decoded.result = DecodeResult::Failed;
+    return decoded;
+}
+
+}  // namespace
+
+DecodedImage DecodeImageFile(const wxString& path)
+{
+    if (g_imageDecodeObserver)
+        g_imageDecodeObserver(path);
+    return DecodeUntold(path);
+}
+
+std::vector<DecodedImage> DecodeImageFiles(const std::vector<wxString>& paths)
+{
+    if (g_imageDecodeObserver)
+        for (const wxString& path : paths)
+            g_imageDecodeObserver(path);
+    std::vector<DecodedImage> decoded(paths.size());
+    // Each task owns its path's string and result slot; wxString copies are not shared across threads.
+    std::vector<std::string> names;
+    for (const wxString& path : paths)
+        names.push_back(path.utf8_string());
+    ParallelForEach(static_cast<int>(paths.size()), [&](int i) {
+        const auto k = static_cast<size_t>(i);
+        decoded[k] = DecodeUntold(wxString::FromUTF8(names[k]));
+    });
     return decoded;
 }
 
@@ -137,3 +166,66 @@ bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures)
     return true;
 }
 
+namespace {
+
+// The mean of each factor x factor block of a 24- or 32-bit or float RGB image, one output row per task.
+template <class Sample>
+FreeImagePtr AverageBlocks(FIBITMAP* image, int factor, int channels)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(image)) / factor;
+    const int height = static_cast<int>(FreeImage_GetHeight(image)) / factor;
+    FreeImagePtr small(FreeImage_AllocateT(FreeImage_GetImageType(image), width, height,
+                                           static_cast<int>(FreeImage_GetBPP(image))));
+    if (!small)
+        return nullptr;
+    const double area = static_cast<double>(factor) * factor;
+    ParallelRows(height, [&](int y0, int y1) {
+        std::vector<double> sums(static_cast<size_t>(width) * channels);
+        for (int y = y0; y < y1; ++y)
+        {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (int dy = 0; dy < factor; ++dy)
+            {
+                const auto* in = reinterpret_cast<const Sample*>(FreeImage_GetScanLine(image, y * factor + dy));
+                for (int x = 0; x < width; ++x)
+                    for (int dx = 0; dx < factor; ++dx)
+                        for (int c = 0; c < channels; ++c)
+                            sums[static_cast<size_t>(x) * channels + c] +=
+                                in[(static_cast<size_t>(x) * factor + dx) * channels + c];
+            }
+            auto* out = reinterpret_cast<Sample*>(FreeImage_GetScanLine(small.get(), y));
+            for (size_t i = 0; i < sums.size(); ++i)
+            {
+                const double mean = sums[i] / area;
+                if constexpr (std::is_same_v<Sample, float>)
+                    out[i] = static_cast<float>(mean);
+                else
+                    out[i] = SaturateToByte(static_cast<float>(mean + 0.5));
+            }
+        }
+    });
+    return small;
+}
+
+}  // namespace
+
+FreeImagePtr ScaledPicture(FIBITMAP* image, int width, int height)
+{
+    if (!image || width <= 0 || height <= 0)
+        return nullptr;
+    const int sourceWidth = static_cast<int>(FreeImage_GetWidth(image));
+    const int sourceHeight = static_cast<int>(FreeImage_GetHeight(image));
+    const int factor = std::min(sourceWidth / (4 * width), sourceHeight / (4 * height));
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const unsigned bpp = FreeImage_GetBPP(image);
+    FreeImagePtr averaged;
+    if (factor >= 2)
+    {
+        if (type == FIT_BITMAP && (bpp == 24 || bpp == 32))
+            averaged = AverageBlocks<BYTE>(image, factor, static_cast<int>(bpp / 8));
+        else if (type == FIT_RGBF)
+            averaged = AverageBlocks<float>(image, factor, 3);
+    }
+    FIBITMAP* source = averaged ? averaged.get() : image;
+    return FreeImagePtr(FreeImage_Rescale(source, width, height, FILTER_LANCZOS3));
+}

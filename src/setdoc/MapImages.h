@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -29,6 +30,10 @@ struct DecodedImage
 
 // Opens and decodes an image file, its type taken from the contents.
 DecodedImage DecodeImageFile(const wxString& path);
+// Decodes several image files side by side, one task per file (the library decodes separate bitmaps safely),
+// each result as DecodeImageFile gives it, in the order of the paths. The observer hears of every path on the
+// calling thread before the work starts.
+std::vector<DecodedImage> DecodeImageFiles(const std::vector<wxString>& paths);
 // Told the path of every file DecodeImageFile opens; empty unless a test counts the decodes.
 extern std::function<void(const wxString& path)> g_imageDecodeObserver;
 
@@ -51,3 +56,8 @@ struct MapPictures
 // converted once. False (and `pictures` untouched) when the image cannot be converted or resampled.
 bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures);
 
+// The image scaled to width x height with the Lanczos filter. An image several times larger is first averaged
+// down over whole blocks of pixels, in parallel over rows, to no less than four times the target size, so the
+// filter, which runs on one thread, only sees a small picture. 24- and 32-bit and float RGB images take that
+// path; any other type is filtered directly. Null when the library cannot scale the image.
+FreeImagePtr ScaledPicture(FIBITMAP* image, int width, int height);

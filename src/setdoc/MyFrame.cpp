@@ -7,10 +7,10 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include "settings/Settings.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
@@ -25,6 +25,7 @@
 #include "preview/GLCanvasPlate.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowLayout.h"
+#include "setdoc/NumberFieldValidator.h"
 
 // One table for the whole window, in the order of its rows.
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
@@ -114,26 +115,20 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_SIZE(MyFrame::OnSize)
     EVT_CLOSE(MyFrame::OnClose)
     EVT_MOUSE_EVENTS(MyFrame::OnPickLight)
+    EVT_LEFT_DOWN(MyFrame::OnBackgroundPress)
+    EVT_LEFT_DCLICK(MyFrame::OnBackgroundPress)
 wxEND_EVENT_TABLE()
 
 namespace {
 
 wxFont LabelFont()
 {
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
+    return SkinFont(kSkinLabelPoints);
 }
 
 wxFont TitleFont()
 {
-    return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
-}
-
-// A label's default size is that of its text in its own font. The toolkit applies a new font to a label only
-// once the window is on screen, so until then it would measure the text in the default font (and cut off the
-// larger titles); measured directly, the text needs the one pixel more that the toolkit gives a label.
-void FitToText(wxStaticText* label)
-{
-    label->SetSize(label->GetTextExtent(label->GetLabelText()) + wxSize(1, 0));
+    return SkinFont(kSkinTitlePoints, wxFONTWEIGHT_BOLD);
 }
 
 struct LabelRow
@@ -167,7 +162,7 @@ const LabelRow kLabels[] = {
     {"North", 130, 520, true, &MyFrame::m_northLabel},
     {"Preview", 120, 401, true, &MyFrame::m_previewLabel},
     {"Ground", 130, 469, true, &MyFrame::m_groundLabel},
-    {"Date (YMD)", 120, 486, true, &MyFrame::m_dateLabel},
+    {"Date (YMD)", 117, 486, true, &MyFrame::m_dateLabel},
     {"Time (HMS)", 260, 486, true, &MyFrame::m_timeLabel},
     {"Link", 120, 503, true, &MyFrame::m_linkLabel},
     {"Object", 120, 503, false, &MyFrame::m_objectLabel},
@@ -180,6 +175,7 @@ enum FieldExtra
     kNumeric = 2,
     kCentred = 4,
     kTwoCharacters = 8,
+    kNumberFont = 16,  // the skin's smaller font: a value such as "-122.419400" fills a 60-pixel field
 };
 
 struct FieldRow
@@ -201,12 +197,12 @@ const FieldRow kFields[] = {
     {ID_AUTHOR_TEXT, "", 180, 384, 200, 15, kPlain, true, &MyFrame::m_authorText},
     {ID_PREVIEW_TEXT, "", 180, 401, 184, 15, kPlain, true, &MyFrame::m_previewText},
     {ID_LOCATION_TEXT, "", 180, 418, 200, 15, kPlain, true, &MyFrame::m_locationText},
-    {ID_SHIFT_U_TEXT, "", 180, 384, 60, 15, kPlain, true, &MyFrame::m_shiftUText},
-    {ID_SHIFT_V_TEXT, "", 180, 401, 60, 15, kPlain, true, &MyFrame::m_shiftVText},
-    {ID_LAT_TEXT, "", 180, 435, 60, 15, kPlain, true, &MyFrame::m_latText},
-    {ID_LON_TEXT, "", 180, 452, 60, 15, kPlain, true, &MyFrame::m_lonText},
-    {ID_NORTH_TEXT, "", 180, 452, 60, 15, kNumeric, true, &MyFrame::m_northText},
-    {ID_GEO_HEIGHT_TEXT, "", 180, 469, 60, 15, kNumeric, true, &MyFrame::m_geoHeightText},
+    {ID_SHIFT_U_TEXT, "", 180, 384, 60, 15, kNumberFont, true, &MyFrame::m_shiftUText},
+    {ID_SHIFT_V_TEXT, "", 180, 401, 60, 15, kNumberFont, true, &MyFrame::m_shiftVText},
+    {ID_LAT_TEXT, "", 180, 435, 60, 15, kNumberFont, true, &MyFrame::m_latText},
+    {ID_LON_TEXT, "", 180, 452, 60, 15, kNumberFont, true, &MyFrame::m_lonText},
+    {ID_NORTH_TEXT, "", 180, 452, 60, 15, kNumeric | kNumberFont, true, &MyFrame::m_northText},
+    {ID_GEO_HEIGHT_TEXT, "", 180, 469, 60, 15, kNumeric | kNumberFont, true, &MyFrame::m_geoHeightText},
     {ID_YEAR_TEXT, "0000", 180, 486, 30, 15, kDateField, true, &MyFrame::m_yearText},
     {ID_MONTH_TEXT, "00", 212, 486, 15, 15, kDateField, true, &MyFrame::m_monthText},
     {ID_DAY_TEXT, "00", 229, 486, 15, 15, kDateField | kTwoCharacters, true, &MyFrame::m_dayText},
@@ -215,13 +211,13 @@ const FieldRow kFields[] = {
     {ID_SECOND_TEXT, "00", 365, 486, 15, 15, kDateField | kTwoCharacters, true, &MyFrame::m_secondText},
     {ID_LINK_TEXT, "", 180, 503, 200, 15, kPlain, true, &MyFrame::m_linkText},
     {ID_OBJECT_TEXT, "", 180, 503, 184, 15, kPlain, false, &MyFrame::m_objectText},
-    {ID_MAP_HEIGHT_TEXT, "", 180, 435, 60, 15, kPlain, true, &MyFrame::m_mapHeightText},
-    {ID_MULTIPLY_TEXT, "", 180, 452, 60, 15, kPlain, true, &MyFrame::m_multiplyText},
-    {ID_GAMMA_TEXT, "", 180, 469, 60, 15, kPlain, true, &MyFrame::m_gammaText},
+    {ID_MAP_HEIGHT_TEXT, "", 180, 435, 60, 15, kNumberFont, true, &MyFrame::m_mapHeightText},
+    {ID_MULTIPLY_TEXT, "", 180, 452, 60, 15, kNumberFont, true, &MyFrame::m_multiplyText},
+    {ID_GAMMA_TEXT, "", 180, 469, 60, 15, kNumberFont, true, &MyFrame::m_gammaText},
     // The light column's; the sliders come between the rows above and these.
-    {ID_SUN_MULTI_TEXT, "1.0", 620, 172, 60, 15, kPlain, false, &MyFrame::m_sunMultiText},
-    {ID_SUN_U_TEXT, "0", 620, 384, 60, 15, kPlain, false, &MyFrame::m_sunUText},
-    {ID_SUN_V_TEXT, "0", 620, 401, 60, 15, kPlain, false, &MyFrame::m_sunVText},
+    {ID_SUN_MULTI_TEXT, "1.0", 620, 172, 60, 15, kNumberFont, false, &MyFrame::m_sunMultiText},
+    {ID_SUN_U_TEXT, "0", 620, 384, 60, 15, kNumberFont, false, &MyFrame::m_sunUText},
+    {ID_SUN_V_TEXT, "0", 620, 401, 60, 15, kNumberFont, false, &MyFrame::m_sunVText},
     // Made last of all controls.
     {ID_SUN_COLOUR_TEXT, "0 0 0", 637, 350, 83, 15, kPlain, false, &MyFrame::m_sunColourText},
 };
@@ -403,6 +399,12 @@ MyFrame::MyFrame(const wxString& title)
     SetMinSize(wxSize(kMainWindowMinWidth, kMainWindowMinHeight));
 }
 
+// Not skipped: the toolkit's own handling of a press on the window would pass the keyboard focus on to the next
+// field, so a click beside the fields would send the next keystrokes somewhere the user never chose.
+void MyFrame::OnBackgroundPress(wxMouseEvent& /*event*/)
+{
+}
+
 void MyFrame::SetWindowIcon()
 {
     const wxString folder = SkinFolder();
@@ -445,11 +447,13 @@ void MyFrame::CreateFields(int firstRow, int endRow)
         long style = wxBORDER_NONE | wxTE_PROCESS_ENTER;
         if (row.extra & kCentred)
             style |= wxTE_CENTRE;
-        const wxTextValidator numeric(wxFILTER_NUMERIC);
+        const NumberFieldValidator numeric;
         const wxValidator* validator = (row.extra & kNumeric) ? &numeric : &wxDefaultValidator;
         auto* field = new wxTextCtrl(this, row.id, row.text, wxPoint(row.x, row.y), wxSize(row.width, row.height),
                                      style, *validator, "text");
-        field->SetFont((row.extra & kTitleFont) ? TitleFont() : LabelFont());
+        field->SetFont((row.extra & kTitleFont)    ? TitleFont()
+                       : (row.extra & kNumberFont) ? SkinFont(kSkinSmallPoints)
+                                                   : LabelFont());
         field->SetForegroundColour(g_skinColours.Cinputfg);
         field->SetBackgroundColour(g_skinColours.Cinputbg);
         if (row.extra & kTwoCharacters)
@@ -654,6 +658,7 @@ void MyFrame::CreateMenuBar()
     menuBar->Append(experimental, "&Experimental");
     menuBar->Append(help, "&Help");
     menuBar->SetBackgroundColour(g_skinColours.Cinputbg);
+    menuBar->SetForegroundColour(g_skinColours.Cinputfg);
     SetMenuBar(menuBar);
 }
 
@@ -666,6 +671,7 @@ void MyFrame::ResetPlateView()
 {
     if (m_plateView)
         m_plateView->ClearForEmptySet();
+    m_bgTextureVersion = -1;  // the next plates page hands the view its background again
 }
 
 void MyFrame::SunSwitchOff()
@@ -693,4 +699,5 @@ void MyFrame::ReleaseThumbnails()
         if (button)
             button->SetBitmapLabel(*thumb);
     }
+    m_backgroundDecode = DecodedImage();
 }

@@ -114,6 +114,10 @@ public:
     // decode of the file; the picture is not tried for a file that is no image. Size and statistics as
     // LoadMapImage leaves them.
     PagePictures LoadPagePictures(const wxString& path, int kind);
+    // Decodes the files side by side; the loads that follow take these decodes instead of reading the files.
+    // What no load took is let go by DropDecodesAhead.
+    void DecodeAhead(const std::vector<wxString>& paths);
+    void DropDecodesAhead();
 
     wxString m_programFolder;  // where the settings file and the skin live
 
@@ -284,6 +288,7 @@ private:
     void SetWindowIcon();
 
     void OnPaint(wxPaintEvent& event);
+    void OnBackgroundPress(wxMouseEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnConfig(wxCommandEvent& event);
@@ -399,6 +404,17 @@ private:
     void OnImportPlate(wxCommandEvent& event);
 
     DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
+    // Decodes made side by side ahead of the loads that take them, by path.
+    std::vector<DecodedImage> m_decodedAhead;
+    // The decode of a file: one made ahead when there is one, else a fresh one.
+    DecodedImage TakeDecode(const wxString& path);
+    // The background's full-size decode, kept while its file is the background so that Make Preview does not read
+    // the file again.
+    DecodedImage m_backgroundDecode;
+    // How often the background's float copy was replaced, and the replacement the plate view shows: the view is
+    // handed the background only when it changed, not on every refresh or resize of the plates page.
+    int m_bgFloatVersion = 0;
+    int m_bgTextureVersion = -1;
 
     wxDECLARE_EVENT_TABLE();
 };

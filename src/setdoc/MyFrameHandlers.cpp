@@ -321,14 +321,14 @@ void MyFrame::OnSliderGamma(wxCommandEvent& /*event*/)
 void MyFrame::OnSliderLat(wxCommandEvent& /*event*/)
 {
     const double v = m_sliderLat->m_value;
-    m_latText->SetValue(FormatCFixed(v, 16));
+    m_latText->SetValue(FormatCShortest(v));
     m_header.geoLat = v;
 }
 
 void MyFrame::OnSliderLong(wxCommandEvent& /*event*/)
 {
     const double v = m_sliderLon->m_value;
-    m_lonText->SetValue(FormatCFixed(v, 16));
+    m_lonText->SetValue(FormatCShortest(v));
     m_header.geoLong = v;
 }
 

@@ -12,9 +12,10 @@ void MyFrame::UpdateHistogram()
     switch (m_currentMap)
     {
     case MAP_BACKGROUND:
-        if (m_background.present == 1 && m_previewBitmap.IsOk())
+        // The background page's own picture, as the big preview shows it.
+        if (m_background.present == 1 && m_backgroundDisplay.IsOk())
         {
-            const wxImage picture = m_previewBitmap.ConvertToImage();
+            const wxImage picture = m_backgroundDisplay.ConvertToImage();
             histogram = ByteMapLevels(picture.GetData(), picture.GetWidth(), picture.GetHeight());
         }
         break;

@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
+#include "controls/MyHistoFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "setdoc/MainWindowLayout.h"
@@ -30,7 +31,7 @@ void Place(wxWindow* window, const LayoutRect& rect)
 void MyFrame::OnSize(wxSizeEvent& event)
 {
     // Size events can come while the frame is still being built.
-    if (!m_colourBar || !m_lightCanvas || !m_plateCanvas)
+    if (!m_colourBar || !m_lightCanvas || !m_plateCanvas || !m_histogram)
         return;
     const MainWindowLayout layout = LayoutMainWindow(event.GetSize().x, event.GetSize().y);
 
@@ -51,6 +52,7 @@ void MyFrame::OnSize(wxSizeEvent& event)
     Place(m_lightCanvas, layout.lightList);
     m_plateCanvas->m_relayoutPending = 1;
     Place(m_plateCanvas, layout.plateList);
+    Place(m_histogram, layout.histogram);
 
     RefreshPanel();
     Refresh();

@@ -9,6 +9,8 @@
 #include "settings/Settings.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
+#include "setdoc/BusyWork.h"
+#include "setdoc/MapImages.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/ShiftRules.h"
 
@@ -43,6 +45,7 @@ void MyFrame::OnLoadMapImage(wxCommandEvent& /*event*/)
     const wxString path = ChooseFileToOpen("Load Image", CurrentCollectionFolder, kAllFiles);
     if (path.empty())
         return;
+    const BusyWork busy;
     m_loadedWidth = 0;
     m_loadedHeight = 0;
     MapSlot* map = CurrentMap();
@@ -82,6 +85,7 @@ void MyFrame::OnLoadPreviewImage(wxCommandEvent& /*event*/)
     const wxString path = ChooseFileToOpen("Load Image", CurrentCollectionFolder, kAllFiles);
     if (path.empty())
         return;
+    const BusyWork busy;
     m_header.previewFile = NameOf(path);
     m_loadedWidth = 0;
     m_loadedHeight = 0;
@@ -111,23 +115,31 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
         return;
     }
     FreeImagePtr rescaled;
+    const wxString name = PreviewNameFor(m_background.file);
+    const wxString target = JoinPath(m_imageFolder, name);
+    wxString error;
+    bool saved = false;
     {
+        const BusyWork busy;
+        // The background as loaded, while it is still the background's file; otherwise the file as it is now.
         const wxString source = JoinPath(m_imageFolder, m_background.file);
-        FreeImagePtr background = IsRegularFile(source) ? LoadImageFile(source) : FreeImagePtr();
-        if (background)
-            rescaled.reset(FreeImage_Rescale(background.get(), kPreviewWidth, kPreviewHeight, FILTER_LANCZOS3));
+        FIBITMAP* background = m_backgroundDecode.path == source ? m_backgroundDecode.image.get() : nullptr;
+        FreeImagePtr loaded;
+        if (!background && IsRegularFile(source))
+        {
+            loaded = LoadImageFile(source);
+            background = loaded.get();
+        }
+        rescaled = ScaledPicture(background, kPreviewWidth, kPreviewHeight);
+        // Written into the set's folder only, whatever folders the background's name runs through.
+        if (rescaled)
+            saved = SaveImage(rescaled.get(), target, FIF_JPEG, &error);
     }
     if (!rescaled)
     {
         RefreshPanel();
         return;
     }
-
-    // Written into the set's folder only, whatever folders the background's name runs through.
-    const wxString name = PreviewNameFor(m_background.file);
-    const wxString target = JoinPath(m_imageFolder, name);
-    wxString error;
-    const bool saved = SaveImage(rescaled.get(), target, FIF_JPEG, &error);
     rescaled.reset();
     if (!saved)
     {

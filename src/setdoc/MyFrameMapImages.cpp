@@ -1,5 +1,7 @@
 // The map loaders of the main window and the histogram switch: thin calls on the map-image core, whose results
 // land in m_previewImage for the caller to turn into a bitmap.
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 
 #include "skin/DisplayBitmapWx.h"
@@ -16,7 +18,7 @@ bool MyFrame::LoadIconThumb(const wxString& path)
     m_iconDecode = DecodedImage();
     m_previewImage = wxImage(kDisplayThumbnailSide, kDisplayThumbnailSide, true);
     LastImagePath = path;
-    DecodedImage decoded = DecodeImageFile(path);
+    DecodedImage decoded = TakeDecode(path);
     if (decoded.result == DecodeResult::NotRecognised)
         return false;
     if (decoded.result == DecodeResult::Decoded)
@@ -29,7 +31,7 @@ bool MyFrame::LoadIconThumb(const wxString& path)
 bool MyFrame::LoadMapImage(const wxString& path, int kind)
 {
     LastImagePath = path;
-    DecodedImage decoded = m_iconDecode.path == path ? std::move(m_iconDecode) : DecodeImageFile(path);
+    DecodedImage decoded = m_iconDecode.path == path ? std::move(m_iconDecode) : TakeDecode(path);
     m_iconDecode = DecodedImage();
     if (decoded.result != DecodeResult::Decoded)
         return false;
@@ -37,7 +39,10 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
     MapPictures pictures;
     if (!MakeMapPictures(decoded.image.get(), pictures))
         return false;
-    decoded.image.reset();  // the full-size image is not needed past this point
+    // Only the background's full-size image is needed past this point: Make Preview scales it.
+    if (kind == MAP_BACKGROUND)
+        m_backgroundDecode = std::move(decoded);
+    decoded = DecodedImage();
 
     m_loadedWidth = pictures.width;
     m_loadedHeight = pictures.height;
@@ -48,6 +53,7 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
     case MAP_BACKGROUND:
         m_bgFloatImage = std::move(pictures.floatCopy);
         m_bgFloatLoaded = 1;
+        ++m_bgFloatVersion;
         break;
     case MAP_ENVIRONMENT:
         m_envFloatImage = std::move(pictures.floatCopy);
@@ -61,6 +67,32 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
         break;  // the icon and the preview picture keep no float copy
     }
     return true;
+}
+
+DecodedImage MyFrame::TakeDecode(const wxString& path)
+{
+    for (DecodedImage& ahead : m_decodedAhead)
+        if (ahead.path == path && !ahead.path.empty())
+        {
+            DecodedImage taken = std::move(ahead);
+            ahead = DecodedImage();
+            return taken;
+        }
+    return DecodeImageFile(path);
+}
+
+void MyFrame::DecodeAhead(const std::vector<wxString>& paths)
+{
+    std::vector<wxString> distinct;
+    for (const wxString& path : paths)
+        if (!path.empty() && std::find(distinct.begin(), distinct.end(), path) == distinct.end())
+            distinct.push_back(path);
+    m_decodedAhead = DecodeImageFiles(distinct);
+}
+
+void MyFrame::DropDecodesAhead()
+{
+    std::vector<DecodedImage>().swap(m_decodedAhead);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
+#include "setdoc/BusyWork.h"
 #include "setdoc/MyFrame.h"
 #include "document/SetFileReader.h"
 #include "setdoc/PanelRefreshRules.h"
@@ -106,6 +107,7 @@ void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
 
 bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
 {
+    const BusyWork busy;
     // Read and checked before anything is cleared: a file that is no set leaves the open set as it was.
     std::vector<SetFileLine> lines;
     const SetFileProblem problem = OpenSetFileLines(path, lines);
@@ -237,6 +239,17 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
 std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
 {
     std::vector<wxString> notLoaded;
+    // The set's image files are decoded side by side; each load below takes its file's decode.
+    std::vector<wxString> files;
+    if (set.iconNamed && !m_header.icoFile.empty())
+        files.push_back(JoinPath(m_imageFolder, m_header.icoFile));
+    if (set.previewNamed && !m_header.previewFile.empty())
+        files.push_back(JoinPath(m_imageFolder, m_header.previewFile));
+    for (const MapPage& page : kMapPages)
+        if ((set.*page.named) && !(this->*page.slot).file.empty())
+            files.push_back(JoinPath(m_imageFolder, (this->*page.slot).file));
+    DecodeAhead(files);
+
     m_loadedWidth = 0;
     m_loadedHeight = 0;
     m_header.iconPresent = 0;
@@ -285,6 +298,7 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
         map.imageWidth = m_loadedWidth;
         map.imageHeight = m_loadedHeight;
     }
+    DropDecodesAhead();
     return notLoaded;
 }
 

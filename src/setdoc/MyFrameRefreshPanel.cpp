@@ -161,8 +161,8 @@ void MyFrame::RefreshIconPage()
     m_authorText->SetValue(m_header.author);
     m_locationText->SetValue(m_header.location);
 
-    m_latText->SetValue(FormatCFixed(m_header.geoLat, 16));
-    m_lonText->SetValue(FormatCFixed(m_header.geoLong, 16));
+    m_latText->SetValue(FormatCShortest(m_header.geoLat));
+    m_lonText->SetValue(FormatCShortest(m_header.geoLong));
     m_northText->SetValue(FormatCFixed(m_header.north, 6));
     m_geoHeightText->SetValue(FormatCFixed(m_header.height, 6));
     // Each field's handler may change a later field's value (a long year carries on), so each text is made
@@ -240,11 +240,14 @@ void MyFrame::RefreshMapPage(MapSlot& map)
 
 void MyFrame::RefreshPlatesPage()
 {
-    if (m_background.present == 1 && m_bgFloatImage)
+    // Only a background the view does not show yet: every refresh of this page, and every step of a resize, would
+    // otherwise copy and resample it again.
+    if (m_background.present == 1 && m_bgFloatImage && m_bgTextureVersion != m_bgFloatVersion)
     {
         // The view takes the copy when it can upload it; no OpenGL call happens here while it is hidden.
         SharedFloatImage.reset(FreeImage_Clone(m_bgFloatImage.get()));
         m_plateView->UploadBackgroundTexture();
+        m_bgTextureVersion = m_bgFloatVersion;
     }
     m_bigPreview->m_markersHidden = 1;
     m_bigPreview->Hide();

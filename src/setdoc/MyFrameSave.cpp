@@ -6,6 +6,7 @@
 
 #include "settings/Settings.h"
 #include "platform/Paths.h"
+#include "setdoc/BusyWork.h"
 #include "setdoc/MyFrame.h"
 
 std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString& folder)
@@ -54,7 +55,11 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 
 bool WriteAndReport(MyFrame& frame, const wxString& path)
 {
-    const WriteResult written = frame.WriteSetFile(path);
+    WriteResult written;
+    {
+        const BusyWork busy;
+        written = frame.WriteSetFile(path);
+    }
     if (written)
         return true;
     frame.ShowWriteFailure(written.message);

@@ -73,7 +73,9 @@ PanelVisibility PanelVisibilityFor(const PanelFacts& facts)
         lightTools = ShownIf(toolPage);
     else if (toolPage)
         lightTools = Visibility::Hidden;
-    Then(applyToLight, lightTools);
+    // "Apply to Light" moves the sun with the map shifts, which the plates page has none of.
+    if (!plates)
+        Then(applyToLight, lightTools);
     Visibility placeSwitch = Visibility::Unchanged;
     if (facts.sunOn != 1)
     {

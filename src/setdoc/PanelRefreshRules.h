@@ -67,10 +67,11 @@ struct PanelFacts
 using PanelVisibility = std::array<Visibility, kPanelGroupCount>;
 
 // The visibility of every group after a refresh of the page, the light and sun tools included: on the icon and
-// plates pages "Apply to Light" is hidden first; lights show their tools on the environment, reflection and
-// plates pages and hide them on the icon and background pages; without lights the environment, reflection and
-// plates pages hide them and the other two leave them; a sun that is off hides the placing switch and "Apply to
-// Light" everywhere.
+// plates pages "Apply to Light" is hidden (on the plates page whatever the lights: it moves the sun with the map
+// shifts, which that page has none of); lights show their tools on the environment, reflection and plates pages
+// and hide them on the icon and background pages; without lights the environment, reflection and plates pages
+// hide them and the other two leave them; a sun that is off hides the placing switch and "Apply to Light"
+// everywhere.
 PanelVisibility PanelVisibilityFor(const PanelFacts& facts);
 
 inline Visibility VisibilityOf(const PanelVisibility& visibility, PanelGroup group)

@@ -152,3 +152,9 @@ ToneEditPlan PlanToneEdit(int page, bool altHeld, bool environmentLoaded, bool r
     }
     return plan;
 }
+
+bool IsNumberFieldCharacter(wxChar character)
+{
+    return (character >= '0' && character <= '9') || character == '.' || character == ',' || character == 'e' ||
+           character == 'E' || character == '+' || character == '-';
+}

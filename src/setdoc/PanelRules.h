@@ -22,6 +22,10 @@ enum class PageRule
 
 bool ActsOnPage(PageRule rule, int page);
 
+// Whether a typed character may go into a number field: digits, the point and comma, the exponent's e and the
+// signs. Keys held with Alt or Ctrl are shortcuts and never reach this test.
+bool IsNumberFieldCharacter(wxChar character);
+
 // The rule of a text field of the editing panel by its window id; AnyPage for an id of none of them.
 PageRule FieldPageRule(int fieldId);
 

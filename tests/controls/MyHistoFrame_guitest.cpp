@@ -98,6 +98,27 @@ TEST_F(HistogramPanel, BarsScaleToTheLargestCountAndLevel350HasNoColumn)
     EXPECT_EQ(At(empty, 0, 50), kBar);
 }
 
+// A panel narrower than one column per level still shows every level: the highest drawn one at its right edge.
+TEST_F(HistogramPanel, ANarrowPanelDrawsEveryLevelWithinItsWidth)
+{
+    panel->SetSize(194, 130);
+    panel->m_levelBins[10] = 10;
+    panel->m_levelBins[200] = 40;
+    panel->m_levelBins[201] = 20;  // shares a column with 200: the taller one shows
+    panel->m_levelBins[349] = 40;
+    panel->m_maxCount = 40.0f;
+    const wxImage picture = Paint();
+    ASSERT_EQ(picture.GetWidth(), 194);
+    const int column200 = 1 + 200 * 192 / 349;
+    EXPECT_EQ(BarHeight(picture, 1 + 10 * 192 / 349), 25);
+    EXPECT_EQ(BarHeight(picture, column200), 100);
+    EXPECT_EQ(BarHeight(picture, 193), 100);
+    // The zone of the levels above 256 starts where level 257 is drawn.
+    const int column257 = 1 + 257 * 192 / 349;
+    EXPECT_EQ(At(picture, column257 - 2, 20), kBackground);
+    EXPECT_EQ(At(picture, column257 + 1, 20), kZone);
+}
+
 TEST_F(HistogramPanel, AClickOnThePanelIsSwallowed)
 {
     int clicks = 0;
@@ -134,7 +155,7 @@ TEST_F(HistogramPanel, MainWindowUpdatesFromTheCurrentMap)
     main->m_background.present = 1;
     wxImage grey(30, 20);
     grey.SetRGB(wxRect(0, 0, 30, 20), 90, 90, 90);
-    main->m_previewBitmap = wxBitmap(grey);
+    main->m_backgroundDisplay = wxBitmap(grey);
 
     struct Case
     {

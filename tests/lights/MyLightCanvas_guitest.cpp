@@ -489,6 +489,26 @@ TEST_F(LightCanvas, TheSwatchAsksForAColourStartingAtTheLowEightBits)
     EXPECT_EQ(CountOf(ID_LIGHTS_CHANGED), 1);
 }
 
+// The colour field is what a later keystroke edits: a stale text would turn the chosen colour back.
+TEST_F(LightCanvas, TheColourFieldFollowsTheChosenColour)
+{
+    canvas->m_chooseColour = [](const wxColour&) -> std::optional<wxColour> { return wxColour(255, 165, 0); };
+    Mouse(wxEVT_MOTION, 100, 130 + 20);  // light 1 selected, its editors filled
+    ASSERT_EQ(canvas->m_colorEdit->GetValue(), "20 40 60");
+    const int eventsBefore = textEvents;
+    Mouse(wxEVT_LEFT_DOWN, 80, 130 + 50);
+    EXPECT_EQ(canvas->m_colorEdit->GetValue(), "255 165 0");
+    EXPECT_EQ(textEvents, eventsBefore);
+    // A keystroke at the end of the field now edits the orange, not the old colour.
+    canvas->m_colorEdit->SetValue(canvas->m_colorEdit->GetValue() + " ");
+    EXPECT_EQ(canvas->lightRed[1], 255);
+    EXPECT_EQ(canvas->lightGreen[1], 165);
+    EXPECT_EQ(canvas->lightBlue[1], 0);
+    // The other lights keep their colours.
+    EXPECT_EQ(canvas->lightRed[0], 10);
+    EXPECT_EQ(canvas->lightRed[2], 30);
+}
+
 TEST_F(LightCanvas, TheScrollRangeFollowsTheLightCount)
 {
     for (int i = 0; i < 37; ++i)

@@ -214,9 +214,9 @@ TEST_F(PlateCanvas, DeletingAPlateHidesTheEditorsThatNoLongerApply)
     canvas->m_selectedPlate = 1;
     canvas->DeletePlate(1);
     EXPECT_EQ(canvas->m_selectedPlate, 0);
-    EXPECT_TRUE(canvas->m_fileText->IsShown());  // the first plate's file field stays
-    for (size_t i = 1; i < TextFields().size(); ++i)
-        EXPECT_FALSE(TextFields()[i]->IsShown()) << i;
+    // The editors now edit the plate that is selected: all of them shown on its row.
+    for (wxWindow* field : TextFields())
+        EXPECT_TRUE(field->IsShown());
     for (wxWindow* button : Buttons())
         EXPECT_TRUE(button->IsShown());
 

@@ -166,20 +166,55 @@ TEST_F(PlateEditors, HoverMovesTheEditorsToTheRowWithoutChangingThePlate)
     EXPECT_EQ(canvas->plateFile[1], "p.jpg");
     EXPECT_TRUE(Queued().empty());
 
-    // An event left of or above the list ends the list's move mode (the view keeps its own) and counts as the
-    // first row.
+    // An event left of or above the list counts as the first row. In move mode it changes nothing: the pointer
+    // leaves the list for the view, where the plate is dragged, and the list and the view stay in move mode
+    // together, so the lit move icon keeps telling the truth.
     for (const wxPoint& outside : {wxPoint(-1, 293 * 2 + 100), wxPoint(300, -1)})
     {
         Mouse(wxEVT_MOTION, 300, 293 * 2 + 100);
         ASSERT_EQ(canvas->m_selectedPlate, 2);
+        Mouse(wxEVT_MOTION, outside.x, outside.y);
+        EXPECT_EQ(canvas->m_selectedPlate, 0) << outside.x << ", " << outside.y;
+
+        Mouse(wxEVT_MOTION, 300, 293 * 2 + 100);
         canvas->m_plateMoveMode = 1;
         view->m_moveMode = 1;
-        Mouse(wxEVT_MOTION, outside.x, outside.y);
-        EXPECT_EQ(canvas->m_plateMoveMode, 0) << outside.x << ", " << outside.y;
+        for (wxEventType type : {wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
+            Mouse(type, outside.x, outside.y);
+        EXPECT_EQ(canvas->m_plateMoveMode, 1) << outside.x << ", " << outside.y;
         EXPECT_EQ(view->m_moveMode, 1);
-        EXPECT_EQ(canvas->m_selectedPlate, 0) << outside.x << ", " << outside.y;
+        EXPECT_EQ(canvas->m_selectedPlate, 2) << outside.x << ", " << outside.y;
+        canvas->m_plateMoveMode = 0;
     }
     EXPECT_TRUE(Queued().empty());
+}
+
+// As the user does it: the move icon, out of the list into the view, a drag there, back to the icon: one click
+// on it switches moving on, one more switches it off, and the icon is lit exactly while it is on.
+TEST_F(PlateEditors, TheMoveIconShowsTheMoveModeThroughADragInTheView)
+{
+    auto clickMoveIcon = [&](int plate) {
+        Mouse(wxEVT_MOTION, 135, 293 * plate + 5);
+        Mouse(wxEVT_LEFT_DOWN, 135, 293 * plate + 5);
+        Queued();  // the toggle runs from the queue
+    };
+    auto iconLit = [&](int plate) { return canvas->m_plateMoveMode == 1 && canvas->m_movingPlate == plate; };
+    clickMoveIcon(1);
+    ASSERT_TRUE(iconLit(1));
+    ASSERT_EQ(view->m_moveMode, 1);
+
+    // Up and out of the list towards the view; the drag itself happens in the view.
+    for (int y : {200, 20, -3})
+        Mouse(wxEVT_MOTION, 135, 293 + y);
+    Mouse(wxEVT_LEAVE_WINDOW, 135, -3);
+    Mouse(wxEVT_ENTER_WINDOW, 135, 293 + 5);
+    EXPECT_TRUE(iconLit(1));
+    EXPECT_EQ(view->m_moveMode, 1);
+
+    clickMoveIcon(1);
+    EXPECT_FALSE(iconLit(1));
+    EXPECT_EQ(canvas->m_plateMoveMode, 0);
+    EXPECT_EQ(view->m_moveMode, -1);
 }
 
 TEST_F(PlateEditors, TheAddAndDeleteAreas)
@@ -202,6 +237,43 @@ TEST_F(PlateEditors, TheAddAndDeleteAreas)
     canvas->m_plateMoveMode = 1;
     Mouse(wxEVT_LEFT_DOWN, 20, 10);
     EXPECT_EQ(canvas->m_plateCount, 3);
+}
+
+// After a delete the editors belong to the plate selected then: what they show and what a keystroke changes.
+TEST_F(PlateEditors, AfterADeleteTheEditorsShowTheSelectedPlate)
+{
+    TearDown();  // each case starts from a fresh list
+    struct Case
+    {
+        int deleted;  // hovered, then deleted through its delete button
+        const char* shownFile;
+        double shownU;
+    };
+    const Case cases[] = {{0, "b.jpg", 0.6}, {1, "a.jpg", 0.1}};
+    for (const Case& c : cases)
+    {
+        SetUp();
+        canvas->plateFile = {"a.jpg", "b.jpg", "c.jpg"};
+        canvas->plateU = {0.1, 0.6, 0.9};
+        Mouse(wxEVT_MOTION, 300, 293 * c.deleted + 100);
+        ASSERT_EQ(canvas->m_selectedPlate, c.deleted);
+        Mouse(wxEVT_LEFT_DOWN, 20, 293 * c.deleted + 10);
+        ASSERT_EQ(canvas->m_plateCount, 2);
+        ASSERT_EQ(canvas->m_selectedPlate, 0);
+        EXPECT_EQ(canvas->m_fileText->GetValue(), c.shownFile) << c.deleted;
+        EXPECT_EQ(canvas->m_uText->GetValue(), FormatCFixed(c.shownU)) << c.deleted;
+        EXPECT_EQ(canvas->m_uSlider->m_value, c.shownU) << c.deleted;
+        for (size_t i = 0; i < TextFields().size(); ++i)
+        {
+            EXPECT_TRUE(TextFields()[i]->IsShown()) << i;
+            EXPECT_EQ(canvas->CalcUnscrolledPosition(TextFields()[i]->GetPosition()).y, kFieldOffsets[i]) << i;
+        }
+        // A keystroke edits the selected plate's own name.
+        canvas->m_fileText->AppendText("x");
+        EXPECT_EQ(canvas->plateFile[0], wxString(c.shownFile) + "x") << c.deleted;
+        TearDown();
+    }
+    SetUp();  // for the fixture's own tear-down
 }
 
 TEST_F(PlateEditors, LayoutFillsTheFirstPlateQuietlyAndHidesEverything)

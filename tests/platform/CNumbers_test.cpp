@@ -52,6 +52,26 @@ TEST(FormatCFixed, MatchesPrintfFormats)
     EXPECT_EQ(FormatCInt(-12), "-12");
 }
 
+// The shortest text that reads back as the very same double: what a field shows so that storing it back
+// changes nothing.
+TEST(FormatCShortest, ReadsBackAsTheSameDouble)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{47.2691999999999979, "47.2692"}, {-122.4194, "-122.4194"}, {0.125, "0.125"},
+                 {3.0, "3"},                       {-1.0 / 3.0, "-0.3333333333333333"}, {1e-7, "0.0000001"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(FormatCShortest(c.value), c.text);
+        const std::optional<double> back = ReadFieldNumber(FormatCShortest(c.value));
+        ASSERT_TRUE(back) << c.text;
+        EXPECT_EQ(*back, c.value) << c.text;
+    }
+    EXPECT_EQ(FormatCShortest(std::numeric_limits<double>::infinity()), "inf");
+}
+
 // The user's locale must not reach the files: under a comma-decimal locale the same texts come out and read back.
 TEST(CNumbers, IgnoreTheProcessLocale)
 {

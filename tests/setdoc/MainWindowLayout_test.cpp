@@ -59,3 +59,23 @@ TEST(MainWindowLayout, ColumnAndListsFollowTheWindowSize)
         }
     }
 }
+
+// The histogram never reaches under the right-hand column; given the room it draws one column per level.
+TEST(MainWindowLayout, TheHistogramStopsBeforeTheRightHandColumn)
+{
+    struct Case
+    {
+        int width;
+        int histogramWidth;
+    };
+    const Case cases[] = {{700, 194}, {790, 194}, {800, 204}, {946, 350}, {947, 351}, {1400, 351}};
+    for (const Case& c : cases)
+    {
+        const MainWindowLayout layout = LayoutMainWindow(c.width, 600);
+        EXPECT_EQ(layout.histogram.x, 401) << c.width;
+        EXPECT_EQ(layout.histogram.y, 418) << c.width;
+        EXPECT_EQ(layout.histogram.width, c.histogramWidth) << c.width;
+        EXPECT_EQ(layout.histogram.height, 110) << c.width;
+        EXPECT_LT(layout.histogram.x + layout.histogram.width, layout.lightList.x) << c.width;
+    }
+}

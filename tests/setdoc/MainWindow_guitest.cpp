@@ -24,6 +24,7 @@
 #include "preview/GLCanvasPlate.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
+#include "setdoc/NumberFieldValidator.h"
 
 namespace mainwindow {
 namespace {
@@ -203,8 +204,7 @@ TEST_F(MainWindow, FieldsSlidersAndCheckBoxesAreSetUpAsTheirRowsSay)
         EXPECT_EQ(field->GetValue(), it == startTexts.end() ? "" : it->second.first) << row.id;
         EXPECT_EQ(field->HasFlag(wxTE_CENTRE), it != startTexts.end() && it->second.second != 0) << row.id;
         const bool numeric = row.id == 246 || row.id == 247 || (row.id >= 248 && row.id <= 253);
-        const auto* validator = dynamic_cast<wxTextValidator*>(field->GetValidator());
-        EXPECT_EQ(validator != nullptr && validator->HasFlag(wxFILTER_NUMERIC), numeric) << row.id;
+        EXPECT_EQ(dynamic_cast<NumberFieldValidator*>(field->GetValidator()) != nullptr, numeric) << row.id;
     }
 
     struct SliderCase
@@ -404,7 +404,9 @@ TEST_F(MainWindow, WindowIconComesInSeveralSizes)
         EXPECT_EQ(icons.GetIconOfExactSize(size).GetWidth(), size);
 }
 
-TEST_F(MainWindow, ApplySkinColoursRecoloursTheListedControlsOnly)
+// A preset reaches every control built with skin colours; only the big preview, which shows pictures, keeps what
+// it was built with.
+TEST_F(MainWindow, ApplySkinColoursRecoloursEveryControlBuiltWithSkinColours)
 {
     // Colours built with, before the skin changes.
     struct Kept
@@ -414,11 +416,7 @@ TEST_F(MainWindow, ApplySkinColoursRecoloursTheListedControlsOnly)
         bool ownForeground;  // otherwise it shows the frame's
     };
     std::vector<Kept> kept;
-    std::vector<wxWindow*> unlisted = {frame->m_objectLabel,      frame->m_previewLabel,      frame->m_objectText,
-                                       frame->m_previewText,      frame->m_loadPreviewButton, frame->m_makePreviewButton,
-                                       frame->m_loadObjectButton, frame->m_objectMapButton,   frame->m_platesButton,
-                                       frame->m_histogram,        frame->m_collectionPopup,   frame->m_bigPreview,
-                                       frame->m_plateView,        frame->m_plateCanvas};
+    std::vector<wxWindow*> unlisted = {frame->m_bigPreview};
     for (wxWindow* window : unlisted)
         kept.push_back(
             {window, window->GetForegroundColour(), window->GetBackgroundColour(), window->UseForegroundColour()});
@@ -459,6 +457,21 @@ TEST_F(MainWindow, ApplySkinColoursRecoloursTheListedControlsOnly)
         {frame->m_pageTitle, &c.Cfg, &c.Cbg},
         {frame->m_northLabel, &c.Cfg, &c.Cbg},
         {frame->m_midValue, &c.Cfg, &c.Cbg},
+        {frame->m_objectLabel, &c.Cfg, &c.Cbg},
+        {frame->m_previewLabel, &c.Cfg, &c.Cbg},
+        {frame->m_objectText, &c.Cinputfg, &c.Cinputbg},
+        {frame->m_previewText, &c.Cinputfg, &c.Cinputbg},
+        {frame->m_loadPreviewButton, &c.Cinputfg, &c.Cinputbg},
+        {frame->m_makePreviewButton, &c.Cfg, &c.Cbg},
+        {frame->m_loadObjectButton, &c.Cinputfg, &c.Cinputbg},
+        {frame->m_objectMapButton, &c.Cinputfg, &c.Cinputbg},
+        {frame->m_platesButton, nullptr, &c.Cbut},
+        {frame->m_histogram, nullptr, &c.Cinputbg},
+        {frame->m_collectionPopup, &c.Cinputfg, &c.Cinputbg},
+        {frame->m_plateView, &c.Cfg, &c.Cbg},
+        {frame->m_plateCanvas, &c.Cfg, &c.Cbg},
+        {frame->m_plateCanvas->m_commentText, &c.Cinputfg, &c.Cinputbg},
+        {frame->GetMenuBar(), &c.Cinputfg, &c.Cinputbg},
         {frame, &c.Cfg, &c.Cbg},
     };
     for (const Expected& e : expected)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
@@ -245,6 +246,112 @@ TEST(MapImages, DecodeTellsUnreadableFilesFromDamagedImages)
     EXPECT_EQ(good.result, DecodeResult::Decoded);
     EXPECT_EQ(good.path, png);
     ASSERT_TRUE(good.image);
+}
+
+// Files decoded side by side come out as one at a time would give them, in the order asked, each told once.
+TEST(MapImages, FilesDecodedSideBySideMatchSingleDecodes)
+{
+    TempFolder folder;
+    const wxString text = folder.File("notes.png");
+    WriteFileBytes(text, "just some words, no picture");
+    const wxString png = folder.File("good.png");
+    ASSERT_TRUE(SaveImage(Uniform(20, 10, 0.3f, 0.3f, 0.3f).get(), png, FIF_PNG));
+    const wxString hdr = folder.File("map.hdr");
+    ASSERT_TRUE(SaveImage(Uniform(64, 32, 1.5f, 0.25f, 0.125f).get(), hdr, FIF_HDR));
+    const wxString damaged = folder.File("damaged.png");
+    WriteFileBytes(damaged, ReadFileBytes(png).substr(0, 60));
+    const std::vector<wxString> paths = {hdr, folder.File("missing.jpg"), text, damaged, png};
+
+    std::vector<wxString> told;
+    g_imageDecodeObserver = [&](const wxString& path) { told.push_back(path); };
+    const std::vector<DecodedImage> together = DecodeImageFiles(paths);
+    g_imageDecodeObserver = nullptr;
+    EXPECT_EQ(told, paths);
+    ASSERT_EQ(together.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        const DecodedImage alone = DecodeImageFile(paths[i]);
+        EXPECT_EQ(together[i].path, paths[i]);
+        EXPECT_EQ(together[i].result, alone.result) << paths[i];
+        EXPECT_EQ(static_cast<bool>(together[i].image), static_cast<bool>(alone.image)) << paths[i];
+        if (alone.image)
+        {
+            const unsigned pitch = FreeImage_GetPitch(alone.image.get());
+            ASSERT_EQ(FreeImage_GetPitch(together[i].image.get()), pitch);
+            for (unsigned y = 0; y < FreeImage_GetHeight(alone.image.get()); ++y)
+                ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(alone.image.get(), static_cast<int>(y)),
+                                      FreeImage_GetScanLine(together[i].image.get(), static_cast<int>(y)), pitch),
+                          0)
+                    << paths[i] << " row " << y;
+        }
+    }
+    EXPECT_TRUE(DecodeImageFiles({}).empty());
+}
+
+// The preview picture: a small image is filtered directly; a large one first averaged down, which leaves flat
+// areas exact and keeps a gradient within a step of the direct filter's result.
+TEST(MapImages, ScaledPictureMatchesTheDirectFilter)
+{
+    struct Case
+    {
+        int width, height;
+        FREE_IMAGE_TYPE type;
+    };
+    const Case cases[] = {{800, 400, FIT_BITMAP}, {4800, 2400, FIT_BITMAP}, {4800, 2400, FIT_RGBF}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " type " << c.type);
+        auto pixel = [&](int x, int y) {
+            const float u = static_cast<float>(x) / static_cast<float>(c.width);
+            return FloatPixel{u, y < c.height / 2 ? 0.5f : 0.25f, 1.0f - u};
+        };
+        FreeImagePtr image;
+        if (c.type == FIT_RGBF)
+            image = MakeFloatImage(c.width, c.height, pixel);
+        else
+        {
+            image.reset(FreeImage_Allocate(c.width, c.height, 24));
+            for (int y = 0; y < c.height; ++y)
+            {
+                BYTE* row = FreeImage_GetScanLine(image.get(), y);
+                for (int x = 0; x < c.width; ++x, row += 3)
+                {
+                    const FloatPixel p = pixel(x, y);
+                    row[FI_RGBA_RED] = static_cast<BYTE>(p.r * 255.0f);
+                    row[FI_RGBA_GREEN] = static_cast<BYTE>(p.g * 255.0f);
+                    row[FI_RGBA_BLUE] = static_cast<BYTE>(p.b * 255.0f);
+                }
+            }
+        }
+        ASSERT_TRUE(image);
+        const FreeImagePtr scaled = ScaledPicture(image.get(), 600, 300);
+        const FreeImagePtr direct(FreeImage_Rescale(image.get(), 600, 300, FILTER_LANCZOS3));
+        ASSERT_TRUE(scaled);
+        ASSERT_EQ(FreeImage_GetWidth(scaled.get()), 600u);
+        ASSERT_EQ(FreeImage_GetHeight(scaled.get()), 300u);
+        ASSERT_EQ(FreeImage_GetImageType(scaled.get()), c.type);
+        double worst = 0.0;
+        for (int y = 10; y < 290; y += 7)
+            for (int x = 10; x < 590; x += 7)
+            {
+                if (c.type == FIT_RGBF)
+                {
+                    const FloatPixel a = GetFloatPixel(scaled.get(), x, y);
+                    const FloatPixel b = GetFloatPixel(direct.get(), x, y);
+                    worst = std::max({worst, std::fabs(a.r - b.r) * 255.0, std::fabs(a.g - b.g) * 255.0,
+                                      std::fabs(a.b - b.b) * 255.0});
+                }
+                else
+                {
+                    const BytePixel a = GetBytePixel(scaled.get(), x, y);
+                    const BytePixel b = GetBytePixel(direct.get(), x, y);
+                    worst = std::max({worst, std::fabs(double(a.r) - b.r), std::fabs(double(a.g) - b.g),
+                                      std::fabs(double(a.b) - b.b)});
+                }
+            }
+        EXPECT_LE(worst, 2.0);
+    }
+    EXPECT_FALSE(ScaledPicture(nullptr, 600, 300));
 }
 
 // The real panorama the benchmark also uses: a float EXR with slightly negative values.

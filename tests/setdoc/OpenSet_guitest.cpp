@@ -274,7 +274,7 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     EXPECT_EQ(h.iconWidth, 8);
     EXPECT_EQ(h.iconHeight, 4);
     EXPECT_EQ(frame->m_commentText->GetValue(), h.comment);
-    EXPECT_EQ(frame->m_latText->GetValue(), "47.2691999999999979");
+    EXPECT_EQ(frame->m_latText->GetValue(), "47.2692");
     EXPECT_EQ(frame->m_yearText->GetValue(), "2014");
     EXPECT_EQ(frame->m_secondText->GetValue(), "05");
     EXPECT_EQ(frame->m_previewText->GetValue(), "preview.jpg");

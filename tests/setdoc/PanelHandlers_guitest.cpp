@@ -269,7 +269,7 @@ TEST_F(PanelHandlers, GeoSlidersStoreFullPrecisionOnRelease)
     const double latitude = 12.3456789012345678;
     frame->m_sliderLat->m_value = latitude;
     Click(frame->m_sliderLat);
-    EXPECT_EQ(frame->m_latText->GetValue(), "12.3456789012345673");
+    EXPECT_EQ(frame->m_latText->GetValue(), "12.345678901234567");
     EXPECT_EQ(frame->m_header.geoLat, latitude);
 
     frame->m_sliderNorth->m_value = 90.0;

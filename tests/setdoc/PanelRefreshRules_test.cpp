@@ -60,7 +60,7 @@ const PageColumn kColumns[] = {
     {Facts(MAP_REFLECTION, 0, 1, 0, 0, 0),
      {H, H, H, S, S, S, S, S, H, S, H, H, H, H, H, S, H, H, H, S, U, H, U, H, H, H}},
     {Facts(MAP_PLATES, 1, 5, 1, 2, 1),
-     {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, S, S, U}},
+     {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, H, S, U}},
     {Facts(MAP_PLATES, 0, 1, 0, 0, 0),
      {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, H, H, H}},
 };
@@ -109,7 +109,7 @@ TEST(PanelRefreshRules, LightToolsAndSunToolsFollowTheirOwnRules)
         {MAP_REFLECTION, 0, 0, H, false, H, H},  {MAP_REFLECTION, 0, 1, H, false, H, U},
         {MAP_REFLECTION, 1, 0, S, true, H, H},   {MAP_REFLECTION, 1, 1, S, true, S, U},
         {MAP_PLATES, 0, 0, H, false, H, H},      {MAP_PLATES, 0, 1, H, false, H, U},
-        {MAP_PLATES, 1, 0, S, true, H, H},       {MAP_PLATES, 1, 1, S, true, S, U},
+        {MAP_PLATES, 1, 0, S, true, H, H},       {MAP_PLATES, 1, 1, S, true, H, U},  // no map shifts to apply
     };
     for (const Row& row : rows)
         for (int present = 0; present <= 1; ++present)

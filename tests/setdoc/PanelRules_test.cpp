@@ -185,3 +185,11 @@ TEST(PanelRules, AFieldTooShortForTheTextKeepsItWhole)
     for (const auto& c : cases)
         EXPECT_EQ(TextToStore(c.stored, c.shown, c.edited), c.result) << c.what;
 }
+
+TEST(PanelRules, NumberFieldsTakeOnlyTheCharactersOfANumber)
+{
+    for (wxChar c : wxString("0123456789.,eE+-"))
+        EXPECT_TRUE(IsNumberFieldCharacter(c)) << wxString(c);
+    for (wxChar c : wxString("aSxX /:;d*"))
+        EXPECT_FALSE(IsNumberFieldCharacter(c)) << wxString(c);
+}

@@ -96,8 +96,9 @@ TEST_F(RefreshPanel, MapPagesStoreTheImageHeightAndKeepWhatHasNoNewValue)
     EXPECT_FALSE(frame->m_sliderU->IsShown());
 }
 
-// North and Height pass through "%f" and the latitude through "%.16f" at every refresh of the icon page; the icon
-// page shows the preview picture only while there is one.
+// North and Height pass through "%f" at every refresh of the icon page, the latitude through the shortest text
+// that reads back as the same number (it fits the field and changes nothing); the icon page shows the preview
+// picture only while there is one.
 TEST_F(RefreshPanel, IconPageRoundsThroughItsFieldsAndShowsThePreviewOnlyWhenThereIsOne)
 {
     frame->m_header.north = 1.23456789;
@@ -107,8 +108,8 @@ TEST_F(RefreshPanel, IconPageRoundsThroughItsFieldsAndShowsThePreviewOnlyWhenThe
     EXPECT_EQ(frame->m_northText->GetValue(), "1.234568");
     EXPECT_EQ(frame->m_header.north, static_cast<double>(1.234568f));
     EXPECT_EQ(frame->m_header.height, 2.0);
-    EXPECT_EQ(frame->m_latText->GetValue(), "0.1234567890123457");
-    EXPECT_EQ(frame->m_header.geoLat, 0.1234567890123457);
+    EXPECT_EQ(frame->m_latText->GetValue(), "0.12345678901234566");
+    EXPECT_EQ(frame->m_header.geoLat, 0.12345678901234567);
 
     frame->m_header.iconPresent = 1;
     frame->m_header.icoFile = "icon.png";  // an empty name would clear the icon's flag through its field
@@ -125,8 +126,8 @@ TEST_F(RefreshPanel, IconPageRoundsThroughItsFieldsAndShowsThePreviewOnlyWhenThe
     EXPECT_TRUE(frame->m_authorText->IsShown());
 }
 
-// Lights bring their tools on the environment, reflection and plates pages and take them away on the icon and
-// background pages; an emptied list hides them where they were shown, and the icon page then leaves them hidden.
+// Lights bring their tools on the environment, reflection and plates pages (there without "Apply to Light") and
+// take them away on the icon and background pages; an emptied list hides them where they were shown, and the icon page then leaves them hidden.
 // With the sun off, the placing switch and "Apply to Light" stay hidden everywhere.
 TEST_F(RefreshPanel, LightToolsFollowTheLightsAndSunToolsTheSun)
 {
@@ -146,8 +147,9 @@ TEST_F(RefreshPanel, LightToolsFollowTheLightsAndSunToolsTheSun)
     EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 1);
     ShowPage(MAP_BACKGROUND);
     EXPECT_EQ(toolsShown(), none);
+    // "Apply to Light" moves the sun with the map shifts, which the plates page has none of.
     ShowPage(MAP_PLATES);
-    EXPECT_EQ(toolsShown(), all);
+    EXPECT_EQ(toolsShown(), (std::vector<bool>{true, true, false}));
 
     frame->m_lightCanvas->ClearLights();
     ShowPage(MAP_REFLECTION);

@@ -1,0 +1,116 @@
+// The editor's long operations: opening a set whose files are decoded side by side, against the slowest of its
+// files decoded alone; and Make Preview from the background already in memory, against the single-threaded
+// Lanczos filter over the full image that it replaces.
+#include <wx/filename.h>
+
+#include "BenchSupport.h"
+#include "imaging/ImageFile.h"
+#include "imaging/ToneOperators.h"
+#include "platform/Paths.h"
+#include "setdoc/MapImages.h"
+
+namespace {
+
+const char* const kSlowestAlone = "set open: the background JPEG decoded alone (the set's slowest file)";
+const char* const kDirectLanczos = "make preview: Lanczos over the full background, one thread";
+
+// The set's two large files as the benchmark's input makes them: the background as a JPEG of the input's size
+// and the environment as a Radiance HDR of half its size.
+struct SetFiles
+{
+    wxString background;
+    wxString environment;
+};
+
+SetFiles WriteSetFiles(BenchRun& run)
+{
+    SetFiles files;
+    const FreeImagePtr bytes = ToneMapStraight(run.Input(), 1.0f, 0.0f, 0, 2.2f);
+    const wxString background = JoinPath(run.Folder(), "set_BG.jpg");
+    if (bytes && SaveImage(bytes.get(), background, FIF_JPEG))
+        files.background = background;
+    const FreeImagePtr half(FreeImage_Rescale(run.Input(), static_cast<int>(FreeImage_GetWidth(run.Input()) / 2),
+                                              static_cast<int>(FreeImage_GetHeight(run.Input()) / 2), FILTER_BOX));
+    const wxString environment = JoinPath(run.Folder(), "set_EV.hdr");
+    if (half && SaveImage(half.get(), environment, FIF_HDR))
+        files.environment = environment;
+    return files;
+}
+
+// What opening does with each decode: the page button's thumbnail and the map's pictures.
+bool MakePagePictures(const DecodedImage& decoded)
+{
+    if (decoded.result != DecodeResult::Decoded)
+        return false;
+    const DisplayPixels thumbnail = IconThumbnailPixels(decoded.image.get());
+    MapPictures pictures;
+    return MakeMapPictures(decoded.image.get(), pictures) && thumbnail.IsOk();
+}
+
+}  // namespace
+
+TESSARO_BENCH(kSlowestAlone, [](BenchRun& run) {
+    const SetFiles files = WriteSetFiles(run);
+    if (files.background.empty())
+    {
+        run.Skip("the background could not be written");
+        return;
+    }
+    bool decoded = true;
+    run.Time([&] { decoded = DecodeImageFile(files.background).result == DecodeResult::Decoded && decoded; });
+    if (!decoded)
+        run.Skip("the background did not decode");
+});
+
+TESSARO_BENCH("set open: the environment HDR (half size) decoded alone", [](BenchRun& run) {
+    const SetFiles files = WriteSetFiles(run);
+    if (files.environment.empty())
+    {
+        run.Skip("the environment could not be written");
+        return;
+    }
+    bool decoded = true;
+    run.Time([&] { decoded = DecodeImageFile(files.environment).result == DecodeResult::Decoded && decoded; });
+    if (!decoded)
+        run.Skip("the environment did not decode");
+});
+
+// The whole image work of opening such a set; the target is at most 1.3 times the slowest decode alone, that is
+// a speed-up of at least 0.77 in the report.
+TESSARO_BENCH_VS("set open: both files decoded side by side, then thumbnails, previews, statistics", kSlowestAlone,
+                 [](BenchRun& run) {
+                     const SetFiles files = WriteSetFiles(run);
+                     if (files.background.empty() || files.environment.empty())
+                     {
+                         run.Skip("the set's files could not be written");
+                         return;
+                     }
+                     bool loaded = true;
+                     run.Time([&] {
+                         const std::vector<DecodedImage> decoded =
+                             DecodeImageFiles({files.background, files.environment});
+                         for (const DecodedImage& image : decoded)
+                             loaded = MakePagePictures(image) && loaded;
+                     });
+                     if (!loaded)
+                         run.Skip("a file did not load");
+                 });
+
+TESSARO_BENCH(kDirectLanczos, [](BenchRun& run) {
+    const FreeImagePtr background = ToneMapStraight(run.Input(), 1.0f, 0.0f, 0, 2.2f);
+    run.Time([&] { FreeImagePtr preview(FreeImage_Rescale(background.get(), 600, 300, FILTER_LANCZOS3)); });
+});
+
+// From the decoded background in memory to the written 600 x 300 JPEG; the target is 0.3 s on 8K with 8 cores.
+TESSARO_BENCH_VS("make preview: from the background in memory to the written JPEG", kDirectLanczos,
+                 [](BenchRun& run) {
+                     const FreeImagePtr background = ToneMapStraight(run.Input(), 1.0f, 0.0f, 0, 2.2f);
+                     const wxString target = JoinPath(run.Folder(), "set_Prev.jpg");
+                     bool saved = true;
+                     run.Time([&] {
+                         FreeImagePtr preview = ScaledPicture(background.get(), 600, 300);
+                         saved = preview && SaveImage(preview.get(), target, FIF_JPEG) && saved;
+                     });
+                     if (!saved)
+                         run.Skip("the preview was not written");
+                 });

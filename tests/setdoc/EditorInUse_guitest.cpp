@@ -1,0 +1,479 @@
+// The main window as a person meets it, through the real keyboard and mouse: shortcuts typed from number fields,
+// clicks beside the fields, the background's histogram after opening a set, the readable menu bar and a preset
+// that recolours everything, and texts that fit their controls on every page.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/scrolwin.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include "app/ConfigWorkingCopy.h"
+#include "app/MyConfigDialog.h"
+#include "controls/ApplySwitchButton.h"
+#include "controls/MyCheckbox.h"
+#include "controls/MyHistoFrame.h"
+#include "controls/MyPopup.h"
+#include "imaging/ImageFile.h"
+#include "imaging/SharedFloatImage.h"
+#include "lights/MyLightCanvas.h"
+#include "platform/Paths.h"
+#include "plates/MyPlateCanvas.h"
+#include "preview/GLCanvasPlate.h"
+#include "plates/PlateListRules.h"
+#include "setdoc/MainWindowTestSupport.h"
+#include "skin/SkinFonts.h"
+#include "skin/MainWindowIds.h"
+#include "support/TestSupport.h"
+
+namespace mainwindow {
+namespace {
+
+// A byte image of one grey level.
+void SaveGrey(const wxString& path, int width, int height, BYTE level, FREE_IMAGE_FORMAT format)
+{
+    FreeImagePtr image(FreeImage_Allocate(width, height, 24));
+    for (int y = 0; y < height; ++y)
+        std::fill_n(FreeImage_GetScanLine(image.get(), y), 3 * width, level);
+    ASSERT_TRUE(SaveImage(image.get(), path, format)) << path;
+}
+
+std::vector<std::string> LinesOf(const wxString& path)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : ReadFileBytes(path))
+    {
+        if (c == '\n')
+        {
+            lines.push_back(line);
+            line.clear();
+        }
+        else if (c != '\r')
+            line += c;
+    }
+    return lines;
+}
+
+// The line of a key in a set file; empty when there is none.
+std::string LineOf(const wxString& path, const std::string& key)
+{
+    for (const std::string& line : LinesOf(path))
+        if (line.rfind(key, 0) == 0)
+            return line;
+    return std::string();
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double Luminance(const wxColour& colour)
+{
+    auto channel = [](unsigned char value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.Red()) + 0.7152 * channel(colour.Green()) + 0.0722 * channel(colour.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a text field needs beside its text: the fields are drawn without border or padding, so the text's extent
+// (its glyphs' side bearings included) may take the whole width.
+constexpr int kFieldMargin = 0;
+
+// Every shown label, field and caption under `parent` whose text does not fit its control, and every pair of
+// shown sibling controls that overlap; each as a line naming the control.
+void FindTextsThatDoNotFit(wxWindow* parent, const std::string& where, std::vector<std::string>& problems)
+{
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : parent->GetChildren())
+        if (child->IsShown() && !child->IsTopLevel())
+            shown.push_back(child);
+    for (wxWindow* child : shown)
+    {
+        const wxSize size = child->GetSize();
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+        {
+            const wxString text = label->GetLabelText();
+            const wxSize extent = label->GetTextExtent(text);
+            if (extent.x > size.x)
+                problems.push_back(where + ": label \"" + text.utf8_string() + "\" needs " +
+                                   std::to_string(extent.x) + " pixels, has " + std::to_string(size.x));
+            // A caption inside a drawn control must lie within it.
+            const wxSize room = parent->GetClientSize();
+            if (!dynamic_cast<wxTopLevelWindow*>(parent) && !dynamic_cast<wxScrolledWindow*>(parent) &&
+                (label->GetPosition().x + extent.x > room.x))
+                problems.push_back(where + ": caption \"" + text.utf8_string() + "\" runs past its control");
+        }
+        else if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+        {
+            const wxString text = field->GetValue();
+            const int needed = field->GetTextExtent(text).x + kFieldMargin;
+            if (!text.empty() && needed > size.x)
+                problems.push_back(where + ": field with \"" + text.utf8_string() + "\" needs " +
+                                   std::to_string(needed) + " pixels, has " + std::to_string(size.x));
+        }
+        else if (!dynamic_cast<wxScrolledWindow*>(child))
+            FindTextsThatDoNotFit(child, where, problems);
+    }
+    for (size_t a = 0; a < shown.size(); ++a)
+        for (size_t b = a + 1; b < shown.size(); ++b)
+            if (shown[a]->GetRect().Intersects(shown[b]->GetRect()))
+            {
+                auto name = [](wxWindow* w) {
+                    if (auto* label = dynamic_cast<wxStaticText*>(w))
+                        return "label \"" + label->GetLabelText().utf8_string() + "\"";
+                    return wxString(w->GetClassInfo()->GetClassName()).utf8_string() + " " + std::to_string(w->GetId()) +
+                           " at " + std::to_string(w->GetPosition().x) + "," + std::to_string(w->GetPosition().y);
+                };
+                problems.push_back(where + ": " + name(shown[a]) + " overlaps " + name(shown[b]));
+            }
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+// A small set with a grey (200) background, two lights and two plates, in a folder of its own.
+class EditorInUse : public StartedEditor
+{
+protected:
+    void SetUp() override
+    {
+        StartedEditor::SetUp();
+        folder = temp.Path();
+        setPath = JoinPath(folder, "grey.vxl");
+        SaveGrey(JoinPath(folder, "bg.png"), 64, 32, 200, FIF_PNG);
+        SaveGrey(JoinPath(folder, "icon.png"), 16, 8, 90, FIF_PNG);
+        WriteFileBytes(setPath, "[Header]\r\nICOfile = \"icon.png\"\r\nName = \"Grey\"\r\n"
+                                "GEOlat = -47.2691990000000000\r\nGEOlong = -122.4194000000000000\r\n"
+                                "Date = \"2014:05:03\"\r\nTime = \"17:05:00\"\r\nNorth = -179.500000\r\n"
+                                "Height = 1.750000\r\n\r\n[Background]\r\nBGfile = \"bg.png\"\r\nBGmap = 1\r\n"
+                                "BGu = -0.250000\r\nBGv = -0.125000\r\n\r\n[Sun]\r\nSUNcolor = 255,240,200\r\n"
+                                "SUNmulti = 3.500000\r\n\r\n[Light1]\r\nLIGHTname = \"Rim\"\r\n"
+                                "LIGHTcolor = 200,200,255\r\n\r\n[Plate1]\r\nPLATEfile = \"a.jpg\"\r\n"
+                                "PLATEhfov  = 160.000000\r\nPLATEroll = -179.500000\r\n\r\n[Plate2]\r\n"
+                                "PLATEfile = \"b.jpg\"\r\n");
+        ASSERT_TRUE(frame->ReadSetFile(setPath, folder));
+        frame->m_setPath = setPath;
+        frame->m_setFolder = folder;
+        frame->m_hasSetPath = 1;
+        PumpFor(100);
+    }
+
+    void ShowPage(int page)
+    {
+        wxWindow* buttons[] = {frame->m_iconButton, frame->m_bgButton, frame->m_envButton, frame->m_refButton,
+                               frame->m_platesButton};
+        Click(buttons[page]);
+        PumpFor(100);
+    }
+
+    // Gives the window the keyboard and puts the caret at the end of the field, as a click into it does.
+    void FocusField(wxTextCtrl* field)
+    {
+        frame->Raise();
+        sim.MouseMove(field->GetScreenPosition() + wxPoint(field->GetSize().x - 3, 5));
+        PumpFor(50);
+        sim.MouseClick();
+        PumpUntil([field] { return wxWindow::FindFocus() == field; }, 2000);
+        field->SetInsertionPointEnd();
+    }
+
+    TempFolder temp;
+    wxString folder;
+    wxString setPath;
+    wxUIActionSimulator sim;
+};
+
+// Alt-S from inside a number field saves, and the file holds what was typed there.
+TEST_F(EditorInUse, ShortcutsReachTheMenusFromEveryKindOfNumberField)
+{
+    struct Case
+    {
+        int page;
+        wxTextCtrl* MyFrame::*field;
+        const char* typed;  // replaces the field's text
+        const char* key;    // the set file's line
+        const char* expected;
+    };
+    const Case cases[] = {
+        {MAP_ICON, &MyFrame::m_latText, "12.5", "GEOlat", "GEOlat = 12.5000000000000000"},
+        {MAP_ICON, &MyFrame::m_lonText, "-8.25", "GEOlong", "GEOlong = -8.2500000000000000"},
+        {MAP_ICON, &MyFrame::m_geoHeightText, "2.5", "Height", "Height = 2.500000"},
+        {MAP_ICON, &MyFrame::m_yearText, "2021", "Date", "Date = \"2021:05:03\""},
+        {MAP_ICON, &MyFrame::m_hourText, "9", "Time", "Time = \"09:05:00\""},
+        {MAP_BACKGROUND, &MyFrame::m_northText, "33.5", "North", "North = 33.500000"},
+    };
+    int saves = 0;
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
+        saves += event.GetId() == ID_SAVE_SET;
+        event.Skip();
+    });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ShowPage(c.page);
+        wxTextCtrl* field = frame->*c.field;
+        FocusField(field);
+        ASSERT_EQ(wxWindow::FindFocus(), field);
+        field->SelectAll();
+        sim.Text(c.typed);
+        PumpFor(100);
+        const int savesBefore = saves;
+        sim.Char('S', wxMOD_ALT);
+        PumpUntil([&] { return saves > savesBefore; }, 2000);
+        PumpFor(100);
+        EXPECT_EQ(saves, savesBefore + 1);
+        EXPECT_EQ(LineOf(setPath, c.key), c.expected);
+        // The shortcut's letter did not land in the field.
+        EXPECT_FALSE(field->GetValue().Contains("s") || field->GetValue().Contains("S")) << field->GetValue();
+    }
+}
+
+// Letters still stay out of a number field.
+TEST_F(EditorInUse, NumberFieldsStillRefuseLetters)
+{
+    ShowPage(MAP_BACKGROUND);
+    FocusField(frame->m_northText);
+    frame->m_northText->SelectAll();
+    sim.Text("4x2");
+    PumpFor(100);
+    EXPECT_EQ(frame->m_northText->GetValue(), "42");
+}
+
+// A click on the window's background leaves the keyboard where it was.
+TEST_F(EditorInUse, AClickBesideTheFieldsKeepsTheFocus)
+{
+    ShowPage(MAP_ICON);
+    FocusField(frame->m_authorText);
+    ASSERT_EQ(wxWindow::FindFocus(), frame->m_authorText);
+    const wxString previewBefore = frame->m_previewText->GetValue();
+    const wxString locationBefore = frame->m_locationText->GetValue();
+    // Below the Link row, then a second place of the background.
+    for (const wxPoint& spot : {wxPoint(300, 545), wxPoint(450, 330), wxPoint(20, 560)})
+    {
+        sim.MouseMove(frame->ClientToScreen(spot));
+        PumpFor(50);
+        sim.MouseClick();
+        PumpFor(150);
+        EXPECT_EQ(wxWindow::FindFocus(), frame->m_authorText) << spot.x << ", " << spot.y;
+    }
+    sim.Text("q");
+    PumpFor(100);
+    EXPECT_EQ(frame->m_header.author, "q");
+    EXPECT_EQ(frame->m_previewText->GetValue(), previewBefore);
+    EXPECT_EQ(frame->m_locationText->GetValue(), locationBefore);
+}
+
+// The background's histogram counts the opened set's own picture.
+TEST_F(EditorInUse, TheBackgroundHistogramCountsTheOpenedPicture)
+{
+    ShowPage(MAP_BACKGROUND);
+    Click(frame->m_histogramSwitch);
+    PumpFor(100);
+    ASSERT_TRUE(frame->m_histogram->IsShown());
+    const LevelBins& bins = frame->m_histogram->m_levelBins;
+    int total = 0;
+    for (int count : bins)
+        total += count;
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(bins[200], total);
+    EXPECT_EQ(bins[0], 0);
+    EXPECT_EQ(frame->m_histogram->m_maxCount, static_cast<float>(total));
+
+    // All of it lies beside the fields, clear of the right-hand column, and its bar shows on screen.
+    const wxRect panel = frame->m_histogram->GetRect();
+    EXPECT_LT(panel.GetRight(), frame->m_lightCanvas->GetPosition().x);
+    EXPECT_LT(panel.GetRight(), frame->m_infoTitle->GetPosition().x);
+    const wxImage shot = Capture(frame->m_histogram);
+    const int column = 1 + 200 * (panel.width - 2) / 349;
+    EXPECT_EQ(At(shot, column, shot.GetHeight() - 50), g_skinColours.CE1fg);
+}
+
+// Every built-in preset: the menu bar's text is readable on its background, and the controls that show skin
+// colours take the preset's.
+TEST_F(EditorInUse, EveryPresetRecoloursTheWindowAndKeepsTheMenusReadable)
+{
+    for (int preset = 1; preset < kPresetCount; ++preset)
+    {
+        SCOPED_TRACE(kPresetNames[preset]);
+        const SwatchColours swatches = PresetSwatchColours(preset, g_skinColours);
+        for (int i = 0; i < kSwatchCount; ++i)
+            g_skinColours.*kSwatchColours[i] = swatches[i];
+        frame->ApplySkinColours();
+        frame->Refresh();
+        PumpFor(300);
+        const SkinColours& c = g_skinColours;
+
+        wxMenuBar* bar = frame->GetMenuBar();
+        EXPECT_EQ(bar->GetForegroundColour(), c.Cinputfg);
+        EXPECT_EQ(bar->GetBackgroundColour(), c.Cinputbg);
+        EXPECT_GE(Contrast(c.Cinputfg, c.Cinputbg), 4.5);
+        // What the screen shows of the menu bar: its darkest and lightest pixels around the "File" title.
+        const wxPoint origin = bar->GetScreenPosition();
+        wxScreenDC screen;
+        const wxSize size(120, bar->GetSize().y);
+        wxBitmap grab(size);
+        {
+            wxMemoryDC memory(grab);
+            memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+        }
+        const wxImage pixels = grab.ConvertToImage();
+        std::map<unsigned long, int> seen;
+        for (int y = 0; y < pixels.GetHeight(); ++y)
+            for (int x = 0; x < pixels.GetWidth(); ++x)
+                ++seen[At(pixels, x, y).GetRGB()];
+        wxColour background, ink;
+        int most = 0;
+        for (const auto& [rgb, count] : seen)
+            if (count > most)
+            {
+                most = count;
+                background.SetRGB(static_cast<wxUint32>(rgb));
+            }
+        double best = 1.0;
+        for (const auto& [rgb, count] : seen)
+        {
+            wxColour colour;
+            colour.SetRGB(static_cast<wxUint32>(rgb));
+            if (count >= 5 && Contrast(colour, background) > best)
+            {
+                best = Contrast(colour, background);
+                ink = colour;
+            }
+        }
+        EXPECT_GE(best, 4.5) << "menu text on " << background.GetAsString();
+
+        // The controls the window built with skin colours follow the preset.
+        EXPECT_EQ(frame->m_previewLabel->GetForegroundColour(), c.Cfg);
+        EXPECT_EQ(frame->m_objectLabel->GetForegroundColour(), c.Cfg);
+        EXPECT_EQ(frame->m_previewText->GetBackgroundColour(), c.Cinputbg);
+        EXPECT_EQ(frame->m_previewText->GetForegroundColour(), c.Cinputfg);
+        EXPECT_EQ(frame->m_objectText->GetBackgroundColour(), c.Cinputbg);
+        EXPECT_EQ(frame->m_histogram->GetBackgroundColour(), c.Cinputbg);
+        EXPECT_EQ(frame->m_plateCanvas->GetBackgroundColour(), c.Cbg);
+        EXPECT_EQ(frame->m_plateCanvas->m_fileText->GetBackgroundColour(), c.Cinputbg);
+        EXPECT_EQ(frame->m_plateCanvas->m_fileText->GetForegroundColour(), c.Cinputfg);
+        EXPECT_GE(Contrast(c.CE1fg, c.Cinputbg), 3.0) << "histogram bars on their panel";
+    }
+}
+
+// The plates page shows the background in the plate view once; refreshes and every step of a resize keep that
+// texture instead of copying and resampling the background again. A new background replaces it.
+TEST_F(EditorInUse, ThePlateViewKeepsItsBackgroundThroughRefreshesAndResizes)
+{
+    ShowPage(MAP_PLATES);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_plateView->m_hasBackground == 1; }, 5000));
+    const unsigned texture = frame->m_plateView->m_textures[0];
+    ASSERT_NE(texture, 0u);
+    // The view takes the background through the shared image slot: a refresh that handed it over again would
+    // take this stand-in out of it.
+    FIBITMAP* const standIn = FreeImage_AllocateT(FIT_RGBF, 2, 1);
+    SharedFloatImage.reset(standIn);
+    for (int step = 0; step < 6; ++step)
+    {
+        frame->SetSize(wxSize(800 + 20 * step, 600 + 10 * step));
+        PumpFor(30);
+        frame->RefreshPanel();
+        EXPECT_EQ(SharedFloatImage.get(), standIn) << step;
+    }
+    PumpFor(100);
+    EXPECT_EQ(frame->m_plateView->m_textures[0], texture);
+    EXPECT_EQ(frame->m_plateView->m_hasBackground, 1);
+
+    // Another background image: the view gets it at the next refresh.
+    SaveGrey(JoinPath(folder, "bg2.png"), 32, 16, 30, FIF_PNG);
+    ASSERT_TRUE(frame->LoadMapImage(JoinPath(folder, "bg2.png"), MAP_BACKGROUND));
+    frame->RefreshPanel();
+    EXPECT_NE(SharedFloatImage.get(), standIn);
+    SharedFloatImage.reset();
+}
+
+// Every page of the main window, at the default size and at its smallest, with the histogram on and a light and
+// a plate under the pointer: no text is cut and no two controls overlap. The lists' own drawn texts fit their
+// boxes too.
+TEST_F(EditorInUse, EveryTextFitsAndNoControlsOverlapOnEveryPage)
+{
+    frame->m_nameText->ChangeValue("Grey");
+    for (const wxSize& size : {wxSize(800, 600), wxSize(790, 580)})
+    {
+        frame->SetSize(size);
+        PumpFor(200);
+        for (int page = MAP_ICON; page <= MAP_PLATES; ++page)
+        {
+            ShowPage(page);
+            if (page >= MAP_BACKGROUND && page <= MAP_REFLECTION && frame->m_histogramShown == 0)
+            {
+                Click(frame->m_histogramSwitch);
+                PumpFor(50);
+            }
+            // A light's and a plate's editors, shown as the pointer over their rows shows them.
+            for (wxScrolledWindow* list : {static_cast<wxScrolledWindow*>(frame->m_lightCanvas),
+                                           static_cast<wxScrolledWindow*>(frame->m_plateCanvas)})
+            {
+                wxMouseEvent hover(wxEVT_MOTION);
+                hover.SetPosition(wxPoint(100, 60));
+                hover.SetEventObject(list);
+                list->GetEventHandler()->ProcessEvent(hover);
+            }
+            PumpFor(50);
+            std::vector<std::string> problems;
+            const std::string where = "page " + std::to_string(page) + " at " + std::to_string(size.x);
+            FindTextsThatDoNotFit(frame, where, problems);
+            if (frame->m_lightCanvas->IsShown())
+                FindTextsThatDoNotFit(frame->m_lightCanvas, where + " light list", problems);
+            if (frame->m_plateCanvas->IsShown())
+                FindTextsThatDoNotFit(frame->m_plateCanvas, where + " plate list", problems);
+            EXPECT_TRUE(problems.empty()) << Joined(problems);
+        }
+    }
+
+    // The texts the lists draw themselves, in their fonts, against the boxes they are drawn in.
+    wxClientDC dc(frame->m_plateCanvas);
+    dc.SetFont(SkinFont(kSkinLabelPoints));
+    const PlateRowGeometry geometry = frame->m_plateCanvas->Geometry();
+    for (const char* label : kPlateRowLabels)
+        EXPECT_LE(geometry.LabelX() + dc.GetTextExtent(label).x + 2, geometry.editorLeft) << label;
+    dc.SetFont(SkinFont(kSkinSmallPoints));
+    for (const char* number : {"-179.500000", "360.000000", "-10.000000"})
+        EXPECT_LE(dc.GetTextExtent(number).x, geometry.labelWidth) << number;
+    EXPECT_LE(3 + dc.GetTextExtent("255 255 255").x, kLightEditWidth - 15) << "light colour";
+}
+
+// The settings dialog, both pages, with the longest preset chosen.
+TEST_F(EditorInUse, EveryTextOfTheSettingsDialogFits)
+{
+    auto* dialog = new MyConfigDialog(frame, wxID_ANY, "Tessaro Config", wxDefaultPosition, wxSize(320, 580),
+                                      wxCAPTION | wxBORDER_NONE | wxCLOSE_BOX | wxSYSTEM_MENU, "ConfigDialog");
+    dialog->Show();
+    PumpFor(200);
+    dialog->m_presetChoice->SetSelection(3);
+    ASSERT_EQ(dialog->m_presetChoice->m_label->GetLabelText(), "Tessaro bright");
+    std::vector<std::string> problems;
+    FindTextsThatDoNotFit(dialog, "general page", problems);
+    dialog->ShowOutputPage();
+    PumpFor(100);
+    FindTextsThatDoNotFit(dialog, "output page", problems);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+    dialog->Destroy();
+}
+
+}  // namespace
+}  // namespace mainwindow
