@@ -179,6 +179,8 @@ private:
 };
 
 // Draws the list (the rows and the "Add BGPlate" row) in list coordinates on a cleared surface; `width` is the
-// client width. Names are drawn as they stand, cut to 20 characters.
+// client width. Names are drawn as they stand, cut to 20 characters. Only the rows that meet the band
+// [visibleTop, visibleBottom) of list coordinates are drawn.
 void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
-                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps);
+                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps, int visibleTop = 0,
+                   int visibleBottom = 1 << 30);
