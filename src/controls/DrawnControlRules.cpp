@@ -1,5 +1,7 @@
 #include "controls/DrawnControlRules.h"
 
+#include <algorithm>
+
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 
@@ -134,4 +136,14 @@ double WaitProgressPercent(long long done, long long total)
 int WaitBarWidth(double progress)
 {
     return SaturateToInt(progress * 2.0);
+}
+
+RowRange RowsInBand(int top, int bottom, int rowHeight, int rowCount)
+{
+    RowRange rows;
+    if (rowHeight <= 0 || rowCount <= 0 || bottom <= top)
+        return rows;
+    rows.first = std::clamp(top / rowHeight - (top < 0 ? 1 : 0), 0, rowCount);
+    rows.end = std::clamp((bottom - 1) / rowHeight + 1, rows.first, rowCount);
+    return rows;
 }

@@ -90,3 +90,12 @@ CheckboxPicture CheckboxPictureFor(int style, int state);
 double WaitProgressPercent(long long done, long long total);
 // The bar's length grows with the work: 2 pixels per percent, so 100 % is 200 pixels wide.
 int WaitBarWidth(double progress);
+
+// The rows of a list of equal rows that meet the band [top, bottom) of list coordinates: rows first to end - 1.
+// A long list draws and lays out only these.
+struct RowRange
+{
+    int first = 0;
+    int end = 0;
+};
+RowRange RowsInBand(int top, int bottom, int rowHeight, int rowCount);

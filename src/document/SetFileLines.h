@@ -102,8 +102,8 @@ struct SetFileLine
 
 SetFileLine ClassifySetFileLine(const wxString& line);
 
-// The lines of a file, classified. Any encoding with a byte-order mark, else UTF-8, else ISO-8859-1; LF, CR LF
-// and CR line ends. False, with no lines, when the file cannot be read.
+// The lines of a file, classified. Any encoding with a byte-order mark, else each line as UTF-8 when it is valid
+// UTF-8 and as ISO-8859-1 otherwise; LF, CR LF and CR line ends. False, with no lines, when the file cannot be read.
 bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines);
 std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines);
 

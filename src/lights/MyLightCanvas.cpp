@@ -8,6 +8,7 @@
 
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
+#include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "lights/MyBigFrame.h"
 #include "skin/MainWindowIds.h"
@@ -172,7 +173,8 @@ void MyLightCanvas::OnPaint(wxPaintEvent&)
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     DoPrepareDC(dc);
-    DrawLightList(dc, *this, g_skinColours, g_skinBitmaps, m_editWidth);
+    const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    DrawLightList(dc, *this, g_skinColours, g_skinBitmaps, m_editWidth, top, top + GetClientSize().y);
     if (m_relayoutEditors == 1 && IsLight(m_selectedLight))
     {
         MoveEditors(m_selectedLight);
@@ -333,7 +335,7 @@ void MyLightCanvas::PassEventToParent(wxCommandEvent& event)
 }
 
 void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours, const SkinBitmaps& bitmaps,
-                   int editWidth)
+                   int editWidth, int visibleTop, int visibleBottom)
 {
     dc.SetFont(ListFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -348,7 +350,8 @@ void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours
     dc.DrawText("Add Light", editWidth + 20, addRow + 4);
 
     static const char* const labels[] = {"Light Name", "Color", "Multiply", "Pos U", "Pos V", "Comment"};
-    for (int i = 0; i < lights.m_lightCount; ++i)
+    const RowRange rows = RowsInBand(visibleTop, visibleBottom, kLightBandHeight, lights.m_lightCount);
+    for (int i = rows.first; i < rows.end; ++i)
     {
         const auto k = static_cast<size_t>(i);
         const int top = kLightBandHeight * i;

@@ -82,6 +82,7 @@ private:
 };
 
 // Draws the list (the panels and the "Add Light" row) in list coordinates; the caller clears the surface and
-// sets the scroll origin. Names and comments are drawn as they stand.
+// sets the scroll origin. Names and comments are drawn as they stand. Only the panels that meet the band
+// [visibleTop, visibleBottom) of list coordinates are drawn.
 void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours, const SkinBitmaps& bitmaps,
-                   int editWidth = kLightEditWidth);
+                   int editWidth = kLightEditWidth, int visibleTop = 0, int visibleBottom = 1 << 30);

@@ -18,6 +18,7 @@
 #include "controls/MySlider.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
+#include "controls/DrawnControlRules.h"
 #include "plates/PlateListRules.h"
 #include "skin/PlateThumbnail.h"
 #include "preview/GLCanvasPlate.h"
@@ -635,8 +636,9 @@ void MyPlateCanvas::OnPaint(wxPaintEvent&)
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     DoPrepareDC(dc);
+    const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
     DrawPlateList(dc, *this, m_thumbBitmaps, GetClientSize().x, m_plateMoveMode == 1 ? m_movingPlate : -1,
-                  g_skinColours, g_skinBitmaps, Geometry());
+                  g_skinColours, g_skinBitmaps, Geometry(), top, top + GetClientSize().y);
     if (m_relayoutPending == 1 && IsPlate(m_selectedPlate))
     {
         for (const EditorPlace& place : EditorPlaces())
@@ -710,7 +712,7 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
 
 void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
                    int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps,
-                   const PlateRowGeometry& geometry)
+                   const PlateRowGeometry& geometry, int visibleTop, int visibleBottom)
 {
     dc.SetFont(ListFont());
     dc.SetBackgroundMode(wxTRANSPARENT);
@@ -749,7 +751,8 @@ void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap
         Value(dc, name.Left(20), left + 3, y, colours);
     };
 
-    for (int plate = 0; plate < plates.m_plateCount; ++plate)
+    const RowRange rows = RowsInBand(visibleTop, visibleBottom, kPlateRowHeight, plates.m_plateCount);
+    for (int plate = rows.first; plate < rows.end; ++plate)
     {
         const auto i = static_cast<size_t>(plate);
         const int y0 = kPlateRowHeight * plate;

@@ -191,7 +191,8 @@ inline constexpr const char* kPlateRowLabels[kPlateRowLabelCount] = {
     "Real FoV", "Cam Height", "Multiply", "Gamma",    "Width", "Height", "Distance"};
 
 // Draws the list (the rows and the "Add BGPlate" row) in list coordinates on a cleared surface; `width` is the
-// client width. Names are drawn as they stand, cut to 20 characters.
+// client width. Names are drawn as they stand, cut to 20 characters. Only the rows that meet the band
+// [visibleTop, visibleBottom) of list coordinates are drawn.
 void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
                    int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps,
-                   const PlateRowGeometry& geometry = {});
+                   const PlateRowGeometry& geometry = {}, int visibleTop = 0, int visibleBottom = 1 << 30);

@@ -69,9 +69,10 @@ public:
     // The time button's clock; when empty, the system's in the local time zone.
     std::function<CalendarTime()> m_nowClock;
 
-    // Reads a set description file as the current set, its image names relative to the folder. False when the
-    // file cannot be read: the editor is then empty and Save has no path. The caller records the path only
-    // after true.
+    // Reads a set description file as the current set, its image names relative to the folder. A file that is no
+    // set (missing, no regular file, binary, nothing of the format) is refused before anything is cleared: the user
+    // is told why, the open set stays as it was and the result is false. The caller records the path only after
+    // true. Images that do not load are named in one message; their maps stay in the set.
     bool ReadSetFile(const wxString& path, const wxString& folder);
     // Starts set creation on a high-dynamic-range image file.
     void NewSetFromHdrFile(const wxString& path);

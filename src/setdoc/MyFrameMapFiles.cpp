@@ -50,7 +50,10 @@ void MyFrame::OnLoadMapImage(wxCommandEvent& /*event*/)
     m_loadedHeight = 0;
     MapSlot* map = CurrentMap();
     if (m_currentMap != MAP_ICON && !map)
+    {
+        RefreshPanel();
         return;
+    }
     // An image that does not load changes nothing of the page: the set keeps the map it had, and the user is
     // told which file failed.
     if (!LoadPagePictures(path, m_currentMap).picture)

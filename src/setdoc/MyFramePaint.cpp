@@ -40,8 +40,9 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
         dc.DrawText(caption.text, 10, caption.y);
 
     // With notification, so the name field's handler stores the name back on every paint. The toolkit leaves an
-    // unchanged text alone, so this does not repaint the frame again.
-    if (m_nameText)
+    // unchanged text alone, so this does not repaint the frame again; a name longer than the field holds already
+    // shows all it can.
+    if (m_nameText && TextToStore(m_header.name, m_nameText->GetValue(), false) != m_header.name)
         m_nameText->SetValue(m_header.name);
 }
 

@@ -40,10 +40,15 @@ PageRule FieldPageRule(int fieldId)
     }
 }
 
+bool FillsTextField(const wxString& shown)
+{
+    // Within one character (at most four bytes) of the limit: the next character would not have fitted.
+    return shown.utf8_str().length() + 4 >= kFieldTextBytes;
+}
+
 wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited)
 {
-    if (!userEdited && shown.length() >= kFieldTextLimit && shown.length() < stored.length() &&
-        stored.StartsWith(shown))
+    if (!userEdited && FillsTextField(shown) && shown.length() < stored.length() && stored.StartsWith(shown))
         return stored;
     return shown;
 }

@@ -32,10 +32,13 @@ PageRule FieldPageRule(int fieldId);
 // The map a page edits, or none for the icon and plates pages.
 MapSlot* CurrentMapOf(int page, MapSlot& background, MapSlot& environment, MapSlot& reflection);
 
-// The most characters a single-line text field holds here; filled with more, it keeps their beginning.
-inline constexpr size_t kFieldTextLimit = 65535;
-// The text a field's handler stores. Unless the user edited the field, a field full to its limit whose text is
-// the beginning of the stored one keeps the stored text whole.
+// What a single-line text field holds here: less than 65,535 bytes of UTF-8 (65,534 plain letters, 32,767 of two
+// bytes). Filled with more, it keeps the beginning that fits.
+inline constexpr size_t kFieldTextBytes = 65535;
+// Whether a field's text fills the field, so that more may have been cut off.
+bool FillsTextField(const wxString& shown);
+// The text a field's handler stores. Unless the user edited the field, a full field whose text is the beginning
+// of the stored one keeps the stored text whole.
 wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited);
 
 // What one text of a date or time field comes to.

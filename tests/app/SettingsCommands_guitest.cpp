@@ -2,6 +2,9 @@
 // Config, answered through the real dialog's OK and Close buttons.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -134,6 +137,26 @@ TEST_F(SettingsCommands, AcceptedConfigRewritesTheFileWhole)
     EXPECT_EQ(back.settings.kinds[IMAGE_KIND_ICON].SizX, 256);
     EXPECT_EQ(back.settings.kinds[IMAGE_KIND_ICON].SizY, 256);
     EXPECT_TRUE(back.collectionFolders.empty());
+}
+
+// A settings file that is a symbolic link (kept elsewhere, say with the user's other dotfiles) stays a link:
+// Config OK gives the file it leads to the new settings.
+TEST_F(SettingsCommands, AcceptedConfigWritesThroughALinkedSettingsFile)
+{
+    TempFolder elsewhere;
+    const wxString target = elsewhere.File("my tS.ini");
+    WriteFileBytes(target, "PlugDir = /old\r\n");
+    ASSERT_EQ(::symlink(target.utf8_str(), SettingsFile().utf8_str()), 0);
+    ConfigDialogAnswer ok(ID_CONFIG_OK, [](MyConfigDialog& d) { d.m_pluginFolderText->SetValue("/linked"); });
+    Config();
+    ASSERT_EQ(ok.m_shown, 1);
+    EXPECT_TRUE(messages.empty());
+    struct stat info {};
+    ASSERT_EQ(::lstat(SettingsFile().utf8_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is still a link";
+    SettingsValues back;
+    ASSERT_TRUE(LoadSettingsFile(target, back));
+    EXPECT_EQ(back.pluginFolder, "/linked");
 }
 
 TEST_F(SettingsCommands, ClosedConfigLeavesTheFile)

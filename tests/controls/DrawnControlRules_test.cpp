@@ -195,3 +195,27 @@ TEST(WaitBar, LengthGrowsTwoPixelsPerPercent)
 }
 
 }  // namespace
+
+// A long list draws only the rows that meet what the window shows: a row cut at either edge counts.
+TEST(DrawnControlRules, RowsInABandAreThoseItMeets)
+{
+    const struct
+    {
+        int top, bottom, rowHeight, count, first, end;
+    } cases[] = {
+        {0, 300, 100, 10000, 0, 3},           // the top of the list
+        {150, 450, 100, 10000, 1, 5},         // rows cut at both edges
+        {200, 300, 100, 10000, 2, 3},         // exactly one row
+        {999900, 1000300, 100, 10000, 9999, 10000},  // past the last row: only what exists
+        {0, 1 << 30, 127, 3, 0, 3},           // the default band: every row
+        {-50, 50, 100, 5, 0, 1},              // above the list
+        {100, 100, 100, 5, 0, 0},             // an empty band
+        {0, 300, 0, 5, 0, 0},                 // no row height
+    };
+    for (const auto& c : cases)
+    {
+        const RowRange rows = RowsInBand(c.top, c.bottom, c.rowHeight, c.count);
+        EXPECT_EQ(rows.first, c.first) << c.top << ".." << c.bottom;
+        EXPECT_EQ(rows.end, c.end) << c.top << ".." << c.bottom;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <wx/image.h>
@@ -80,6 +81,10 @@ inline MyFrame* StartEditor()
     StartUpOptions options;
     options.loadSettings = [](MyFrame&) {};
     options.runBrowser = [](MyFrame&) { return 0; };
+    // What the window tells the user is printed, never waited for; tests that look at it put their own here.
+    options.tellUser = [](const wxString& message) {
+        std::fprintf(stderr, "told the user: %s\n", static_cast<const char*>(message.utf8_str()));
+    };
     return StartTessaro(options);
 }
 

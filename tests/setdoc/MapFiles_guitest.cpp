@@ -107,11 +107,20 @@ TEST_F(MapFiles, LoadsStoreTheNameAndShowThePictures)
     EXPECT_TRUE(frame->m_bigPreview->IsShown());
     EXPECT_EQ(frame->m_fileText->GetValue(), "Pano.exr");
 
-    // A file that is no image keeps its name but not its present flag.
+    // A file that is no image changes nothing of the page, and the user is told which file failed.
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+    Click(frame->m_bgButton);
+    Pick(frame->m_loadMapImageButton, notes);
+    EXPECT_EQ(frame->m_background.file, "Pano.exr");
+    EXPECT_EQ(frame->m_background.present, 1);
+    EXPECT_EQ(frame->m_background.imageHeight, 320);
+    EXPECT_EQ(told, std::vector<wxString>{"\"" + notes + "\" could not be loaded."});
     Click(frame->m_envButton);
     Pick(frame->m_loadMapImageButton, notes);
-    EXPECT_EQ(frame->m_environment.file, "notes");
+    EXPECT_EQ(frame->m_environment.file, "");
     EXPECT_EQ(frame->m_environment.present, 0);
+    EXPECT_EQ(told.size(), 2u);
 
     Click(frame->m_iconButton);
     Pick(frame->m_loadMapImageButton, icon);

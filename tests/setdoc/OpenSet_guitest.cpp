@@ -1,9 +1,11 @@
 // Opening sets in the running editor: a whole set folder made by the test opened through File > Open, every page
 // visited and saved back unchanged; what a second set leaves of the first; files and images that cannot be read.
+#include <GL/gl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include <wx/bmpbuttn.h>
@@ -23,6 +25,7 @@
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
 #include "skin/MainWindowIds.h"
+#include "setdoc/ImageReadCounter.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "setdoc/MyFrameSave.h"
 #include "support/FileDialogAnswer.h"
@@ -385,7 +388,10 @@ TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
     const wxString second = folder.File("second.vxl");
     WriteFileBytes(second, CrlfLines({"[Header]", "Name = \"Second\"", "ICOfile = \"gone.png\"", "",
                                       "[Enviroment]", "EVfile = \"missing.pfm\"", "EVheight = 40"}));
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
     ASSERT_TRUE(frame->ReadSetFile(second, folder.Path()));
+    EXPECT_EQ(told, std::vector<wxString>{"\"gone.png\", \"missing.pfm\" could not be loaded."});
 
     EXPECT_EQ(frame->m_header.name, "Second");
     EXPECT_EQ(frame->m_header.author, "");
@@ -402,8 +408,10 @@ TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
     EXPECT_EQ(frame->m_background.present, 0);
     EXPECT_EQ(frame->m_background.file, "");
     EXPECT_EQ(frame->m_background.objectFile, "");
-    // A missing image: the page is absent with no size, its name stays for the user to see.
+    // A missing image: the page is absent with no size, its name stays for the user to see and the map in the set.
     EXPECT_EQ(frame->m_environment.present, 0);
+    EXPECT_EQ(frame->m_environment.kept, 1);
+    EXPECT_EQ(frame->m_environment.height, 40);
     EXPECT_EQ(frame->m_environment.file, "missing.pfm");
     EXPECT_EQ(frame->m_environment.imageWidth, 0);
     EXPECT_EQ(frame->m_environment.imageHeight, 0);
@@ -411,45 +419,77 @@ TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
     EXPECT_EQ(frame->m_collectionPopup->m_label->GetLabelText(), folder.Path());
 }
 
-// A path that reads as nothing leaves the editor empty and no path for Save; names that lead to a folder, a pipe
-// or a device load nothing and do not wait; a cancelled dialog changes nothing.
-TEST_F(OpenSet, UnreadableFilesAndNamesLoadNothingAndRecordNoPath)
+// A file that is no set is refused with one message naming it, whether it is chosen in File > Open or named on
+// the command line, and the set that was open stays open and unchanged, Save still writing its own file.
+TEST_F(OpenSet, FilesThatAreNoSetAreRefusedAndTheOpenSetStays)
 {
     FixtureSet set;
     OpenThroughMenu(set.path);
     ASSERT_EQ(frame->m_setPath, set.path);
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
 
     frame->m_header.name = "Kept";
     wxCommandEvent open(wxEVT_MENU, ID_OPEN_SET);
     wxTEST_DIALOG(frame->ProcessWindowEvent(open), wxExpectDismissableModal<wxFileDialog>(wxID_CANCEL));
     EXPECT_EQ(frame->m_header.name, "Kept");
     EXPECT_EQ(frame->m_setPath, set.path);
+    EXPECT_TRUE(told.empty());
 
-    const wxString unreadable[] = {JoinPath(set.folder, "missing.vxl"), set.folder};
-    for (const wxString& path : unreadable)
+    TempFolder others;
+    std::string garbage;
+    for (unsigned i = 0; i < 1u << 20; ++i)
+        garbage += static_cast<char>((i * 7919u + 13u) % 251u + 1u);
+    WriteFileBytes(others.File("garbage.vxl"), garbage);
+    WriteFileBytes(others.File("nuls.vxl"), std::string(4096, '\0'));
+    WriteFileBytes(others.File("empty.vxl"), "");
+    ASSERT_EQ(::mkfifo(others.File("pipe.vxl").utf8_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", others.File("zero.vxl").utf8_str()), 0);
+    const wxString refused[] = {others.File("garbage.vxl"), others.File("nuls.vxl"), others.File("empty.vxl"),
+                                others.File("pipe.vxl"),    others.File("zero.vxl"), set.folder,
+                                others.File("missing.vxl")};
+    for (const wxString& path : refused)
     {
         SCOPED_TRACE(std::string(path.utf8_str()));
-        OpenThroughMenu(set.path);
+        told.clear();
         OpenChosen(path);
-        EXPECT_EQ(frame->m_hasSetPath, 0);
-        EXPECT_EQ(frame->m_setPath, "");
-        EXPECT_EQ(frame->m_setFolder, "");
-        EXPECT_EQ(frame->m_header.name, "");
-        EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 0);
-        EXPECT_EQ(frame->m_background.present, 0);
-        // Save asks for a file instead of writing the emptied editor anywhere.
-        int asked = 0;
-        g_saveSetChooser = [&asked](wxWindow*, const wxString&) -> std::optional<wxString> {
-            ++asked;
-            return std::nullopt;
-        };
-        wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
-        frame->ProcessWindowEvent(save);
-        g_saveSetChooser = ChooseSaveSetWithDialog;
-        EXPECT_EQ(asked, 1);
-        EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].StartsWith("\"" + path + "\"")) << told[0];
+        EXPECT_TRUE(told[0].Contains("is not a Vexa set file") || told[0].Contains("no such file")) << told[0];
+        EXPECT_EQ(frame->m_hasSetPath, 1);
+        EXPECT_EQ(frame->m_setPath, set.path);
+        EXPECT_EQ(frame->m_setFolder, set.folder);
+        EXPECT_EQ(frame->m_header.name, "Kept");
+        EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+        EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 2);
+        EXPECT_EQ(frame->m_background.present, 1);
     }
+    // The same files named on the command line: each told once, nothing opened.
+    told.clear();
+    StartUpOptions options;
+    options.loadSettings = [](MyFrame&) {};
+    options.runBrowser = [](MyFrame&) { return 0; };
+    options.tellUser = [&told](const wxString& message) { told.push_back(message); };
+    options.arguments.assign(std::begin(refused), std::end(refused));
+    MyFrame* second = StartTessaro(options);
+    EXPECT_EQ(told.size(), std::size(refused));
+    EXPECT_EQ(second->m_hasSetPath, 0);
+    second->Destroy();
 
+    // Save writes the open set to its own file, as it stood.
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    const std::string saved = ReadFileBytes(set.path);
+    EXPECT_NE(saved.find("Name = \"Kept\""), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(others.File("empty.vxl")), "");
+}
+
+// Names in a set that lead to a folder, a pipe or a device load nothing and do not wait.
+TEST_F(OpenSet, ImageNamesThatAreNoFilesLoadNothing)
+{
+    FixtureSet set;
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
     ASSERT_EQ(::mkfifo(JoinPath(set.folder, "pipe.hdr").utf8_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", JoinPath(set.folder, "zero.hdr").utf8_str()), 0);
     ASSERT_EQ(::symlink("/dev/null", JoinPath(set.folder, "null.png").utf8_str()), 0);
@@ -464,6 +504,147 @@ TEST_F(OpenSet, UnreadableFilesAndNamesLoadNothingAndRecordNoPath)
     EXPECT_EQ(frame->m_header.iconPresent, 0);
     EXPECT_EQ(frame->m_plateView->glPlateTextured, (std::vector<int>{0}));
     EXPECT_EQ(frame->m_reflection.file, "zero.hdr");
+    EXPECT_EQ(told, std::vector<wxString>{"\"null.png\", \"maps\", \"pipe.hdr\", \"zero.hdr\" could not be loaded."});
+}
+
+// A set whose images are all gone, and one whose environment image is corrupt, opened, every page visited and
+// saved: every section and value comes back as read, byte for byte. The user is told once which images failed,
+// and each page's information says so.
+TEST_F(OpenSet, MapsWhoseImagesDidNotLoadSurviveVisitsAndSave)
+{
+    for (const bool corruptEnvironment : {false, true})
+    {
+        SCOPED_TRACE(corruptEnvironment ? "corrupt environment image" : "every image missing");
+        FixtureSet set;
+        // The fixture's images leave; with a corrupt environment that one stays as a few bytes of nonsense.
+        for (const char* name : {"icon.png", "preview.jpg", "bg.tif", "env.pfm", "maps/ref.hdr"})
+            wxRemoveFile(JoinPath(set.folder, name));
+        if (corruptEnvironment)
+            WriteFileBytes(JoinPath(set.folder, "env.pfm"), "PF\n99999 99999\n-1.0\nnot pixels");
+        std::vector<wxString> told;
+        frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+        OpenThroughMenu(set.path);
+        ASSERT_EQ(frame->m_setPath, set.path);
+        EXPECT_EQ(told, std::vector<wxString>{"\"icon.png\", \"preview.jpg\", \"bg.tif\", \"env.pfm\", "
+                                              "\"maps/ref.hdr\" could not be loaded."});
+        EXPECT_EQ(frame->m_imageMissingNote->GetLabelText(), "Image not found");
+
+        for (int page : {MAP_BACKGROUND, MAP_ENVIRONMENT, MAP_REFLECTION, MAP_PLATES, MAP_ICON})
+        {
+            ShowPage(page);
+            if (page == MAP_PLATES || page == MAP_ICON)
+                continue;
+            EXPECT_FALSE(frame->m_bigPreview->IsShown());
+            EXPECT_TRUE(frame->m_imageMissingNote->IsShown());
+            const bool corrupt = corruptEnvironment && page == MAP_ENVIRONMENT;
+            EXPECT_EQ(frame->m_imageMissingNote->GetLabelText(),
+                      corrupt ? "Image could not be loaded" : "Image not found");
+        }
+        EXPECT_EQ(frame->m_background.height, 8) << "a page without its image keeps its stored height";
+
+        wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+        WriteFileBytes(set.path, "overwritten by the save");
+        frame->ProcessWindowEvent(save);
+        EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
+    }
+}
+
+// A text longer than a field holds (a 70,000-character Comment) is saved whole after open and Save with no edit.
+TEST_F(OpenSet, TextsLongerThanTheirFieldsAreSavedWhole)
+{
+    TempFolder folder;
+    const wxString path = folder.File("long.vxl");
+    const std::string comment(70000, 'c');
+    std::string name;
+    for (int i = 0; i < 30000; ++i)
+        name += "\xe2\x98\x80";  // three bytes each: the field holds fewer of them
+    const std::string bytes = CrlfLines({"[Header]", "Name = \"" + name + "\"", "Author = \"a\"", "Location = \"l\"",
+                                         "Comment = \"" + comment + "\"", "PREVIEWfile = \"\"",
+                                         "Link = \"" + std::string(66000, 'k') + "\"", ""});
+    WriteFileBytes(path, bytes);
+    OpenThroughMenu(path);
+    ASSERT_EQ(frame->m_setPath, path);
+    for (int page : {MAP_BACKGROUND, MAP_ICON})
+        ShowPage(page);
+    frame->Refresh();
+    PumpFor(100);
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the saved file differs from the opened one";
+
+    // An edit the user makes in the field is stored as the field shows it.
+    frame->m_commentText->SetFocus();
+    frame->m_commentText->SetValue("short");
+    EXPECT_EQ(frame->m_header.comment, "short");
+}
+
+// Saving a set whose file is a symbolic link writes through the link: the link stays, its target gets the set.
+TEST_F(OpenSet, SavingALinkedSetFileKeepsTheLink)
+{
+    FixtureSet set;
+    const wxString link = JoinPath(set.folder, "linked.vxl");
+    ASSERT_EQ(::symlink("see \xc3\xbc.vxl", link.utf8_str()), 0);
+    OpenThroughMenu(link);
+    ASSERT_EQ(frame->m_setPath, link);
+    frame->m_header.author = "Through the link";
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.utf8_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is still a link";
+    EXPECT_NE(ReadFileBytes(set.path).find("Author = \"Through the link\""), std::string::npos);
+}
+
+// The plate view's textures: a file many plates name is decoded once and uploaded as one texture, and opening
+// the next set frees every texture of the last one at the next render, the plates' as well as the background's.
+TEST_F(OpenSet, PlateTexturesAreSharedAndFreedWhenTheNextSetOpens)
+{
+    FixtureSet set;
+    const auto liveNames = [this] {
+        EXPECT_TRUE(frame->m_plateView->MakeContextCurrent());
+        int live = 0;
+        for (GLuint name = 1; name < 512; ++name)
+            live += glIsTexture(name) == GL_TRUE ? 1 : 0;
+        return live;
+    };
+    const auto distinctNames = [this] {
+        std::set<unsigned int> names(frame->m_plateView->m_textures.begin(), frame->m_plateView->m_textures.end());
+        names.erase(0u);
+        return static_cast<int>(names.size());
+    };
+    const auto showPlates = [this] {
+        ShowPage(MAP_PLATES);
+        PumpUntil([this] { return frame->m_plateView->IsShownOnScreen(); }, 3000);
+        frame->m_plateView->Render();
+        PumpFor(50);
+    };
+
+    OpenThroughMenu(set.path);
+    showPlates();
+    const int first = liveNames();
+    EXPECT_EQ(distinctNames(), 3) << "the background and two plates";
+    EXPECT_EQ(first, 3);
+
+    // Three plates naming one file, one of them through another spelling of its path.
+    const wxString plateFile = JoinPath(set.folder, "plate1.jpg");
+    ReadCounter counter;
+    ASSERT_TRUE(LoadImageFile(plateFile));
+    const long long oneDecode = counter.Take();
+    const wxString second = JoinPath(set.folder, "second.vxl");
+    WriteFileBytes(second, CrlfLines({"[Header]", "[Plate1]", "PLATEfile = \"plate1.jpg\"",
+                                      "PLATEthumb = \"plate1.jpg\"", "[Plate2]", "PLATEfile = \"plate1.jpg\"",
+                                      "PLATEthumb = \"plate1.jpg\"", "[Plate3]", "PLATEfile = \"./plate1.jpg\"",
+                                      "PLATEthumb = \"plate1.jpg\""}));
+    OpenThroughMenu(second);
+    EXPECT_LE(counter.Take(), oneDecode * 2) << "once for the texture and once for the thumbnail, not per plate";
+    showPlates();
+    const std::vector<unsigned int>& textures = frame->m_plateView->m_textures;
+    EXPECT_NE(textures[1], 0u);
+    EXPECT_EQ(textures[1], textures[2]);
+    EXPECT_EQ(textures[1], textures[3]);
+    EXPECT_EQ(distinctNames(), 1) << "one plate texture";
+    EXPECT_EQ(liveNames(), 1) << "nothing of the first set's textures is left";
+    EXPECT_TRUE(frame->m_plateCanvas->m_thumbBitmaps[0].IsSameAs(frame->m_plateCanvas->m_thumbBitmaps[2]));
 }
 
 }  // namespace mainwindow

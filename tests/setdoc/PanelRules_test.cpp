@@ -166,7 +166,9 @@ TEST(PanelRules, ToneEditsReachTheirMaps)
 TEST(PanelRules, AFieldTooShortForTheTextKeepsItWhole)
 {
     const wxString whole(wxUniChar('x'), 70000);
-    const wxString shown(wxUniChar('x'), 65535);
+    const wxString shown(wxUniChar('x'), 65534);
+    const wxString wideWhole(wxUniChar(0x2600), 30000);
+    const wxString wideShown(wxUniChar(0x2600), 21844);  // 65,532 bytes
     const struct
     {
         const char* what;
@@ -176,7 +178,8 @@ TEST(PanelRules, AFieldTooShortForTheTextKeepsItWhole)
     } cases[] = {
         {"filled by the program", whole, shown, false, whole},
         {"edited by the user at the limit", whole, shown, true, shown},
-        {"the tail deleted", whole, shown.substr(0, 65534), false, shown.substr(0, 65534)},
+        {"wide letters filled by the program", wideWhole, wideShown, false, wideWhole},
+        {"the tail deleted", whole, shown.substr(0, 60000), false, shown.substr(0, 60000)},
         {"a character changed", whole, "y" + shown.substr(1), false, "y" + shown.substr(1)},
         {"a shorter beginning", "abc", "ab", false, "ab"},
         {"emptied", "abc", "", false, ""},

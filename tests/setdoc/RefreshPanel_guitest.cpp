@@ -57,9 +57,20 @@ TEST_F(RefreshPanel, MapPagesStoreTheImageHeightAndKeepWhatHasNoNewValue)
         map.file = "map.hdr";
         map.imageHeight = 37 + page;
         map.height = 5;
+        map.present = 1;
         ShowPage(page);
         EXPECT_EQ(frame->m_mapHeightText->GetValue(), wxString::Format("%d", 37 + page));
         EXPECT_EQ(map.height, 37 + page);
+        // Without its image the page shows and keeps the height the set holds, never 0.
+        map.present = 0;
+        map.imageHeight = 0;
+        map.height = 512;
+        ShowPage(MAP_ICON);
+        ShowPage(page);
+        EXPECT_EQ(frame->m_mapHeightText->GetValue(), "512");
+        EXPECT_EQ(map.height, 512);
+        EXPECT_TRUE(frame->m_imageMissingNote->IsShown());
+        EXPECT_EQ(frame->m_imageMissingNote->GetLabelText(), "Image not found");
     }
 
     frame->m_background.projection = PROJECTION_RECTANGULAR;
