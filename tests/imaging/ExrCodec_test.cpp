@@ -203,7 +203,9 @@ TEST(ExrCodec, RealPanoramaDecodesAsTheLibraryDecodesIt)
     // Its DWAB compression is beyond the core library of OpenEXR 3.1, which then leaves it to the image library.
     FreeImagePtr fast;
     if (ReadExrFile(city, fast) == ExrReadResult::Decoded)
+    {
         EXPECT_TRUE(SameBitmap(fast.get(), library.get()));
+    }
 }
 
 // A data window starting above the origin: the image library's reader crashes on it, so only the fast reader
