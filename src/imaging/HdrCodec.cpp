@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/ParallelRows.h"
 
@@ -91,16 +92,18 @@ void AppendRunLength(const std::uint8_t* data, int count, std::vector<std::uint8
     }
 }
 
-// The coded bytes of one scanline (top row first numbering).
+// Appends the coded bytes of one scanline.
 void EncodeScanline(const FIRGBF* pixels, int width, std::vector<std::uint8_t>& planes, std::vector<std::uint8_t>& out)
 {
-    out.clear();
     if (width < 8 || width > 0x7fff)
     {
         // Too short or too long for run-length coding: flat pixels.
-        out.resize(static_cast<size_t>(width) * 4);
+        std::uint8_t rgbe[4];
         for (int x = 0; x < width; ++x)
-            ToRgbe(pixels[x], out.data() + 4 * x);
+        {
+            ToRgbe(pixels[x], rgbe);
+            out.insert(out.end(), rgbe, rgbe + 4);
+        }
         return;
     }
     planes.resize(static_cast<size_t>(width) * 4);
@@ -132,32 +135,31 @@ bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSin
     const int headerSize = std::snprintf(header, sizeof header,
                                          "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n-Y %d +X %d\n",
                                          height, width);
-    bytes.assign(header, header + headerSize);
-    // Rows are coded a block at a time on all threads into buffers of their own, then appended in order.
-    const int batch = std::max(ParallelThreadCount() * kRowsPerBlock * 4, 256);
-    std::vector<std::vector<std::uint8_t>> coded(static_cast<size_t>(std::min(batch, height)));
+    // Each block of rows is coded on some thread into a buffer of its own (held under its first row, sized for
+    // the worst case so it never grows), then the buffers are joined in row order.
+    std::vector<std::vector<std::uint8_t>> coded(static_cast<size_t>(height));
+    const size_t worstRow = static_cast<size_t>(width) * 4 + static_cast<size_t>(width) * 4 / 128 + 8;
     if (progress)
         progress->Begin();
-    for (int first = 0; first < height; first += batch)
-    {
-        if (progress)
-            progress->Progress(100.0 * first / height);
-        const int end = std::min(height, first + batch);
-        ParallelRows(end - first, [&](int r0, int r1) {
+    ParallelChunks(
+        height, progress, [&](int first) { progress->Progress(100.0 * first / height); },
+        [&](int r0, int r1) {
             std::vector<std::uint8_t> planes;
-            for (int r = r0; r < r1; ++r)
-            {
-                const int row = first + r;  // from the top
-                const auto* pixels = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatRgb, height - 1 - row));
-                EncodeScanline(pixels, width, planes, coded[static_cast<size_t>(r)]);
-            }
+            std::vector<std::uint8_t>& out = coded[static_cast<size_t>(r0)];
+            out.reserve(worstRow * static_cast<size_t>(r1 - r0));
+            for (int row = r0; row < r1; ++row)  // from the top
+                EncodeScanline(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatRgb, height - 1 - row)),
+                               width, planes, out);
         });
-        size_t total = bytes.size();
-        for (int r = 0; r < end - first; ++r)
-            total += coded[static_cast<size_t>(r)].size();
-        bytes.reserve(total);
-        for (int r = 0; r < end - first; ++r)
-            bytes.insert(bytes.end(), coded[static_cast<size_t>(r)].begin(), coded[static_cast<size_t>(r)].end());
+    size_t total = static_cast<size_t>(headerSize);
+    for (const std::vector<std::uint8_t>& block : coded)
+        total += block.size();
+    bytes.reserve(total);
+    bytes.assign(header, header + headerSize);
+    for (std::vector<std::uint8_t>& block : coded)
+    {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        std::vector<std::uint8_t>().swap(block);
     }
     if (progress)
         progress->End();
@@ -171,7 +173,7 @@ namespace {
 
 // The header's lines up to the empty one, and the size line after it; false for anything but "-Y h +X w" and
 // RGBE data.
-bool ParseHeader(const std::string& bytes, size_t& dataStart, int& width, int& height)
+bool ParseHeader(std::string_view bytes, size_t& dataStart, int& width, int& height)
 {
     if (bytes.compare(0, 2, "#?") != 0)
         return false;
@@ -180,9 +182,9 @@ bool ParseHeader(const std::string& bytes, size_t& dataStart, int& width, int& h
     for (;;)
     {
         const size_t end = bytes.find('\n', at);
-        if (end == std::string::npos || end - at > 4096)
+        if (end == std::string_view::npos || end - at > 4096)
             return false;
-        const std::string line = bytes.substr(at, end - at);
+        const std::string line(bytes.substr(at, end - at));
         at = end + 1;
         if (line.empty())
             break;
@@ -190,9 +192,9 @@ bool ParseHeader(const std::string& bytes, size_t& dataStart, int& width, int& h
             rgbe = line == "FORMAT=32-bit_rle_rgbe";
     }
     const size_t end = bytes.find('\n', at);
-    if (!rgbe || end == std::string::npos || end - at > 64)
+    if (!rgbe || end == std::string_view::npos || end - at > 64)
         return false;
-    const std::string line = bytes.substr(at, end - at);
+    const std::string line(bytes.substr(at, end - at));
     char tail = 0;
     if (std::sscanf(line.c_str(), "-Y %d +X %d%c", &height, &width, &tail) != 2 || width < 8 || width > 0x7fff ||
         height < 1)
@@ -202,7 +204,7 @@ bool ParseHeader(const std::string& bytes, size_t& dataStart, int& width, int& h
 }
 
 // Steps over one run-length component of `width` bytes; false when the data runs out or overshoots.
-bool SkipComponent(const std::string& bytes, size_t& at, int width)
+bool SkipComponent(std::string_view bytes, size_t& at, int width)
 {
     int filled = 0;
     const size_t size = bytes.size();
@@ -235,14 +237,19 @@ bool DecodeComponent(const std::uint8_t* data, size_t& at, int width, std::uint8
         const int count = data[at];
         if (count > 128)
         {
+            // Runs are short: a plain loop beats a call per run.
             const int run = count - 128;
-            std::memset(out + x, data[at + 1], static_cast<size_t>(run));
+            const std::uint8_t value = data[at + 1];
+            for (int i = 0; i < run; ++i)
+                out[x + i] = value;
             x += run;
             at += 2;
         }
         else
         {
-            std::memcpy(out + x, data + at + 1, static_cast<size_t>(count));
+            const std::uint8_t* literal = data + at + 1;
+            for (int i = 0; i < count; ++i)
+                out[x + i] = literal[i];
             x += count;
             at += 1 + static_cast<size_t>(count);
         }
@@ -252,7 +259,7 @@ bool DecodeComponent(const std::uint8_t* data, size_t& at, int width, std::uint8
 
 }  // namespace
 
-HdrReadResult DecodeHdr(const std::string& bytes, FreeImagePtr& image, ProgressSink* progress)
+HdrReadResult DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress)
 {
     image.reset();
     size_t at = 0;

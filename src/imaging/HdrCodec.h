@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/Progress.h"
@@ -24,4 +24,4 @@ enum class HdrReadResult
 
 // Decodes a file's bytes into a float RGB bitmap, bottom row first, as the image library's reader does. The
 // declared size must have been checked against the limits first.
-HdrReadResult DecodeHdr(const std::string& bytes, FreeImagePtr& image, ProgressSink* progress = nullptr);
+HdrReadResult DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress = nullptr);

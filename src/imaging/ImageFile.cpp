@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -259,6 +260,22 @@ wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE*
     return SizeProblem(path, declared.width, declared.height, declared.bitsPerPixel);
 }
 
+// The whole file read into memory in one piece (no cleared buffer first), then decoded on all threads; left
+// to the library when that decoder does not take it or memory is short.
+void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+{
+    if (std::fseek(stream, 0, SEEK_END) != 0)
+        return;
+    const long size = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_SET);
+    if (size <= 0)
+        return;
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size)]);
+    if (bytes && std::fread(bytes.get(), 1, static_cast<size_t>(size), stream) == static_cast<size_t>(size))
+        DecodeHdr(std::string_view(bytes.get(), static_cast<size_t>(size)), image, progress);
+    std::fseek(stream, 0, SEEK_SET);
+}
+
 FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, const wxString& path, wxString& problem)
 {
     std::string message;
@@ -346,9 +363,8 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
         else
         {
             problem = DeclaredSizeProblem(path, type, file.fp());
-            std::string bytes;
-            if (problem.empty() && type == FIF_HDR && ReadWholeFile(path, bytes))
-                DecodeHdr(bytes, image, progress);
+            if (problem.empty() && type == FIF_HDR)
+                DecodeHdrStream(file.fp(), image, progress);
         }
         std::fseek(file.fp(), 0, SEEK_SET);
         if (problem.empty() && !image)
@@ -585,6 +601,28 @@ bool Fail(wxString* error, const wxString& message)
 
 }  // namespace
 
+bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
+                     ProgressSink* progress)
+{
+    bytes.clear();
+    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
+        return false;
+    try
+    {
+        if (format == FIF_EXR)
+            return EncodeExr(floatRgb, ExrWriteOptions{}, bytes, progress);
+        if (format == FIF_HDR)
+            return EncodeHdr(floatRgb, bytes, progress);
+        if (format == FIF_PFM)
+            return EncodePfm(floatRgb, bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        bytes.clear();
+    }
+    return false;
+}
+
 bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes, wxString* reason,
                  ProgressSink* progress)
 {
@@ -603,12 +641,8 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uin
     bool encoded = false;
     try
     {
-        if (format == FIF_EXR)
-            encoded = EncodeExr(output, ExrWriteOptions{}, bytes, progress);
-        else if (format == FIF_HDR)
-            encoded = EncodeHdr(output, bytes, progress);
-        else if (format == FIF_PFM)
-            encoded = EncodePfm(output, bytes);
+        if (IsFloatFormat(format))
+            encoded = EncodeFloatFile(output, format, bytes, progress);
         else if (FIMEMORY* memory = FreeImage_OpenMemory())
         {
             BYTE* data = nullptr;

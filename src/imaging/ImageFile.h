@@ -72,6 +72,11 @@ wxString FormatItemText(const char* formatName);
 // 24-bit input, else 32 bits with every alpha 255; hdr, EXR and pfm as float RGB. Float input to an 8-bit
 // format goes through the straight tone operator first. The file is encoded in memory and written through the
 // safe writer: on any failure the old file stays and the result is false (with a message in *error).
+// The bytes SaveImage writes for a float RGB image as HDR, EXR (half floats, PIZ, scanlines) or PFM; false for
+// another format or type, or when memory runs out.
+bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
+                     ProgressSink* progress = nullptr);
+
 // HDR, EXR (half floats, PIZ) and PFM are encoded on all threads and report to `progress`.
 bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
                ProgressSink* progress = nullptr);

@@ -166,6 +166,14 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
     if (!file)
         return false;
     bytes.clear();
+    // Sized once from the file's length, so a large file is not copied again each time the string grows.
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(file);
+        if (size > 0)
+            bytes.reserve(static_cast<size_t>(size));
+        std::fseek(file, 0, SEEK_SET);
+    }
     char buffer[1 << 16];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)

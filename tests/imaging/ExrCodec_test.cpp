@@ -198,12 +198,14 @@ TEST(ExrCodec, RealPanoramaDecodesAsTheLibraryDecodesIt)
     FreeImagePtr library = LibraryLoad(city);
     if (!library)
         GTEST_SKIP() << "blender-data is not installed";
-    FreeImagePtr fast;
-    if (ReadExrFile(city, fast) == ExrReadResult::NotHandled)
-        GTEST_SKIP() << "this OpenEXR core library does not decode the file's compression";
-    EXPECT_TRUE(SameBitmap(fast.get(), library.get()));
     FreeImagePtr loaded = LoadImageFile(city);
     EXPECT_TRUE(SameBitmap(loaded.get(), library.get()));
+    // Its DWAB compression is beyond the core library of OpenEXR 3.1, which then leaves it to the image library.
+    FreeImagePtr fast;
+    if (ReadExrFile(city, fast) == ExrReadResult::Decoded)
+    {
+        EXPECT_TRUE(SameBitmap(fast.get(), library.get()));
+    }
 }
 
 // A data window starting above the origin: the image library's reader crashes on it, so only the fast reader

@@ -167,3 +167,47 @@ TEST(HdrCodec, SavedFilesReadBackAsTheLibrarysOwn)
     ASSERT_TRUE(FreeImage_Save(FIF_PFM, image.get(), folder.File("library.pfm").utf8_str(), 0));
     EXPECT_EQ(ReadFileBytes(folder.File("a.pfm")), ReadFileBytes(folder.File("library.pfm")));
 }
+
+namespace {
+
+// Records what an operation tells its watcher, and on which thread.
+class RecordingSink : public ProgressSink
+{
+public:
+    void Begin() override { calls += "B"; }
+    void Progress(double percent) override
+    {
+        if (percent < last || percent > 100.0)
+            calls += "!";
+        last = percent;
+        ++steps;
+    }
+    void End() override { calls += "E"; }
+    std::string calls;
+    double last = 0.0;
+    int steps = 0;
+};
+
+}  // namespace
+
+// The long loads and saves report Begin, rising percentages and End, so a bar can follow them.
+TEST(FileProgress, LongLoadsAndSavesReportTheirProgress)
+{
+    TempFolder folder;
+    FreeImagePtr image = HdrFixture(64, 4000);
+    SetParallelThreadCount(1);  // one thread takes the smallest steps between reports
+    for (FREE_IMAGE_FORMAT format : {FIF_HDR, FIF_EXR})
+    {
+        const wxString path = folder.File(format == FIF_HDR ? "p.hdr" : "p.exr");
+        RecordingSink saving;
+        ASSERT_TRUE(SaveImage(image.get(), path, format, nullptr, &saving));
+        EXPECT_EQ(saving.calls, "BE") << format;
+        EXPECT_GT(saving.steps, 1) << format;
+        RecordingSink loading;
+        FreeImagePtr loaded = LoadImageFile(path, nullptr, &loading);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loading.calls, "BE") << format;
+        EXPECT_GT(loading.steps, 1) << format;
+    }
+    SetParallelThreadCount(0);
+}
