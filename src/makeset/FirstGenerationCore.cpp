@@ -148,3 +148,30 @@ FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxStr
     pages[PAGE_BACKGROUND].baseName = names.backgroundName;
     return result;
 }
+
+PagePictureImages MakePagePictureImages(FIBITMAP* image, int width, int height)
+{
+    PagePictureImages pictures;
+    if (!image || FreeImage_GetWidth(image) == 0 || FreeImage_GetHeight(image) == 0)
+        return pictures;
+    const PixelSize imageSize = SizeOf(image);
+    const PixelSize size = DisplaySize(imageSize.width, imageSize.height, width, height);
+    FreeImagePtr resampled;
+    FIBITMAP* small = image;
+    if (size.width != imageSize.width || size.height != imageSize.height)
+    {
+        resampled = RescaleBox(image, size);
+        small = resampled.get();
+        if (!small)
+            return pictures;
+    }
+    FreeImagePtr converted;
+    FIBITMAP* floats = AsFloatRgb(small, converted);
+    if (!floats)
+        return pictures;
+    pictures.fitted = converted ? std::move(converted)
+                                : (small == image ? FloatRgbCopy(image) : std::move(resampled));
+    if (pictures.fitted)
+        pictures.thumb = RescaleBox(pictures.fitted.get(), PixelSize{kDisplayThumbnailSide, kDisplayThumbnailSide});
+    return pictures;
+}

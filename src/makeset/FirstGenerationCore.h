@@ -46,3 +46,13 @@ FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxStr
                                    const std::array<ImageKindSettings, IMAGE_KIND_COUNT>& kinds,
                                    ProgressSink* progress,
                                    const std::function<void(GenerationStage)>& announce = {});
+
+// A page's pictures as float images: `fitted` at the display size (width and height 0: fitted into 500 x 250;
+// otherwise exactly that size) and the 50 x 50 thumbnail made from it. A full-size page is resampled once, in its
+// own pixel type, so no full-size float copy is made of an 8-bit page. Both empty for no image.
+struct PagePictureImages
+{
+    FreeImagePtr fitted;
+    FreeImagePtr thumb;
+};
+PagePictureImages MakePagePictureImages(FIBITMAP* image, int width, int height);

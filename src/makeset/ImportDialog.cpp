@@ -497,16 +497,10 @@ void ImportDialog::MakeThumbAndPreview(int page)
     FIBITMAP* image = m_pageImages[page].get();
     if (!image)
         return;
-    // One float view for both pictures; a float page is its own view.
-    FreeImagePtr converted;
-    FIBITMAP* view = AsFloatRgb(image, converted);
-    if (!view)
-        return;
-    FreeImageToBitmap(view, *ThumbOf(page), 50, 50);
-    if (page == PAGE_ICON)
-        FreeImageToBitmap(view, m_iconBitmap, 128, 128);
-    else
-        FreeImageToBitmap(view, *PreviewBitmapOf(page), 0, 0);
+    const bool icon = page == PAGE_ICON;
+    const PagePictureImages pictures = MakePagePictureImages(image, icon ? 128 : 0, icon ? 128 : 0);
+    FreeImageToBitmap(pictures.thumb.get(), *ThumbOf(page), 50, 50);
+    FreeImageToBitmap(pictures.fitted.get(), icon ? m_iconBitmap : *PreviewBitmapOf(page), 0, 0);
 }
 
 void ImportDialog::CreatePictures()

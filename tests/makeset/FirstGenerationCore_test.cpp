@@ -199,4 +199,39 @@ TEST(MakeBlurredCopy, GivesAFloatCopyOfAnyDepthAndLeavesItUnscaledForAZeroSide)
     EXPECT_FALSE(MakeBlurredCopy(nullptr, 20, 10, 3.0f, nullptr));
 }
 
+TEST(PagePictureImages, OnePageResampledOnceToItsPictures)
+{
+    InitImageLibrary();
+    struct Case
+    {
+        const char* what;
+        FreeImagePtr image;
+        int width, height;
+        unsigned fittedWidth, fittedHeight;
+    };
+    FreeImagePtr bytes(FreeImage_Allocate(1000, 500, 32));
+    Case cases[] = {
+        {"8-bit panorama", std::move(bytes), 0, 0, 500, 250},
+        {"float panorama", Panorama(2000, 500), 0, 0, 500, 125},
+        {"small float page", Panorama(100, 50), 0, 0, 100, 50},
+        {"icon", Panorama(128, 128), 128, 128, 128, 128},
+    };
+    for (Case& c : cases)
+    {
+        const PagePictureImages pictures = MakePagePictureImages(c.image.get(), c.width, c.height);
+        ASSERT_TRUE(pictures.fitted) << c.what;
+        ASSERT_TRUE(pictures.thumb) << c.what;
+        EXPECT_EQ(FreeImage_GetImageType(pictures.fitted.get()), FIT_RGBF) << c.what;
+        EXPECT_EQ(FreeImage_GetWidth(pictures.fitted.get()), c.fittedWidth) << c.what;
+        EXPECT_EQ(FreeImage_GetHeight(pictures.fitted.get()), c.fittedHeight) << c.what;
+        EXPECT_EQ(FreeImage_GetWidth(pictures.thumb.get()), 50u) << c.what;
+        EXPECT_EQ(FreeImage_GetHeight(pictures.thumb.get()), 50u) << c.what;
+        EXPECT_NE(pictures.fitted.get(), c.image.get()) << c.what;
+    }
+    // A small float page keeps its pixels.
+    FreeImagePtr small = Panorama(100, 50);
+    EXPECT_TRUE(SameImage(MakePagePictureImages(small.get(), 0, 0).fitted.get(), small.get()));
+    EXPECT_FALSE(MakePagePictureImages(nullptr, 0, 0).fitted);
+}
+
 }  // namespace
