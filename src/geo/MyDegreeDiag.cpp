@@ -81,7 +81,6 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
     };
     const wxFont readoutFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
     label("Import Google Earth kml file", wxPoint(282, 3), SkinFont());
-    // Wide enough for "la -122.419416" in the bold font.
     m_longReadout = label(wxEmptyString, wxPoint(20, 15), readoutFont, wxSize(128, 20));
     m_latReadout = label(wxEmptyString, wxPoint(150, 15), readoutFont, wxSize(128, 20));
     label("lon", wxPoint(20, 50), SkinFont());
@@ -108,8 +107,7 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
                                "button");
     m_imageButton->SetBackgroundColour(colours.Cinputbg);
 
-    m_longReadout->SetLabelText(LongitudeReadout(m_longitude));
-    m_latReadout->SetLabelText(LatitudeReadout(m_latitude));
+    ShowReadouts();
 
     m_placemarkList = new MyKltCanvas(this, wxID_ANY, wxPoint(300, 20), wxSize(180, std::max(20, client.y - 60)));
 
@@ -130,10 +128,20 @@ void MyDegreeDiag::DmsToDecimal()
 {
     m_longitude = ::DmsToDecimal(Dms{m_longDeg, m_longMin, m_longSec});
     m_latitude = ::DmsToDecimal(Dms{m_latDeg, m_latMin, m_latSec});
-    if (m_longReadout)
-        m_longReadout->SetLabelText(LongitudeReadout(m_longitude));
-    if (m_latReadout)
-        m_latReadout->SetLabelText(LatitudeReadout(m_latitude));
+    ShowReadouts();
+}
+
+void MyDegreeDiag::ShowReadouts()
+{
+    // Sized to their text in their own font: a label too narrow for it would wrap at the blanks.
+    const std::pair<wxStaticText*, wxString> readouts[] = {{m_longReadout, LongitudeReadout(m_longitude)},
+                                                           {m_latReadout, LatitudeReadout(m_latitude)}};
+    for (const auto& [label, text] : readouts)
+        if (label)
+        {
+            label->SetLabelText(text);
+            label->SetSize(label->GetTextExtent(text) + wxSize(1, 0));
+        }
 }
 
 void MyDegreeDiag::DecimalToDms()
