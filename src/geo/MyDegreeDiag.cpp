@@ -66,18 +66,23 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
     m_kmlButton->SetForegroundColour(colours.Cinputfg);
     m_kmlButton->SetBackgroundColour(colours.Cbg);
 
-    auto label = [this, &colours](const wxString& text, const wxPoint& at, const wxFont& font) {
-        auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString, at, wxDefaultSize, wxBORDER_NONE, "staticText");
+    auto label = [this, &colours](const wxString& text, const wxPoint& at, const wxFont& font,
+                                  const wxSize& size = wxDefaultSize) {
+        // A label measures its text in the default font until it is on screen: the readouts get their size.
+        const long style = size == wxDefaultSize ? wxBORDER_NONE : wxBORDER_NONE | wxST_NO_AUTORESIZE;
+        auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString, at, size, style, "staticText");
         label->SetFont(font);
         label->SetLabelText(text);
+        if (size == wxDefaultSize)
+            label->SetSize(label->GetTextExtent(text) + wxSize(1, 0));
         label->SetForegroundColour(colours.Cfg);
         label->SetBackgroundColour(colours.Cbg);
         return label;
     };
     const wxFont readoutFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
     label("Import Google Earth kml file", wxPoint(282, 3), SkinFont());
-    m_longReadout = label(wxEmptyString, wxPoint(20, 15), readoutFont);
-    m_latReadout = label(wxEmptyString, wxPoint(150, 15), readoutFont);
+    m_longReadout = label(wxEmptyString, wxPoint(20, 15), readoutFont, wxSize(128, 20));
+    m_latReadout = label(wxEmptyString, wxPoint(150, 15), readoutFont, wxSize(128, 20));
     label("lon", wxPoint(20, 50), SkinFont());
     label("lat", wxPoint(20, 67), SkinFont());
 
@@ -102,8 +107,7 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
                                "button");
     m_imageButton->SetBackgroundColour(colours.Cinputbg);
 
-    m_longReadout->SetLabelText(LongitudeReadout(m_longitude));
-    m_latReadout->SetLabelText(LatitudeReadout(m_latitude));
+    ShowReadouts();
 
     m_placemarkList = new MyKltCanvas(this, wxID_ANY, wxPoint(300, 20), wxSize(180, std::max(20, client.y - 60)));
 
@@ -124,10 +128,20 @@ void MyDegreeDiag::DmsToDecimal()
 {
     m_longitude = ::DmsToDecimal(Dms{m_longDeg, m_longMin, m_longSec});
     m_latitude = ::DmsToDecimal(Dms{m_latDeg, m_latMin, m_latSec});
-    if (m_longReadout)
-        m_longReadout->SetLabelText(LongitudeReadout(m_longitude));
-    if (m_latReadout)
-        m_latReadout->SetLabelText(LatitudeReadout(m_latitude));
+    ShowReadouts();
+}
+
+void MyDegreeDiag::ShowReadouts()
+{
+    // Sized to their text in their own font: a label too narrow for it would wrap at the blanks.
+    const std::pair<wxStaticText*, wxString> readouts[] = {{m_longReadout, LongitudeReadout(m_longitude)},
+                                                           {m_latReadout, LatitudeReadout(m_latitude)}};
+    for (const auto& [label, text] : readouts)
+        if (label)
+        {
+            label->SetLabelText(text);
+            label->SetSize(label->GetTextExtent(text) + wxSize(1, 0));
+        }
 }
 
 void MyDegreeDiag::DecimalToDms()

@@ -55,6 +55,7 @@ private:
     void OnImportKml(wxCommandEvent& event);
     void OnImportExifGps(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
+    void ShowReadouts();
     wxString ChooseFile(const wxString& title, const wxString& wildcard);
 
     wxDECLARE_EVENT_TABLE();

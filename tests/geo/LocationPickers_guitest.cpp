@@ -118,6 +118,17 @@ TEST_F(Location, PlacemarkListPicksRowsAndKeepsItsSizeAfterAnEmptyImport)
     }
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(reached, 3) << "each press travels on to the dialog after the handler";
+    // The wheel scrolls only where a notch means a screen, and only down.
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(list->GetViewStart().y, 0);
+    wheel.m_linesPerAction = -1;
+    list->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_GT(list->GetViewStart().y, 0);
+    list->Scroll(0, 0);
     // An import that finds nothing keeps the old size and the selected row's number.
     list->SetPlacemarks({});
     EXPECT_EQ(list->placemarkCount, 0);

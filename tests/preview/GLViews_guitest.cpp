@@ -337,3 +337,17 @@ TEST(GLOBJCanvas, DomeAboveGroundBelowAtEyeHeight)
     view->Render();
     EXPECT_EQ(view->m_slideHorizon, 0.0001);
 }
+
+TEST(MyGLDiag, TheExitCommandClosesTheViewer)
+{
+    SetSkinColourDefaults(g_skinColours);
+    auto* dialog = new MyGLDiag(nullptr, wxID_ANY, "View 3D");
+    EXPECT_EQ(dialog->GetName(), "View Pano");
+    EXPECT_EQ(dialog->GetBackgroundColour(), g_skinColours.Cbg);
+    dialog->Show();
+    wxCommandEvent exit(wxEVT_BUTTON, wxID_EXIT);
+    exit.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(exit);
+    EXPECT_FALSE(dialog->IsShown());
+    dialog->Destroy();
+}
