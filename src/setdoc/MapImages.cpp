@@ -19,9 +19,12 @@ DecodedImage DecodeUntold(const wxString& path)
 {
     DecodedImage decoded;
     decoded.path = path;
-    decoded.image = LoadImageFile(path);
+    decoded.image = LoadImageFile(path, &decoded.failure);
     if (decoded.image)
+    {
         decoded.result = DecodeResult::Decoded;
+        decoded.failure.clear();
+    }
     // Only the failure path looks at the type again: it tells a damaged file of a known kind (which still makes
     // a black thumbnail) from one that is no image at all.
     else if (DetectImageFileType(path) != FIF_UNKNOWN)

@@ -26,6 +26,7 @@ struct DecodedImage
     wxString path;
     DecodeResult result = DecodeResult::NotRecognised;
     FreeImagePtr image;  // set only for Decoded
+    wxString failure;    // why it did not decode, naming the file; empty for Decoded
 };
 
 // Opens and decodes an image file, its type taken from the contents.

@@ -115,6 +115,10 @@ public:
     // decode of the file; the picture is not tried for a file that is no image. Size and statistics as
     // LoadMapImage leaves them.
     PagePictures LoadPagePictures(const wxString& path, int kind);
+    // Why the file LoadPagePictures (or LoadIconThumb) read last did not decode; empty when it did.
+    wxString m_lastLoadFailure;
+    // The loader's reasons for the set's images that did not load while the set was read.
+    std::vector<wxString> m_setLoadFailures;
     // Decodes the files side by side; the loads that follow take these decodes instead of reading the files.
     // What no load took is let go by DropDecodesAhead.
     void DecodeAhead(const std::vector<wxString>& paths);

@@ -59,7 +59,7 @@ void MyFrame::OnLoadMapImage(wxCommandEvent& /*event*/)
     if (!LoadPagePictures(path, m_currentMap).picture)
     {
         RefreshPanel();
-        TellUser(ImagesNotLoadedMessage({path}));
+        TellUser(ImagesNotLoadedMessage({path}, {m_lastLoadFailure}));
         return;
     }
     if (m_currentMap == MAP_ICON)

@@ -19,6 +19,7 @@ bool MyFrame::LoadIconThumb(const wxString& path)
     m_previewImage = wxImage(kDisplayThumbnailSide, kDisplayThumbnailSide, true);
     LastImagePath = path;
     DecodedImage decoded = TakeDecode(path);
+    m_lastLoadFailure = decoded.failure;
     if (decoded.result == DecodeResult::NotRecognised)
         return false;
     if (decoded.result == DecodeResult::Decoded)

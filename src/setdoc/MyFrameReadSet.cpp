@@ -164,7 +164,7 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     RefreshPanel();
     // One message for all of them; the pages keep their names and values, and say so in their information.
     if (!notLoaded.empty())
-        TellUser(ImagesNotLoadedMessage(notLoaded));
+        TellUser(ImagesNotLoadedMessage(notLoaded, m_setLoadFailures));
     return true;
 }
 
@@ -239,6 +239,7 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
 std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
 {
     std::vector<wxString> notLoaded;
+    m_setLoadFailures.clear();
     // The set's image files are decoded side by side; each load below takes its file's decode.
     std::vector<wxString> files;
     if (set.iconNamed && !m_header.icoFile.empty())
@@ -262,7 +263,10 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
             m_header.iconPresent = 1;
         }
         else
+        {
             notLoaded.push_back(m_header.icoFile);
+            m_setLoadFailures.push_back(m_lastLoadFailure);
+        }
     }
 
     m_loadedWidth = 0;
@@ -294,7 +298,10 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
             map.present = 1;
         }
         else
+        {
             notLoaded.push_back(map.file);
+            m_setLoadFailures.push_back(m_lastLoadFailure);
+        }
         map.imageWidth = m_loadedWidth;
         map.imageHeight = m_loadedHeight;
     }

@@ -128,14 +128,18 @@ wxString MissingImageText(const wxString& file, bool loaded, bool fileIsThere)
     return fileIsThere ? "Image could not be loaded" : "Image not found";
 }
 
-wxString ImagesNotLoadedMessage(const std::vector<wxString>& files)
+wxString ImagesNotLoadedMessage(const std::vector<wxString>& files, const std::vector<wxString>& reasons)
 {
     if (files.empty())
         return wxString();
     wxString names;
     for (const wxString& file : files)
         names += (names.empty() ? "\"" : ", \"") + file + "\"";
-    return names + " could not be loaded.";
+    wxString message = names + " could not be loaded.";
+    for (const wxString& reason : reasons)
+        if (!reason.empty())
+            message += "\n" + reason;
+    return message;
 }
 
 std::array<wxString, 5> InfoValueTexts(int page, const SetHeader& header, const MapSlot* map)

@@ -115,7 +115,7 @@ TEST_F(MapFiles, LoadsStoreTheNameAndShowThePictures)
     EXPECT_EQ(frame->m_background.file, "Pano.exr");
     EXPECT_EQ(frame->m_background.present, 1);
     EXPECT_EQ(frame->m_background.imageHeight, 320);
-    EXPECT_EQ(told, std::vector<wxString>{"\"" + notes + "\" could not be loaded."});
+    EXPECT_EQ(FirstLines(told), std::vector<wxString>{"\"" + notes + "\" could not be loaded."});
     Click(frame->m_envButton);
     Pick(frame->m_loadMapImageButton, notes);
     EXPECT_EQ(frame->m_environment.file, "");

@@ -391,7 +391,7 @@ TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
     std::vector<wxString> told;
     frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
     ASSERT_TRUE(frame->ReadSetFile(second, folder.Path()));
-    EXPECT_EQ(told, std::vector<wxString>{"\"gone.png\", \"missing.pfm\" could not be loaded."});
+    EXPECT_EQ(FirstLines(told), std::vector<wxString>{"\"gone.png\", \"missing.pfm\" could not be loaded."});
 
     EXPECT_EQ(frame->m_header.name, "Second");
     EXPECT_EQ(frame->m_header.author, "");
@@ -504,7 +504,8 @@ TEST_F(OpenSet, ImageNamesThatAreNoFilesLoadNothing)
     EXPECT_EQ(frame->m_header.iconPresent, 0);
     EXPECT_EQ(frame->m_plateView->glPlateTextured, (std::vector<int>{0}));
     EXPECT_EQ(frame->m_reflection.file, "zero.hdr");
-    EXPECT_EQ(told, std::vector<wxString>{"\"null.png\", \"maps\", \"pipe.hdr\", \"zero.hdr\" could not be loaded."});
+    EXPECT_EQ(FirstLines(told),
+              std::vector<wxString>{"\"null.png\", \"maps\", \"pipe.hdr\", \"zero.hdr\" could not be loaded."});
 }
 
 // A set whose images are all gone, and one whose environment image is corrupt, opened, every page visited and
@@ -525,8 +526,11 @@ TEST_F(OpenSet, MapsWhoseImagesDidNotLoadSurviveVisitsAndSave)
         frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
         OpenThroughMenu(set.path);
         ASSERT_EQ(frame->m_setPath, set.path);
-        EXPECT_EQ(told, std::vector<wxString>{"\"icon.png\", \"preview.jpg\", \"bg.tif\", \"env.pfm\", "
-                                              "\"maps/ref.hdr\" could not be loaded."});
+        EXPECT_EQ(FirstLines(told), std::vector<wxString>{"\"icon.png\", \"preview.jpg\", \"bg.tif\", \"env.pfm\", "
+                                                          "\"maps/ref.hdr\" could not be loaded."});
+        // The loader's reason for the corrupt image follows, naming the file.
+        if (corruptEnvironment && !told.empty())
+            EXPECT_TRUE(told[0].AfterFirst('\n').Contains("env.pfm")) << told[0];
         EXPECT_EQ(frame->m_imageMissingNote->GetLabelText(), "Image not found");
 
         for (int page : {MAP_BACKGROUND, MAP_ENVIRONMENT, MAP_REFLECTION, MAP_PLATES, MAP_ICON})

@@ -228,6 +228,8 @@ TEST(PanelRefreshRules, APageWithoutItsImageKeepsItsHeightAndSaysWhy)
     EXPECT_EQ(ImagesNotLoadedMessage({}), "");
     EXPECT_EQ(ImagesNotLoadedMessage({"a.hdr"}), "\"a.hdr\" could not be loaded.");
     EXPECT_EQ(ImagesNotLoadedMessage({"a.hdr", "b.tif"}), "\"a.hdr\", \"b.tif\" could not be loaded.");
+    EXPECT_EQ(ImagesNotLoadedMessage({"a.hdr", "b.tif"}, {"\"a.hdr\" declares 9 x 9 pixels.", ""}),
+              "\"a.hdr\", \"b.tif\" could not be loaded.\n\"a.hdr\" declares 9 x 9 pixels.");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Helpers of the GUI tests: pumping the toolkit's events and reading back what a window shows.
 #pragma once
 
+#include <vector>
+
 #include <functional>
 
 #include <wx/app.h>
@@ -43,4 +45,13 @@ inline wxImage Capture(wxWindow* window)
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
     return bitmap.ConvertToImage();
+}
+
+// The first line of each message: the line that names what failed; the loader's reasons follow it.
+inline std::vector<wxString> FirstLines(const std::vector<wxString>& messages)
+{
+    std::vector<wxString> lines;
+    for (const wxString& message : messages)
+        lines.push_back(message.BeforeFirst('\n'));
+    return lines;
 }
