@@ -49,6 +49,9 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     {
         wxSetAssertHandler(nullptr);
         wxLog::SetLogLevel(wxLOG_Info);
+        // The log carries the image libraries' own words for whoever started the program from a terminal; the
+        // user is told of a failure once, by the window that met it, not by a second box from the log.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
     }
     InitImageLibrary();
     // Numbers in files are read in the C locale anyway; this keeps the toolkit's own texts in English while the

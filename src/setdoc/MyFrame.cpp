@@ -286,8 +286,7 @@ const ButtonRow kFileAndLightButtons[] = {
      &MyFrame::m_loadObjectButton, nullptr},
     {ID_OBJECT_MAP, &SB::but_addobject, &SB::but_addobject_mo, 382, 503, 15, 15, &SC::Cinputfg, &SC::Cinputbg,
      false, &MyFrame::m_objectMapButton, nullptr},
-    // Shown from the start: the panel refresh never shows it, and the sun could not be switched on otherwise.
-    {ID_SUN_ONOFF, &SB::llbuttonoff, &SB::llbuttonon, 620, 326, 22, 22, &SC::Cfg, &SC::Cbg, true, nullptr,
+    {ID_SUN_ONOFF, &SB::llbuttonoff, &SB::llbuttonon, 620, 326, 22, 22, &SC::Cfg, &SC::Cbg, false, nullptr,
      &MyFrame::m_sunOnOffSwitch},
     {ID_GENERATE_LIGHTS, &SB::lbuttonauto, &SB::llbuttonauto, 720, 170, 22, 22, &SC::Cfg, &SC::Cbg, false,
      &MyFrame::m_generateLightsButton, nullptr},

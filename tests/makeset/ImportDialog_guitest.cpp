@@ -67,7 +67,8 @@ TEST_F(ImportDialogTest, OpensOnTheSourcePageWithEveryPageGeneratedAndTheFileDec
     Open(files.path);
     const long long bytes = reads.Take();
     const long long fileSize = static_cast<long long>(ReadFileBytes(files.path).size());
-    EXPECT_GE(bytes, fileSize);
+    // Radiance files are decoded by our own reader, which reads the file itself: the library's callbacks see only
+    // the header the type is taken from. Twice the file would mean a second decode through the library.
     EXPECT_LT(bytes, 2 * fileSize) << "one decode, the type from the header";
 
     ASSERT_TRUE(dialog->HasSource());
