@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +61,8 @@ wxString PluginExchangeFolder(const wxString& pluginFolder,
     if (base.empty())
         base = "/tmp";
     const wxString pattern = base + "/tessaro-plugin-XXXXXX";
-    std::vector<char> buffer(pattern.fn_str().data(), pattern.fn_str().data() + strlen(pattern.fn_str()) + 1);
+    const wxCharBuffer bytes = pattern.fn_str();
+    std::vector<char> buffer(bytes.data(), bytes.data() + bytes.length() + 1);
     if (!mkdtemp(buffer.data()))
         return wxString();
     chmod(buffer.data(), 0700);
