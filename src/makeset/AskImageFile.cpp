@@ -16,9 +16,20 @@ wxString ChooseWithDialog(wxWindow* parent, const wxString& title, const wxStrin
     return dialog.GetPath();
 }
 
+wxString ChooseSaveWithDialog(wxWindow* parent, const wxString& title, const wxString& folder,
+                              const wxString& wildcard)
+{
+    wxFileDialog dialog(parent, title, folder, wxEmptyString, wildcard, wxFD_SAVE, wxDefaultPosition,
+                        wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.GetPath();
+}
+
 }  // namespace
 
 ImageFileChooser g_imageFileChooser = ChooseWithDialog;
+ImageFileChooser g_imageSaveChooser = ChooseSaveWithDialog;
 
 wxString AskImageFile(wxWindow* parent)
 {

@@ -12,6 +12,8 @@ using ImageFileChooser =
     std::function<wxString(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& wildcard)>;
 // The toolkit's open dialog; tests replace it.
 extern ImageFileChooser g_imageFileChooser;
+// The toolkit's save dialog (no overwrite question); tests replace it.
+extern ImageFileChooser g_imageSaveChooser;
 
 // "Load Image", opening in LoadImageFolder; a chosen file's folder becomes LoadImageFolder. Empty when cancelled
 // (the folder stays).

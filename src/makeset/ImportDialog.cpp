@@ -1,5 +1,7 @@
 #include "makeset/ImportDialog.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
@@ -20,6 +22,7 @@
 #include "makeset/AskImageFile.h"
 #include "makeset/FirstGenerationCore.h"
 #include "makeset/ImportRules.h"
+#include "makeset/PluginRules.h"
 #include "platform/CNumbers.h"
 #include "settings/Settings.h"
 #include "skin/DisplayBitmapWx.h"
@@ -38,12 +41,14 @@ wxBEGIN_EVENT_TABLE(ImportDialog, wxDialog)
     EVT_BUTTON(ID_IMPORT_PREVIEW, ImportDialog::OnCropIcon)
     EVT_COMBOBOX(ID_IMPORT_BACKGROUND_FORMAT, ImportDialog::OnFormatChosen)
     EVT_COMBOBOX(ID_IMPORT_FORMAT, ImportDialog::OnFormatChosen)
+    EVT_COMBOBOX(ID_IMPORT_PLUGIN_CHOICE, ImportDialog::OnPluginChosen)
     EVT_COMBOBOX(ID_IMPORT_SIZE_CHOICE, ImportDialog::OnSizePresetChosen)
     EVT_COMBOBOX(ID_IMPORT_TONE_CHOICE, ImportDialog::OnToneOperatorChosen)
     EVT_BUTTON(ID_IMPORT_RESET, ImportDialog::OnResetPage)
     EVT_BUTTON(ID_IMPORT_GENERATE, ImportDialog::OnGeneratePage)
     EVT_BUTTON(ID_IMPORT_SCALE, ImportDialog::OnScale)
     EVT_BUTTON(ID_IMPORT_TONEMAP, ImportDialog::OnToneMap)
+    EVT_BUTTON(ID_IMPORT_PLUGIN, ImportDialog::OnRunPlugin)
     EVT_BUTTON(ID_IMPORT_MAKE_SET, ImportDialog::OnMakeSet)
     EVT_BUTTON(ID_IMPORT_CLOSE, ImportDialog::OnClose)
     EVT_BUTTON(ID_IMPORT_REPROJECT, ImportDialog::OnReproject)
@@ -60,6 +65,8 @@ wxBEGIN_EVENT_TABLE(ImportDialog, wxDialog)
     EVT_BUTTON(ID_IMPORT_RESTORE_PLUGIN, ImportDialog::OnPreviewOption)
     EVT_BUTTON(ID_IMPORT_RESTORE_REPROJECT, ImportDialog::OnPreviewOption)
     EVT_BUTTON(ID_IMPORT_RESTORE_SCALE, ImportDialog::OnPreviewOption)
+    EVT_BUTTON(ID_IMPORT_LOAD_IMAGE, ImportDialog::OnLoadImage)
+    EVT_BUTTON(ID_IMPORT_EXPORT_IMAGE, ImportDialog::OnExportImage)
     EVT_PAINT(ImportDialog::OnPaint)
 wxEND_EVENT_TABLE()
 
@@ -111,8 +118,10 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
 {
     m_setGamma = AppSettings.Igamma;
     FillChoiceLists();
-    // The plug-in listing comes with plug-in support; until then the row stays hidden.
-    m_pluginCount = 0;
+    // Listed once: the drop-down does not follow later changes of the folder.
+    m_pluginCount = std::min(CountPluginExecutables(PluginFolder), kMaxPlugins);
+    for (int index = 0; index < m_pluginCount; ++index)
+        m_pluginNames[index] = GetPluginName(index, PluginFolder);
 
     m_sourcePath = path.empty() ? AskImageFile(parent) : path;
     if (m_sourcePath.empty())

@@ -202,6 +202,8 @@ public:
     std::function<void(const wxString& message)> m_showMessage;
     // Tests make a file of the new set fail here (see WriteNewSet).
     std::function<bool(const wxString& path)> m_stageNewSetFile;
+    // Whether the plug-in folder takes the exchange files (tests run as root, where every folder is writable).
+    std::function<bool(const wxString& folder)> m_pluginFolderWritable;
 
     // The hot-spot reduction of the environment page (the tone row's button there).
     void ApplyAntiSpot();
@@ -267,6 +269,10 @@ private:
     void OnToggleSaturation(wxCommandEvent& event);
     void OnTogglePageEnabled(wxCommandEvent& event);
     void OnPreviewOption(wxCommandEvent& event);
+    void OnRunPlugin(wxCommandEvent& event);
+    void OnPluginChosen(wxCommandEvent& event);
+    void OnLoadImage(wxCommandEvent& event);
+    void OnExportImage(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
 
     bool m_hasSource = false;

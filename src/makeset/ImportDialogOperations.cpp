@@ -2,6 +2,8 @@
 // hue/saturation transfer, formats, the icon crop, reset and generate; and the writer's handlers.
 #include <vector>
 
+#include <unistd.h>
+
 #include <wx/bmpbuttn.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -16,10 +18,13 @@
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
 #include "imaging/ToneOperators.h"
+#include "makeset/AskImageFile.h"
 #include "makeset/ImportDialog.h"
 #include "makeset/NewSetWriterCore.h"
 #include "makeset/PageOperationRules.h"
+#include "makeset/PluginRules.h"
 #include "platform/CNumbers.h"
+#include "platform/ProcessRunner.h"
 #include "platform/Saturate.h"
 #include "settings/Settings.h"
 #include "skin/DisplayBitmapWx.h"
@@ -479,4 +484,85 @@ void ImportDialog::OnMakeSet(wxCommandEvent&)
     ReleasePages();
     m_newSetMade = 1;
     Close(true);
+}
+
+void ImportDialog::OnPluginChosen(wxCommandEvent&)
+{
+    // The choice is read when the run button is pressed.
+}
+
+void ImportDialog::OnRunPlugin(wxCommandEvent&)
+{
+    if (m_pluginCount <= 0 || !m_pluginChoice)
+        return;
+    // The selected entry itself: matching names inside the text would run "ur" for "blur".
+    const int chosen = m_pluginChoice->m_selection;
+    if (chosen < 0 || chosen >= m_pluginCount)
+        return;
+    if (m_currentPage < PAGE_ICON || m_currentPage > PAGE_REFLECTION)
+        return;
+    const wxString name = m_pluginNames[chosen];
+    const wxString pluginPath = PluginFolder + "/" + name;
+    const std::function<bool(const wxString&)> writable = m_pluginFolderWritable
+                              ? m_pluginFolderWritable
+                              : [](const wxString& folder) { return access(folder.fn_str(), W_OK) == 0; };
+    const wxString exchange = PluginExchangeFolder(PluginFolder, writable);
+    wxString failure;
+    RunPageOperation(
+        m_pluginButton, RESTORE_PLUGIN,
+        [&](FIBITMAP* image) {
+            PluginRun run = RunPlugin(image, pluginPath, exchange, g_processRunner);
+            failure = run.failure;
+            return std::move(run.image);
+        },
+        PluginCommandText(pluginPath, exchange), false);
+    if (!failure.empty())
+        ShowMessage("The plug-in " + name + " gave no result: " + failure + ".");
+}
+
+void ImportDialog::OnLoadImage(wxCommandEvent&)
+{
+    const wxString path = g_imageFileChooser(this, "Load single Image", LoadImageFolder, "all files (*)|*");
+    if (path.empty())
+        return;
+    LastImagePath = path;
+    const int page = m_currentPage;
+    if (page < PAGE_BACKGROUND || page > PAGE_REFLECTION)
+        return;
+    if (DetectImageFileType(path) == FIF_UNKNOWN)
+        return;
+    FreeImagePtr loaded = LoadImageFile(path);
+    if (!loaded)
+        return;
+    // As loaded: the set writer converts it to the page's output format later.
+    m_pageImages[page] = std::move(loaded);
+    const PixelSize size = SizeOf(m_pageImages[page].get());
+    ImportPage& record = PageRecord(page);
+    record.width = size.width;
+    record.height = size.height;
+    RefreshPages();
+}
+
+void ImportDialog::OnExportImage(wxCommandEvent& event)
+{
+    const int page = m_currentPage;
+    if (page < PAGE_ICON || page > PAGE_REFLECTION || !m_pageImages[page])
+        return;
+    OnFormatChosen(event);
+    const int formatIndex = PageRecord(page).formatIndex;
+    const bool ldr = page <= PAGE_BACKGROUND;
+    const wxString extension = ldr ? LdrFormatExtension(formatIndex) : HdrFormatExtension(formatIndex);
+    const wxString filter = wxString::Format("%s (*.%s)|*.%s", extension, extension, extension);
+    const wxString path = g_imageSaveChooser(this, "Export single Image", LoadImageFolder, filter);
+    if (path.empty())
+        return;
+    const FREE_IMAGE_FORMAT format =
+        FreeImage_GetFIFFromFormat(ldr ? LdrFormatName(formatIndex) : HdrFormatName(formatIndex));
+    wxString error;
+    if (!SaveImage(m_pageImages[page].get(), path, format, &error))
+    {
+        ShowMessage("The page was not exported to " + path + (error.empty() ? wxString() : ": " + error));
+        return;
+    }
+    LastImagePath = path;
 }

@@ -1,0 +1,161 @@
+// Loading a map page from a file and exporting a page, with the file dialogs answered by the test.
+#include <gtest/gtest.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/filefn.h>
+#include <wx/textctrl.h>
+
+#include "controls/ApplyButton.h"
+#include "controls/MyPopup.h"
+#include "document/SetFileCreation.h"
+#include "imaging/ImageFile.h"
+#include "makeset/AskImageFile.h"
+#include "makeset/ImportDialogTestSupport.h"
+#include "setdoc/MainWindowTestSupport.h"
+
+namespace {
+
+using makeset::PanoramaFolder;
+using mainwindow::BuiltSkin;
+using mainwindow::Click;
+
+struct Asked
+{
+    wxString title, folder, wildcard;
+};
+
+class ImportLoadExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_open = g_imageFileChooser;
+        m_save = g_imageSaveChooser;
+        m_lastImagePath = LastImagePath;
+        m_loadFolder = LoadImageFolder;
+        LoadImageFolder = files.folder;
+        auto answer = [this](wxWindow* parent, const wxString& title, const wxString& folder,
+                             const wxString& wildcard) {
+            EXPECT_EQ(parent, dialog);
+            asked.push_back(Asked{title, folder, wildcard});
+            return this->answer;
+        };
+        g_imageFileChooser = answer;
+        g_imageSaveChooser = answer;
+        dialog = new ImportDialog(nullptr, wxID_ANY, files.path, "HDR to Vexa", wxDefaultPosition, wxSize(540, 600),
+                                  wxDEFAULT_DIALOG_STYLE, "MAKE Vexa");
+        dialog->m_showMessage = [this](const wxString& message) { messages.push_back(message); };
+        dialog->Show();
+        PumpFor(30);
+    }
+    void TearDown() override
+    {
+        dialog->Destroy();
+        PumpFor(20);
+        g_imageFileChooser = m_open;
+        g_imageSaveChooser = m_save;
+        LastImagePath = m_lastImagePath;
+        LoadImageFolder = m_loadFolder;
+    }
+    void SelectPage(int page)
+    {
+        Click(dialog->m_pageButtons[page]);
+        ASSERT_EQ(dialog->m_currentPage, page);
+    }
+
+    BuiltSkin skin;
+    PanoramaFolder files;
+    ImportDialog* dialog = nullptr;
+    wxString answer;
+    std::vector<Asked> asked;
+    std::vector<wxString> messages;
+
+private:
+    ImageFileChooser m_open, m_save;
+    wxString m_lastImagePath, m_loadFolder;
+};
+
+TEST_F(ImportLoadExport, AJpegBecomesAnEightBitEnvironmentPageOfItsSize)
+{
+    answer = files.temp.File("small.jpg");
+    FreeImagePtr jpeg(FreeImage_Allocate(40, 20, 24));
+    ASSERT_TRUE(SaveImage(jpeg.get(), answer, FIF_JPEG));
+    SelectPage(PAGE_ENVIRONMENT);
+    const size_t steps = dialog->m_environmentSteps.steps.size();
+    Click(dialog->m_loadImageButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Load single Image");
+    EXPECT_EQ(asked[0].folder, files.folder);
+    EXPECT_EQ(asked[0].wildcard.AfterLast('|'), "*");
+    EXPECT_EQ(LoadImageFolder, files.folder);
+    EXPECT_EQ(LastImagePath, answer);
+    FIBITMAP* page = dialog->m_pageImages[PAGE_ENVIRONMENT].get();
+    EXPECT_EQ(FreeImage_GetImageType(page), FIT_BITMAP);
+    EXPECT_EQ(FreeImage_GetBPP(page), 24u);
+    EXPECT_EQ(FreeImage_GetWidth(page), 40u);
+    EXPECT_EQ(dialog->m_environmentPage.width, 40);
+    EXPECT_EQ(dialog->m_environmentPage.height, 20);
+    EXPECT_EQ(dialog->m_widthField->GetValue(), "40");
+    EXPECT_EQ(dialog->m_environmentSteps.steps.size(), steps);
+}
+
+TEST_F(ImportLoadExport, FilesThatAreNoImageLeaveThePageQuickly)
+{
+    const wxString text = files.temp.File("notes.txt");
+    WriteFileBytes(text, "no image here");
+    const wxString exr = files.temp.File("broken.exr");
+    WriteFileBytes(exr, std::string("\x76\x2f\x31\x01\x02\x00\x00\x00", 8) + std::string(64, '\xff'));
+    SelectPage(PAGE_REFLECTION);
+    for (const wxString& path : {text, exr})
+    {
+        answer = path;
+        FIBITMAP* page = dialog->m_pageImages[PAGE_REFLECTION].get();
+        const wxLongLong start = wxGetLocalTimeMillis();
+        Click(dialog->m_loadImageButton);
+        EXPECT_LT((wxGetLocalTimeMillis() - start).ToLong(), 1000) << path;
+        EXPECT_EQ(dialog->m_pageImages[PAGE_REFLECTION].get(), page) << path;
+        EXPECT_EQ(LastImagePath, path);
+    }
+}
+
+TEST_F(ImportLoadExport, ExportWritesTheFormatTheDropDownShows)
+{
+    SelectPage(PAGE_BACKGROUND);
+    dialog->m_backgroundFormatChoice->SetSelection(1);  // png
+    answer = files.temp.File("back.jpg");
+    FIBITMAP* page = dialog->m_pageImages[PAGE_BACKGROUND].get();
+    const size_t steps = dialog->m_backgroundSteps.steps.size();
+    Click(dialog->m_exportImageButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Export single Image");
+    EXPECT_EQ(asked[0].wildcard, "png (*.png)|*.png");
+    EXPECT_EQ(DetectImageFileType(answer), FIF_PNG);
+    EXPECT_EQ(LastImagePath, answer);
+    EXPECT_EQ(dialog->m_pageImages[PAGE_BACKGROUND].get(), page);
+    EXPECT_EQ(dialog->m_backgroundSteps.steps.size(), steps);
+
+    SelectPage(PAGE_ENVIRONMENT);
+    dialog->m_hdrFormatChoice->SetSelection(1);  // EXR
+    answer = files.temp.File("x.png");
+    Click(dialog->m_exportImageButton);
+    EXPECT_EQ(DetectImageFileType(answer), FIF_EXR);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ImportLoadExport, ACancelledOrFailedExportKeepsLastPathAndOldFile)
+{
+    SelectPage(PAGE_ENVIRONMENT);
+    LastImagePath = "before";
+    answer = "";
+    Click(dialog->m_exportImageButton);
+    EXPECT_EQ(LastImagePath, "before");
+    EXPECT_TRUE(messages.empty());
+
+    // A file in a folder that is not there cannot be written.
+    answer = files.temp.File("missing/env.hdr");
+    Click(dialog->m_exportImageButton);
+    EXPECT_EQ(LastImagePath, "before");
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+}  // namespace

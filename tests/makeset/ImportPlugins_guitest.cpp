@@ -1,0 +1,192 @@
+// External plug-ins in the set creation dialog: small shell scripts written by the test and run for real.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/filefn.h>
+#include <wx/timer.h>
+
+#include "controls/ApplyButton.h"
+#include "controls/MyPopup.h"
+#include "imaging/ImageFile.h"
+#include "makeset/ImportDialogTestSupport.h"
+#include "platform/ProcessRunner.h"
+#include "setdoc/MainWindowTestSupport.h"
+
+namespace {
+
+using makeset::PanoramaFolder;
+using mainwindow::BuiltSkin;
+using mainwindow::Click;
+
+class ImportPlugins : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedPluginFolder = PluginFolder;
+        plugins = files.temp.Path() + wxString::FromUTF8("/plug ins ü");
+        ASSERT_TRUE(wxMkdir(plugins));
+        PluginFolder = plugins;
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        PumpFor(20);
+        PluginFolder = m_savedPluginFolder;
+    }
+    void Script(const wxString& name, const std::string& body)
+    {
+        const wxString path = plugins + "/" + name;
+        WriteFileBytes(path, body);
+        ASSERT_EQ(chmod(path.fn_str(), 0755), 0);
+    }
+    void Open(int page)
+    {
+        dialog = new ImportDialog(nullptr, wxID_ANY, files.path, "HDR to Vexa", wxDefaultPosition, wxSize(540, 600),
+                                  wxDEFAULT_DIALOG_STYLE, "MAKE Vexa");
+        dialog->m_showMessage = [this](const wxString& message) { messages.push_back(message); };
+        dialog->m_pluginFolderWritable = [](const wxString&) { return true; };
+        dialog->Show();
+        PumpFor(30);
+        Click(dialog->m_pageButtons[page]);
+        ASSERT_EQ(dialog->m_currentPage, page);
+    }
+    void Run(const wxString& name, bool alt = false)
+    {
+        int index = -1;
+        for (int i = 0; i < dialog->m_pluginCount; ++i)
+            if (dialog->m_pluginNames[i] == name)
+                index = i;
+        ASSERT_GE(index, 0) << name;
+        dialog->m_pluginChoice->SetSelection(index);
+        dialog->m_pluginButton->m_altDown = alt ? 1 : 0;
+        Click(dialog->m_pluginButton);
+    }
+
+    BuiltSkin skin;
+    PanoramaFolder files;
+    wxString plugins;
+    ImportDialog* dialog = nullptr;
+    std::vector<wxString> messages;
+
+private:
+    wxString m_savedPluginFolder;
+};
+
+const char* const kCopy = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.log\"\ncp \"$1\" \"$2\"\n";
+
+TEST_F(ImportPlugins, RunsWithTwoFullPathsAndTakesTheResultAsAStep)
+{
+    Script("copy", kCopy);
+    Open(PAGE_ENVIRONMENT);
+    ASSERT_EQ(dialog->m_pluginCount, 1);
+    FreeImagePtr before(FreeImage_Clone(dialog->m_pageImages[PAGE_ENVIRONMENT].get()));
+    const size_t steps = dialog->m_environmentSteps.steps.size();
+    Run("copy");
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].utf8_string());
+    const wxString test = plugins + "/test.pfm", out = plugins + "/out.pfm";
+    EXPECT_EQ(wxString::FromUTF8(ReadFileBytes(plugins + "/args.log")), "2\n" + test + "\n" + out + "\n");
+    ASSERT_EQ(dialog->m_environmentSteps.steps.size(), steps + 1);
+    EXPECT_EQ(dialog->m_environmentSteps.steps.back(), plugins + "/copy " + test + " " + out);
+    EXPECT_NE(dialog->m_pageImages[PAGE_ENVIRONMENT].get(), nullptr);
+    EXPECT_TRUE(makeset::SameImage(dialog->m_pageImages[PAGE_ENVIRONMENT].get(), before.get()));
+}
+
+TEST_F(ImportPlugins, AFailedRunKeepsPageAndHistoryAndSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"exit3", "#!/bin/sh\nexit 3\n"},
+        {"junk", "#!/bin/sh\necho junk > \"$2\"\n"},
+        {"nointerp", "#!/nonexistent/interpreter\n"},
+    };
+    Script("copy", kCopy);
+    for (const Case& c : cases)
+        Script(c.name, c.body);
+    Open(PAGE_ENVIRONMENT);
+    Run("copy");  // leaves a good out.pfm behind
+    ASSERT_TRUE(messages.empty());
+    for (const Case& c : cases)
+    {
+        messages.clear();
+        FIBITMAP* page = dialog->m_pageImages[PAGE_ENVIRONMENT].get();
+        const size_t steps = dialog->m_environmentSteps.steps.size();
+        Run(c.name);
+        EXPECT_EQ(dialog->m_pageImages[PAGE_ENVIRONMENT].get(), page) << c.name;
+        EXPECT_EQ(dialog->m_environmentSteps.steps.size(), steps) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_NE(messages[0].Find(c.name), wxNOT_FOUND) << messages[0];
+    }
+}
+
+TEST_F(ImportPlugins, RunsTheSelectedEntryNotOneWhoseNameItContains)
+{
+    Script("blur", "#!/bin/sh\ntouch \"$(dirname \"$0\")/blur.ran\"\ncp \"$1\" \"$2\"\n");
+    Script("ur", "#!/bin/sh\ntouch \"$(dirname \"$0\")/ur.ran\"\ncp \"$1\" \"$2\"\n");
+    Open(PAGE_REFLECTION);
+    Run("blur");
+    EXPECT_TRUE(wxFileExists(plugins + "/blur.ran"));
+    EXPECT_FALSE(wxFileExists(plugins + "/ur.ran"));
+}
+
+TEST_F(ImportPlugins, AReadOnlyPluginFolderExchangesThroughAPrivateFolder)
+{
+    Script("copy", kCopy);
+    Open(PAGE_BACKGROUND);
+    dialog->m_pluginFolderWritable = [](const wxString&) { return false; };
+    Run("copy");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(wxFileExists(plugins + "/test.pfm"));
+    EXPECT_FALSE(wxFileExists(plugins + "/out.pfm"));
+    const wxString step = dialog->m_backgroundSteps.steps.back();
+    EXPECT_EQ(step.Find(plugins + "/test.pfm"), wxNOT_FOUND);
+    EXPECT_NE(step.Find("/out.pfm"), wxNOT_FOUND);
+    // An 8-bit page went out as float RGB and came back in the type the library gives it.
+    EXPECT_EQ(FreeImage_GetImageType(dialog->m_pageImages[PAGE_BACKGROUND].get()), FIT_RGBF);
+}
+
+TEST_F(ImportPlugins, AnAltRunOnlyPreviews)
+{
+    Script("half", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    Open(PAGE_ENVIRONMENT);
+    FIBITMAP* page = dialog->m_pageImages[PAGE_ENVIRONMENT].get();
+    const size_t steps = dialog->m_environmentSteps.steps.size();
+    Run("half", true);
+    EXPECT_EQ(dialog->m_pageImages[PAGE_ENVIRONMENT].get(), page);
+    EXPECT_EQ(dialog->m_environmentSteps.steps.size(), steps);
+    EXPECT_EQ(dialog->m_previewPending, 1);
+    EXPECT_TRUE(dialog->m_restoreButtons[2]->IsShown());
+    EXPECT_TRUE(wxFileExists(plugins + "/out.pfm"));
+}
+
+TEST_F(ImportPlugins, EventsAreDispatchedWhileAPluginRuns)
+{
+    Script("slow", "#!/bin/sh\nsleep 0.5\ncp \"$1\" \"$2\"\n");
+    Open(PAGE_ENVIRONMENT);
+    int ticks = 0, paints = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        dialog->Refresh();
+    });
+    dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    timer.Start(100);
+    Run("slow");
+    const int ticksDuringRun = ticks, paintsDuringRun = paints;
+    timer.Stop();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_GE(ticksDuringRun, 1);
+    EXPECT_GE(paintsDuringRun, 1);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filefn.h>
+
+#include "imaging/ImageFile.h"
+#include "makeset/PluginRules.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void WriteWithMode(const wxString& path, const std::string& bytes, mode_t mode)
+{
+    WriteFileBytes(path, bytes);
+    ASSERT_EQ(chmod(path.fn_str(), mode), 0) << path;
+}
+
+wxString PluginFolderIn(const TempFolder& temp)
+{
+    const wxString folder = temp.File(wxString::FromUTF8("plug ins ü"));
+    EXPECT_TRUE(wxMkdir(folder));
+    return folder;
+}
+
+TEST(PluginListing, OffersExecutableFilesSortedAndNothingElse)
+{
+    TempFolder temp;
+    const wxString folder = PluginFolderIn(temp);
+    for (const char* name : {"z.exe", "b", "a.sh", ".hidden"})
+        WriteWithMode(folder + "/" + name, "#!/bin/sh\n", 0755);
+    WriteWithMode(folder + "/notes.txt", "text", 0644);
+    WriteWithMode(folder + "/test.pfm", "PF\n", 0644);
+    ASSERT_TRUE(wxMkdir(folder + "/tools"));
+    chmod((folder + "/tools").fn_str(), 0755);
+    ASSERT_EQ(symlink((folder + "/b").fn_str(), (folder + "/link").fn_str()), 0);
+
+    const std::vector<wxString> expected = {"a.sh", "b", "link", "z.exe"};
+    EXPECT_EQ(ListPlugins(folder), expected);
+    EXPECT_EQ(CountPluginExecutables(folder), 4);
+    EXPECT_EQ(GetPluginName(0, folder), "a.sh");
+    EXPECT_EQ(GetPluginName(3, folder), "z.exe");
+    EXPECT_EQ(GetPluginName(4, folder), "");
+    EXPECT_EQ(GetPluginName(-1, folder), "");
+}
+
+TEST(PluginListing, RuleOverEntriesKeepsTheFirstHundredByName)
+{
+    std::vector<PluginFolderEntry> entries;
+    for (int i = 119; i >= 0; --i)
+        entries.push_back(PluginFolderEntry{wxString::Format("p%03d", i), true, true});
+    entries.push_back(PluginFolderEntry{"a%d", true, true});  // a "%" is kept literally
+    entries.push_back(PluginFolderEntry{"aa", true, false});
+    entries.push_back(PluginFolderEntry{"ab", false, true});
+    const std::vector<wxString> names = PluginNamesFrom(entries);
+    ASSERT_EQ(names.size(), 100u);
+    EXPECT_EQ(names[0], "a%d");
+    EXPECT_EQ(names[1], "p000");
+    EXPECT_EQ(names[99], "p098");
+}
+
+TEST(PluginListing, MissingFolderOffersNothing)
+{
+    TempFolder temp;
+    EXPECT_EQ(CountPluginExecutables(temp.File("missing")), 0);
+    EXPECT_EQ(CountPluginExecutables(""), 0);
+    EXPECT_TRUE(HeldLogMessages().empty());
+}
+
+TEST(PluginExchange, UsesThePluginFolderOnlyWhenWritable)
+{
+    TempFolder temp;
+    EXPECT_EQ(PluginExchangeFolder(temp.Path(), [](const wxString&) { return true; }), temp.Path());
+    const wxString other = PluginExchangeFolder(temp.Path(), [](const wxString&) { return false; });
+    ASSERT_FALSE(other.empty());
+    EXPECT_NE(other, temp.Path());
+    struct stat info;
+    ASSERT_EQ(stat(other.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Made once per run.
+    EXPECT_EQ(PluginExchangeFolder(temp.Path(), [](const wxString&) { return false; }), other);
+}
+
+FreeImagePtr SmallPage()
+{
+    return MakeFloatImage(4, 2, [](int x, int y) { return FloatPixel{x * 0.25f, y * 0.5f, 2.0f}; });
+}
+
+TEST(RunPlugin, PassesThreePathsAndTakesTheResult)
+{
+    TempFolder temp;
+    const wxString folder = PluginFolderIn(temp);
+    const FreeImagePtr page = SmallPage();
+    std::vector<wxString> seen;
+    const PluginRun run = RunPlugin(page.get(), folder + "/blur", folder, [&](const std::vector<wxString>& argv) {
+        seen = argv;
+        WriteFileBytes(argv[2], ReadFileBytes(argv[1]));
+        return 0L;
+    });
+    ASSERT_TRUE(run.image) << run.failure;
+    const std::vector<wxString> expected = {folder + "/blur", folder + "/test.pfm", folder + "/out.pfm"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(run.commandText, folder + "/blur " + folder + "/test.pfm " + folder + "/out.pfm");
+    EXPECT_EQ(FreeImage_GetImageType(run.image.get()), FIT_RGBF);
+    EXPECT_FLOAT_EQ(GetFloatPixel(run.image.get(), 3, 1).r, 0.75f);
+}
+
+TEST(RunPlugin, SavesEveryPageTypeAsFloatRgb)
+{
+    TempFolder temp;
+    FreeImagePtr bytes(FreeImage_Allocate(2, 1, 24));
+    RGBQUAD colour{51, 102, 255, 0};  // blue, green, red
+    FreeImage_SetPixelColor(bytes.get(), 0, 0, &colour);
+    FreeImagePtr rgbaf(FreeImage_AllocateT(FIT_RGBAF, 2, 1));
+    reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgbaf.get(), 0))[1] = FIRGBAF{1.5f, 0.5f, 0.25f, 1.0f};
+    for (FIBITMAP* page : {bytes.get(), rgbaf.get()})
+    {
+        FreeImagePtr sent;
+        const PluginRun run = RunPlugin(page, "p", temp.Path(), [&](const std::vector<wxString>& argv) {
+            sent = LoadImageFile(argv[1]);
+            return 0L;
+        });
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(FreeImage_GetImageType(sent.get()), FIT_RGBF);
+        EXPECT_FALSE(run.image);  // no out.pfm was written
+    }
+    FreeImagePtr sent;
+    RunPlugin(bytes.get(), "p", temp.Path(), [&](const std::vector<wxString>& argv) {
+        sent = LoadImageFile(argv[1]);
+        return 0L;
+    });
+    ASSERT_TRUE(sent);
+    EXPECT_FLOAT_EQ(GetFloatPixel(sent.get(), 0, 0).r, 1.0f);
+    EXPECT_FLOAT_EQ(GetFloatPixel(sent.get(), 0, 0).g, 102.0f / 255.0f);
+    EXPECT_FLOAT_EQ(GetFloatPixel(sent.get(), 0, 0).b, 51.0f / 255.0f);
+}
+
+TEST(RunPlugin, FailuresNeverTakeAStaleResult)
+{
+    struct Case
+    {
+        const char* what;
+        long status;
+        const char* output;  // written by the fake plug-in; null for none
+    };
+    const Case cases[] = {
+        {"exit 3 without output", 3, nullptr},
+        {"not started", -1, nullptr},
+        {"a non-image result", 0, "not an image"},
+        {"no result", 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        TempFolder temp;
+        const FreeImagePtr page = SmallPage();
+        // A good earlier run left its out.pfm behind.
+        ASSERT_TRUE(SaveImage(page.get(), temp.File("out.pfm"), FIF_PFM));
+        const PluginRun run = RunPlugin(page.get(), "p", temp.Path(), [&](const std::vector<wxString>& argv) {
+            if (c.output)
+                WriteFileBytes(argv[2], c.output);
+            return c.status;
+        });
+        EXPECT_FALSE(run.image) << c.what;
+        EXPECT_FALSE(run.failure.empty()) << c.what;
+    }
+}
+
+TEST(RunPlugin, AFailedSaveRunsNothing)
+{
+    TempFolder temp;
+    const FreeImagePtr page = SmallPage();
+    bool ran = false;
+    const PluginRun run = RunPlugin(page.get(), "p", temp.File("missing"), [&](const std::vector<wxString>&) {
+        ran = true;
+        return 0L;
+    });
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(run.image);
+    EXPECT_NE(run.failure.Find("could not be"), wxNOT_FOUND) << run.failure;
+}
+
+}  // namespace
