@@ -21,6 +21,7 @@
 #include "document/SetFolderOperations.h"
 #include "settings/Settings.h"
 #include "skin/PlateThumbnail.h"
+#include "skin/SkinFonts.h"
 #include "skin/Skin.h"
 
 wxBEGIN_EVENT_TABLE(MyBD, wxDialog)
@@ -53,11 +54,6 @@ namespace {
 wxSize SizeOf(const wxBitmap& bitmap)
 {
     return bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
-}
-
-wxFont SwissFont(int points, bool bold)
-{
-    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
 }
 
 }  // namespace
@@ -105,7 +101,7 @@ MyIcns* MyBD::AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, c
 wxStaticText* MyBD::AddText(const wxString& text, const wxPoint& pos, int points, bool bold)
 {
     auto* label = new wxStaticText(this, wxID_ANY, wxString(), pos, wxDefaultSize, wxBORDER_NONE, "staticText");
-    label->SetFont(SwissFont(points, bold));
+    label->SetFont(SkinFont(points, bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
     label->SetLabelText(text);
@@ -171,7 +167,7 @@ void MyBD::CreateControls()
 
     filterField = new wxTextCtrl(this, ID_BD_FILTER_TEXT, wxString(), wxPoint(10, 20), wxSize(200, 15),
                                  wxTE_PROCESS_ENTER | wxBORDER_NONE);
-    filterField->SetFont(SwissFont(8, false));
+    filterField->SetFont(SkinFont(8));
     filterField->SetForegroundColour(colours.Cinputfg);
     filterField->SetBackgroundColour(colours.Cinputbg);
 
