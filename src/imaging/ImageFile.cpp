@@ -260,8 +260,8 @@ wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE*
     return SizeProblem(path, declared.width, declared.height, declared.bitsPerPixel);
 }
 
-// The whole file read into memory in one piece (no cleared buffer first), then decoded on all threads; left
-// to the library when that decoder does not take it or memory is short.
+// The whole file read into memory in one piece (fresh pages, no cleared buffer first), then decoded on all
+// threads; left to the library when that decoder does not take it or memory is short.
 void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
 {
     if (std::fseek(stream, 0, SEEK_END) != 0)
@@ -270,9 +270,15 @@ void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
     std::fseek(stream, 0, SEEK_SET);
     if (size <= 0)
         return;
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size)]);
-    if (bytes && std::fread(bytes.get(), 1, static_cast<size_t>(size), stream) == static_cast<size_t>(size))
-        DecodeHdr(std::string_view(bytes.get(), static_cast<size_t>(size)), image, progress);
+    const auto length = static_cast<size_t>(size);
+    struct Release
+    {
+        size_t length;
+        void operator()(char* block) const { FreeFreshPages(block, length); }
+    };
+    std::unique_ptr<char, Release> bytes(static_cast<char*>(AllocateFreshPages(length)), Release{length});
+    if (bytes && std::fread(bytes.get(), 1, length, stream) == length)
+        DecodeHdr(std::string_view(bytes.get(), length), image, progress);
     std::fseek(stream, 0, SEEK_SET);
 }
 
@@ -582,7 +588,7 @@ bool EncodePfm(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes)
     char header[64];
     const int headerSize = std::snprintf(header, sizeof header, "PF\n%d %d\n-1.000000\n", width, height);
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(FIRGBF);
-    bytes.reserve(static_cast<size_t>(headerSize) + rowBytes * static_cast<size_t>(height));
+    ReserveOnHugePages(bytes, static_cast<size_t>(headerSize) + rowBytes * static_cast<size_t>(height));
     bytes.assign(header, header + headerSize);
     for (int y = height - 1; y >= 0; --y)
     {

@@ -10,9 +10,27 @@ void* AllocateFreshPages(std::size_t bytes)
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
-    // Only advice: where transparent huge pages are off, the block still works with small pages.
-    madvise(block, bytes, MADV_HUGEPAGE);
+    AdviseHugePages(block, bytes);
     return block;
+}
+
+void AdviseHugePages(void* block, std::size_t bytes)
+{
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    // Only advice: where transparent huge pages are off, the block still works with small pages.
+    if (block && end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+void ReserveOnHugePages(std::vector<std::uint8_t>& buffer, std::size_t bytes)
+{
+    if (bytes <= buffer.capacity())
+        return;
+    buffer.reserve(bytes);
+    AdviseHugePages(buffer.data(), buffer.capacity());
 }
 
 void FreeFreshPages(void* block, std::size_t bytes)

@@ -5,11 +5,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 // A zeroed block of at least `bytes`; nullptr when the system refuses it.
 void* AllocateFreshPages(std::size_t bytes);
 // Returns a block of AllocateFreshPages with the size it was asked for.
 void FreeFreshPages(void* block, std::size_t bytes);
+
+// Asks for huge pages under the whole 2 MiB steps inside [block, block + bytes), memory the caller already owns
+// (only advice: nothing changes where the system has none). On machines whose page faults are expensive, as in
+// virtual machines, a large buffer touched for the first time page by page can cost more than the work done in it.
+void AdviseHugePages(void* block, std::size_t bytes);
+
+// Reserves room for `bytes` in a byte vector that an encoder fills with a whole file, on huge pages where the
+// system gives them; the vector's contents stay as they are.
+void ReserveOnHugePages(std::vector<std::uint8_t>& buffer, std::size_t bytes);
 
 // The machine's physical memory in bytes; 0 when the system does not say.
 unsigned long long PhysicalMemoryBytes();
