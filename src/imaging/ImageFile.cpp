@@ -528,13 +528,14 @@ bool IsFloatImage(FIBITMAP* image)
 void MakeOpaque(FIBITMAP* image)
 {
     const int width = static_cast<int>(FreeImage_GetWidth(image));
-    const int height = static_cast<int>(FreeImage_GetHeight(image));
-    for (int y = 0; y < height; ++y)
-    {
-        BYTE* pixel = FreeImage_GetScanLine(image, y);
-        for (int x = 0; x < width; ++x, pixel += 4)
-            pixel[FI_RGBA_ALPHA] = 255;
-    }
+    ParallelRows(static_cast<int>(FreeImage_GetHeight(image)), [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+        {
+            BYTE* pixel = FreeImage_GetScanLine(image, y);
+            for (int x = 0; x < width; ++x, pixel += 4)
+                pixel[FI_RGBA_ALPHA] = 255;
+        }
+    });
 }
 
 // The image as the format stores it: `owned` holds a converted copy when one was needed, otherwise the image
@@ -571,7 +572,12 @@ FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImageP
         owned.reset(FreeImage_ConvertTo24Bits(eightBit));
         return owned.get();
     }
-    owned.reset(FreeImage_ConvertTo32Bits(eightBit));
+    // A 32-bit image made here (a float image's tone-mapped bytes) is the file's image already; only the
+    // caller's own image is copied before its alpha is set.
+    if (bytes && FreeImage_GetBPP(bytes.get()) == 32)
+        owned = std::move(bytes);
+    else
+        owned.reset(FreeImage_ConvertTo32Bits(eightBit));
     if (owned)
         MakeOpaque(owned.get());
     return owned.get();
