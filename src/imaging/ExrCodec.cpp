@@ -9,6 +9,7 @@
 
 #include <OpenEXR/openexr.h>
 
+#include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
 
 namespace {
@@ -303,6 +304,12 @@ int64_t WriteToMemory(exr_const_context_t, void* userdata, const void* buffer, u
     std::vector<std::uint8_t>& bytes = *stream->bytes;
     try
     {
+        const auto* data = static_cast<const std::uint8_t*>(buffer);
+        if (offset == bytes.size())  // the usual case: the next chunk, appended
+        {
+            bytes.insert(bytes.end(), data, data + size);
+            return static_cast<int64_t>(size);
+        }
         if (bytes.size() < offset + size)
             bytes.resize(static_cast<size_t>(offset + size));
     }
@@ -314,56 +321,73 @@ int64_t WriteToMemory(exr_const_context_t, void* userdata, const void* buffer, u
     return static_cast<int64_t>(size);
 }
 
-// A compressed chunk kept until the chunks before it are in the file.
+// A compressed chunk kept until the chunks before it are in the file. Its buffer is reused by the same slot of
+// the next batch.
 struct EncodedChunk
 {
     std::vector<std::uint8_t> data;
 };
 
-// Packs one chunk (float to the file's pixel type, channels in file order) and compresses it, keeping whichever
-// is smaller: a chunk stored at its unpacked size counts as uncompressed for every reader. The library's own run
-// of the pipeline writes a chunk that does not compress straight to the file, out of order, so its steps are
-// taken here one by one.
-exr_result_t PackAndCompress(exr_context_t context, int part, const exr_chunk_info_t& chunk, const ChunkPlace& place,
-                             FIBITMAP* image, const PixelLayout& layout, EncodedChunk& kept)
+// One pipeline carried from chunk to chunk by a task, so the library keeps its buffers instead of allocating
+// fresh ones for every chunk; destroyed with the task.
+struct ChunkEncoder
 {
-    exr_encode_pipeline_t encoder = EXR_ENCODE_PIPELINE_INITIALIZER;
-    exr_result_t step = exr_encoding_initialize(context, part, &chunk, &encoder);
-    if (step != EXR_ERR_SUCCESS)
-        return step;
-    AimChannels(encoder.channels, encoder.channel_count, place, image, layout, false);
-    step = exr_encoding_choose_default_routines(context, part, &encoder);
+    exr_context_t context;
+    int part;
+    exr_encode_pipeline_t pipeline = EXR_ENCODE_PIPELINE_INITIALIZER;
+    bool started = false;
     std::vector<std::uint8_t> packed;
-    if (step == EXR_ERR_SUCCESS && encoder.convert_and_pack_fn)
+
+    ChunkEncoder(exr_context_t c, int p) : context(c), part(p) {}
+    ChunkEncoder(const ChunkEncoder&) = delete;
+    ChunkEncoder& operator=(const ChunkEncoder&) = delete;
+    ~ChunkEncoder()
     {
-        packed.resize(static_cast<size_t>(chunk.unpacked_size));
-        encoder.packed_buffer = packed.data();
-        encoder.packed_alloc_size = packed.size();
-        encoder.packed_bytes = chunk.unpacked_size;
-        step = encoder.convert_and_pack_fn(&encoder);
+        if (!started)
+            return;
+        // The packed buffer is ours; the library frees only what it allocated.
+        pipeline.packed_buffer = nullptr;
+        pipeline.packed_alloc_size = 0;
+        exr_encoding_destroy(context, &pipeline);
     }
-    else if (step == EXR_ERR_SUCCESS)
-        step = EXR_ERR_INVALID_ARGUMENT;
-    if (step == EXR_ERR_SUCCESS && encoder.compress_fn)
-        step = encoder.compress_fn(&encoder);
-    if (step == EXR_ERR_SUCCESS)
+
+    // Packs one chunk (float to the file's pixel type, channels in file order) and compresses it, keeping
+    // whichever is smaller: a chunk stored at its unpacked size counts as uncompressed for every reader. The
+    // library's own run of the pipeline writes a chunk that does not compress straight to the file, out of
+    // order, so its steps are taken here one by one.
+    exr_result_t Encode(const exr_chunk_info_t& chunk, const ChunkPlace& place, FIBITMAP* image,
+                        const PixelLayout& layout, EncodedChunk& kept)
     {
-        const bool compressed = encoder.compress_fn && encoder.compressed_buffer && encoder.compressed_bytes > 0 &&
-                                encoder.compressed_bytes < packed.size();
-        if (compressed)
+        exr_result_t step = started ? exr_encoding_update(context, part, &chunk, &pipeline)
+                                    : exr_encoding_initialize(context, part, &chunk, &pipeline);
+        if (step != EXR_ERR_SUCCESS)
+            return step;
+        started = true;
+        AimChannels(pipeline.channels, pipeline.channel_count, place, image, layout, false);
+        step = exr_encoding_choose_default_routines(context, part, &pipeline);
+        if (step == EXR_ERR_SUCCESS && pipeline.convert_and_pack_fn)
         {
-            const auto* data = static_cast<const std::uint8_t*>(encoder.compressed_buffer);
-            kept.data.assign(data, data + encoder.compressed_bytes);
+            if (packed.size() < static_cast<size_t>(chunk.unpacked_size))
+                packed.resize(static_cast<size_t>(chunk.unpacked_size));
+            pipeline.packed_buffer = packed.data();
+            pipeline.packed_alloc_size = packed.size();
+            pipeline.packed_bytes = chunk.unpacked_size;
+            step = pipeline.convert_and_pack_fn(&pipeline);
         }
-        else
-            kept.data.swap(packed);
+        else if (step == EXR_ERR_SUCCESS)
+            step = EXR_ERR_INVALID_ARGUMENT;
+        if (step == EXR_ERR_SUCCESS && pipeline.compress_fn)
+            step = pipeline.compress_fn(&pipeline);
+        if (step != EXR_ERR_SUCCESS)
+            return step;
+        const auto unpacked = static_cast<size_t>(chunk.unpacked_size);
+        const bool compressed = pipeline.compress_fn && pipeline.compressed_buffer && pipeline.compressed_bytes > 0 &&
+                                pipeline.compressed_bytes < unpacked;
+        const auto* data = compressed ? static_cast<const std::uint8_t*>(pipeline.compressed_buffer) : packed.data();
+        kept.data.assign(data, data + (compressed ? static_cast<size_t>(pipeline.compressed_bytes) : unpacked));
+        return EXR_ERR_SUCCESS;
     }
-    // The packed buffer is ours; the library frees only what it allocated.
-    encoder.packed_buffer = nullptr;
-    encoder.packed_alloc_size = 0;
-    exr_encoding_destroy(context, &encoder);
-    return step;
-}
+};
 
 }  // namespace
 
@@ -448,31 +472,44 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
     }
 
     // Chunks are compressed a batch at a time on all threads and written in order after each batch, so only a
-    // batch of compressed chunks is held at once.
+    // batch of compressed chunks is held at once. A task takes a few neighbouring chunks through one pipeline.
+    constexpr int kChunksPerTask = 4;
     const int batch = std::max(ParallelThreadCount() * 8, 64);
     std::vector<EncodedChunk> encoded(static_cast<size_t>(std::min(batch, std::max(grid.count, 1))));
     std::atomic<bool> failed{false};
     if (progress)
         progress->Begin();
     exr_context_t context = file.context;
+    // The file is laid down in one buffer that never has to move: room for every chunk stored uncompressed,
+    // its chunk header and table entry, beyond the header already written.
+    if (ok)
+    {
+        const size_t sampleBytes = options.halfFloats ? 2 : 4;
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        ReserveOnHugePages(bytes, bytes.size() + pixels * static_cast<size_t>(channelCount) * sampleBytes +
+                                      static_cast<size_t>(grid.count) * 28 + 4096);
+    }
     for (int first = 0; ok && first < grid.count; first += batch)
     {
         if (progress)
             progress->Progress(100.0 * first / grid.count);
         const int end = std::min(grid.count, first + batch);
-        ParallelForEach(end - first, [&](int offset) {
-            const int index = first + offset;
-            exr_chunk_info_t chunk{};
-            exr_result_t step =
-                grid.tiled
-                    ? exr_write_tile_chunk_info(context, part, index % grid.tilesAcross, index / grid.tilesAcross, 0,
-                                                0, &chunk)
-                    : exr_write_scanline_chunk_info(context, part, window.min.y + index * grid.linesPerChunk, &chunk);
-            if (step == EXR_ERR_SUCCESS)
-                step = PackAndCompress(context, part, chunk, grid.Place(index), image, layout,
-                                       encoded[static_cast<size_t>(offset)]);
-            if (step != EXR_ERR_SUCCESS)
-                failed = true;
+        ParallelForEach((end - first + kChunksPerTask - 1) / kChunksPerTask, [&](int task) {
+            ChunkEncoder encoder(context, part);
+            const int taskEnd = std::min(end, first + (task + 1) * kChunksPerTask);
+            for (int index = first + task * kChunksPerTask; index < taskEnd && !failed; ++index)
+            {
+                exr_chunk_info_t chunk{};
+                exr_result_t step = grid.tiled ? exr_write_tile_chunk_info(context, part, index % grid.tilesAcross,
+                                                                           index / grid.tilesAcross, 0, 0, &chunk)
+                                               : exr_write_scanline_chunk_info(
+                                                     context, part, window.min.y + index * grid.linesPerChunk, &chunk);
+                if (step == EXR_ERR_SUCCESS)
+                    step = encoder.Encode(chunk, grid.Place(index), image, layout,
+                                          encoded[static_cast<size_t>(index - first)]);
+                if (step != EXR_ERR_SUCCESS)
+                    failed = true;
+            }
         });
         for (int index = first; ok && !failed && index < end; ++index)
         {
