@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
 
 namespace {
@@ -37,14 +38,13 @@ void ToRgbe(const FIRGBF& pixel, std::uint8_t* rgbe)
         rgbe[0] = rgbe[1] = rgbe[2] = rgbe[3] = 0;
         return;
     }
-    // frexp done on the bits (v is a normal float here): the mantissa scaled into [0.5, 1) and its exponent.
+    // frexp done on the bits (v is a normal float here): v = m * 2^exponent with m in [0.5, 1). The scale
+    // m * 256 / v is exactly 2^(8 - exponent), a normal float for every v kept here, so it is made from its bits.
     std::uint32_t bits = 0;
     std::memcpy(&bits, &v, 4);
     const int exponent = static_cast<int>((bits >> 23) & 0xff) - 126;
-    const std::uint32_t mantissaBits = (bits & 0x807fffffu) | (126u << 23);
-    float mantissa = 0.0f;
-    std::memcpy(&mantissa, &mantissaBits, 4);
-    v = static_cast<float>(mantissa * 256.0 / v);
+    const std::uint32_t scaleBits = static_cast<std::uint32_t>(8 - exponent + 127) << 23;
+    std::memcpy(&v, &scaleBits, 4);
     // Each product is below 256 by construction.
     rgbe[0] = static_cast<std::uint8_t>(red * v);
     rgbe[1] = static_cast<std::uint8_t>(green * v);
@@ -135,31 +135,35 @@ bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSin
     const int headerSize = std::snprintf(header, sizeof header,
                                          "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n-Y %d +X %d\n",
                                          height, width);
-    // Each block of rows is coded on some thread into a buffer of its own (held under its first row, sized for
-    // the worst case so it never grows), then the buffers are joined in row order.
-    std::vector<std::vector<std::uint8_t>> coded(static_cast<size_t>(height));
+    // The file is laid down in one buffer that never has to move, room enough for every scanline at its worst.
     const size_t worstRow = static_cast<size_t>(width) * 4 + static_cast<size_t>(width) * 4 / 128 + 8;
+    ReserveOnHugePages(bytes, static_cast<size_t>(headerSize) + worstRow * static_cast<size_t>(height));
+    bytes.assign(header, header + headerSize);
+    // Blocks of rows are coded a batch at a time on all threads, each into a buffer of its own that the same slot
+    // of the next batch reuses, and appended in row order after each batch.
+    const int blocks = (height + kRowsPerBlock - 1) / kRowsPerBlock;
+    const int batch = std::max(ParallelThreadCount() * 8, 64);
+    std::vector<std::vector<std::uint8_t>> coded(static_cast<size_t>(std::min(batch, blocks)));
     if (progress)
         progress->Begin();
-    ParallelChunks(
-        height, progress, [&](int first) { progress->Progress(100.0 * first / height); },
-        [&](int r0, int r1) {
-            std::vector<std::uint8_t> planes;
-            std::vector<std::uint8_t>& out = coded[static_cast<size_t>(r0)];
+    for (int first = 0; first < blocks; first += batch)
+    {
+        if (progress)
+            progress->Progress(100.0 * first * kRowsPerBlock / height);
+        const int end = std::min(blocks, first + batch);
+        ParallelForEach(end - first, [&](int slot) {
+            thread_local std::vector<std::uint8_t> planes;
+            std::vector<std::uint8_t>& out = coded[static_cast<size_t>(slot)];
+            const int r0 = (first + slot) * kRowsPerBlock;
+            const int r1 = std::min(height, r0 + kRowsPerBlock);
+            out.clear();
             out.reserve(worstRow * static_cast<size_t>(r1 - r0));
             for (int row = r0; row < r1; ++row)  // from the top
                 EncodeScanline(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatRgb, height - 1 - row)),
                                width, planes, out);
         });
-    size_t total = static_cast<size_t>(headerSize);
-    for (const std::vector<std::uint8_t>& block : coded)
-        total += block.size();
-    bytes.reserve(total);
-    bytes.assign(header, header + headerSize);
-    for (std::vector<std::uint8_t>& block : coded)
-    {
-        bytes.insert(bytes.end(), block.begin(), block.end());
-        std::vector<std::uint8_t>().swap(block);
+        for (int slot = 0; slot < end - first; ++slot)
+            bytes.insert(bytes.end(), coded[static_cast<size_t>(slot)].begin(), coded[static_cast<size_t>(slot)].end());
     }
     if (progress)
         progress->End();

@@ -96,6 +96,23 @@ TEST(HdrCodec, MatchesTheLibraryCoderAndReader)
     }
 }
 
+// Each pixel's scale comes from the exponent of its largest channel. From just above the black threshold up to
+// 1e30 the bytes are the library coder's (near the top of the float range the library's own arithmetic
+// overflows, so it is no reference there).
+TEST(HdrCodec, ExponentsAtBothEndsOfTheRangeMatchTheLibraryCoder)
+{
+    const float largest[] = {1.0e-32f, 1.5e-32f, 3.0e-31f, 1e-20f, 0.5f, 0.99999994f, 1.0f, 255.9f, 1e20f, 1e30f};
+    for (float v : largest)
+    {
+        FreeImagePtr image = MakeFloatImage(16, 2, [&](int x, int) {
+            return FloatPixel{v * static_cast<float>(x) / 16.0f, v, v * 0.3f};
+        });
+        std::vector<std::uint8_t> ours;
+        ASSERT_TRUE(EncodeHdr(image.get(), ours));
+        EXPECT_EQ(Pixels(std::string(ours.begin(), ours.end())), Pixels(LibraryHdrBytes(image.get()))) << v;
+    }
+}
+
 // Values RGBE cannot hold are stored as the nearest it can (the library's coder turned -1 into +1).
 TEST(HdrCodec, ValuesOutsideTheFormatAreStoredAsTheNearestItHolds)
 {
