@@ -168,7 +168,10 @@ TESSARO_BENCH("job: EXR float ZIP in, Drago 2.2, JPEG out", [](BenchRun& run) {
     });
 });
 
-TESSARO_BENCH("job: half-size EXR float ZIP in, angular layout, EXR out", [](BenchRun& run) {
+// The program makes an angular map of a given size as set creation does: the panorama box-scaled to the size,
+// then reprojected (a reprojection keeps its input's size). So a 2048 x 2048 angular map of a 4096 x 2048
+// panorama is written, the same output size as the peer's.
+TESSARO_BENCH("job: half-size EXR float ZIP in, square, angular layout, EXR out", [](BenchRun& run) {
     const int width = static_cast<int>(FreeImage_GetWidth(run.Input())) / 2;
     const int height = static_cast<int>(FreeImage_GetHeight(run.Input())) / 2;
     FreeImagePtr half(FreeImage_Rescale(run.Input(), width, height, FILTER_BOX));
@@ -179,8 +182,10 @@ TESSARO_BENCH("job: half-size EXR float ZIP in, angular layout, EXR out", [](Ben
     const wxString out = JoinPath(run.Folder(), "angular.exr");
     run.Time([&] {
         FreeImagePtr image = LoadFloatImage(in);
-        FreeImagePtr angular = ReprojectPanorama(image.get(), LAYOUT_LONG_LAT, LAYOUT_ANGULAR);
+        FreeImagePtr square(FreeImage_Rescale(image.get(), height, height, FILTER_BOX));
         image.reset();
+        FreeImagePtr angular = ReprojectPanorama(square.get(), LAYOUT_LONG_LAT, LAYOUT_ANGULAR);
+        square.reset();
         SaveImage(angular.get(), out, FIF_EXR);
     });
 });
