@@ -15,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
@@ -344,10 +343,10 @@ int RunBenchmarks(int argc, char** argv)
 
     double load[1] = {0.0};
     ::getloadavg(load, 1);
-    std::printf("cores %u, threads %d, %d runs per operation, load average %.1f at the start\n"
+    std::printf("cores %d, threads %d, %d runs per operation, load average %.1f at the start\n"
                 "median and fastest wall time and median processor time (all threads) in seconds; peak = memory "
                 "the operation needed above its input, MiB\n\n",
-                std::thread::hardware_concurrency(), ParallelThreadCount(), options.runs, load[0]);
+                UsableCoreCount(), ParallelThreadCount(), options.runs, load[0]);
     std::printf("%-50s %-20s %8s %8s %8s %8s\n", "operation", "input", "median", "fastest", "cpu", "peak");
 
     std::map<std::pair<std::string, std::string>, Outcome> results;

@@ -1,5 +1,7 @@
 #include "platform/ParallelRows.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -14,12 +16,22 @@ void SetParallelThreadCount(int threads)
     g_threadCount = std::max(0, threads);
 }
 
+int UsableCoreCount()
+{
+    // A process confined to some cores (taskset, a container's CPU set) gets only those.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int ParallelThreadCount()
 {
     const int chosen = g_threadCount.load();
     if (chosen > 0)
         return chosen;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return UsableCoreCount();
 }
 
 void ParallelForEach(int count, const std::function<void(int)>& task)

@@ -7,7 +7,10 @@
 #include <functional>
 #include <vector>
 
-// Threads used by the loops below; 0 (the default) means one per core. Tests and the benchmark set it.
+// The cores this process may run on.
+int UsableCoreCount();
+
+// Threads used by the loops below; 0 (the default) means one per usable core. Tests and the benchmark set it.
 void SetParallelThreadCount(int threads);
 int ParallelThreadCount();
 
