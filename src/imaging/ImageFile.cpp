@@ -271,14 +271,9 @@ void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
     if (size <= 0)
         return;
     const auto length = static_cast<size_t>(size);
-    struct Release
-    {
-        size_t length;
-        void operator()(char* block) const { FreeFreshPages(block, length); }
-    };
-    std::unique_ptr<char, Release> bytes(static_cast<char*>(AllocateFreshPages(length)), Release{length});
-    if (bytes && std::fread(bytes.get(), 1, length, stream) == length)
-        DecodeHdr(std::string_view(bytes.get(), length), image, progress);
+    const FreshBlock bytes(length);
+    if (bytes && std::fread(bytes.Data(), 1, length, stream) == length)
+        DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress);
     std::fseek(stream, 0, SEEK_SET);
 }
 

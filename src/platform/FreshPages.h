@@ -13,6 +13,23 @@ void* AllocateFreshPages(std::size_t bytes);
 // Returns a block of AllocateFreshPages with the size it was asked for.
 void FreeFreshPages(void* block, std::size_t bytes);
 
+// A block of AllocateFreshPages held for a scope; empty when the system refused it.
+class FreshBlock
+{
+public:
+    explicit FreshBlock(std::size_t bytes) : m_bytes(bytes), m_block(AllocateFreshPages(bytes)) {}
+    ~FreshBlock() { FreeFreshPages(m_block, m_bytes); }
+    FreshBlock(const FreshBlock&) = delete;
+    FreshBlock& operator=(const FreshBlock&) = delete;
+
+    std::uint8_t* Data() const { return static_cast<std::uint8_t*>(m_block); }
+    explicit operator bool() const { return m_block != nullptr; }
+
+private:
+    std::size_t m_bytes;
+    void* m_block;
+};
+
 // Asks for huge pages under the whole 2 MiB steps inside [block, block + bytes), memory the caller already owns
 // (only advice: nothing changes where the system has none). On machines whose page faults are expensive, as in
 // virtual machines, a large buffer touched for the first time page by page can cost more than the work done in it.
