@@ -321,13 +321,6 @@ int64_t WriteToMemory(exr_const_context_t, void* userdata, const void* buffer, u
     return static_cast<int64_t>(size);
 }
 
-// A compressed chunk kept until the chunks before it are in the file. Its buffer is reused by the same slot of
-// the next batch.
-struct EncodedChunk
-{
-    std::vector<std::uint8_t> data;
-};
-
 // One pipeline carried from chunk to chunk by a task, so the library keeps its buffers instead of allocating
 // fresh ones for every chunk; destroyed with the task.
 struct ChunkEncoder
@@ -336,28 +329,26 @@ struct ChunkEncoder
     int part;
     exr_encode_pipeline_t pipeline = EXR_ENCODE_PIPELINE_INITIALIZER;
     bool started = false;
-    std::vector<std::uint8_t> packed;
 
     ChunkEncoder(exr_context_t c, int p) : context(c), part(p) {}
     ChunkEncoder(const ChunkEncoder&) = delete;
     ChunkEncoder& operator=(const ChunkEncoder&) = delete;
     ~ChunkEncoder()
     {
-        if (!started)
-            return;
-        // The packed buffer is ours; the library frees only what it allocated.
-        pipeline.packed_buffer = nullptr;
-        pipeline.packed_alloc_size = 0;
-        exr_encoding_destroy(context, &pipeline);
+        if (started)
+            exr_encoding_destroy(context, &pipeline);
     }
 
-    // Packs one chunk (float to the file's pixel type, channels in file order) and compresses it, keeping
-    // whichever is smaller: a chunk stored at its unpacked size counts as uncompressed for every reader. The
-    // library's own run of the pipeline writes a chunk that does not compress straight to the file, out of
-    // order, so its steps are taken here one by one.
+    // Packs one chunk (float to the file's pixel type, channels in file order) into `room` and compresses it,
+    // keeping in `room` whichever is smaller; *kept is its size. A chunk stored at its unpacked size counts as
+    // uncompressed for every reader. The library's own run of the pipeline writes a chunk that does not compress
+    // straight to the file, out of order, so its steps are taken here one by one.
     exr_result_t Encode(const exr_chunk_info_t& chunk, const ChunkPlace& place, FIBITMAP* image,
-                        const PixelLayout& layout, EncodedChunk& kept)
+                        const PixelLayout& layout, std::uint8_t* room, size_t roomBytes, size_t* kept)
     {
+        const auto unpacked = static_cast<size_t>(chunk.unpacked_size);
+        if (unpacked > roomBytes)
+            return EXR_ERR_INVALID_ARGUMENT;
         exr_result_t step = started ? exr_encoding_update(context, part, &chunk, &pipeline)
                                     : exr_encoding_initialize(context, part, &chunk, &pipeline);
         if (step != EXR_ERR_SUCCESS)
@@ -367,10 +358,8 @@ struct ChunkEncoder
         step = exr_encoding_choose_default_routines(context, part, &pipeline);
         if (step == EXR_ERR_SUCCESS && pipeline.convert_and_pack_fn)
         {
-            if (packed.size() < static_cast<size_t>(chunk.unpacked_size))
-                packed.resize(static_cast<size_t>(chunk.unpacked_size));
-            pipeline.packed_buffer = packed.data();
-            pipeline.packed_alloc_size = packed.size();
+            pipeline.packed_buffer = room;
+            pipeline.packed_alloc_size = roomBytes;
             pipeline.packed_bytes = chunk.unpacked_size;
             step = pipeline.convert_and_pack_fn(&pipeline);
         }
@@ -378,13 +367,19 @@ struct ChunkEncoder
             step = EXR_ERR_INVALID_ARGUMENT;
         if (step == EXR_ERR_SUCCESS && pipeline.compress_fn)
             step = pipeline.compress_fn(&pipeline);
+        // The packed buffer is ours: taken back, so the library neither reuses nor frees it.
+        pipeline.packed_buffer = nullptr;
+        pipeline.packed_alloc_size = 0;
         if (step != EXR_ERR_SUCCESS)
             return step;
-        const auto unpacked = static_cast<size_t>(chunk.unpacked_size);
         const bool compressed = pipeline.compress_fn && pipeline.compressed_buffer && pipeline.compressed_bytes > 0 &&
                                 pipeline.compressed_bytes < unpacked;
-        const auto* data = compressed ? static_cast<const std::uint8_t*>(pipeline.compressed_buffer) : packed.data();
-        kept.data.assign(data, data + (compressed ? static_cast<size_t>(pipeline.compressed_bytes) : unpacked));
+        *kept = unpacked;
+        if (compressed)
+        {
+            *kept = static_cast<size_t>(pipeline.compressed_bytes);
+            std::memcpy(room, pipeline.compressed_buffer, *kept);
+        }
         return EXR_ERR_SUCCESS;
     }
 };
@@ -472,10 +467,17 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
     }
 
     // Chunks are compressed a batch at a time on all threads and written in order after each batch, so only a
-    // batch of compressed chunks is held at once. A task takes a few neighbouring chunks through one pipeline.
+    // batch of compressed chunks is held at once, each in a slot of one block of fresh pages that every batch
+    // reuses. A task takes a few neighbouring chunks through one pipeline.
     constexpr int kChunksPerTask = 4;
-    const int batch = std::max(ParallelThreadCount() * 8, 64);
-    std::vector<EncodedChunk> encoded(static_cast<size_t>(std::min(batch, std::max(grid.count, 1))));
+    const int batch = std::min(std::max(ParallelThreadCount() * 8, 64), std::max(grid.count, 1));
+    const size_t sampleBytes = options.halfFloats ? 2 : 4;
+    const size_t chunkPixels = grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
+                                          : static_cast<size_t>(grid.linesPerChunk) * static_cast<size_t>(width);
+    const size_t room = chunkPixels * static_cast<size_t>(channelCount) * sampleBytes;
+    const FreshBlock slots(room * static_cast<size_t>(batch));
+    ok = ok && static_cast<bool>(slots);
+    std::vector<size_t> kept(static_cast<size_t>(batch));
     std::atomic<bool> failed{false};
     if (progress)
         progress->Begin();
@@ -484,7 +486,6 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
     // its chunk header and table entry, beyond the header already written.
     if (ok)
     {
-        const size_t sampleBytes = options.halfFloats ? 2 : 4;
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
         ReserveOnHugePages(bytes, bytes.size() + pixels * static_cast<size_t>(channelCount) * sampleBytes +
                                       static_cast<size_t>(grid.count) * 28 + 4096);
@@ -499,25 +500,27 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
             const int taskEnd = std::min(end, first + (task + 1) * kChunksPerTask);
             for (int index = first + task * kChunksPerTask; index < taskEnd && !failed; ++index)
             {
+                const auto slot = static_cast<size_t>(index - first);
                 exr_chunk_info_t chunk{};
                 exr_result_t step = grid.tiled ? exr_write_tile_chunk_info(context, part, index % grid.tilesAcross,
                                                                            index / grid.tilesAcross, 0, 0, &chunk)
                                                : exr_write_scanline_chunk_info(
                                                      context, part, window.min.y + index * grid.linesPerChunk, &chunk);
                 if (step == EXR_ERR_SUCCESS)
-                    step = encoder.Encode(chunk, grid.Place(index), image, layout,
-                                          encoded[static_cast<size_t>(index - first)]);
+                    step = encoder.Encode(chunk, grid.Place(index), image, layout, slots.Data() + slot * room, room,
+                                          &kept[slot]);
                 if (step != EXR_ERR_SUCCESS)
                     failed = true;
             }
         });
         for (int index = first; ok && !failed && index < end; ++index)
         {
-            const std::vector<std::uint8_t>& data = encoded[static_cast<size_t>(index - first)].data;
+            const auto slot = static_cast<size_t>(index - first);
+            const std::uint8_t* data = slots.Data() + slot * room;
             ok = (grid.tiled ? exr_write_tile_chunk(context, part, index % grid.tilesAcross, index / grid.tilesAcross,
-                                                    0, 0, data.data(), data.size())
-                             : exr_write_scanline_chunk(context, part, window.min.y + index * grid.linesPerChunk,
-                                                        data.data(), data.size())) == EXR_ERR_SUCCESS;
+                                                    0, 0, data, kept[slot])
+                             : exr_write_scanline_chunk(context, part, window.min.y + index * grid.linesPerChunk, data,
+                                                        kept[slot])) == EXR_ERR_SUCCESS;
         }
         ok = ok && !failed;
     }
