@@ -50,3 +50,5 @@ m i0
 i w4096 h2048 f4 v360 r0 p0 y0 n"$dir/in-float-zip-4096.exr"
 PTO
 peer "nona (4K EXR to 2048 angular EXR)" nona -m EXR -o "$dir/angular-peer" "$dir/angular.pto"
+echo
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
