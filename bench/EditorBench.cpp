@@ -37,16 +37,6 @@ SetFiles WriteSetFiles(BenchRun& run)
     return files;
 }
 
-// What opening does with each decode: the page button's thumbnail and the map's pictures.
-bool MakePagePictures(const DecodedImage& decoded)
-{
-    if (decoded.result != DecodeResult::Decoded)
-        return false;
-    const DisplayPixels thumbnail = IconThumbnailPixels(decoded.image.get());
-    MapPictures pictures;
-    return MakeMapPictures(decoded.image.get(), pictures) && thumbnail.IsOk();
-}
-
 }  // namespace
 
 TESSARO_BENCH(kSlowestAlone, [](BenchRun& run) {
@@ -87,10 +77,10 @@ TESSARO_BENCH_VS("set open: both files decoded side by side, then thumbnails, pr
                      }
                      bool loaded = true;
                      run.Time([&] {
-                         const std::vector<DecodedImage> decoded =
-                             DecodeImageFiles({files.background, files.environment});
-                         for (const DecodedImage& image : decoded)
-                             loaded = MakePagePictures(image) && loaded;
+                         const std::vector<LoadedImage> images =
+                             LoadImageFiles({files.background, files.environment});
+                         for (const LoadedImage& image : images)
+                             loaded = image.picturesOk && image.thumbnail.IsOk() && loaded;
                      });
                      if (!loaded)
                          run.Skip("a file did not load");
