@@ -287,13 +287,13 @@ void MakeLoadedPictures(LoadedImage& loaded)
     FIBITMAP* image = loaded.decoded.result == DecodeResult::Decoded ? loaded.decoded.image.get() : nullptr;
     if (!image)
         return;
-    // The library's thumbnail runs on one thread; it overlaps the row-parallel preview and statistics.
-    ParallelForEach(2, [&](int part) {
-        if (part == 0)
-            loaded.thumbnail = IconThumbnailPixels(image);
-        else
-            loaded.picturesOk = MakeMapPictures(image, loaded.pictures);
-    });
+    loaded.picturesOk = MakeMapPictures(image, loaded.pictures);
+    // A picture larger than its preview takes its thumbnail from the preview's block means: the library's filter,
+    // which runs on one thread, then reads 500 x 250 pixels instead of the whole picture.
+    const MapPictures& pictures = loaded.pictures;
+    const bool reduced = loaded.picturesOk && (pictures.preview.width < pictures.width ||
+                                                pictures.preview.height < pictures.height);
+    loaded.thumbnail = IconThumbnailPixels(reduced ? pictures.floatCopy.get() : image);
 }
 
 std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths)

@@ -61,13 +61,14 @@ struct LoadedImage
 {
     DecodedImage decoded;
     bool madePictures = false;  // true once thumbnail and pictures were tried
-    DisplayPixels thumbnail;    // IconThumbnailPixels of the decode; empty unless it decoded
+    DisplayPixels thumbnail;    // the page button's thumbnail; empty unless it decoded
     bool picturesOk = false;    // MakeMapPictures succeeded
     MapPictures pictures;
 };
 
-// Makes the thumbnail and the map pictures of a decoded file side by side (nothing for a file that did not
-// decode) and marks them made.
+// Makes the map pictures of a decoded file and its thumbnail (nothing for a file that did not decode) and marks
+// them made. The thumbnail is IconThumbnailPixels of the picture, or of the preview's float copy when the picture
+// is larger than its preview.
 void MakeLoadedPictures(LoadedImage& loaded);
 // Several image files, each decoded as DecodeImageFile gives it and its pictures made, in a task of its own (the
 // library decodes separate bitmaps safely), side by side, in the order of the paths. The observer hears of every

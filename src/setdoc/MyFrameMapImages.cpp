@@ -22,12 +22,10 @@ bool MyFrame::LoadIconThumb(const wxString& path)
     m_lastLoadFailure = loaded.decoded.failure;
     if (loaded.decoded.result == DecodeResult::NotRecognised)
         return false;
+    if (!loaded.madePictures)
+        MakeLoadedPictures(loaded);
     if (loaded.decoded.result == DecodeResult::Decoded)
-    {
-        if (!loaded.madePictures)
-            loaded.thumbnail = IconThumbnailPixels(loaded.decoded.image.get());
         m_previewImage = DisplayPixelsToImage(loaded.thumbnail);
-    }
     // The map of the same file usually follows at once; it takes this decode instead of reading the file again.
     m_iconDecode = std::move(loaded);
     return true;
@@ -42,7 +40,7 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
         return false;
 
     if (!loaded.madePictures)
-        loaded.picturesOk = MakeMapPictures(loaded.decoded.image.get(), loaded.pictures);
+        MakeLoadedPictures(loaded);
     if (!loaded.picturesOk)
         return false;
     MapPictures& pictures = loaded.pictures;

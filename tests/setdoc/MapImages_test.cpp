@@ -275,6 +275,58 @@ TEST(MapImages, PreviewBlocksCoverEveryPixelOnce)
     }
 }
 
+// A picture larger than its preview gets its thumbnail from the preview's block means: it shows what the
+// library's thumbnail of the whole picture shows, within a step of rounding, at the same place and size.
+TEST(MapImages, LargePictureThumbnailMatchesTheWholePicturesThumbnail)
+{
+    struct Case
+    {
+        int width, height, bpp;
+    };
+    for (const Case c : {Case{2000, 1000, 24}, Case{1200, 2400, 32}, Case{1600, 640, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", bpp " << c.bpp);
+        auto pixel = [&](int x, int y) {
+            const float u = static_cast<float>(x) / static_cast<float>(c.width);
+            const float v = static_cast<float>(y) / static_cast<float>(c.height);
+            return FloatPixel{u, 1.0f - v, 0.5f * (u + v)};
+        };
+        FreeImagePtr image;
+        if (c.bpp == 0)
+            image = MakeFloatImage(c.width, c.height, pixel);
+        else
+        {
+            image.reset(FreeImage_Allocate(c.width, c.height, c.bpp));
+            for (int y = 0; y < c.height; ++y)
+            {
+                BYTE* row = FreeImage_GetScanLine(image.get(), y);
+                for (int x = 0; x < c.width; ++x, row += c.bpp / 8)
+                {
+                    const FloatPixel p = pixel(x, y);
+                    row[FI_RGBA_RED] = static_cast<BYTE>(p.r * 255.0f);
+                    row[FI_RGBA_GREEN] = static_cast<BYTE>(p.g * 255.0f);
+                    row[FI_RGBA_BLUE] = static_cast<BYTE>(p.b * 255.0f);
+                }
+            }
+        }
+        const DisplayPixels whole = IconThumbnailPixels(image.get());
+        LoadedImage loaded;
+        loaded.decoded.result = DecodeResult::Decoded;
+        loaded.decoded.image.reset(FreeImage_Clone(image.get()));
+        MakeLoadedPictures(loaded);
+        ASSERT_TRUE(loaded.picturesOk);
+        ASSERT_EQ(loaded.thumbnail.rgb.size(), whole.rgb.size());
+        int worst = 0;
+        for (size_t i = 0; i < whole.rgb.size(); ++i)
+        {
+            // Black where the whole picture's thumbnail is black: the same size and place.
+            EXPECT_EQ(loaded.thumbnail.rgb[i] == 0, whole.rgb[i] == 0) << "byte " << i;
+            worst = std::max(worst, std::abs(loaded.thumbnail.rgb[i] - whole.rgb[i]));
+        }
+        EXPECT_LE(worst, 3);
+    }
+}
+
 TEST(MapImages, ThumbnailSitsTopLeftOnBlack)
 {
     const FreeImagePtr wide = Uniform(1000, 400, 0.2f, 0.6f, 1.0f);
