@@ -10,6 +10,7 @@
 #include "controls/MyHistoFrame.h"
 #include "imaging/ImageFile.h"
 #include "setdoc/MapImages.h"
+#include "setdoc/MapPages.h"
 #include "setdoc/MyFrame.h"
 
 bool MyFrame::LoadIconThumb(const wxString& path)
@@ -102,41 +103,32 @@ void MyFrame::DropDecodesAhead()
     std::vector<LoadedImage>().swap(m_decodedAhead);
 }
 
-namespace {
-
-// Where each page keeps the pictures of its image file.
-struct PagePictureSlots
-{
-    wxBitmap MyFrame::*thumb;
-    wxBitmapButton* MyFrame::*button;
-    wxBitmap MyFrame::*display;
+const MapPage kMapPages[4] = {
+    {MAP_ICON, nullptr, &ReadSet::iconNamed, &MyFrame::m_iconThumb, &MyFrame::m_iconButton, &MyFrame::m_iconDisplay},
+    {MAP_BACKGROUND, &SetDocument::m_background, &ReadSet::backgroundNamed, &MyFrame::m_bgThumb, &MyFrame::m_bgButton,
+     &MyFrame::m_backgroundDisplay},
+    {MAP_ENVIRONMENT, &SetDocument::m_environment, &ReadSet::environmentNamed, &MyFrame::m_envThumb,
+     &MyFrame::m_envButton, &MyFrame::m_environmentDisplay},
+    {MAP_REFLECTION, &SetDocument::m_reflection, &ReadSet::reflectionNamed, &MyFrame::m_refThumb,
+     &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
 };
-
-const PagePictureSlots kPagePictureSlots[] = {
-    {&MyFrame::m_iconThumb, &MyFrame::m_iconButton, &MyFrame::m_iconDisplay},
-    {&MyFrame::m_bgThumb, &MyFrame::m_bgButton, &MyFrame::m_backgroundDisplay},
-    {&MyFrame::m_envThumb, &MyFrame::m_envButton, &MyFrame::m_environmentDisplay},
-    {&MyFrame::m_refThumb, &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
-};
-
-}  // namespace
 
 MyFrame::PagePictures MyFrame::LoadPagePictures(const wxString& path, int kind)
 {
     PagePictures found;
     if (kind < MAP_ICON || kind > MAP_REFLECTION)
         return found;
-    const PagePictureSlots& slots = kPagePictureSlots[kind];
+    const MapPage& page = kMapPages[kind];
     found.thumbnail = LoadIconThumb(path);
     if (found.thumbnail)
     {
-        this->*slots.thumb = wxBitmap(m_previewImage);
-        (this->*slots.button)->SetBitmapLabel(this->*slots.thumb);
+        this->*page.thumb = wxBitmap(m_previewImage);
+        (this->*page.button)->SetBitmapLabel(this->*page.thumb);
     }
     m_previewImage.Destroy();
     found.picture = found.thumbnail && LoadMapImage(path, kind);
     if (found.picture)
-        this->*slots.display = wxBitmap(m_previewImage);
+        this->*page.display = wxBitmap(m_previewImage);
     m_previewImage.Destroy();
     return found;
 }
