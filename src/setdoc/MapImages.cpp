@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -50,8 +51,10 @@ struct StatisticsSums
     double green = 0.0;
     double blue = 0.0;
     double level = 0.0;  // sum of R + G + B
-    double maxLevel = 0.0;
-    double minLevel = 1000.0;
+    // Extremes of 255 R + 255 G + 255 B, the level times 3: dividing rounds monotonically, so the extreme levels
+    // are these divided once at the end, not a division per pixel.
+    double maxTriple = -std::numeric_limits<double>::infinity();
+    double minTriple = std::numeric_limits<double>::infinity();
 };
 
 StatisticsSums Combine(const StatisticsSums& a, const StatisticsSums& b)
@@ -61,8 +64,8 @@ StatisticsSums Combine(const StatisticsSums& a, const StatisticsSums& b)
     sum.green = a.green + b.green;
     sum.blue = a.blue + b.blue;
     sum.level = a.level + b.level;
-    sum.maxLevel = b.maxLevel > a.maxLevel ? b.maxLevel : a.maxLevel;
-    sum.minLevel = b.minLevel < a.minLevel ? b.minLevel : a.minLevel;
+    sum.maxTriple = b.maxTriple > a.maxTriple ? b.maxTriple : a.maxTriple;
+    sum.minTriple = b.minTriple < a.minTriple ? b.minTriple : a.minTriple;
     return sum;
 }
 
@@ -175,11 +178,11 @@ MapStatistics StatisticsOf(const FloatRows& rows)
                         block.green += g / s;
                         block.blue += b / s;
                     }
-                    const double level = (255.0 * r + 255.0 * g + 255.0 * b) / 3.0;
-                    if (level > block.maxLevel)
-                        block.maxLevel = level;
-                    if (level < block.minLevel)
-                        block.minLevel = level;
+                    const double triple = 255.0 * r + 255.0 * g + 255.0 * b;
+                    if (triple > block.maxTriple)
+                        block.maxTriple = triple;
+                    if (triple < block.minTriple)
+                        block.minTriple = triple;
                     block.level += s;
                 }
             }
@@ -191,8 +194,11 @@ MapStatistics StatisticsOf(const FloatRows& rows)
     stats.meanRed = SaturateToFloat(sums.red / pixels);
     stats.meanBlue = SaturateToFloat(sums.blue / pixels);
     stats.meanGreen = SaturateToFloat(sums.green / pixels);
-    stats.maxLevel = SaturateToFloat(sums.maxLevel);
-    stats.minLevel = SaturateToFloat(sums.minLevel);
+    // The brightest level counts from 0 and the darkest from 1000, as if both started there.
+    const double maxLevel = sums.maxTriple / 3.0;
+    const double minLevel = sums.minTriple / 3.0;
+    stats.maxLevel = SaturateToFloat(maxLevel > 0.0 ? maxLevel : 0.0);
+    stats.minLevel = SaturateToFloat(minLevel < 1000.0 ? minLevel : 1000.0);
     stats.meanLevel = SaturateToFloat(sums.level / 3.0 / pixels);
     return stats;
 }

@@ -115,6 +115,39 @@ TEST(MapImages, StatisticsFollowTheirDefinitions)
     EXPECT_NEAR(shares.meanLevel, 1.0 / 6.0, 1e-6);
 }
 
+// The brightest level counts up from 0 and the darkest down from 1000; a pixel without a number takes no part.
+TEST(MapImages, ExtremeLevelsCountFromTheirStarts)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        FloatPixel first, others;
+        float maxLevel, minLevel;
+    };
+    const Case cases[] = {
+        {"all negative", {-1.0f, -1.0f, -1.0f}, {-0.5f, -0.5f, -0.5f}, 0.0f, -255.0f},
+        {"one pixel without a number", {nan, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 127.5f, 127.5f},
+        {"all above 1000", {20.0f, 20.0f, 20.0f}, {13.0f, 14.0f, 15.0f}, 5100.0f, 1000.0f},
+        {"just below 1000", {3.92f, 3.92f, 3.92f}, {5.0f, 5.0f, 5.0f}, 1275.0f,
+         static_cast<float>(255.0 * 3.92f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const FreeImagePtr image =
+            MakeFloatImage(40, 24, [&](int x, int y) { return x == 7 && y == 5 ? c.first : c.others; });
+        for (const int threads : {1, 5})
+        {
+            SetParallelThreadCount(threads);
+            const MapStatistics stats = ComputeMapStatistics(image.get());
+            SetParallelThreadCount(0);
+            EXPECT_FLOAT_EQ(stats.maxLevel, c.maxLevel);
+            EXPECT_FLOAT_EQ(stats.minLevel, c.minLevel);
+        }
+    }
+}
+
 TEST(MapImages, LargeImageMeansKeepTheirPrecision)
 {
     // Single-precision running sums lose a third of a share already at this size.
