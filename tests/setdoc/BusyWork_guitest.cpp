@@ -31,24 +31,11 @@ protected:
                                 "BGfile = \"bg.png\"\r\n");
     }
 
-    // Gives the window the keyboard and puts the caret at the end of the field, as a click into it does.
-    void FocusField(wxTextCtrl* field)
-    {
-        frame->Raise();
-        sim.MouseMove(field->GetScreenPosition() + wxPoint(field->GetSize().x - 3, 5));
-        PumpFor(50);
-        sim.MouseClick();
-        PumpUntil([field] { return wxWindow::FindFocus() == field; }, 2000);
-        field->SetInsertionPointEnd();
-    }
-
     TempFolder temp;
     wxString folder;
     wxString setPath;
     wxUIActionSimulator sim;
 };
-
-}  // namespace
 
 // Work run from the event loop, as a menu command runs: the tests have no loop of their own running.
 void RunInEventLoop(wxWindow* window, const std::function<void()>& work)
@@ -61,6 +48,8 @@ void RunInEventLoop(wxWindow* window, const std::function<void()>& work)
     loop.Run();
 }
 
+}  // namespace
+
 // The harness's keys wait in the toolkit's queue until it is read, so keys typed from inside a command reach the
 // window only after the command, as a user's keys do: dropped when the command is long work, delivered otherwise.
 TEST_F(TypingDuringWork, KeysTypedWhileASetOpensAreDropped)
@@ -68,7 +57,7 @@ TEST_F(TypingDuringWork, KeysTypedWhileASetOpensAreDropped)
     ASSERT_TRUE(frame->ReadSetFile(setPath, folder));
     PumpFor(100);
     wxTextCtrl* author = frame->m_authorText;
-    FocusField(author);
+    ClickIntoField(frame, author, sim);
     ASSERT_EQ(wxWindow::FindFocus(), author);
     ASSERT_EQ(author->GetValue(), "Ann");
 

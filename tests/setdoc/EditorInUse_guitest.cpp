@@ -185,16 +185,7 @@ protected:
         PumpFor(100);
     }
 
-    // Gives the window the keyboard and puts the caret at the end of the field, as a click into it does.
-    void FocusField(wxTextCtrl* field)
-    {
-        frame->Raise();
-        sim.MouseMove(field->GetScreenPosition() + wxPoint(field->GetSize().x - 3, 5));
-        PumpFor(50);
-        sim.MouseClick();
-        PumpUntil([field] { return wxWindow::FindFocus() == field; }, 2000);
-        field->SetInsertionPointEnd();
-    }
+    void FocusField(wxTextCtrl* field) { ClickIntoField(frame, field, sim); }
 
     TempFolder temp;
     wxString folder;
