@@ -5,6 +5,7 @@
 
 #include "controls/EventPassing.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyBrowseCanvas, wxScrolledWindow);
 
@@ -57,9 +58,9 @@ void MyBrowseCanvas::OnMouse(wxMouseEvent& event)
 
 void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs)
 {
-    const wxFont nameFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
-    const wxFont commentFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-    const wxFont authorFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    const wxFont nameFont = SkinFont(10, wxFONTWEIGHT_BOLD);
+    const wxFont commentFont = SkinFont(kSkinLabelPoints);
+    const wxFont authorFont = SkinFont(kSkinLabelPoints, wxFONTWEIGHT_BOLD);
     const SkinColours& colours = g_skinColours;
     const std::vector<int> drawn = DrawnEntries(model);
 

@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 
+#include "skin/SkinFonts.h"
+
 wxBEGIN_EVENT_TABLE(MyDrawnControl, wxControl)
     EVT_PAINT(MyDrawnControl::OnPaint)
     EVT_ERASE_BACKGROUND(MyDrawnControl::OnEraseBackground)
@@ -47,7 +49,7 @@ wxStaticText* MyDrawnControl::CreateCaption(const wxString& text, const wxPoint&
                                             const wxColour& background)
 {
     auto* caption = new wxStaticText(this, wxID_ANY, wxEmptyString, pos, wxDefaultSize, wxBORDER_NONE, "staticText");
-    caption->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    caption->SetFont(SkinFont(kSkinLabelPoints));
     caption->SetForegroundColour(foreground);
     caption->SetBackgroundColour(background);
     caption->SetLabelText(text);

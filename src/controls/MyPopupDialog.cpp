@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/MyPopup.h"
 
@@ -30,7 +31,7 @@ void MyPopupDialog::Draw(wxDC& dc)
 
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    dc.SetFont(wxFont(m_pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    dc.SetFont(SkinFont(m_pointSize));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetTextForeground(g_skinColours.Cinputsel);
     dc.DrawText(PopupCurrentText(m_items, m_selection), 5, 0);

@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/EventPassing.h"
 
 FolderChooser g_folderChooser = ChooseFolderWithDialog;
@@ -39,11 +40,6 @@ wxBEGIN_EVENT_TABLE(MyTxtCanvas, wxScrolledWindow)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-wxFont ListFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-}
 
 void Fill(wxDC& dc, const wxColour& colour)
 {

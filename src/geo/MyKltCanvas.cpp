@@ -4,6 +4,7 @@
 
 #include "controls/MyTxtCanvas.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyKltCanvas, wxScrolledWindow);
 
@@ -47,7 +48,7 @@ void MyKltCanvas::SetPlacemarks(const std::vector<Placemark>& placemarks)
 void MyKltCanvas::DrawRows(wxDC& dc) const
 {
     const SkinColours& colours = g_skinColours;
-    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetFont(SkinFont(kSkinLabelPoints));
     dc.SetTextForeground(colours.Cinputfg);
     for (int i = 0; i < static_cast<int>(placemarkName.size()); ++i)
     {

@@ -32,17 +32,10 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const wxFont& ListFont()
-{
-    static const wxFont font = SkinFont(kSkinLabelPoints);
-    return font;
-}
-
 // The colour box is narrowed by its swatch: "255 255 255" fits it only in the skin's smaller font.
 const wxFont& ColourFont()
 {
-    static const wxFont font = SkinFont(kSkinSmallPoints);
-    return font;
+    return SmallListFont();
 }
 
 void DrawMasked(wxDC& dc, const wxBitmap& bitmap, int x, int y)

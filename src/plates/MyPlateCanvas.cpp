@@ -58,17 +58,10 @@ namespace {
 constexpr int kThumbnailSide = 128;
 constexpr int kAddRowWidth = 174;
 
-const wxFont& ListFont()
-{
-    static const wxFont font = SkinFont(kSkinLabelPoints);
-    return font;
-}
-
 // Numbers such as "-179.500000" fill a number field to its edge in the list font.
 const wxFont& NumberFont()
 {
-    static const wxFont font = SkinFont(kSkinSmallPoints);
-    return font;
+    return SmallListFont();
 }
 
 void DrawMasked(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool mask = true)
