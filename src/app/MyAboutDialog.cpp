@@ -5,6 +5,7 @@
 
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 #include "platform/Paths.h"
 
@@ -56,8 +57,7 @@ void MyAboutDialog::Draw(wxDC& dc, const wxSize& size)
     dc.SetBackground(wxBrush(g_skinColours.Cbg, wxBRUSHSTYLE_SOLID));
     dc.SetTextForeground(g_skinColours.Cfg);
     dc.Clear();
-    if (picture.IsOk())
-        dc.DrawBitmap(picture, 0, AboutPictureTop(size.y), false);
+    DrawPicture(dc, picture, 0, AboutPictureTop(size.y), false);
     dc.SetFont(SkinFont(kSkinLabelPoints));
     dc.SetTextForeground(wxColour(20, 20, 20));
     for (const AboutLine& line : AboutLines(size.y))

@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 
+#include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
@@ -78,8 +79,8 @@ void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vecto
         dc.SetBrush(wxBrush(colours.CE1bg, wxBRUSHSTYLE_SOLID));
         dc.DrawRectangle(10, y + 10, 50, 50);
         const size_t slot = static_cast<size_t>(k);
-        if (slot < thumbs.size() && thumbs[slot].IsOk())
-            dc.DrawBitmap(thumbs[slot], 10, y + 10, false);
+        if (slot < thumbs.size())
+            DrawPicture(dc, thumbs[slot], 10, y + 10, false);
     }
 
     dc.SetTextForeground(colours.Cinputfg);

@@ -39,12 +39,6 @@ wxSize MyDrawnControl::DoGetBestSize() const
     return m_bitmapSize.IsFullySpecified() ? m_bitmapSize : wxSize(16, 16);
 }
 
-void MyDrawnControl::DrawPicture(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool useMask)
-{
-    if (bitmap.IsOk())
-        dc.DrawBitmap(bitmap, x, y, useMask);
-}
-
 wxStaticText* MyDrawnControl::CreateCaption(const wxString& text, const wxPoint& pos, const wxColour& foreground,
                                             const wxColour& background)
 {

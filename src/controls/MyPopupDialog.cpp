@@ -4,6 +4,7 @@
 
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/MyPopup.h"
 
@@ -49,8 +50,7 @@ void MyPopupDialog::Draw(wxDC& dc)
         dc.SetPen(separator);
         dc.DrawLine(0, top - 1, width, top - 1);
     }
-    if (g_skinBitmaps.popupbutton_mo.IsOk())
-        dc.DrawBitmap(g_skinBitmaps.popupbutton_mo, width - 14, 0, false);
+    DrawPicture(dc, g_skinBitmaps.popupbutton_mo, width - 14, 0, false);
 }
 
 void MyPopupDialog::PaintHover(int, int y)

@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 
+#include "controls/EventPassing.h"
 #include "controls/MyTxtCanvas.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
@@ -82,9 +83,7 @@ void MyKltCanvas::OnMouse(wxMouseEvent& event)
     {
         CalcUnscrolledPosition(event.GetX(), event.GetY(), &m_clickX, &m_clickY);
         m_selectedRow = m_clickY / kRowHeight;
-        auto* selected = new wxCommandEvent(wxEVT_BUTTON, ID_ROW_SELECTED);
-        selected->SetEventObject(this);
-        GetEventHandler()->QueueEvent(selected);
+        QueueCommand(*this, ID_ROW_SELECTED);
     }
     // Every mouse event ends here: the list scrolls only as above.
 }

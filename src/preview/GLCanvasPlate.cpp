@@ -6,6 +6,7 @@
 
 #include <wx/dcclient.h>
 
+#include "controls/EventPassing.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "preview/PlateViewMath.h"
@@ -260,9 +261,5 @@ void GLCanvasPlate::OnMouse(wxMouseEvent& event)
     if (event.LeftUp() && inside)
         changed = MoveActive(x, y) || changed;
     if (changed)
-    {
-        auto* command = new wxCommandEvent(wxEVT_BUTTON, ID_PLATE_VIEW_CHANGED);
-        command->SetEventObject(this);
-        GetEventHandler()->QueueEvent(command);
-    }
+        QueueCommand(*this, ID_PLATE_VIEW_CHANGED);
 }
