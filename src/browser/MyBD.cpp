@@ -339,14 +339,8 @@ void MyBD::OnCancel(wxCommandEvent& /*event*/)
 
 void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
 {
-    const int s = collectionPopup->m_selection;
-    if (s < 0 || s >= static_cast<int>(CollectionFolders.size()))
+    if (!ChooseCollection(collectionPopup->m_selection))
         return;
-    const wxString& chosen = CollectionFolders[static_cast<size_t>(s)];
-    if (chosen == CurrentCollectionFolder)
-        return;
-    CurrentCollectionFolder = chosen;
-    CollectionIndex = s;
     // Stays only when the new collection holds no set: the scan's thumbnails put it back to none.
     result = BROWSE_REOPEN;
     grid->entryThumb.clear();
