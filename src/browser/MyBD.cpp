@@ -1,5 +1,7 @@
 #include "browser/MyBD.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
