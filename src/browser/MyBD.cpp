@@ -144,7 +144,9 @@ void MyBD::CreateControls()
     duplicateIcon = AddIcon(ID_BD_DUPLICATE, skin.bdub, "Duplicate", wxPoint(155, 535), 70);
     deleteIcon = AddIcon(ID_BD_DELETE, skin.bdel, "Delete", wxPoint(250, 535), 50);
     contentSheetIcon = AddIcon(ID_BD_CONTENT_SHEET, skin.bhtml, "Content Sheet", wxPoint(325, 535), 150);
-    contactSheetIcon = AddIcon(ID_BD_CONTACT_SHEET, skin.bhtml, "Contact Sheet", wxPoint(425, 535), 150);
+    // Each icon is as wide as its caption: "Content Sheet" runs past x 425, where the other sheet icon would start.
+    const int contactLeft = std::max(425, contentSheetIcon->GetRect().GetRight() + 6);
+    contactSheetIcon = AddIcon(ID_BD_CONTACT_SHEET, skin.bhtml, "Contact Sheet", wxPoint(contactLeft, 535), 150);
     // These need a chosen set; a press on one shows them.
     for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
         icon->Hide();

@@ -195,8 +195,7 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
     if (set.sunOn == 1)
     {
         m_sunOn = 1;
-        m_sunOnOffSwitch->m_latched = 1;
-        m_sunOnOffSwitch->Refresh();
+        m_sunOnOffSwitch->SetLit(true);
     }
 
     for (const ReadPlate& plate : set.plates)

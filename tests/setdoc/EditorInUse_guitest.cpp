@@ -434,6 +434,9 @@ TEST_F(EditorInUse, EveryTextFitsAndNoControlsOverlapOnEveryPage)
                 list->GetEventHandler()->ProcessEvent(hover);
             }
             PumpFor(50);
+            // The set's sun is on: both of its switches stand on every page, clear of the light list.
+            EXPECT_TRUE(frame->m_sunOnOffSwitch->IsShown()) << page;
+            EXPECT_TRUE(frame->m_sunPlaceSwitch->IsShown()) << page;
             std::vector<std::string> problems;
             const std::string where = "page " + std::to_string(page) + " at " + std::to_string(size.x);
             FindTextsThatDoNotFit(frame, where, problems);
@@ -455,6 +458,33 @@ TEST_F(EditorInUse, EveryTextFitsAndNoControlsOverlapOnEveryPage)
     for (const char* number : {"-179.500000", "360.000000", "-10.000000"})
         EXPECT_LE(dc.GetTextExtent(number).x, geometry.labelWidth) << number;
     EXPECT_LE(3 + dc.GetTextExtent("255 255 255").x, kLightEditWidth - 15) << "light colour";
+}
+
+// The sun is switched off and on, and placed, with the mouse on the window as it is drawn: nothing covers the
+// switches.
+TEST_F(EditorInUse, TheSunSwitchesAnswerTheMouse)
+{
+    ShowPage(MAP_ENVIRONMENT);
+    ASSERT_EQ(frame->m_sunOn, 1);
+    auto clickOn = [this](wxWindow* control) {
+        frame->Raise();
+        sim.MouseMove(control->GetScreenPosition() + wxPoint(11, 11));
+        PumpFor(50);
+        sim.MouseClick();
+        PumpFor(150);
+    };
+    clickOn(frame->m_sunOnOffSwitch);
+    EXPECT_EQ(frame->m_sunOn, 0);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 0);
+    EXPECT_FALSE(frame->m_sunPlaceSwitch->IsShown());
+    clickOn(frame->m_sunOnOffSwitch);
+    EXPECT_EQ(frame->m_sunOn, 1);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 1);
+    ASSERT_TRUE(frame->m_sunPlaceSwitch->IsShown());
+    clickOn(frame->m_sunPlaceSwitch);
+    EXPECT_EQ(frame->m_placingMode, 1);
+    clickOn(frame->m_sunPlaceSwitch);
+    EXPECT_EQ(frame->m_placingMode, 0);
 }
 
 // The settings dialog, both pages, with the longest preset chosen.
