@@ -86,15 +86,20 @@ void GLViewCanvas::ReplaceTexture(unsigned int& texture, int width, int height,
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void GLViewCanvas::DrawZoomPanBackground(ZoomPanState& view, unsigned int texture)
+void GLViewCanvas::ClearFrame()
 {
-    glViewport(0, 0, view.m_canvasWidth, view.m_canvasHeight);
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+}
+
+void GLViewCanvas::DrawZoomPanBackground(ZoomPanState& view, unsigned int texture)
+{
+    glViewport(0, 0, view.m_canvasWidth, view.m_canvasHeight);
+    ClearFrame();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 

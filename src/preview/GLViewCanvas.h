@@ -33,6 +33,10 @@ protected:
     // Replaces `texture` (0: none yet) by a new texture of the texels; with a current context only.
     static void ReplaceTexture(unsigned int& texture, int width, int height, const std::vector<std::uint8_t>& texels);
 
+    // Clears colour and depth to transparent black and leaves the model-view matrix current and reset, with
+    // smoothly shaded texturing on: the start of every view's frame (the projection matrix is left as it is).
+    static void ClearFrame();
+
     // Starts a frame of a flat view that zooms and pans (the world map, the plate view): the viewport of the view's
     // canvas size, a clear to transparent black, blending by alpha, the projection of its zoom and pan (the pan
     // first held inside the picture), and the picture's square drawn over it all in white with `texture` bound
