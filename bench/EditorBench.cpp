@@ -1,13 +1,17 @@
 // The editor's long operations: opening a set whose files are decoded side by side, against the slowest of its
 // files decoded alone; and Make Preview from the background already in memory, against the single-threaded
 // Lanczos filter over the full image that it replaces.
+#include <wx/app.h>
 #include <wx/filename.h>
 
 #include "BenchSupport.h"
+#include "EditorWindowBench.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "setdoc/MapImages.h"
+#include "setdoc/MyFrame.h"
 
 namespace {
 
@@ -35,16 +39,6 @@ SetFiles WriteSetFiles(BenchRun& run)
     if (half && SaveImage(half.get(), environment, FIF_HDR))
         files.environment = environment;
     return files;
-}
-
-// What opening does with each decode: the page button's thumbnail and the map's pictures.
-bool MakePagePictures(const DecodedImage& decoded)
-{
-    if (decoded.result != DecodeResult::Decoded)
-        return false;
-    const DisplayPixels thumbnail = IconThumbnailPixels(decoded.image.get());
-    MapPictures pictures;
-    return MakeMapPictures(decoded.image.get(), pictures) && thumbnail.IsOk();
 }
 
 }  // namespace
@@ -87,14 +81,38 @@ TESSARO_BENCH_VS("set open: both files decoded side by side, then thumbnails, pr
                      }
                      bool loaded = true;
                      run.Time([&] {
-                         const std::vector<DecodedImage> decoded =
-                             DecodeImageFiles({files.background, files.environment});
-                         for (const DecodedImage& image : decoded)
-                             loaded = MakePagePictures(image) && loaded;
+                         const std::vector<LoadedImage> images =
+                             LoadImageFiles({files.background, files.environment});
+                         for (const LoadedImage& image : images)
+                             loaded = image.picturesOk && image.thumbnail.IsOk() && loaded;
                      });
                      if (!loaded)
                          run.Skip("a file did not load");
                  });
+
+// The same set opened through the main window, as File > Open does: its image work and everything the window
+// does with the results (page buttons, previews, the float copies' pictures, the panel). Needs a display.
+TESSARO_BENCH_VS("set open: the same set read by the editor window", kSlowestAlone, [](BenchRun& run) {
+    if (!StartWindowsHere())
+        return run.Skip("needs a display");
+    const SetFiles files = WriteSetFiles(run);
+    if (files.background.empty() || files.environment.empty())
+        return run.Skip("the set's files could not be written");
+    const wxString set = JoinPath(run.Folder(), "set.vxl");
+    if (!WriteTextFileCrlf(set, {"[Header]", "Name = \"Bench\"", "[Background]", "BGfile = \"set_BG.jpg\"",
+                                 "[Enviroment]", "EVfile = \"set_EV.hdr\""}))
+        return run.Skip("the set file could not be written");
+    MyFrame* frame = StartEditor();
+    bool opened = true;
+    run.Time([&] {
+        opened = frame->ReadSetFile(set, run.Folder()) && frame->m_background.present == 1 &&
+                 frame->m_environment.present == 1 && opened;
+        frame->Update();
+        wxYield();
+    });
+    if (!opened)
+        run.Skip("the set did not open with both maps");
+});
 
 TESSARO_BENCH(kDirectLanczos, [](BenchRun& run) {
     const FreeImagePtr background = ToneMapStraight(run.Input(), 1.0f, 0.0f, 0, 2.2f);

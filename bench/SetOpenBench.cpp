@@ -6,12 +6,10 @@
 #include <string>
 
 #include <wx/app.h>
-#include <wx/filename.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include "BenchSupport.h"
-#include "app/StartUp.h"
+#include "EditorWindowBench.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -34,36 +32,6 @@ void ResetPeak()
 {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
-}
-
-// The toolkit's windows in this (child) process: the benchmark's own start knows no display.
-bool StartWindowsHere()
-{
-    if (!std::getenv("DISPLAY"))
-        return false;
-    static int argc = 1;
-    static wxChar name[] = wxT("tessaro_bench");
-    static wxChar* argv[] = {name, nullptr};
-    wxSetAssertHandler(nullptr);
-    auto* app = new wxApp;
-    wxApp::SetInstance(app);
-    return app->Initialize(argc, argv);
-}
-
-// The editor as the program starts it, over the skin the build drew beside the benchmark's folder.
-MyFrame* StartEditor()
-{
-    const wxString exe = wxStandardPaths::Get().GetExecutablePath();
-    const wxString buildFolder = wxFileName(exe).GetPath() + "/..";
-    ::setenv("TESSARO_PROGRAM_DIR", buildFolder.utf8_str(), 1);
-    StartUpOptions options;
-    options.loadSettings = [](MyFrame&) {};
-    options.runBrowser = [](MyFrame&) { return 0; };
-    options.tellUser = [](const wxString&) {};
-    MyFrame* frame = StartTessaro(options);
-    frame->SetSize(1024, 768);
-    wxYield();
-    return frame;
 }
 
 void Pump(int ms)

@@ -4,6 +4,8 @@
 #include <wx/log.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 #include "platform/Paths.h"
 
@@ -55,9 +57,8 @@ void MyAboutDialog::Draw(wxDC& dc, const wxSize& size)
     dc.SetBackground(wxBrush(g_skinColours.Cbg, wxBRUSHSTYLE_SOLID));
     dc.SetTextForeground(g_skinColours.Cfg);
     dc.Clear();
-    if (picture.IsOk())
-        dc.DrawBitmap(picture, 0, AboutPictureTop(size.y), false);
-    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    DrawPicture(dc, picture, 0, AboutPictureTop(size.y), false);
+    dc.SetFont(SkinFont(kSkinLabelPoints));
     dc.SetTextForeground(wxColour(20, 20, 20));
     for (const AboutLine& line : AboutLines(size.y))
         dc.DrawText(line.text, 10, line.y);

@@ -27,7 +27,7 @@ void ResetEditorForStart(MyFrame& frame)
         *thumb = MyFrame::BlankPageThumbnail();
     frame.m_previewBitmap = wxBitmap(500, 250, 24);
     frame.m_sunSwatch = wxBitmap(15, 15, 24);
-    frame.m_sunOnOffSwitch->m_latched = 0;
+    frame.m_sunOnOffSwitch->SetLit(false);
     frame.m_sunOn = 0;
     frame.m_scratchComment.clear();
     frame.m_sunU = 0.0f;

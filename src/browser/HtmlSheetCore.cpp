@@ -22,11 +22,33 @@ float FloatOf(const wxString& line)
     return SaturateToFloat(ParseDoubleValue(line));
 }
 
-wxString Cell(const char* format, const wxString& text)
+wxString Cell(const wxString& format, const wxString& text)
 {
     wxString line = format;
     line.Replace("%s", HtmlEscape(text), false);
     return line;
+}
+
+// The rows a set's table opens with on both pages: the icon (or a blank cell in its place) spanning the rows beside
+// it, the comment, the author and the location's caption; the caller writes the location, which the pages end
+// apart, and the rows that follow.
+void AppendIconCommentAuthorRows(std::vector<wxString>& lines, const SheetValues& v, int iconRows, int blankRows)
+{
+    lines.push_back("  <TR>");
+    const wxString iconCell = "    <TD id=\"\" width=125 rowSpan=" + FormatCInt(v.iconPresent ? iconRows : blankRows) +
+                              " border=\"0\">";
+    if (v.iconPresent)
+        lines.push_back(Cell(iconCell + "<img src=\"%s\"></TD>", v.iconThumbnail));
+    else
+        lines.push_back(iconCell + "&nbsp;</TD>");
+    lines.push_back("    <TD>");
+    lines.push_back("      <P>Comment</P></TD>");
+    lines.push_back(Cell("    <TD>%s</TD></TR>", v.comment));
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Author </TD>");
+    lines.push_back(Cell("   <TD>%s</TD></TR>", v.author));
+    lines.push_back("  <TR>");
+    lines.push_back("    <TD>Location </TD>");
 }
 
 }  // namespace
@@ -153,19 +175,7 @@ void AppendSheetHead(std::vector<wxString>& lines, const wxString& title, const 
 
 void AppendContentBody(std::vector<wxString>& lines, const SheetValues& v)
 {
-    lines.push_back("  <TR>");
-    if (v.iconPresent)
-        lines.push_back(Cell("    <TD id=\"\" width=125 rowSpan=4 border=\"0\"><img src=\"%s\"></TD>", v.iconThumbnail));
-    else
-        lines.push_back("    <TD id=\"\" width=125 rowSpan=6 border=\"0\">&nbsp;</TD>");
-    lines.push_back("    <TD>");
-    lines.push_back("      <P>Comment</P></TD>");
-    lines.push_back(Cell("    <TD>%s</TD></TR>", v.comment));
-    lines.push_back("  <TR>");
-    lines.push_back("    <TD>Author </TD>");
-    lines.push_back(Cell("   <TD>%s</TD></TR>", v.author));
-    lines.push_back("  <TR>");
-    lines.push_back("    <TD>Location </TD>");
+    AppendIconCommentAuthorRows(lines, v, 4, 6);
     lines.push_back(Cell("    <TD>%s<BR>", v.location));
     lines.push_back("  </TR>");
     lines.push_back("   <TR>");
@@ -256,19 +266,7 @@ void AppendContactCell(std::vector<wxString>& lines, const SheetValues& v)
     lines.push_back(Cell("    <b>%s</b>", v.name));
     lines.push_back(kPercentTable);
     lines.push_back("  <TBODY>");
-    lines.push_back("  <TR>");
-    if (v.iconPresent)
-        lines.push_back(Cell("    <TD id=\"\" width=125 rowSpan=5 border=\"0\"><img src=\"%s\"></TD>", v.iconThumbnail));
-    else
-        lines.push_back("    <TD id=\"\" width=125 rowSpan=5 border=\"0\">&nbsp;</TD>");
-    lines.push_back("    <TD>");
-    lines.push_back("      <P>Comment</P></TD>");
-    lines.push_back(Cell("    <TD>%s</TD></TR>", v.comment));
-    lines.push_back("  <TR>");
-    lines.push_back("    <TD>Author </TD>");
-    lines.push_back(Cell("   <TD>%s</TD></TR>", v.author));
-    lines.push_back("  <TR>");
-    lines.push_back("    <TD>Location </TD>");
+    AppendIconCommentAuthorRows(lines, v, 5, 5);
     lines.push_back(Cell("    <TD>%s</TD>", v.location));
     lines.push_back("  </TR>");
     lines.push_back("  <TR>");

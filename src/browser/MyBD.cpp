@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/arrstr.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
@@ -58,21 +57,6 @@ wxSize SizeOf(const wxBitmap& bitmap)
 
 }  // namespace
 
-void FitLabelToText(wxStaticText* label)
-{
-    // The toolkit applies a label's font only once it is on screen, so its own size would be measured in the
-    // default font (and cut a larger title short); the text is measured line by line in the label's font.
-    int width = 0;
-    int height = 0;
-    for (const wxString& line : wxSplit(label->GetLabelText(), '\n', '\0'))
-    {
-        const wxSize size = label->GetTextExtent(line.empty() ? wxString(" ") : line);
-        width = std::max(width, size.x);
-        height += size.y;
-    }
-    label->SetSize(width + 1, height);
-}
-
 MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
            long style, const wxString& name)
     : wxDialog(parent, id, title, pos, size, style, name)
@@ -105,7 +89,7 @@ wxStaticText* MyBD::AddText(const wxString& text, const wxPoint& pos, int points
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
     label->SetLabelText(text);
-    FitLabelToText(label);
+    FitToText(label);
     return label;
 }
 
@@ -160,7 +144,9 @@ void MyBD::CreateControls()
     duplicateIcon = AddIcon(ID_BD_DUPLICATE, skin.bdub, "Duplicate", wxPoint(155, 535), 70);
     deleteIcon = AddIcon(ID_BD_DELETE, skin.bdel, "Delete", wxPoint(250, 535), 50);
     contentSheetIcon = AddIcon(ID_BD_CONTENT_SHEET, skin.bhtml, "Content Sheet", wxPoint(325, 535), 150);
-    contactSheetIcon = AddIcon(ID_BD_CONTACT_SHEET, skin.bhtml, "Contact Sheet", wxPoint(425, 535), 150);
+    // Each icon is as wide as its caption: "Content Sheet" runs past x 425, where the other sheet icon would start.
+    const int contactLeft = std::max(425, contentSheetIcon->GetRect().GetRight() + 6);
+    contactSheetIcon = AddIcon(ID_BD_CONTACT_SHEET, skin.bhtml, "Contact Sheet", wxPoint(contactLeft, 535), 150);
     // These need a chosen set; a press on one shows them.
     for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
         icon->Hide();
@@ -357,14 +343,8 @@ void MyBD::OnCancel(wxCommandEvent& /*event*/)
 
 void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
 {
-    const int s = collectionPopup->m_selection;
-    if (s < 0 || s >= static_cast<int>(CollectionFolders.size()))
+    if (!ChooseCollection(collectionPopup->m_selection))
         return;
-    const wxString& chosen = CollectionFolders[static_cast<size_t>(s)];
-    if (chosen == CurrentCollectionFolder)
-        return;
-    CurrentCollectionFolder = chosen;
-    CollectionIndex = s;
     // Stays only when the new collection holds no set: the scan's thumbnails put it back to none.
     result = BROWSE_REOPEN;
     grid->entryThumb.clear();

@@ -55,9 +55,6 @@ std::optional<wxString> ChooseSheetPathWithDialog(wxWindow* parent, const wxStri
 // What the sheet commands ask; tests put their own answer here.
 extern SheetPathChooser g_sheetPathChooser;
 
-// Sizes a static text to its text (one or more lines) in its own font.
-void FitLabelToText(wxStaticText* label);
-
 class MyBD : public wxDialog
 {
 public:

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "skin/DisplayBitmapWx.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "preview/MyGLDiag.h"
 #include "imaging/SquareTexture.h"
 
@@ -43,21 +44,21 @@ void MyBD::ShowSetInfo(int entry)
     else
     {
         nameText->SetLabelText(WrapAt40(name));
-        FitLabelToText(nameText);
+        FitToText(nameText);
         nameText->Show();
     }
     const wxString author = grid->entryAuthor[k];
     authorCaption->Show(!author.empty());
     authorText->SetLabelText(WrapAt40(author));
-    FitLabelToText(authorText);
+    FitToText(authorText);
     const wxString location = grid->entryLocation[k];
     locationText->SetLabelText(WrapAt40(location));
-    FitLabelToText(locationText);
+    FitToText(locationText);
     locationText->Show(!location.empty());
     const wxString comment = grid->entryComment[k];
     commentCaption->Show(!comment.empty());
     commentText->SetLabelText(WrapAt40(comment));
-    FitLabelToText(commentText);
+    FitToText(commentText);
 
     iconButton->m_overlayIcon = 3;
     backgroundButton->m_overlayIcon = OverlayForMapNumber(grid->entryBgMap[k]);

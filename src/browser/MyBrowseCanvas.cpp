@@ -3,8 +3,10 @@
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 
+#include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyBrowseCanvas, wxScrolledWindow);
 
@@ -57,9 +59,9 @@ void MyBrowseCanvas::OnMouse(wxMouseEvent& event)
 
 void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs)
 {
-    const wxFont nameFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
-    const wxFont commentFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-    const wxFont authorFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    const wxFont nameFont = SkinFont(10, wxFONTWEIGHT_BOLD);
+    const wxFont commentFont = SkinFont(kSkinLabelPoints);
+    const wxFont authorFont = SkinFont(kSkinLabelPoints, wxFONTWEIGHT_BOLD);
     const SkinColours& colours = g_skinColours;
     const std::vector<int> drawn = DrawnEntries(model);
 
@@ -77,8 +79,8 @@ void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vecto
         dc.SetBrush(wxBrush(colours.CE1bg, wxBRUSHSTYLE_SOLID));
         dc.DrawRectangle(10, y + 10, 50, 50);
         const size_t slot = static_cast<size_t>(k);
-        if (slot < thumbs.size() && thumbs[slot].IsOk())
-            dc.DrawBitmap(thumbs[slot], 10, y + 10, false);
+        if (slot < thumbs.size())
+            DrawPicture(dc, thumbs[slot], 10, y + 10, false);
     }
 
     dc.SetTextForeground(colours.Cinputfg);

@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
 
 wxBEGIN_EVENT_TABLE(MySetFolderDialog, wxDialog)
@@ -20,11 +21,6 @@ wxBEGIN_EVENT_TABLE(MyDupliDialog, MySetFolderDialog)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-wxFont SwissFont(int points)
-{
-    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-}
 
 ApplyButton* AddSkinButton(wxWindow* parent, int id, const wxBitmap& normal, const wxBitmap& hover,
                            const wxPoint& pos, const wxColour& background)
@@ -47,7 +43,7 @@ MySetFolderDialog::MySetFolderDialog(wxWindow* parent, wxWindowID id, const wxSt
 wxStaticText* MySetFolderDialog::AddText(const wxString& text, const wxPoint& pos, int points)
 {
     auto* label = new wxStaticText(this, wxID_ANY, wxString(), pos, wxDefaultSize, wxBORDER_NONE, "staticText");
-    label->SetFont(SwissFont(points));
+    label->SetFont(SkinFont(points));
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
     label->SetLabelText(text);
@@ -109,7 +105,7 @@ MyDupliDialog::MyDupliDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     AddText("Destination", wxPoint(30, 90), 8);
     m_destField = new wxTextCtrl(this, ID_DIALOG_DEST_FIELD, m_destFolder, wxPoint(30, 107), wxSize(250, 15),
                                  wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-    m_destField->SetFont(SwissFont(8));
+    m_destField->SetFont(SkinFont(kSkinLabelPoints));
     m_destField->SetForegroundColour(g_skinColours.Cinputfg);
     m_destField->SetBackgroundColour(g_skinColours.Cinputbg);
     AddSkinButton(this, ID_DIALOG_PICK_FOLDER, g_skinBitmaps.filebutton_mo, g_skinBitmaps.filebutton_mo,

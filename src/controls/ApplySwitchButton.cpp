@@ -23,6 +23,13 @@ void ApplySwitchButton::Draw(wxDC& dc)
     DrawPicture(dc, bitmap, 0, 0, true);
 }
 
+void ApplySwitchButton::SetLit(bool lit)
+{
+    m_latched = lit ? 1 : 0;
+    m_hover = lit ? 1 : 0;
+    Refresh();
+}
+
 void ApplySwitchButton::OnMouse(wxMouseEvent& event)
 {
     if (StartsHover(event) && m_hover == 0)

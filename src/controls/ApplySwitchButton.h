@@ -1,6 +1,6 @@
 // An on/off switch drawn like ApplyButton: its mouse-over picture doubles as the on look. The owner's click
 // handler flips its own value and writes it to m_latched; while latched, leaving the switch keeps the on look.
-// Code that changes a switch without a click writes both m_latched and m_hover and refreshes.
+// Code that changes a switch without a click calls SetLit.
 #pragma once
 
 #include "controls/MyDrawnControl.h"
@@ -14,6 +14,8 @@ public:
                       const wxString& name = wxControlNameStr);
 
     void Draw(wxDC& dc) override;
+    // Latches the switch on or off with the matching look, as code that changes it without a click must.
+    void SetLit(bool lit);
 
     wxBitmap m_bitmapNormal;  // off
     wxBitmap m_bitmapHover;   // hover and on

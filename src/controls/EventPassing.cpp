@@ -9,6 +9,13 @@ void PassEventToParent(wxEvent& event)
     event.Skip();
 }
 
+void QueueCommand(wxWindow& window, int id)
+{
+    auto* command = new wxCommandEvent(wxEVT_BUTTON, id);
+    command->SetEventObject(&window);
+    window.GetEventHandler()->QueueEvent(command);
+}
+
 void EmptyHandler(wxEvent&) {}
 
 void CloseOnEvent(wxEvent& event)

@@ -3,9 +3,15 @@
 #pragma once
 
 class wxEvent;
+class wxWindow;
 
 // Lets the event travel on to the parent window once the current handler returns.
 void PassEventToParent(wxEvent& event);
+
+// Queues a button command with the id, from the window to its own handler: it is handled once the current handler
+// has returned and the toolkit's events run, so a handler can report a change without running the reaction inside
+// itself.
+void QueueCommand(wxWindow& window, int id);
 
 // Takes an event and does nothing with it: bound to a window's erase event, it keeps the toolkit from erasing a
 // background that the window's paint covers whole.

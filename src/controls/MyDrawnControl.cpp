@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 
+#include "skin/SkinFonts.h"
+
 wxBEGIN_EVENT_TABLE(MyDrawnControl, wxControl)
     EVT_PAINT(MyDrawnControl::OnPaint)
     EVT_ERASE_BACKGROUND(MyDrawnControl::OnEraseBackground)
@@ -37,17 +39,11 @@ wxSize MyDrawnControl::DoGetBestSize() const
     return m_bitmapSize.IsFullySpecified() ? m_bitmapSize : wxSize(16, 16);
 }
 
-void MyDrawnControl::DrawPicture(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool useMask)
-{
-    if (bitmap.IsOk())
-        dc.DrawBitmap(bitmap, x, y, useMask);
-}
-
 wxStaticText* MyDrawnControl::CreateCaption(const wxString& text, const wxPoint& pos, const wxColour& foreground,
                                             const wxColour& background)
 {
     auto* caption = new wxStaticText(this, wxID_ANY, wxEmptyString, pos, wxDefaultSize, wxBORDER_NONE, "staticText");
-    caption->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    caption->SetFont(SkinFont(kSkinLabelPoints));
     caption->SetForegroundColour(foreground);
     caption->SetBackgroundColour(background);
     caption->SetLabelText(text);

@@ -26,6 +26,8 @@
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
+#include "controls/CanvasDrawing.h"
+
 class wxDC;
 class wxStaticText;
 
@@ -48,9 +50,6 @@ protected:
     // The size a default-sized control takes: the picture it is made from.
     void SetBitmapSize(const wxBitmap& bitmap);
     wxSize DoGetBestSize() const override;
-
-    // Draws a picture that may have failed to load (then nothing).
-    static void DrawPicture(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool useMask);
 
     // A caption beside the picture: a static-text child in the 8-point swiss font, its text shown as it stands
     // (no mnemonic), its mouse events forwarded to the control.

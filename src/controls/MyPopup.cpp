@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "controls/MyPopupDialog.h"
@@ -43,8 +44,8 @@ MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int po
                                "staticText");
     m_label->SetForegroundColour(m_textColour);
     m_label->SetBackgroundColour(m_backColour);
-    const int labelPoints = (itemCount == 0 && !items) ? 8 : pointSize;
-    m_label->SetFont(wxFont(labelPoints, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    const int labelPoints = (itemCount == 0 && !items) ? kSkinLabelPoints : pointSize;
+    m_label->SetFont(SkinFont(labelPoints));
     m_label->SetLabelText(GetString(0));
     // The label covers most of the drop-down and takes the pointer over its area on GTK.
     ForwardMouseFrom(m_label);

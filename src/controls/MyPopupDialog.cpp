@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/MyPopup.h"
 
@@ -30,7 +32,7 @@ void MyPopupDialog::Draw(wxDC& dc)
 
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    dc.SetFont(wxFont(m_pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    dc.SetFont(SkinFont(m_pointSize));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetTextForeground(g_skinColours.Cinputsel);
     dc.DrawText(PopupCurrentText(m_items, m_selection), 5, 0);
@@ -48,8 +50,7 @@ void MyPopupDialog::Draw(wxDC& dc)
         dc.SetPen(separator);
         dc.DrawLine(0, top - 1, width, top - 1);
     }
-    if (g_skinBitmaps.popupbutton_mo.IsOk())
-        dc.DrawBitmap(g_skinBitmaps.popupbutton_mo, width - 14, 0, false);
+    DrawPicture(dc, g_skinBitmaps.popupbutton_mo, width - 14, 0, false);
 }
 
 void MyPopupDialog::PaintHover(int, int y)

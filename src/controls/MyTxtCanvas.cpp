@@ -5,6 +5,8 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 
 FolderChooser g_folderChooser = ChooseFolderWithDialog;
@@ -40,21 +42,10 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-wxFont ListFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-}
-
 void Fill(wxDC& dc, const wxColour& colour)
 {
     dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-}
-
-void DrawSkinPicture(wxDC& dc, const wxBitmap& picture, int x, int y)
-{
-    if (picture.IsOk())
-        dc.DrawBitmap(picture, x, y, false);
 }
 
 }  // namespace
@@ -102,8 +93,8 @@ void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
             Fill(dc, colours.Cbg);
             dc.DrawRectangle(0, y, 19, h);
             dc.DrawRectangle(width - 22, y, 22, h);
-            DrawSkinPicture(dc, g_skinBitmaps.cboxneg, 2, y + 1);
-            DrawSkinPicture(dc, g_skinBitmaps.filebutton_mo, width - 21, y + 1);
+            DrawPicture(dc, g_skinBitmaps.cboxneg, 2, y + 1, false);
+            DrawPicture(dc, g_skinBitmaps.filebutton_mo, width - 21, y + 1, false);
         }
         else
         {
@@ -115,7 +106,7 @@ void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
     const int plusY = h * RowCount();
     Fill(dc, colours.Cbg);
     dc.DrawRectangle(0, plusY, 19, h);
-    DrawSkinPicture(dc, g_skinBitmaps.cboxpos, 2, plusY + 1);
+    DrawPicture(dc, g_skinBitmaps.cboxpos, 2, plusY + 1, false);
 }
 
 void MyTxtCanvas::OnPaint(wxPaintEvent&)
@@ -157,9 +148,7 @@ void MyTxtCanvas::OnMouse(wxMouseEvent& event)
     const wxPoint at = CalcUnscrolledPosition(event.GetPosition());
     const PressAction action = Press(at.x, at.y, m_width);
 
-    auto* selected = new wxCommandEvent(wxEVT_BUTTON, ID_ROW_SELECTED);
-    selected->SetEventObject(this);
-    QueueEvent(selected);
+    QueueCommand(*this, ID_ROW_SELECTED);
 
     if (action == PressAction::Appended)
         SetVirtualSize(m_width, ContentHeight());

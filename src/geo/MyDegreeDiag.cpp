@@ -13,6 +13,7 @@
 #include "platform/TextFileLines.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ constexpr int ID_IMPORT_IMAGE = 1609;
 const char* const kKmlFiles = "kml files (*.kml)|*.kml;*.KML";
 // "*" and not "*.*": on this platform the latter hides names without a dot.
 const char* const kAllFiles = "all files (*)|*";
-
-wxFont SkinFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
-}
 
 }  // namespace
 
@@ -79,12 +75,12 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
         label->SetBackgroundColour(colours.Cbg);
         return label;
     };
-    const wxFont readoutFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
-    label("Import Google Earth kml file", wxPoint(282, 3), SkinFont());
+    const wxFont readoutFont = SkinFont(kSkinTitlePoints, wxFONTWEIGHT_BOLD);
+    label("Import Google Earth kml file", wxPoint(282, 3), SkinFont(kSkinLabelPoints));
     m_longReadout = label(wxEmptyString, wxPoint(20, 15), readoutFont, wxSize(128, 20));
     m_latReadout = label(wxEmptyString, wxPoint(150, 15), readoutFont, wxSize(128, 20));
-    label("lon", wxPoint(20, 50), SkinFont());
-    label("lat", wxPoint(20, 67), SkinFont());
+    label("lon", wxPoint(20, 50), SkinFont(kSkinLabelPoints));
+    label("lat", wxPoint(20, 67), SkinFont(kSkinLabelPoints));
 
     const struct
     {
@@ -95,7 +91,7 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
         auto* field = new wxTextCtrl(this, ID_LONG_DEG + i, wxEmptyString, wxPoint(fields[i].x, fields[i].y),
                                      wxSize(fields[i].width, 15), wxBORDER_NONE | wxTE_PROCESS_ENTER,
                                      wxDefaultValidator, "text");
-        field->SetFont(SkinFont());
+        field->SetFont(SkinFont(kSkinLabelPoints));
         field->SetForegroundColour(colours.Cinputfg);
         field->SetBackgroundColour(colours.Cinputbg);
         m_fields[i] = field;

@@ -2,8 +2,10 @@
 
 #include <wx/dcclient.h>
 
+#include "controls/EventPassing.h"
 #include "controls/MyTxtCanvas.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyKltCanvas, wxScrolledWindow);
 
@@ -47,7 +49,7 @@ void MyKltCanvas::SetPlacemarks(const std::vector<Placemark>& placemarks)
 void MyKltCanvas::DrawRows(wxDC& dc) const
 {
     const SkinColours& colours = g_skinColours;
-    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetFont(SkinFont(kSkinLabelPoints));
     dc.SetTextForeground(colours.Cinputfg);
     for (int i = 0; i < static_cast<int>(placemarkName.size()); ++i)
     {
@@ -81,9 +83,7 @@ void MyKltCanvas::OnMouse(wxMouseEvent& event)
     {
         CalcUnscrolledPosition(event.GetX(), event.GetY(), &m_clickX, &m_clickY);
         m_selectedRow = m_clickY / kRowHeight;
-        auto* selected = new wxCommandEvent(wxEVT_BUTTON, ID_ROW_SELECTED);
-        selected->SetEventObject(this);
-        GetEventHandler()->QueueEvent(selected);
+        QueueCommand(*this, ID_ROW_SELECTED);
     }
     // Every mouse event ends here: the list scrolls only as above.
 }

@@ -6,21 +6,13 @@
 #include "controls/ApplyButton.h"
 #include "platform/CNumbers.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 wxBEGIN_EVENT_TABLE(MyAddMultibleLightsDialog, wxDialog)
     EVT_BUTTON(ID_ADD_LIGHTS_CANCEL, MyAddMultibleLightsDialog::OnCancel)
     EVT_BUTTON(ID_ADD_LIGHTS_OK, MyAddMultibleLightsDialog::OnOk)
     EVT_TEXT(ID_ADD_LIGHTS_AMOUNT, MyAddMultibleLightsDialog::OnAmountText)
 wxEND_EVENT_TABLE()
-
-namespace {
-
-wxFont DialogFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-}
-
-}  // namespace
 
 MyAddMultibleLightsDialog::MyAddMultibleLightsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                                      const wxPoint& pos, const wxSize& size, long style,
@@ -32,13 +24,13 @@ MyAddMultibleLightsDialog::MyAddMultibleLightsDialog(wxWindow* parent, wxWindowI
 
     auto* label = new wxStaticText(this, wxID_ANY, "Amount of Lights to add", wxPoint(20, 20), wxDefaultSize,
                                    wxBORDER_NONE, "staticText");
-    label->SetFont(DialogFont());
+    label->SetFont(SkinFont(kSkinLabelPoints));
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
 
     m_amountField = new wxTextCtrl(this, ID_ADD_LIGHTS_AMOUNT, "16", wxPoint(200, 20), wxSize(50, 15),
                                    wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-    m_amountField->SetFont(DialogFont());
+    m_amountField->SetFont(SkinFont(kSkinLabelPoints));
     m_amountField->SetForegroundColour(g_skinColours.Cinputfg);
     m_amountField->SetBackgroundColour(g_skinColours.Cinputbg);
 

@@ -8,6 +8,7 @@
 
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "lights/MyBigFrame.h"
@@ -32,23 +33,10 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const wxFont& ListFont()
-{
-    static const wxFont font = SkinFont(kSkinLabelPoints);
-    return font;
-}
-
 // The colour box is narrowed by its swatch: "255 255 255" fits it only in the skin's smaller font.
 const wxFont& ColourFont()
 {
-    static const wxFont font = SkinFont(kSkinSmallPoints);
-    return font;
-}
-
-void DrawMasked(wxDC& dc, const wxBitmap& bitmap, int x, int y)
-{
-    if (bitmap.IsOk())
-        dc.DrawBitmap(bitmap, x, y, true);
+    return SmallListFont();
 }
 
 void DrawValueBox(wxDC& dc, const wxRect& box, const wxString& text, const SkinColours& colours)
@@ -160,13 +148,6 @@ void MyLightCanvas::MoveEditors(int row)
         editors[i]->Move(CalcScrolledPosition(wxPoint(places[i].x, places[i].y)));
 }
 
-void MyLightCanvas::QueueCommand(int id)
-{
-    auto* command = new wxCommandEvent(wxEVT_BUTTON, id);
-    command->SetEventObject(this);
-    GetEventHandler()->QueueEvent(command);
-}
-
 void MyLightCanvas::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
@@ -209,7 +190,7 @@ void MyLightCanvas::OnMouse(wxMouseEvent& event)
         // Down to the end of the list, so the new light and the "Add Light" row are in view.
         const int hidden = GetVirtualSize().y - GetClientSize().y;
         Scroll(-1, std::max(0, (hidden + 9) / 10));
-        QueueCommand(ID_LIGHTS_CHANGED);
+        QueueCommand(*this, ID_LIGHTS_CHANGED);
     }
     if (rule.passUp)
     {
@@ -226,11 +207,11 @@ void MyLightCanvas::OnMouse(wxMouseEvent& event)
         {
             DeleteLight(m_selectedLight);
             Refresh();
-            QueueCommand(ID_LIGHTS_CHANGED);
+            QueueCommand(*this, ID_LIGHTS_CHANGED);
         }
         break;
     case LightBox::Place:
-        QueueCommand(ID_SUN_PLACE);
+        QueueCommand(*this, ID_SUN_PLACE);
         break;
     case LightBox::Swatch:
         ChooseSelectedColour();
@@ -258,7 +239,7 @@ void MyLightCanvas::ChooseSelectedColour()
     if (m_selectedLight == light)
         m_colorEdit->ChangeValue(LightEditorTexts(*this, light)[1]);
     Refresh();
-    QueueCommand(ID_LIGHTS_CHANGED);
+    QueueCommand(*this, ID_LIGHTS_CHANGED);
 }
 
 void MyLightCanvas::OnNameText(wxCommandEvent& event)
@@ -345,7 +326,7 @@ void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours
     dc.SetBrush(wxBrush(colours.CE1bg));
     dc.SetPen(wxPen(colours.CE1bg, 1));
     dc.DrawRoundedRectangle(0, addRow, panelWidth, 22, 5);
-    DrawMasked(dc, bitmaps.llbuttonoff, 10, addRow);
+    DrawPicture(dc, bitmaps.llbuttonoff, 10, addRow, true);
     dc.SetTextForeground(colours.Cfg);
     dc.DrawText("Add Light", editWidth + 20, addRow + 4);
 
@@ -358,9 +339,9 @@ void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours
         dc.SetBrush(wxBrush(colours.CE1bg));
         dc.SetPen(wxPen(colours.CE1bg, 1));
         dc.DrawRoundedRectangle(0, top, panelWidth, 127, 5);
-        DrawMasked(dc, bitmaps.llbuttonoff, 10, top);
+        DrawPicture(dc, bitmaps.llbuttonoff, 10, top, true);
         const bool placing = i == lights.m_placingLight && lights.m_placingOn == 1;
-        DrawMasked(dc, placing ? bitmaps.llbuttonmouseoff : bitmaps.llbuttonmouseon, editWidth + 65, top);
+        DrawPicture(dc, placing ? bitmaps.llbuttonmouseoff : bitmaps.llbuttonmouseon, editWidth + 65, top, true);
 
         dc.SetTextForeground(colours.Cfg);
         dc.SetFont(ListFont());

@@ -59,7 +59,6 @@ private:
     std::array<wxTextCtrl*, kLightEditorCount> Editors() const;
     void SelectLight(int row);
     void MoveEditors(int row);
-    void QueueCommand(int id);
     void ChooseSelectedColour();
     // A u or v field's number into the selected light and its dot, which is then shown again.
     void StorePosition(const wxString& text, std::vector<double>& positions,

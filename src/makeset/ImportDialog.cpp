@@ -27,6 +27,7 @@
 #include "settings/Settings.h"
 #include "skin/DisplayBitmapWx.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 // The order of the rows is the dialog's own; plug-ins and single-page load and export add theirs as they come.
 wxBEGIN_EVENT_TABLE(ImportDialog, wxDialog)
@@ -74,11 +75,6 @@ std::function<void(wxDialog*)> ImportDialog::s_noticeShown;
 
 namespace {
 
-wxFont SwissFont(int points, wxFontWeight weight = wxFONTWEIGHT_NORMAL)
-{
-    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight);
-}
-
 // "%s (%s)": the library's description and extension list of a format looked up by name.
 wxString FormatChoiceLabel(const char* formatName)
 {
@@ -94,7 +90,7 @@ wxStaticText* MakeLabel(wxWindow* parent, const wxString& text, const wxPoint& p
                         const wxColour& foreground, const wxColour& background)
 {
     auto* label = new wxStaticText(parent, wxID_ANY, wxEmptyString, pos, wxDefaultSize, wxBORDER_NONE);
-    label->SetFont(SwissFont(points));
+    label->SetFont(SkinFont(points));
     label->SetForegroundColour(foreground);
     label->SetBackgroundColour(background);
     label->SetLabelText(text);
@@ -482,7 +478,7 @@ void ImportDialog::CreateFields(int x0)
     {
         auto* field = new wxTextCtrl(this, row.id, row.text, row.pos, row.size, wxBORDER_NONE | wxTE_PROCESS_ENTER);
         const bool setName = row.member == &ImportDialog::m_setNameField;
-        field->SetFont(SwissFont(row.points, setName ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
+        field->SetFont(SkinFont(row.points, setName ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
         field->SetForegroundColour(g_skinColours.Cinputfg);
         field->SetBackgroundColour(setName ? g_skinColours.COk : g_skinColours.Cinputbg);
         this->*row.member = field;

@@ -13,6 +13,7 @@
 #include "platform/SafeFile.h"
 #include "preview/GLOBJCanvas.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ constexpr int ID_PERSP_SCALE_TEXT = 613;
 constexpr int ID_PERSP_SCALE_SLIDER = 614;
 
 const wxColour kSliderBarColour(60, 110, 60);
-
-wxFont LabelFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
-}
 
 }  // namespace
 
@@ -66,7 +62,7 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
 
     auto label = [this](const char* text, int x, int y) {
         auto* label = new wxStaticText(this, wxID_ANY, text, wxPoint(x, y));
-        label->SetFont(LabelFont());
+        label->SetFont(SkinFont(kSkinLabelPoints));
         label->SetForegroundColour(g_skinColours.Cfg);
         label->SetBackgroundColour(g_skinColours.Cbg);
     };
@@ -77,7 +73,7 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
 
     auto field = [this](int id, int x, int y) {
         auto* field = new wxTextCtrl(this, id, "0.0", wxPoint(x, y), wxSize(50, 15), wxBORDER_NONE);
-        field->SetFont(LabelFont());
+        field->SetFont(SkinFont(kSkinLabelPoints));
         field->SetForegroundColour(g_skinColours.Cinputfg);
         field->SetBackgroundColour(g_skinColours.Cinputbg);
         return field;
@@ -114,7 +110,7 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
     // Enter in the name field stays there: it never exports.
     m_objectNameField = new wxTextCtrl(this, ID_OBJECT_NAME_TEXT, m_objectName, wxPoint(client.x - 450, client.y - 28),
                                        wxSize(300, 20), wxBORDER_NONE | wxTE_PROCESS_ENTER);
-    m_objectNameField->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false));
+    m_objectNameField->SetFont(SkinFont(kSkinTitlePoints, wxFONTWEIGHT_BOLD));
     m_objectNameField->SetForegroundColour(g_skinColours.Cinputfg);
     m_objectNameField->SetBackgroundColour(g_skinColours.COk);
 

@@ -13,6 +13,7 @@
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MySlider.h"
@@ -58,23 +59,10 @@ namespace {
 constexpr int kThumbnailSide = 128;
 constexpr int kAddRowWidth = 174;
 
-const wxFont& ListFont()
-{
-    static const wxFont font = SkinFont(kSkinLabelPoints);
-    return font;
-}
-
 // Numbers such as "-179.500000" fill a number field to its edge in the list font.
 const wxFont& NumberFont()
 {
-    static const wxFont font = SkinFont(kSkinSmallPoints);
-    return font;
-}
-
-void DrawMasked(wxDC& dc, const wxBitmap& bitmap, int x, int y, bool mask = true)
-{
-    if (bitmap.IsOk())
-        dc.DrawBitmap(bitmap, x, y, mask);
+    return SmallListFont();
 }
 
 void Box(wxDC& dc, const wxColour& colour, int x, int y, int width, int height)
@@ -360,17 +348,10 @@ std::vector<wxWindow*> MyPlateCanvas::TextFields() const
             m_camHeightText, m_multiText,     m_gammaText, m_distanceText, m_commentText, m_previewText};
 }
 
-void MyPlateCanvas::QueueCommand(int id)
-{
-    auto* command = new wxCommandEvent(wxEVT_BUTTON, id);
-    command->SetEventObject(this);
-    GetEventHandler()->QueueEvent(command);
-}
-
 void MyPlateCanvas::PlateAdded()
 {
     m_thumbBitmaps.emplace_back();
-    QueueCommand(ID_PLATES_CHANGED);
+    QueueCommand(*this, ID_PLATES_CHANGED);
     if (GetHandle())
         UpdateVirtualSize();
 }
@@ -401,7 +382,7 @@ void MyPlateCanvas::PlateDeleted(int index)
             if (slider)
                 slider->Hide();
     }
-    QueueCommand(ID_PLATES_CHANGED);
+    QueueCommand(*this, ID_PLATES_CHANGED);
     if (GetHandle())
     {
         UpdateVirtualSize();
@@ -418,7 +399,7 @@ void MyPlateCanvas::PlatesCleared()
 
 void MyPlateCanvas::PlateTextSet()
 {
-    QueueCommand(ID_PLATES_CHANGED);
+    QueueCommand(*this, ID_PLATES_CHANGED);
 }
 
 void MyPlateCanvas::LoadPlateThumb(const wxString& name)
@@ -429,7 +410,7 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
     plateThumb[i] = name;
     const wxString path = JoinPath(m_imageFolder, name);
     m_thumbBitmaps[i] = m_thumbCache.Get(path, [&path] { return LoadPlateThumbnail(path, kThumbnailSide); });
-    QueueCommand(ID_PLATES_CHANGED);
+    QueueCommand(*this, ID_PLATES_CHANGED);
 }
 
 wxString ChoosePlateFileWithDialog(wxWindow* parent, const wxString& title)
@@ -444,7 +425,7 @@ void MyPlateCanvas::OnFileText(wxCommandEvent& event)
     if (!IsPlate(m_selectedPlate))
         return;
     plateFile[static_cast<size_t>(m_selectedPlate)] = event.GetString();
-    QueueCommand(ID_PLATES_CHANGED);
+    QueueCommand(*this, ID_PLATES_CHANGED);
 }
 
 void MyPlateCanvas::OnThumbText(wxCommandEvent& event)
@@ -452,7 +433,7 @@ void MyPlateCanvas::OnThumbText(wxCommandEvent& event)
     if (!IsPlate(m_selectedPlate))
         return;
     plateThumb[static_cast<size_t>(m_selectedPlate)] = event.GetString();
-    QueueCommand(ID_PLATES_CHANGED);
+    QueueCommand(*this, ID_PLATES_CHANGED);
 }
 
 void MyPlateCanvas::OnPreviewText(wxCommandEvent& event)
@@ -554,17 +535,17 @@ void MyPlateCanvas::OnDistanceText(wxCommandEvent& event)
 
 void MyPlateCanvas::OnImportButton(wxCommandEvent&)
 {
-    QueueCommand(ID_IMPORT_PLATE);
+    QueueCommand(*this, ID_IMPORT_PLATE);
 }
 
 void MyPlateCanvas::OnApplyToMapsButton(wxCommandEvent&)
 {
-    QueueCommand(ID_PLATE_APPLY_TO_MAPS);
+    QueueCommand(*this, ID_PLATE_APPLY_TO_MAPS);
 }
 
 void MyPlateCanvas::OnApplyToPlateButton(wxCommandEvent&)
 {
-    QueueCommand(ID_PLATE_APPLY_TO_PLATE);
+    QueueCommand(*this, ID_PLATE_APPLY_TO_PLATE);
 }
 
 void MyPlateCanvas::OnLoadThumb(wxCommandEvent&)
@@ -682,7 +663,7 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
                 int startY = 0;
                 GetViewStart(&startX, &startY);
                 Scroll(startX, (m_plateCount - 1) * m_rowHeight / 10);
-                QueueCommand(ID_PLATE_ADDED);
+                QueueCommand(*this, ID_PLATE_ADDED);
             }
             ::PassEventToParent(event);
             return;
@@ -697,13 +678,13 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
     case PlateListArea::Delete:
         DeletePlate(m_selectedPlate);
         Refresh();
-        QueueCommand(ID_LIGHTS_CHANGED);
+        QueueCommand(*this, ID_LIGHTS_CHANGED);
         break;
     case PlateListArea::Refresh:
-        QueueCommand(ID_REFRESH_PANEL);
+        QueueCommand(*this, ID_REFRESH_PANEL);
         break;
     case PlateListArea::Move:
-        QueueCommand(ID_SUN_PLACE);
+        QueueCommand(*this, ID_SUN_PLACE);
         break;
     default:
         break;
@@ -720,7 +701,7 @@ void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap
     dc.SetPen(wxPen(colours.CE1bg));
     dc.SetBrush(wxBrush(colours.CE1bg));
     dc.DrawRoundedRectangle(0, addY, width - 20, 22, 5);
-    DrawMasked(dc, bitmaps.llbuttonoff, 10, addY);
+    DrawPicture(dc, bitmaps.llbuttonoff, 10, addY, true);
     dc.SetTextForeground(colours.Cfg);
     dc.DrawText("Add BGPlate", width - 120, addY + 4);
 
@@ -759,19 +740,19 @@ void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap
         dc.SetPen(wxPen(colours.CE1bg));
         dc.SetBrush(wxBrush(colours.CE1bg));
         dc.DrawRoundedRectangle(0, y0, width - 20, kPlateRowHeight - 3, 5);
-        DrawMasked(dc, bitmaps.llbuttonoff, 10, y0);
-        DrawMasked(dc, plate == movingPlate ? bitmaps.plate_move_mo : bitmaps.plate_move, 125, y0);
+        DrawPicture(dc, bitmaps.llbuttonoff, 10, y0, true);
+        DrawPicture(dc, plate == movingPlate ? bitmaps.plate_move_mo : bitmaps.plate_move, 125, y0, true);
         dc.SetPen(wxPen(colours.Cinputbg));
         dc.SetBrush(wxBrush(colours.Cinputbg));
         dc.DrawRoundedRectangle(12, y0 + 159, 120, 20, 5);
         dc.DrawRoundedRectangle(12, y0 + 181, 120, 20, 5);
-        DrawMasked(dc, bitmaps.setbutton, 20, y0 + 161, false);
-        DrawMasked(dc, bitmaps.setbutton, 20, y0 + 183, false);
+        DrawPicture(dc, bitmaps.setbutton, 20, y0 + 161, false);
+        DrawPicture(dc, bitmaps.setbutton, 20, y0 + 183, false);
         dc.SetPen(wxPen(colours.Cfg));
         dc.SetBrush(wxBrush(colours.CE1bg));
         dc.DrawRectangle(12, y0 + 25, 128, 128);
         if (i < thumbs.size())
-            DrawMasked(dc, thumbs[i], 12, y0 + 25);
+            DrawPicture(dc, thumbs[i], 12, y0 + 25, true);
         dc.SetTextForeground(colours.Cfg);
         dc.DrawText("Apply to Maps", 36, y0 + 162);
         dc.DrawText("Apply to Plate", 36, y0 + 184);
@@ -785,9 +766,9 @@ void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap
             sliderLine(kPlateSliderRows[line], i, y0);
         box(geometry.ButtonX(), y0 + 25, 15);
         box(geometry.ButtonX(), y0 + 42, 15);
-        DrawMasked(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 25, false);
-        DrawMasked(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 42);
-        DrawMasked(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 59);
+        DrawPicture(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 25, false);
+        DrawPicture(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 42, true);
+        DrawPicture(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 59, true);
         for (int line = 5; line < kPlateSliderRowCount; ++line)
             sliderLine(kPlateSliderRows[line], i, y0);
         number(FormatCInt(plates.plateWidth[i]), y0 + 229);

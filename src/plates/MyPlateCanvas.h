@@ -149,7 +149,6 @@ private:
     void PlaceInRow(wxWindow* control, int x, int row, int rowOffset);
     void FillEditor(wxWindow* control, int plate);
     void SelectPlate(int plate);
-    void QueueCommand(int id);
     // A number field's text into the selected plate; false when no plate is selected or the text is not a
     // number in full.
     bool StoreNumber(wxCommandEvent& event, std::vector<double>& values, double* stored);

@@ -19,6 +19,7 @@
 #include "plates/PlateImportRules.h"
 #include "skin/DisplayBitmapWx.h"
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 
 wxBEGIN_EVENT_TABLE(MyPlateImportDialog, wxDialog)
     EVT_BUTTON(ID_PLATE_IMPORT_CLOSE, MyPlateImportDialog::OnClose)
@@ -38,11 +39,6 @@ wxBEGIN_EVENT_TABLE(MyPlateImportDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-wxFont DialogFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
-}
 
 const wxColour kFormatHoverColour(240, 150, 20);
 const wxColour kFovBarColour(60, 110, 60);
@@ -118,7 +114,7 @@ MyPlateImportDialog::~MyPlateImportDialog() = default;
 wxStaticText* MyPlateImportDialog::AddLabel(const wxString& text, const wxPoint& pos, const wxSize& size)
 {
     auto* label = new wxStaticText(this, wxID_ANY, text, pos, size, wxBORDER_NONE, "staticText");
-    label->SetFont(DialogFont());
+    label->SetFont(SkinFont(kSkinLabelPoints));
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
     // Measured in its own font: until the dialog is on screen the toolkit would measure the default one.
@@ -131,7 +127,7 @@ wxTextCtrl* MyPlateImportDialog::AddField(wxWindowID id, const wxString& value, 
                                           const wxSize& size, long extraStyle)
 {
     auto* field = new wxTextCtrl(this, id, value, pos, size, wxBORDER_NONE | extraStyle, wxDefaultValidator, "text");
-    field->SetFont(DialogFont());
+    field->SetFont(SkinFont(kSkinLabelPoints));
     field->SetForegroundColour(g_skinColours.Cinputfg);
     field->SetBackgroundColour(g_skinColours.Cinputbg);
     return field;

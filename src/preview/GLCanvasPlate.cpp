@@ -6,6 +6,7 @@
 
 #include <wx/dcclient.h>
 
+#include "controls/EventPassing.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "preview/PlateViewMath.h"
@@ -135,37 +136,7 @@ void GLCanvasPlate::Render()
         m_glReady = true;
     }
     PerformQueuedUploads();
-    glViewport(0, 0, m_canvasWidth, m_canvasHeight);
-
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    ClampPan();
-    const double h = 1.0 / m_zoom;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-h, h, -h, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glTranslatef(m_panX, m_panY, 0.0f);
-
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, m_hasBackground == 1 ? m_textures[0] : 0);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glEnd();
+    DrawZoomPanBackground(*this, m_hasBackground == 1 ? m_textures[0] : 0);
 
     const int entries = static_cast<int>(glPlateU.size());
     for (int i = 0; i < entries; ++i)
@@ -260,9 +231,5 @@ void GLCanvasPlate::OnMouse(wxMouseEvent& event)
     if (event.LeftUp() && inside)
         changed = MoveActive(x, y) || changed;
     if (changed)
-    {
-        auto* command = new wxCommandEvent(wxEVT_BUTTON, ID_PLATE_VIEW_CHANGED);
-        command->SetEventObject(this);
-        GetEventHandler()->QueueEvent(command);
-    }
+        QueueCommand(*this, ID_PLATE_VIEW_CHANGED);
 }

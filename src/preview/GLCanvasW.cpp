@@ -67,36 +67,7 @@ void GLCanvasW::Render()
         InitGL();
         m_glReady = true;
     }
-    glViewport(0, 0, m_canvasWidth, m_canvasHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    ClampPan();
-    const double h = 1.0 / m_zoom;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-h, h, -h, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glTranslatef(m_panX, m_panY, 0.0f);
-
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glEnd();
+    DrawZoomPanBackground(*this, m_texture);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     DrawDot(m_pickX, m_pickY);

@@ -30,12 +30,7 @@ void GLOrbitCanvas::SetUpView(double farPlane)
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, farPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    ClearFrame();
     glRotatef(m_pitch - 90.0f, 1.0f, 0.0f, 0.0f);
     glRotatef(m_yaw, 0.0f, 0.0f, 1.0f);
 }

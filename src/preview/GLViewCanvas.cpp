@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "controls/EventPassing.h"
+#include "preview/ZoomPanState.h"
 
 static_assert(sizeof(GLuint) == sizeof(unsigned int), "texture names are kept as unsigned int");
 
@@ -83,6 +84,45 @@ void GLViewCanvas::ReplaceTexture(unsigned int& texture, int width, int height,
     else
         UploadTexels(texture, width, height, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLViewCanvas::ClearFrame()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+}
+
+void GLViewCanvas::DrawZoomPanBackground(ZoomPanState& view, unsigned int texture)
+{
+    glViewport(0, 0, view.m_canvasWidth, view.m_canvasHeight);
+    ClearFrame();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    view.ClampPan();
+    const double h = 1.0 / view.m_zoom;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-h, h, -h, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(view.m_panX, view.m_panY, 0.0f);
+
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glEnd();
 }
 
 void GLViewCanvas::OnEraseBackground(wxEraseEvent& event)

@@ -9,6 +9,8 @@
 
 #include <wx/glcanvas.h>
 
+struct ZoomPanState;
+
 class GLViewCanvas : public wxGLCanvas
 {
 public:
@@ -30,6 +32,16 @@ protected:
     static void UploadTexels(unsigned int texture, int width, int height, const std::uint8_t* texels);
     // Replaces `texture` (0: none yet) by a new texture of the texels; with a current context only.
     static void ReplaceTexture(unsigned int& texture, int width, int height, const std::vector<std::uint8_t>& texels);
+
+    // Clears colour and depth to transparent black and leaves the model-view matrix current and reset, with
+    // smoothly shaded texturing on: the start of every view's frame (the projection matrix is left as it is).
+    static void ClearFrame();
+
+    // Starts a frame of a flat view that zooms and pans (the world map, the plate view): the viewport of the view's
+    // canvas size, a clear to transparent black, blending by alpha, the projection of its zoom and pan (the pan
+    // first held inside the picture), and the picture's square drawn over it all in white with `texture` bound
+    // (0: untextured), which stays bound.
+    static void DrawZoomPanBackground(ZoomPanState& view, unsigned int texture);
 
     // Erase handler of the views: nothing to erase.
     void OnEraseBackground(wxEraseEvent& event);

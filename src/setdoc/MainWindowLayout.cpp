@@ -22,7 +22,11 @@ MainWindowLayout LayoutMainWindow(int width, int height)
     layout.lightTitle = {columnX, 170};
     layout.generateLights = {w - 140, 170};
     layout.sunIntensity = {valueX, 172};
-    layout.lightList = {columnX, 200, 180, h - 250};
+    // The list leaves a row at its foot for the sun's switches, which it would cover anywhere inside it.
+    layout.lightList = {columnX, 200, 180, h - 280};
+    const int switchTop = layout.lightList.y + layout.lightList.height + 4;
+    layout.sunSwitch = {columnX + 10, switchTop};
+    layout.placeSwitch = {columnX + 58, switchTop};
     layout.plateList = {120, 350, 450, h - 400};
     const int histogramX = 401;
     layout.histogram = {histogramX, 418, std::min(kHistogramLevels, columnX - 5 - histogramX), 110};

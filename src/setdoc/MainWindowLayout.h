@@ -38,6 +38,8 @@ struct MainWindowLayout
     LayoutPoint generateLights;
     LayoutPoint sunIntensity;
     LayoutRect lightList;
+    LayoutPoint sunSwitch;  // the sun on/off switch and the sun's placing switch, side by side below the light list
+    LayoutPoint placeSwitch;
     LayoutRect plateList;
     // Beside the map page's fields, up to the right-hand column: a narrow window draws its levels closer together.
     LayoutRect histogram;

@@ -31,17 +31,14 @@ struct DecodedImage
 
 // Opens and decodes an image file, its type taken from the contents.
 DecodedImage DecodeImageFile(const wxString& path);
-// Decodes several image files side by side, one task per file (the library decodes separate bitmaps safely),
-// each result as DecodeImageFile gives it, in the order of the paths. The observer hears of every path on the
-// calling thread before the work starts.
-std::vector<DecodedImage> DecodeImageFiles(const std::vector<wxString>& paths);
 // Told the path of every file DecodeImageFile opens; empty unless a test counts the decodes.
 extern std::function<void(const wxString& path)> g_imageDecodeObserver;
 
 
-// Statistics of a float RGB image (see MapStatistics). Sums run in double over row blocks that are combined in
-// row order, so the result does not depend on the number of threads.
-MapStatistics ComputeMapStatistics(FIBITMAP* floatRgb);
+// Statistics of an image read as float RGB (see MapStatistics); all zero for an image that cannot be read so.
+// Sums run in double over row blocks that are combined in row order, so the result does not depend on the number
+// of threads.
+MapStatistics ComputeMapStatistics(FIBITMAP* image);
 
 // Everything a map page needs from one decoded image.
 struct MapPictures
@@ -53,9 +50,30 @@ struct MapPictures
     FreeImagePtr floatCopy;   // float RGB at the preview's size, the source of the map tools
 };
 
-// Fills `pictures` from a decoded image of any type. A float RGB input is read in place; other types are
-// converted once. False (and `pictures` untouched) when the image cannot be converted or resampled.
+// Fills `pictures` from a decoded image of any type. Float RGB, float RGBA and 24- and 32-bit images are read in
+// place, a row at a time, with no full-size float copy; other types are converted once. The preview is the mean of
+// whole blocks of pixels (each pixel counts in exactly one). False (and `pictures` untouched) when the image cannot
+// be converted or resampled.
 bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures);
+
+// A file's decode and the toolkit-free pictures the main window makes of it, all made in the file's own task.
+struct LoadedImage
+{
+    DecodedImage decoded;
+    bool madePictures = false;  // true once thumbnail and pictures were tried
+    DisplayPixels thumbnail;    // the page button's thumbnail; empty unless it decoded
+    bool picturesOk = false;    // MakeMapPictures succeeded
+    MapPictures pictures;
+};
+
+// Makes the map pictures of a decoded file and its thumbnail (nothing for a file that did not decode) and marks
+// them made. The thumbnail is IconThumbnailPixels of the picture, or of the preview's float copy when the picture
+// is larger than its preview.
+void MakeLoadedPictures(LoadedImage& loaded);
+// Several image files, each decoded as DecodeImageFile gives it and its pictures made, in a task of its own (the
+// library decodes separate bitmaps safely), side by side, in the order of the paths. The observer hears of every
+// path on the calling thread before the work starts.
+std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths);
 
 // The image scaled to width x height with the Lanczos filter. An image several times larger is first averaged
 // down over whole blocks of pixels, in parallel over rows, to no less than four times the target size, so the

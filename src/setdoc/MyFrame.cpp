@@ -275,6 +275,8 @@ const ButtonRow kHistogramAndGeoButtons[] = {
      nullptr},
 };
 
+constexpr int kSunSwitchTop = 406;
+
 const ButtonRow kFileAndLightButtons[] = {
     {ID_LOAD_MAP_IMAGE, &SB::filebutton, &SB::filebutton_mo, 365, 350, 15, 15, &SC::Cinputfg, &SC::Cinputbg, true,
      &MyFrame::m_loadMapImageButton, nullptr},
@@ -286,12 +288,14 @@ const ButtonRow kFileAndLightButtons[] = {
      &MyFrame::m_loadObjectButton, nullptr},
     {ID_OBJECT_MAP, &SB::but_addobject, &SB::but_addobject_mo, 382, 503, 15, 15, &SC::Cinputfg, &SC::Cinputbg,
      false, &MyFrame::m_objectMapButton, nullptr},
-    {ID_SUN_ONOFF, &SB::llbuttonoff, &SB::llbuttonon, 620, 326, 22, 22, &SC::Cfg, &SC::Cbg, false, nullptr,
+    // The sun's two switches stand just below the light list (610, 200, 180 x 200), which would cover them
+    // anywhere inside it; the on/off switch is shown on every page, as the sun's tools are.
+    {ID_SUN_ONOFF, &SB::llbuttonoff, &SB::llbuttonon, 620, kSunSwitchTop, 22, 22, &SC::Cfg, &SC::Cbg, true, nullptr,
      &MyFrame::m_sunOnOffSwitch},
     {ID_GENERATE_LIGHTS, &SB::lbuttonauto, &SB::llbuttonauto, 720, 170, 22, 22, &SC::Cfg, &SC::Cbg, false,
      &MyFrame::m_generateLightsButton, nullptr},
     // Lit while placing: its "on" picture is the idle one.
-    {ID_SUN_PLACE, &SB::llbuttonmouseon, &SB::llbuttonmouseoff, 668, 326, 22, 22, &SC::Cfg, &SC::Cbg, true, nullptr,
+    {ID_SUN_PLACE, &SB::llbuttonmouseon, &SB::llbuttonmouseoff, 668, kSunSwitchTop, 22, 22, &SC::Cfg, &SC::Cbg, true, nullptr,
      &MyFrame::m_sunPlaceSwitch},
 };
 
@@ -677,8 +681,7 @@ void MyFrame::SunSwitchOff()
 {
     if (!m_sunOnOffSwitch)
         return;
-    m_sunOnOffSwitch->m_latched = 0;
-    m_sunOnOffSwitch->Refresh();
+    m_sunOnOffSwitch->SetLit(false);
 }
 
 wxBitmap MyFrame::BlankPageThumbnail()

@@ -119,8 +119,8 @@ public:
     wxString m_lastLoadFailure;
     // The loader's reasons for the set's images that did not load while the set was read.
     std::vector<wxString> m_setLoadFailures;
-    // Decodes the files side by side; the loads that follow take these decodes instead of reading the files.
-    // What no load took is let go by DropDecodesAhead.
+    // Decodes the files side by side and makes their pictures; the loads that follow take these instead of
+    // reading the files. What no load took is let go by DropDecodesAhead.
     void DecodeAhead(const std::vector<wxString>& paths);
     void DropDecodesAhead();
 
@@ -408,11 +408,11 @@ private:
     void OnPlateApplyToPlate(wxCommandEvent& event);
     void OnImportPlate(wxCommandEvent& event);
 
-    DecodedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
-    // Decodes made side by side ahead of the loads that take them, by path.
-    std::vector<DecodedImage> m_decodedAhead;
-    // The decode of a file: one made ahead when there is one, else a fresh one.
-    DecodedImage TakeDecode(const wxString& path);
+    LoadedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
+    // Decodes made side by side ahead of the loads that take them, with their pictures, by path.
+    std::vector<LoadedImage> m_decodedAhead;
+    // The decode of a file: one made ahead when there is one (its pictures made), else a fresh one (none made).
+    LoadedImage TakeDecode(const wxString& path);
     // The background's full-size decode, kept while its file is the background so that Make Preview does not read
     // the file again.
     DecodedImage m_backgroundDecode;

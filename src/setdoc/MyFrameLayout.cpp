@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
+#include "controls/ApplySwitchButton.h"
 #include "controls/MyHistoFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
@@ -31,7 +32,7 @@ void Place(wxWindow* window, const LayoutRect& rect)
 void MyFrame::OnSize(wxSizeEvent& event)
 {
     // Size events can come while the frame is still being built.
-    if (!m_colourBar || !m_lightCanvas || !m_plateCanvas || !m_histogram)
+    if (!m_colourBar || !m_lightCanvas || !m_plateCanvas || !m_histogram || !m_sunOnOffSwitch || !m_sunPlaceSwitch)
         return;
     const MainWindowLayout layout = LayoutMainWindow(event.GetSize().x, event.GetSize().y);
 
@@ -50,6 +51,8 @@ void MyFrame::OnSize(wxSizeEvent& event)
     // Each list puts its editors back on the selected row at its next paint.
     m_lightCanvas->m_relayoutEditors = 1;
     Place(m_lightCanvas, layout.lightList);
+    MoveTo(m_sunOnOffSwitch, layout.sunSwitch);
+    MoveTo(m_sunPlaceSwitch, layout.placeSwitch);
     m_plateCanvas->m_relayoutPending = 1;
     Place(m_plateCanvas, layout.plateList);
     Place(m_histogram, layout.histogram);

@@ -39,14 +39,6 @@ void HideLightEditors(MyLightCanvas& lights)
             editor->Hide();
 }
 
-// A switch shows its second picture while latched and lit.
-void SetSwitchLit(ApplySwitchButton& button, bool lit)
-{
-    button.m_latched = lit ? 1 : 0;
-    button.m_hover = lit ? 1 : 0;
-    button.Refresh();
-}
-
 }  // namespace
 
 void MyFrame::DrawSunSwatch()
@@ -83,7 +75,7 @@ void MyFrame::OnAddLights(wxCommandEvent&)
 void MyFrame::OnSunOnOff(wxCommandEvent&)
 {
     m_sunOn = m_sunOn != 0 ? 0 : 1;
-    SetSwitchLit(*m_sunOnOffSwitch, m_sunOn == 1);
+    m_sunOnOffSwitch->SetLit(m_sunOn == 1);
     RefreshPanel();
 }
 
@@ -115,7 +107,7 @@ void MyFrame::OnSunPlace(wxCommandEvent&)
     preview.m_clickY = static_cast<float>(size.y * m_sunV);
     preview.m_clickMode = 1;
     m_placingMode = 1;
-    SetSwitchLit(*m_sunPlaceSwitch, true);
+    m_sunPlaceSwitch->SetLit(true);
     if (m_applyToLightBox->m_state != 1)
         preview.m_clickState = 0.0;
 }
@@ -127,7 +119,7 @@ void MyFrame::StopSunPlacing()
     m_placingMode = 0;
     m_lightCanvas->m_placingOn = 0;
     m_lightCanvas->Refresh();
-    SetSwitchLit(*m_sunPlaceSwitch, false);
+    m_sunPlaceSwitch->SetLit(false);
 
     const SunStop stop =
         SunStopPosition(m_currentMap, preview.m_clickMode, preview.m_clickX, preview.m_clickY, size.x, size.y);
@@ -161,7 +153,7 @@ void MyFrame::ResetPlacing()
     m_bigPreview->m_clickMode = 0;
     m_lightCanvas->m_placingOn = 0;
     m_lightCanvas->m_placingLight = -1;
-    SetSwitchLit(*m_sunPlaceSwitch, false);
+    m_sunPlaceSwitch->SetLit(false);
     m_lightCanvas->Refresh();
 }
 
@@ -230,7 +222,7 @@ void MyFrame::OnPickLight(wxMouseEvent& event)
         if (m_sunOn == 1)
         {
             preview.m_markersHidden = 0;
-            m_sunOnOffSwitch->m_latched = 1;
+            m_sunOnOffSwitch->SetLit(true);
         }
     }
     if (step.follow)

@@ -10,40 +10,45 @@
 #include "controls/MyHistoFrame.h"
 #include "imaging/ImageFile.h"
 #include "setdoc/MapImages.h"
+#include "setdoc/MapPages.h"
 #include "setdoc/MyFrame.h"
 
 bool MyFrame::LoadIconThumb(const wxString& path)
 {
     // An earlier decode that no map load took is let go before a new file is read.
-    m_iconDecode = DecodedImage();
+    m_iconDecode = LoadedImage();
     m_previewImage = wxImage(kDisplayThumbnailSide, kDisplayThumbnailSide, true);
     LastImagePath = path;
-    DecodedImage decoded = TakeDecode(path);
-    m_lastLoadFailure = decoded.failure;
-    if (decoded.result == DecodeResult::NotRecognised)
+    LoadedImage loaded = TakeDecode(path);
+    m_lastLoadFailure = loaded.decoded.failure;
+    if (loaded.decoded.result == DecodeResult::NotRecognised)
         return false;
-    if (decoded.result == DecodeResult::Decoded)
-        m_previewImage = DisplayPixelsToImage(IconThumbnailPixels(decoded.image.get()));
+    if (!loaded.madePictures)
+        MakeLoadedPictures(loaded);
+    if (loaded.decoded.result == DecodeResult::Decoded)
+        m_previewImage = DisplayPixelsToImage(loaded.thumbnail);
     // The map of the same file usually follows at once; it takes this decode instead of reading the file again.
-    m_iconDecode = std::move(decoded);
+    m_iconDecode = std::move(loaded);
     return true;
 }
 
 bool MyFrame::LoadMapImage(const wxString& path, int kind)
 {
     LastImagePath = path;
-    DecodedImage decoded = m_iconDecode.path == path ? std::move(m_iconDecode) : TakeDecode(path);
-    m_iconDecode = DecodedImage();
-    if (decoded.result != DecodeResult::Decoded)
+    LoadedImage loaded = m_iconDecode.decoded.path == path ? std::move(m_iconDecode) : TakeDecode(path);
+    m_iconDecode = LoadedImage();
+    if (loaded.decoded.result != DecodeResult::Decoded)
         return false;
 
-    MapPictures pictures;
-    if (!MakeMapPictures(decoded.image.get(), pictures))
+    if (!loaded.madePictures)
+        MakeLoadedPictures(loaded);
+    if (!loaded.picturesOk)
         return false;
+    MapPictures& pictures = loaded.pictures;
     // Only the background's full-size image is needed past this point: Make Preview scales it.
     if (kind == MAP_BACKGROUND)
-        m_backgroundDecode = std::move(decoded);
-    decoded = DecodedImage();
+        m_backgroundDecode = std::move(loaded.decoded);
+    loaded.decoded = DecodedImage();
 
     m_loadedWidth = pictures.width;
     m_loadedHeight = pictures.height;
@@ -70,16 +75,18 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
     return true;
 }
 
-DecodedImage MyFrame::TakeDecode(const wxString& path)
+LoadedImage MyFrame::TakeDecode(const wxString& path)
 {
-    for (DecodedImage& ahead : m_decodedAhead)
-        if (ahead.path == path && !ahead.path.empty())
+    for (LoadedImage& ahead : m_decodedAhead)
+        if (ahead.decoded.path == path && !ahead.decoded.path.empty())
         {
-            DecodedImage taken = std::move(ahead);
-            ahead = DecodedImage();
+            LoadedImage taken = std::move(ahead);
+            ahead = LoadedImage();
             return taken;
         }
-    return DecodeImageFile(path);
+    LoadedImage fresh;
+    fresh.decoded = DecodeImageFile(path);
+    return fresh;
 }
 
 void MyFrame::DecodeAhead(const std::vector<wxString>& paths)
@@ -88,49 +95,40 @@ void MyFrame::DecodeAhead(const std::vector<wxString>& paths)
     for (const wxString& path : paths)
         if (!path.empty() && std::find(distinct.begin(), distinct.end(), path) == distinct.end())
             distinct.push_back(path);
-    m_decodedAhead = DecodeImageFiles(distinct);
+    m_decodedAhead = LoadImageFiles(distinct);
 }
 
 void MyFrame::DropDecodesAhead()
 {
-    std::vector<DecodedImage>().swap(m_decodedAhead);
+    std::vector<LoadedImage>().swap(m_decodedAhead);
 }
 
-namespace {
-
-// Where each page keeps the pictures of its image file.
-struct PagePictureSlots
-{
-    wxBitmap MyFrame::*thumb;
-    wxBitmapButton* MyFrame::*button;
-    wxBitmap MyFrame::*display;
+const MapPage kMapPages[4] = {
+    {MAP_ICON, nullptr, &ReadSet::iconNamed, &MyFrame::m_iconThumb, &MyFrame::m_iconButton, &MyFrame::m_iconDisplay},
+    {MAP_BACKGROUND, &SetDocument::m_background, &ReadSet::backgroundNamed, &MyFrame::m_bgThumb, &MyFrame::m_bgButton,
+     &MyFrame::m_backgroundDisplay},
+    {MAP_ENVIRONMENT, &SetDocument::m_environment, &ReadSet::environmentNamed, &MyFrame::m_envThumb,
+     &MyFrame::m_envButton, &MyFrame::m_environmentDisplay},
+    {MAP_REFLECTION, &SetDocument::m_reflection, &ReadSet::reflectionNamed, &MyFrame::m_refThumb,
+     &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
 };
-
-const PagePictureSlots kPagePictureSlots[] = {
-    {&MyFrame::m_iconThumb, &MyFrame::m_iconButton, &MyFrame::m_iconDisplay},
-    {&MyFrame::m_bgThumb, &MyFrame::m_bgButton, &MyFrame::m_backgroundDisplay},
-    {&MyFrame::m_envThumb, &MyFrame::m_envButton, &MyFrame::m_environmentDisplay},
-    {&MyFrame::m_refThumb, &MyFrame::m_refButton, &MyFrame::m_reflectionDisplay},
-};
-
-}  // namespace
 
 MyFrame::PagePictures MyFrame::LoadPagePictures(const wxString& path, int kind)
 {
     PagePictures found;
     if (kind < MAP_ICON || kind > MAP_REFLECTION)
         return found;
-    const PagePictureSlots& slots = kPagePictureSlots[kind];
+    const MapPage& page = kMapPages[kind];
     found.thumbnail = LoadIconThumb(path);
     if (found.thumbnail)
     {
-        this->*slots.thumb = wxBitmap(m_previewImage);
-        (this->*slots.button)->SetBitmapLabel(this->*slots.thumb);
+        this->*page.thumb = wxBitmap(m_previewImage);
+        (this->*page.button)->SetBitmapLabel(this->*page.thumb);
     }
     m_previewImage.Destroy();
     found.picture = found.thumbnail && LoadMapImage(path, kind);
     if (found.picture)
-        this->*slots.display = wxBitmap(m_previewImage);
+        this->*page.display = wxBitmap(m_previewImage);
     m_previewImage.Destroy();
     return found;
 }

@@ -94,13 +94,6 @@ void MyFrame::OnPanelChanged(wxCommandEvent& /*event*/)
 
 void MyFrame::OnSelectCollection(wxCommandEvent& /*event*/)
 {
-    const int s = m_collectionPopup->m_selection;
-    if (s < 0 || s >= static_cast<int>(CollectionFolders.size()))
-        return;
-    const wxString& chosen = CollectionFolders[static_cast<size_t>(s)];
-    if (chosen == CurrentCollectionFolder)
-        return;
-    CurrentCollectionFolder = chosen;
     // The next browser's drop-down then names the collection it lists.
-    CollectionIndex = s;
+    ChooseCollection(m_collectionPopup->m_selection);
 }

@@ -2,6 +2,7 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinFonts.h"
 #include "setdoc/MyFrame.h"
 
 // The frame's own surface: the left band with its grey edge, the rule above the editing panel and the captions
@@ -28,7 +29,7 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
     dc.DrawLine(100, 300, w - 200, 300);
 
     dc.SetPen(wxPen(g_skinColours.CE1fg, 1));
-    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+    dc.SetFont(SkinFont(kSkinLabelPoints));
     dc.SetTextForeground(g_skinColours.CE1fg);
     dc.SetTextBackground(g_skinColours.CE1bg);
     static const struct

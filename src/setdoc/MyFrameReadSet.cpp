@@ -14,24 +14,12 @@
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/BusyWork.h"
+#include "setdoc/MapPages.h"
 #include "setdoc/MyFrame.h"
 #include "document/SetFileReader.h"
 #include "setdoc/PanelRefreshRules.h"
 
 namespace {
-
-struct MapPage
-{
-    int kind;
-    MapSlot SetDocument::*slot;
-    bool ReadSet::*named;
-};
-
-const MapPage kMapPages[] = {
-    {MAP_BACKGROUND, &SetDocument::m_background, &ReadSet::backgroundNamed},
-    {MAP_ENVIRONMENT, &SetDocument::m_environment, &ReadSet::environmentNamed},
-    {MAP_REFLECTION, &SetDocument::m_reflection, &ReadSet::reflectionNamed},
-};
 
 // A plate's number as the list keeps it and, where the view draws with it, as the view's entry keeps it.
 struct PlateNumberSetter
@@ -195,8 +183,7 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
     if (set.sunOn == 1)
     {
         m_sunOn = 1;
-        m_sunOnOffSwitch->m_latched = 1;
-        m_sunOnOffSwitch->Refresh();
+        m_sunOnOffSwitch->SetLit(true);
     }
 
     for (const ReadPlate& plate : set.plates)
@@ -247,7 +234,7 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
     if (set.previewNamed && !m_header.previewFile.empty())
         files.push_back(JoinPath(m_imageFolder, m_header.previewFile));
     for (const MapPage& page : kMapPages)
-        if ((set.*page.named) && !(this->*page.slot).file.empty())
+        if (page.slot && (set.*page.named) && !(this->*page.slot).file.empty())
             files.push_back(JoinPath(m_imageFolder, (this->*page.slot).file));
     DecodeAhead(files);
 
@@ -286,6 +273,8 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
 
     for (const MapPage& page : kMapPages)
     {
+        if (!page.slot)
+            continue;  // the icon was loaded above, from its header field
         MapSlot& map = this->*page.slot;
         m_loadedWidth = 0;
         m_loadedHeight = 0;

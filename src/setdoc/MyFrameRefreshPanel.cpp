@@ -325,7 +325,7 @@ void MyFrame::RefreshPanel()
 
     if (m_sunOn == 1)
     {
-        m_sunOnOffSwitch->m_latched = 1;
+        m_sunOnOffSwitch->SetLit(true);
         DrawSunSwatch();
         if (m_placingMode == 0)
         {

@@ -76,12 +76,10 @@ PanelVisibility PanelVisibilityFor(const PanelFacts& facts)
     // "Apply to Light" moves the sun with the map shifts, which the plates page has none of.
     if (!plates)
         Then(applyToLight, lightTools);
-    Visibility placeSwitch = Visibility::Unchanged;
+    // Shown again when the sun comes back on: hidden once, the placing switch could otherwise never be reached.
+    const Visibility placeSwitch = ShownIf(facts.sunOn == 1);
     if (facts.sunOn != 1)
-    {
-        placeSwitch = Visibility::Hidden;
         Then(applyToLight, Visibility::Hidden);
-    }
     set(PanelGroup::ApplyToLight, applyToLight);
     set(PanelGroup::LightTools, lightTools);
     set(PanelGroup::PlaceSwitch, placeSwitch);

@@ -58,6 +58,18 @@ AppSettingsBlock DefaultAppSettings()
     return settings;
 }
 
+bool ChooseCollection(int index)
+{
+    if (index < 0 || index >= static_cast<int>(CollectionFolders.size()))
+        return false;
+    const wxString& chosen = CollectionFolders[static_cast<size_t>(index)];
+    if (chosen == CurrentCollectionFolder)
+        return false;
+    CurrentCollectionFolder = chosen;
+    CollectionIndex = index;
+    return true;
+}
+
 void SetSettingsDefaults()
 {
     AppSettings = DefaultAppSettings();

@@ -65,5 +65,9 @@ extern wxString CurrentCollectionFolder;         // the collection in use: the f
 extern wxString PluginFolder;
 extern int CollectionIndex;  // not stored; start-up sets it to 0
 
+// Makes the collection at `index` of CollectionFolders the one in use, and the index the one the browser's
+// drop-down names; false, and nothing changed, for an index outside the list or the collection already in use.
+bool ChooseCollection(int index);
+
 // Gives AppSettings its defaults (start-up, before the settings file is read).
 void SetSettingsDefaults();

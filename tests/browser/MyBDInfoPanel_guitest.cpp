@@ -15,10 +15,14 @@
 #include "browser/InfoPanelCore.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyFullDiag.h"
+#include "controls/MyIcns.h"
+#include "preview/GLCanvas.h"
+#include "preview/MyGLDiag.h"
 #include "document/SetFileTestSupport.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "platform/WebLauncher.h"
+#include "support/GlReadback.h"
 
 namespace {
 
@@ -137,6 +141,24 @@ TEST_F(InfoPanel, APressFillsTextsAndPictureButtons)
     EXPECT_EQ(browser->authorText->GetLabelText(), " ");
 }
 
+// With a set chosen all six command icons stand in one row: each shows its whole caption, none covers another.
+TEST_F(InfoPanel, TheCommandIconsOfAChosenSetDoNotOverlap)
+{
+    PressRow(*browser, 0);
+    PumpFor(50);
+    MyIcns* const icons[] = {browser->newIcon,    browser->editIcon,         browser->duplicateIcon,
+                             browser->deleteIcon, browser->contentSheetIcon, browser->contactSheetIcon};
+    for (size_t a = 0; a < std::size(icons); ++a)
+    {
+        ASSERT_TRUE(icons[a]->IsShown()) << a;
+        EXPECT_LE(icons[a]->m_caption->GetRect().GetRight(), icons[a]->GetClientSize().x) << a;
+        for (size_t b = a + 1; b < std::size(icons); ++b)
+            EXPECT_FALSE(icons[a]->GetRect().Intersects(icons[b]->GetRect()))
+                << icons[a]->m_caption->GetLabelText() << " / " << icons[b]->m_caption->GetLabelText();
+    }
+    EXPECT_LE(browser->contactSheetIcon->GetRect().GetRight(), browser->GetClientSize().x);
+}
+
 TEST_F(InfoPanel, PicturesFitTheImageViewAndSaturate)
 {
     PressRow(*browser, 0);
@@ -240,6 +262,94 @@ TEST_F(InfoPanel, FlatViewerOpensTheMapShown)
     ClickId(*browser, ID_BD_VIEW_FLAT);
     EXPECT_EQ(answer.viewers, 1);
     EXPECT_FALSE(SharedFloatImage);
+}
+
+// Answers the sphere viewer: notes the map it was handed and, when asked, shows it and reads back the centre of
+// what it drew before closing it; otherwise it closes before its first paint.
+class SphereViewerAnswer : public wxModalDialogHook
+{
+public:
+    SphereViewerAnswer() { Register(); }
+    ~SphereViewerAnswer() override { Unregister(); }
+    int viewers = 0;
+    wxSize map;
+    bool paint = false;
+    std::optional<Rgb> centre;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* viewer = dynamic_cast<MyGLDiag*>(dialog);
+        if (!viewer)
+            return wxID_NONE;
+        ++viewers;
+        map = SharedFloatImage ? wxSize(static_cast<int>(FreeImage_GetWidth(SharedFloatImage.get())),
+                                        static_cast<int>(FreeImage_GetHeight(SharedFloatImage.get())))
+                               : wxSize();
+        if (paint)
+        {
+            viewer->Show();
+            if (WaitUntilOnScreen(viewer->m_view))
+            {
+                const wxSize size = viewer->m_view->GetClientSize();
+                viewer->m_view->Render();
+                centre = RenderedFrame(size.x, size.y).At(size.x / 2, size.y / 2);
+            }
+            viewer->Hide();
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The sphere viewer gets the shown map as a power-of-two square of 128 to 1024 texels, for its whole run only.
+TEST_F(InfoPanel, SphereViewerOpensTheMapShownAsASquareTexture)
+{
+    const wxString sizes = JoinPath(collection, "d_sizes");
+    MakeFolder(sizes);
+    WriteText(JoinPath(sizes, "d.vxl"), "[Header]\r\nName = \"Sizes\"\r\n[Background]\r\nBGfile = \"bg.png\"\r\n"
+                                        "BGmap = 1\r\n[Enviroment]\r\nEVfile = \"env.png\"\r\nEVmap = 1\r\n"
+                                        "[Reflection]\r\nREFfile = \"ref.pfm\"\r\nREFmap = 1\r\n");
+    WriteTwoColourPng(JoinPath(sizes, "bg.png"), 4000, 2000, *wxRED, *wxRED);
+    WriteTwoColourPng(JoinPath(sizes, "env.png"), 1024, 512, *wxRED, *wxRED);
+    WriteFloatImage(JoinPath(sizes, "ref.pfm"),
+                    MakeFloatImage(256, 128, [](int, int) { return FloatPixel{0.5f, 0.5f, 0.5f}; }).get(), FIF_PFM);
+    browser->ScanCollection();
+    PumpFor(50);
+
+    SphereViewerAnswer answer;
+    ClickId(*browser, ID_BD_VIEW_3D);  // nothing chosen
+    EXPECT_EQ(answer.viewers, 0);
+
+    PressRow(*browser, 3);
+    struct Case
+    {
+        int button;
+        int side;
+    };
+    const Case cases[] = {{ID_BD_BACKGROUND, 1024}, {ID_BD_ENVIRONMENT, 512}, {ID_BD_REFLECTION, 128}};
+    for (const Case& c : cases)
+    {
+        ClickId(*browser, c.button);
+        ClickId(*browser, ID_BD_VIEW_3D);
+        EXPECT_EQ(answer.map, wxSize(c.side, c.side)) << c.button;
+        EXPECT_FALSE(SharedFloatImage) << "emptied after a viewer closed before its first paint";
+    }
+    EXPECT_EQ(answer.viewers, 3);
+
+    // Shown and drawn: the one-colour map fills the middle of the sphere view.
+    answer.paint = true;
+    ClickId(*browser, ID_BD_VIEW_3D);
+    ASSERT_TRUE(answer.centre.has_value()) << "the viewer never came on screen";
+    EXPECT_EQ(answer.centre->r, 127);
+    EXPECT_EQ(answer.centre->g, 127);
+    EXPECT_EQ(answer.centre->b, 127);
+    EXPECT_FALSE(SharedFloatImage) << "emptied after a viewer that drew";
+
+    PressRow(*browser, 1);
+    ClickId(*browser, ID_BD_BACKGROUND);  // the file is missing
+    ClickId(*browser, ID_BD_VIEW_3D);
+    EXPECT_EQ(answer.viewers, 4);
 }
 
 class Sheets : public InfoPanel

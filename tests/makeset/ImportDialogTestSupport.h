@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,28 @@ public:
 
 private:
     AppSettingsBlock m_savedSettings;
+};
+
+// The collection the new sets go into, put back afterwards.
+class Collection
+{
+public:
+    explicit Collection(const wxString& folder)
+    {
+        m_saved = CollectionFolders;
+        m_savedIndex = CollectionIndex;
+        CollectionFolders = {folder};
+        CollectionIndex = 0;
+    }
+    ~Collection()
+    {
+        CollectionFolders = m_saved;
+        CollectionIndex = m_savedIndex;
+    }
+
+private:
+    std::vector<wxString> m_saved;
+    int m_savedIndex = 0;
 };
 
 // Stands for the user in the modal dialog: looks at it, may mark a set as made, and closes it.

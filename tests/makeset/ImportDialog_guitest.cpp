@@ -172,7 +172,9 @@ TEST_F(ImportDialogTest, EachPageButtonShowsItsPage)
                                                    &ImportDialog::m_hdrFormatChoice})
                 EXPECT_EQ((dialog->*format)->IsShown(), format == c.format) << c.page;
             if (c.format)
+            {
                 EXPECT_EQ((dialog->*c.format)->m_selection, c.formatIndex) << c.page;
+            }
             EXPECT_EQ(dialog->m_pagePreview->m_locked, c.locked ? 1 : 0) << c.page;
             EXPECT_EQ(dialog->m_iconPicture->IsShown(), c.iconShown) << c.page;
             EXPECT_EQ(dialog->m_exportCheck->m_state, c.exportOn ? 1 : 0) << c.page;
@@ -537,7 +539,9 @@ TEST_F(NewSetEntry, OnlyAMadeSetThatReadsBecomesTheCurrentSet)
             EXPECT_EQ(frame->m_header.name, "Made here");
         }
         if (c.made == 0)
+        {
             EXPECT_EQ(frame->m_header.name, "Before") << "nothing read";
+        }
     }
 }
 

@@ -1,6 +1,12 @@
 // Loading a map page from a file and exporting a page, with the file dialogs answered by the test.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <wx/dir.h>
+
 #include <wx/bmpbuttn.h>
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
@@ -18,6 +24,29 @@ namespace {
 using makeset::PanoramaFolder;
 using mainwindow::BuiltSkin;
 using mainwindow::Click;
+
+// Files can grow to `bytes` only while it stands: a write past it fails as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedSignal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedSignal)(int) = nullptr;
+};
 
 struct Asked
 {
@@ -99,6 +128,42 @@ TEST_F(ImportLoadExport, AJpegBecomesAnEightBitEnvironmentPageOfItsSize)
     EXPECT_EQ(dialog->m_environmentSteps.steps.size(), steps);
 }
 
+// The loaded page shows in its thumbnail and is what the new set's environment file holds, full range and size.
+TEST_F(ImportLoadExport, ALoadedJpegShowsInTheThumbnailAndBecomesTheSetsEnvironment)
+{
+    answer = files.temp.File("red.jpg");
+    FreeImagePtr jpeg(FreeImage_Allocate(60, 30, 24));
+    RGBQUAD red{};
+    red.rgbRed = 250;
+    FreeImage_FillBackground(jpeg.get(), &red);
+    ASSERT_TRUE(SaveImage(jpeg.get(), answer, FIF_JPEG));
+    SelectPage(PAGE_ENVIRONMENT);
+    Click(dialog->m_loadImageButton);
+    ASSERT_EQ(FreeImage_GetWidth(dialog->m_pageImages[PAGE_ENVIRONMENT].get()), 60u);
+    const wxImage thumb = dialog->m_environmentThumb.ConvertToImage();
+    ASSERT_TRUE(thumb.IsOk());
+    const int x = thumb.GetWidth() / 2, y = thumb.GetHeight() / 2;
+    EXPECT_GT(thumb.GetRed(x, y), 200);
+    EXPECT_LT(thumb.GetGreen(x, y), 40);
+    EXPECT_LT(thumb.GetBlue(x, y), 40);
+
+    const wxString collection = files.temp.Path() + "/coll";
+    wxMkdir(collection);
+    const makeset::Collection into(collection);
+    dialog->m_pageNameField->SetValue("env");
+    Click(dialog->m_makeSetButton);
+    ASSERT_EQ(dialog->m_newSetMade, 1) << (messages.empty() ? wxString() : messages[0]);
+    const wxString written = dialog->m_newSetFolder + "/env.hdr";
+    FreeImagePtr environment = LoadImageFile(written);
+    ASSERT_TRUE(environment) << written;
+    EXPECT_EQ(FreeImage_GetImageType(environment.get()), FIT_RGBF);
+    EXPECT_EQ(FreeImage_GetWidth(environment.get()), 60u);
+    EXPECT_EQ(FreeImage_GetHeight(environment.get()), 30u);
+    const auto* pixel = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(environment.get(), 15)) + 30;
+    EXPECT_GT(pixel->red, 0.5f) << "the loaded picture, not the panorama the dialog was opened with";
+    EXPECT_LT(pixel->green, 0.1f);
+}
+
 TEST_F(ImportLoadExport, FilesThatAreNoImageLeaveThePageQuickly)
 {
     const wxString text = files.temp.File("notes.txt");
@@ -156,6 +221,19 @@ TEST_F(ImportLoadExport, ACancelledOrFailedExportKeepsLastPathAndOldFile)
     Click(dialog->m_exportImageButton);
     EXPECT_EQ(LastImagePath, "before");
     EXPECT_EQ(messages.size(), 1u);
+
+    // A disk that fills up halfway through the new file: the one there before is left as it was.
+    answer = files.temp.File("old.hdr");
+    WriteFileBytes(answer, "the old file");
+    {
+        const FileSizeLimit full(64);
+        Click(dialog->m_exportImageButton);
+    }
+    EXPECT_EQ(ReadFileBytes(answer), "the old file");
+    EXPECT_EQ(LastImagePath, "before");
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(wxDir::FindFirst(files.temp.Path(), ".tessaro-*", wxDIR_FILES | wxDIR_HIDDEN), wxString())
+        << "no temporary left";
 }
 
 }  // namespace

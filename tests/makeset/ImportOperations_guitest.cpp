@@ -20,6 +20,7 @@
 
 namespace {
 
+using makeset::Collection;
 using makeset::ImportDialogAnswer;
 using makeset::PanoramaFolder;
 using makeset::SameImage;
@@ -39,28 +40,6 @@ void Press(ApplyButton* button, bool alt)
     button->m_altDown = alt ? 1 : 0;
     Click(button);
 }
-
-// The collection the new sets go into, put back afterwards.
-class Collection
-{
-public:
-    explicit Collection(const wxString& folder)
-    {
-        m_saved = CollectionFolders;
-        m_savedIndex = CollectionIndex;
-        CollectionFolders = {folder};
-        CollectionIndex = 0;
-    }
-    ~Collection()
-    {
-        CollectionFolders = m_saved;
-        CollectionIndex = m_savedIndex;
-    }
-
-private:
-    std::vector<wxString> m_saved;
-    int m_savedIndex = 0;
-};
 
 class ImportOperations : public ::testing::Test
 {

@@ -12,23 +12,11 @@
 #include "preview/GLCanvasPlate.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
+#include "support/GlReadback.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-// The X server maps a window some time after Show returns.
-bool WaitUntilOnScreen(wxWindow* window)
-{
-    wxStopWatch watch;
-    while (!window->IsShownOnScreen() && watch.Time() < 5000)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-    wxTheApp->Yield(true);
-    return window->IsShownOnScreen();
-}
 
 struct FrameWithPlateView
 {

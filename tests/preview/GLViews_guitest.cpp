@@ -18,57 +18,11 @@
 #include "preview/GLOBJCanvas.h"
 #include "preview/MyGLDiag.h"
 #include "skin/Skin.h"
+#include "support/GlReadback.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-bool WaitUntilOnScreen(wxWindow* window)
-{
-    wxStopWatch watch;
-    while (!window->IsShownOnScreen() && watch.Time() < 5000)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-    wxTheApp->Yield(true);
-    return window->IsShownOnScreen();
-}
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-// The frame just rendered, read from the back buffer before anything else draws; rows counted from the top.
-class Frame
-{
-public:
-    Frame(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 3)
-    {
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, m_pixels.data());
-    }
-    Rgb At(int x, int yFromTop) const
-    {
-        const size_t i = (size_t(m_height - 1 - yFromTop) * m_width + x) * 3;
-        return {m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
-    }
-    // Whether most pixels of the block pass the test: grid and cross lines run through the pictures.
-    bool Mostly(int x0, int y0, int size, const std::function<bool(const Rgb&)>& test) const
-    {
-        int hits = 0;
-        for (int y = y0; y < y0 + size; ++y)
-            for (int x = x0; x < x0 + size; ++x)
-                hits += test(At(x, y)) ? 1 : 0;
-        return hits * 2 > size * size;
-    }
-
-private:
-    int m_width, m_height;
-    std::vector<unsigned char> m_pixels;
-};
 
 bool IsRed(const Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 bool IsGreen(const Rgb& c) { return c.g > 200 && c.r < 60 && c.b < 60; }
@@ -131,7 +85,7 @@ TEST(GLCanvasW, DrawsTheMapInItsQuadrantsAndTheRedRimAroundThePick)
     view->Render();
     EXPECT_TRUE(view->m_glReady);
     EXPECT_FALSE(SharedFloatImage) << "the map leaves the slot at the first render";
-    const Frame frame(400, 400);
+    const RenderedFrame frame(400, 400);
     EXPECT_TRUE(frame.Mostly(20, 20, 40, IsRed));
     EXPECT_TRUE(frame.Mostly(340, 20, 40, IsGreen));
     EXPECT_TRUE(frame.Mostly(20, 340, 40, IsBlue));
@@ -151,7 +105,7 @@ TEST(GLCanvasW, DrawsTheMapInItsQuadrantsAndTheRedRimAroundThePick)
     view->m_panX = -0.5f;
     view->m_panY = -0.5f;
     view->Render();
-    const Frame zoomed(400, 400);
+    const RenderedFrame zoomed(400, 400);
     EXPECT_GT(zoomed.At(200 + 3, 200 + 6).r, 150);
     EXPECT_TRUE(IsGreen(zoomed.At(230, 230)));
 }
@@ -277,7 +231,7 @@ TEST(GLCanvas, SphereShowsTheMapWithTheExposureAndTurnsWithADrag)
     const wxSize size = view->GetClientSize();
     view->Render();
     {
-        const Frame frame(size.x, size.y);
+        const RenderedFrame frame(size.x, size.y);
         EXPECT_TRUE(frame.Mostly(size.x / 2 - 20, size.y / 2 - 20, 40, [](const Rgb& c) {
             return c.r == 127 && c.g == 127 && c.b == 127;
         }));
@@ -292,7 +246,7 @@ TEST(GLCanvas, SphereShowsTheMapWithTheExposureAndTurnsWithADrag)
     EXPECT_FALSE(view->m_glReady);
     view->Render();
     {
-        const Frame frame(size.x, size.y);
+        const RenderedFrame frame(size.x, size.y);
         EXPECT_TRUE(frame.Mostly(size.x / 2 - 20, size.y / 2 - 20, 40, [](const Rgb& c) {
             return c.r == 153 && c.g == 153 && c.b == 153;
         }));
@@ -326,7 +280,7 @@ TEST(GLOBJCanvas, DomeAboveGroundBelowAtEyeHeight)
     view->m_viewHeight = 1.7;
     ASSERT_TRUE(host.Show());
     view->Render();
-    const Frame frame(500, 250);
+    const RenderedFrame frame(500, 250);
     EXPECT_TRUE(frame.Mostly(220, 20, 60, IsRed));
     EXPECT_TRUE(frame.Mostly(220, 180, 60, IsGreen));
     EXPECT_EQ(view->m_segments, 64.0);

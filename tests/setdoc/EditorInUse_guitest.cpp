@@ -185,16 +185,7 @@ protected:
         PumpFor(100);
     }
 
-    // Gives the window the keyboard and puts the caret at the end of the field, as a click into it does.
-    void FocusField(wxTextCtrl* field)
-    {
-        frame->Raise();
-        sim.MouseMove(field->GetScreenPosition() + wxPoint(field->GetSize().x - 3, 5));
-        PumpFor(50);
-        sim.MouseClick();
-        PumpUntil([field] { return wxWindow::FindFocus() == field; }, 2000);
-        field->SetInsertionPointEnd();
-    }
+    void FocusField(wxTextCtrl* field) { ClickIntoField(frame, field, sim); }
 
     TempFolder temp;
     wxString folder;
@@ -434,6 +425,9 @@ TEST_F(EditorInUse, EveryTextFitsAndNoControlsOverlapOnEveryPage)
                 list->GetEventHandler()->ProcessEvent(hover);
             }
             PumpFor(50);
+            // The set's sun is on: both of its switches stand on every page, clear of the light list.
+            EXPECT_TRUE(frame->m_sunOnOffSwitch->IsShown()) << page;
+            EXPECT_TRUE(frame->m_sunPlaceSwitch->IsShown()) << page;
             std::vector<std::string> problems;
             const std::string where = "page " + std::to_string(page) + " at " + std::to_string(size.x);
             FindTextsThatDoNotFit(frame, where, problems);
@@ -455,6 +449,33 @@ TEST_F(EditorInUse, EveryTextFitsAndNoControlsOverlapOnEveryPage)
     for (const char* number : {"-179.500000", "360.000000", "-10.000000"})
         EXPECT_LE(dc.GetTextExtent(number).x, geometry.labelWidth) << number;
     EXPECT_LE(3 + dc.GetTextExtent("255 255 255").x, kLightEditWidth - 15) << "light colour";
+}
+
+// The sun is switched off and on, and placed, with the mouse on the window as it is drawn: nothing covers the
+// switches.
+TEST_F(EditorInUse, TheSunSwitchesAnswerTheMouse)
+{
+    ShowPage(MAP_ENVIRONMENT);
+    ASSERT_EQ(frame->m_sunOn, 1);
+    auto clickOn = [this](wxWindow* control) {
+        frame->Raise();
+        sim.MouseMove(control->GetScreenPosition() + wxPoint(11, 11));
+        PumpFor(50);
+        sim.MouseClick();
+        PumpFor(150);
+    };
+    clickOn(frame->m_sunOnOffSwitch);
+    EXPECT_EQ(frame->m_sunOn, 0);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 0);
+    EXPECT_FALSE(frame->m_sunPlaceSwitch->IsShown());
+    clickOn(frame->m_sunOnOffSwitch);
+    EXPECT_EQ(frame->m_sunOn, 1);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 1);
+    ASSERT_TRUE(frame->m_sunPlaceSwitch->IsShown());
+    clickOn(frame->m_sunPlaceSwitch);
+    EXPECT_EQ(frame->m_placingMode, 1);
+    clickOn(frame->m_sunPlaceSwitch);
+    EXPECT_EQ(frame->m_placingMode, 0);
 }
 
 // The settings dialog, both pages, with the longest preset chosen.

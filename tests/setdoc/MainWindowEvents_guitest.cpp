@@ -8,6 +8,7 @@
 
 #include "settings/Settings.h"
 #include "controls/ApplyButton.h"
+#include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
@@ -137,7 +138,9 @@ TEST_F(MainWindowEvents, ResizingLaysOutTheRightColumnAndTheLists)
     frame->m_plateCanvas->m_relayoutPending = 0;
     frame->SetSize(1000, 800);
     ASSERT_TRUE(PumpUntil([&] { return frame->m_lightCanvas->GetPosition() == wxPoint(810, 200); }, 3000));
-    EXPECT_EQ(frame->m_lightCanvas->GetSize(), wxSize(180, 550));
+    EXPECT_EQ(frame->m_lightCanvas->GetSize(), wxSize(180, 520));
+    EXPECT_EQ(frame->m_sunOnOffSwitch->GetPosition(), wxPoint(820, 724));
+    EXPECT_EQ(frame->m_sunPlaceSwitch->GetPosition(), wxPoint(868, 724));
     EXPECT_EQ(frame->m_plateCanvas->GetPosition(), wxPoint(120, 350));
     EXPECT_EQ(frame->m_plateCanvas->GetSize(), wxSize(450, 400));
     EXPECT_EQ(frame->m_lightCanvas->m_relayoutEditors, 1);
@@ -159,7 +162,8 @@ TEST_F(MainWindowEvents, ResizingLaysOutTheRightColumnAndTheLists)
     small.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(small);
     EXPECT_EQ(frame->m_lightCanvas->GetPosition(), wxPoint(600, 200));
-    EXPECT_EQ(frame->m_lightCanvas->GetSize(), wxSize(180, 330));
+    EXPECT_EQ(frame->m_lightCanvas->GetSize(), wxSize(180, 300));
+    EXPECT_EQ(frame->m_sunOnOffSwitch->GetPosition(), wxPoint(610, 504));
     EXPECT_EQ(frame->m_plateCanvas->GetSize(), wxSize(450, 180));
     EXPECT_EQ(frame->m_infoTitle->GetPosition(), wxPoint(600, 10));
 }

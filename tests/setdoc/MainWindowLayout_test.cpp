@@ -16,11 +16,11 @@ TEST(MainWindowLayout, ColumnAndListsFollowTheWindowSize)
     };
     const Case cases[] = {
         // Below the minimum in both directions, and in one only.
-        {700, 500, 790, 580, 600, 680, {600, 200, 180, 330}, {120, 350, 450, 180}},
-        {1000, 500, 1000, 580, 810, 890, {810, 200, 180, 330}, {120, 350, 450, 180}},
-        {790, 580, 790, 580, 600, 680, {600, 200, 180, 330}, {120, 350, 450, 180}},
-        {800, 600, 800, 600, 610, 690, {610, 200, 180, 350}, {120, 350, 450, 200}},
-        {1000, 800, 1000, 800, 810, 890, {810, 200, 180, 550}, {120, 350, 450, 400}},
+        {700, 500, 790, 580, 600, 680, {600, 200, 180, 300}, {120, 350, 450, 180}},
+        {1000, 500, 1000, 580, 810, 890, {810, 200, 180, 300}, {120, 350, 450, 180}},
+        {790, 580, 790, 580, 600, 680, {600, 200, 180, 300}, {120, 350, 450, 180}},
+        {800, 600, 800, 600, 610, 690, {610, 200, 180, 320}, {120, 350, 450, 200}},
+        {1000, 800, 1000, 800, 810, 890, {810, 200, 180, 520}, {120, 350, 450, 400}},
     };
     for (const Case& c : cases)
     {
@@ -57,6 +57,13 @@ TEST(MainWindowLayout, ColumnAndListsFollowTheWindowSize)
             EXPECT_EQ(pair[0].width, pair[1].width);
             EXPECT_EQ(pair[0].height, pair[1].height);
         }
+        // The sun's switches sit side by side just below the light list, clear of it.
+        const int listFoot = c.lightList.y + c.lightList.height;
+        EXPECT_EQ(layout.sunSwitch.x, c.columnX + 10);
+        EXPECT_EQ(layout.placeSwitch.x, c.columnX + 58);
+        EXPECT_EQ(layout.sunSwitch.y, listFoot + 4);
+        EXPECT_EQ(layout.placeSwitch.y, listFoot + 4);
+        EXPECT_LE(listFoot + 4 + 22, c.laidOutHeight - 50) << "ends above the old foot of the list";
     }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include <wx/image.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "skin/Skin.h"
 #include "app/StartUp.h"
@@ -72,6 +74,17 @@ inline void Click(wxWindow* control)
     wxCommandEvent click(wxEVT_BUTTON, control->GetId());
     click.SetEventObject(control);
     control->GetEventHandler()->ProcessEvent(click);
+}
+
+// Gives the window the keyboard and puts the caret at the end of the field, as a click into it does.
+inline void ClickIntoField(MyFrame* frame, wxTextCtrl* field, wxUIActionSimulator& sim)
+{
+    frame->Raise();
+    sim.MouseMove(field->GetScreenPosition() + wxPoint(field->GetSize().x - 3, 5));
+    PumpFor(50);
+    sim.MouseClick();
+    PumpUntil([field] { return wxWindow::FindFocus() == field; }, 2000);
+    field->SetInsertionPointEnd();
 }
 
 // The program's start over the built skin: the build folder holds no settings file to read, and none is written

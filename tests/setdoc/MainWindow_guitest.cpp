@@ -112,9 +112,9 @@ const ControlRow kControls[] = {
     {263, Kind::Button, 382, 401, 15, 15, true},
     {268, Kind::Button, 365, 503, 15, 15, false},
     {269, Kind::Button, 382, 503, 15, 15, false},
-    {197, Kind::Switch, 620, 326, 22, 22, false},
+    {197, Kind::Switch, 620, 406, 22, 22, true},
     {227, Kind::Button, 720, 170, 22, 22, false},
-    {199, Kind::Switch, 668, 326, 22, 22, true},
+    {199, Kind::Switch, 668, 406, 22, 22, true},
     {245, Kind::Button, 450, 310, 15, 15, true},  // the size of its picture
     {235, Kind::CheckBox, 385, 384, -1, 15, false},
     {236, Kind::CheckBox, 385, 401, -1, 15, false},

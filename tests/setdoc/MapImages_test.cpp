@@ -115,6 +115,39 @@ TEST(MapImages, StatisticsFollowTheirDefinitions)
     EXPECT_NEAR(shares.meanLevel, 1.0 / 6.0, 1e-6);
 }
 
+// The brightest level counts up from 0 and the darkest down from 1000; a pixel without a number takes no part.
+TEST(MapImages, ExtremeLevelsCountFromTheirStarts)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        FloatPixel first, others;
+        float maxLevel, minLevel;
+    };
+    const Case cases[] = {
+        {"all negative", {-1.0f, -1.0f, -1.0f}, {-0.5f, -0.5f, -0.5f}, 0.0f, -255.0f},
+        {"one pixel without a number", {nan, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 127.5f, 127.5f},
+        {"all above 1000", {20.0f, 20.0f, 20.0f}, {13.0f, 14.0f, 15.0f}, 5100.0f, 1000.0f},
+        {"just below 1000", {3.92f, 3.92f, 3.92f}, {5.0f, 5.0f, 5.0f}, 1275.0f,
+         static_cast<float>(255.0 * 3.92f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const FreeImagePtr image =
+            MakeFloatImage(40, 24, [&](int x, int y) { return x == 7 && y == 5 ? c.first : c.others; });
+        for (const int threads : {1, 5})
+        {
+            SetParallelThreadCount(threads);
+            const MapStatistics stats = ComputeMapStatistics(image.get());
+            SetParallelThreadCount(0);
+            EXPECT_FLOAT_EQ(stats.maxLevel, c.maxLevel);
+            EXPECT_FLOAT_EQ(stats.minLevel, c.minLevel);
+        }
+    }
+}
+
 TEST(MapImages, LargeImageMeansKeepTheirPrecision)
 {
     // Single-precision running sums lose a third of a share already at this size.
@@ -183,6 +216,150 @@ TEST(MapImages, ResultsDoNotDependOnTheThreadCount)
     EXPECT_EQ(oneRendered.rgb, manyRendered.rgb);
 }
 
+// Byte and float RGBA pictures are read a row at a time: every result is the one made from the library's own
+// float conversion of the whole picture, for any number of threads.
+TEST(MapImages, PicturesReadRowByRowMatchTheConvertedImage)
+{
+    const FreeImagePtr varied = Varied(1301, 703);
+    struct Case
+    {
+        const char* name;
+        FreeImagePtr image;
+    };
+    Case cases[] = {
+        {"24-bit", FreeImagePtr(FreeImage_Allocate(1301, 703, 24))},
+        {"32-bit", FreeImagePtr(FreeImage_Allocate(1301, 703, 32))},
+        {"float RGBA", FreeImagePtr(FreeImage_AllocateT(FIT_RGBAF, 1301, 703))},
+        {"16-bit RGB (converted whole)", FreeImagePtr(FreeImage_AllocateT(FIT_RGB16, 1301, 703))},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.image);
+        const unsigned pitch = FreeImage_GetPitch(c.image.get());
+        for (int y = 0; y < 703; ++y)
+        {
+            BYTE* row = FreeImage_GetScanLine(c.image.get(), y);
+            for (unsigned i = 0; i < pitch; ++i)
+                row[i] = static_cast<BYTE>((i * 7 + static_cast<unsigned>(y) * 13) % 251);
+        }
+        if (FreeImage_GetImageType(c.image.get()) == FIT_RGBAF)
+            for (int y = 0; y < 703; ++y)
+            {
+                auto* row = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(c.image.get(), y));
+                for (int x = 0; x < 1301; ++x)
+                {
+                    const FloatPixel p = GetFloatPixel(varied.get(), x, y);
+                    row[x] = FIRGBAF{p.r, p.g, p.b, 0.5f};
+                }
+            }
+        const FreeImagePtr converted = ConvertToFloatRgb(c.image.get());
+        ASSERT_TRUE(converted);
+        const MapPictures expected = PicturesOf(converted.get());
+        for (const int threads : {1, 7})
+        {
+            SetParallelThreadCount(threads);
+            const MapPictures read = PicturesOf(c.image.get());
+            SetParallelThreadCount(0);
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            EXPECT_EQ(std::memcmp(&read.stats, &expected.stats, sizeof(MapStatistics)), 0);
+            EXPECT_EQ(read.preview.rgb, expected.preview.rgb);
+            ASSERT_TRUE(read.floatCopy);
+            ASSERT_EQ(FreeImage_GetPitch(read.floatCopy.get()), FreeImage_GetPitch(expected.floatCopy.get()));
+            for (int y = 0; y < read.preview.height; ++y)
+                ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(read.floatCopy.get(), y),
+                                      FreeImage_GetScanLine(expected.floatCopy.get(), y),
+                                      sizeof(FIRGBF) * static_cast<size_t>(read.preview.width)),
+                          0)
+                    << "row " << y;
+        }
+    }
+}
+
+// Sizes that do not divide: the blocks still cover the picture, each pixel counted once with its block's count.
+TEST(MapImages, PreviewBlocksCoverEveryPixelOnce)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    for (const Case c : {Case{1001, 501}, Case{1999, 1000}, Case{5000, 5}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        // Flat 0.25 with a bright pixel in each corner.
+        const FreeImagePtr image = MakeFloatImage(c.width, c.height, [&](int x, int y) {
+            const bool corner = (x == 0 || x == c.width - 1) && (y == 0 || y == c.height - 1);
+            return corner ? FloatPixel{100.0f, 100.0f, 100.0f} : FloatPixel{0.25f, 0.25f, 0.25f};
+        });
+        const MapPictures pictures = PicturesOf(image.get());
+        ASSERT_TRUE(pictures.floatCopy);
+        const int w = pictures.preview.width;
+        const int h = pictures.preview.height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+                const float r = GetFloatPixel(pictures.floatCopy.get(), x, y).r;
+                if (corner)
+                    EXPECT_GT(r, 0.25f) << x << ", " << y;
+                else
+                    ASSERT_EQ(r, 0.25f) << x << ", " << y;
+            }
+    }
+}
+
+// A picture larger than its preview gets its thumbnail from the preview's block means: it shows what the
+// library's thumbnail of the whole picture shows, within a step of rounding, at the same place and size.
+TEST(MapImages, LargePictureThumbnailMatchesTheWholePicturesThumbnail)
+{
+    struct Case
+    {
+        int width, height, bpp;
+    };
+    for (const Case c : {Case{2000, 1000, 24}, Case{1200, 2400, 32}, Case{1600, 640, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", bpp " << c.bpp);
+        auto pixel = [&](int x, int y) {
+            const float u = static_cast<float>(x) / static_cast<float>(c.width);
+            const float v = static_cast<float>(y) / static_cast<float>(c.height);
+            return FloatPixel{u, 1.0f - v, 0.5f * (u + v)};
+        };
+        FreeImagePtr image;
+        if (c.bpp == 0)
+            image = MakeFloatImage(c.width, c.height, pixel);
+        else
+        {
+            image.reset(FreeImage_Allocate(c.width, c.height, c.bpp));
+            for (int y = 0; y < c.height; ++y)
+            {
+                BYTE* row = FreeImage_GetScanLine(image.get(), y);
+                for (int x = 0; x < c.width; ++x, row += c.bpp / 8)
+                {
+                    const FloatPixel p = pixel(x, y);
+                    row[FI_RGBA_RED] = static_cast<BYTE>(p.r * 255.0f);
+                    row[FI_RGBA_GREEN] = static_cast<BYTE>(p.g * 255.0f);
+                    row[FI_RGBA_BLUE] = static_cast<BYTE>(p.b * 255.0f);
+                }
+            }
+        }
+        const DisplayPixels whole = IconThumbnailPixels(image.get());
+        LoadedImage loaded;
+        loaded.decoded.result = DecodeResult::Decoded;
+        loaded.decoded.image.reset(FreeImage_Clone(image.get()));
+        MakeLoadedPictures(loaded);
+        ASSERT_TRUE(loaded.picturesOk);
+        ASSERT_EQ(loaded.thumbnail.rgb.size(), whole.rgb.size());
+        int worst = 0;
+        for (size_t i = 0; i < whole.rgb.size(); ++i)
+        {
+            // Black where the whole picture's thumbnail is black: the same size and place.
+            EXPECT_EQ(loaded.thumbnail.rgb[i] == 0, whole.rgb[i] == 0) << "byte " << i;
+            worst = std::max(worst, std::abs(loaded.thumbnail.rgb[i] - whole.rgb[i]));
+        }
+        EXPECT_LE(worst, 3);
+    }
+}
+
 TEST(MapImages, ThumbnailSitsTopLeftOnBlack)
 {
     const FreeImagePtr wide = Uniform(1000, 400, 0.2f, 0.6f, 1.0f);
@@ -248,7 +425,8 @@ TEST(MapImages, DecodeTellsUnreadableFilesFromDamagedImages)
     ASSERT_TRUE(good.image);
 }
 
-// Files decoded side by side come out as one at a time would give them, in the order asked, each told once.
+// Files decoded side by side, with their pictures, come out as one at a time would give them, in the order asked,
+// each told once.
 TEST(MapImages, FilesDecodedSideBySideMatchSingleDecodes)
 {
     TempFolder folder;
@@ -264,28 +442,38 @@ TEST(MapImages, FilesDecodedSideBySideMatchSingleDecodes)
 
     std::vector<wxString> told;
     g_imageDecodeObserver = [&](const wxString& path) { told.push_back(path); };
-    const std::vector<DecodedImage> together = DecodeImageFiles(paths);
+    const std::vector<LoadedImage> together = LoadImageFiles(paths);
     g_imageDecodeObserver = nullptr;
     EXPECT_EQ(told, paths);
     ASSERT_EQ(together.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
     {
         const DecodedImage alone = DecodeImageFile(paths[i]);
-        EXPECT_EQ(together[i].path, paths[i]);
-        EXPECT_EQ(together[i].result, alone.result) << paths[i];
-        EXPECT_EQ(static_cast<bool>(together[i].image), static_cast<bool>(alone.image)) << paths[i];
+        const DecodedImage& decoded = together[i].decoded;
+        EXPECT_EQ(decoded.path, paths[i]);
+        EXPECT_EQ(decoded.result, alone.result) << paths[i];
+        EXPECT_EQ(static_cast<bool>(decoded.image), static_cast<bool>(alone.image)) << paths[i];
+        EXPECT_TRUE(together[i].madePictures);
+        EXPECT_EQ(together[i].picturesOk, static_cast<bool>(alone.image)) << paths[i];
         if (alone.image)
         {
             const unsigned pitch = FreeImage_GetPitch(alone.image.get());
-            ASSERT_EQ(FreeImage_GetPitch(together[i].image.get()), pitch);
+            ASSERT_EQ(FreeImage_GetPitch(decoded.image.get()), pitch);
             for (unsigned y = 0; y < FreeImage_GetHeight(alone.image.get()); ++y)
                 ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(alone.image.get(), static_cast<int>(y)),
-                                      FreeImage_GetScanLine(together[i].image.get(), static_cast<int>(y)), pitch),
+                                      FreeImage_GetScanLine(decoded.image.get(), static_cast<int>(y)), pitch),
                           0)
                     << paths[i] << " row " << y;
+            // The pictures made in the file's task are the ones made from a decode alone.
+            EXPECT_EQ(together[i].thumbnail.rgb, IconThumbnailPixels(alone.image.get()).rgb) << paths[i];
+            const MapPictures pictures = PicturesOf(alone.image.get());
+            EXPECT_EQ(together[i].pictures.preview.rgb, pictures.preview.rgb) << paths[i];
+            EXPECT_EQ(std::memcmp(&together[i].pictures.stats, &pictures.stats, sizeof pictures.stats), 0) << paths[i];
         }
+        else
+            EXPECT_FALSE(together[i].thumbnail.IsOk()) << paths[i];
     }
-    EXPECT_TRUE(DecodeImageFiles({}).empty());
+    EXPECT_TRUE(LoadImageFiles({}).empty());
 }
 
 // The preview picture: a small image is filtered directly; a large one first averaged down, which leaves flat

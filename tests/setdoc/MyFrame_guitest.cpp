@@ -18,7 +18,7 @@ TEST(MyFrame, ClearSetEmptiesTheChildWindowsListsUnlatchesTheSunAndBlanksTheThum
     frame->m_plateCanvas->m_plateMoveMode = 1;
     // The sun latched and every page button showing a white thumbnail, as after opening a set.
     frame->m_sunOn = 1;
-    frame->m_sunOnOffSwitch->m_latched = 1;
+    frame->m_sunOnOffSwitch->SetLit(true);
     const std::pair<wxBitmap*, wxBitmapButton*> pages[] = {{&frame->m_iconThumb, frame->m_iconButton},
                                                           {&frame->m_bgThumb, frame->m_bgButton},
                                                           {&frame->m_envThumb, frame->m_envButton},
@@ -43,6 +43,7 @@ TEST(MyFrame, ClearSetEmptiesTheChildWindowsListsUnlatchesTheSunAndBlanksTheThum
     EXPECT_EQ(frame->m_plateCanvas->m_plateMoveMode, 0);
     EXPECT_EQ(frame->m_sunOn, 0);
     EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 0);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_hover, 0);
     // Each button shows the one blank thumbnail a page without a picture has: black, 50 x 50.
     for (const auto& [thumb, button] : pages)
     {

@@ -298,6 +298,7 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     EXPECT_EQ(lights->lightBlue[1], 30);
     EXPECT_EQ(frame->m_sunOn, 1);
     EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 1);
+    EXPECT_EQ(frame->m_sunOnOffSwitch->m_hover, 1) << "the switch looks on, not only when the pointer is over it";
     EXPECT_EQ(frame->m_sunColour.red, 10);
 
     // Plates, in the list and in the view.
@@ -530,7 +531,9 @@ TEST_F(OpenSet, MapsWhoseImagesDidNotLoadSurviveVisitsAndSave)
                                                           "\"maps/ref.hdr\" could not be loaded."});
         // The loader's reason for the corrupt image follows, naming the file.
         if (corruptEnvironment && !told.empty())
+        {
             EXPECT_TRUE(told[0].AfterFirst('\n').Contains("env.pfm")) << told[0];
+        }
         EXPECT_EQ(frame->m_imageMissingNote->GetLabelText(), "Image not found");
 
         for (int page : {MAP_BACKGROUND, MAP_ENVIRONMENT, MAP_REFLECTION, MAP_PLATES, MAP_ICON})

@@ -44,23 +44,23 @@ struct PageColumn
 // Columns in the order of PanelGroup.
 const PageColumn kColumns[] = {
     {Facts(MAP_ICON, 1, 5, 1, 2, 1),
-     {S, S, H, H, H, H, H, H, H, S, S, S, S, S, S, H, S, S, S, H, H, H, H, H, H, U}},
+     {S, S, H, H, H, H, H, H, H, S, S, S, S, S, S, H, S, S, S, H, H, H, H, H, H, S}},
     {Facts(MAP_ICON, 0, 1, 0, 0, 0),
      {H, H, H, H, H, H, H, H, H, S, S, S, H, S, S, H, S, S, S, H, H, H, H, H, U, H}},
     {Facts(MAP_BACKGROUND, 1, 5, 1, 2, 1),
-     {S, S, S, S, H, S, S, H, S, S, H, H, H, H, H, S, H, H, H, S, S, H, U, H, H, U}},
+     {S, S, S, S, H, S, S, H, S, S, H, H, H, H, H, S, H, H, H, S, S, H, U, H, H, S}},
     {Facts(MAP_BACKGROUND, 0, 1, 0, 0, 0),
      {H, H, H, S, H, S, S, H, H, S, H, H, H, H, H, S, H, H, H, S, U, H, U, H, U, H}},
     {Facts(MAP_ENVIRONMENT, 1, 5, 1, 2, 1),
-     {S, S, S, S, S, S, S, S, S, S, H, H, H, H, H, S, H, H, H, S, S, H, U, S, S, U}},
+     {S, S, S, S, S, S, S, S, S, S, H, H, H, H, H, S, H, H, H, S, S, H, U, S, S, S}},
     {Facts(MAP_ENVIRONMENT, 0, 1, 0, 0, 0),
      {H, H, H, S, S, S, S, S, H, S, H, H, H, H, H, S, H, H, H, S, U, H, U, H, H, H}},
     {Facts(MAP_REFLECTION, 1, 5, 1, 2, 1),
-     {S, S, S, S, S, S, S, S, S, S, H, H, H, H, H, S, H, H, H, S, S, H, U, S, S, U}},
+     {S, S, S, S, S, S, S, S, S, S, H, H, H, H, H, S, H, H, H, S, S, H, U, S, S, S}},
     {Facts(MAP_REFLECTION, 0, 1, 0, 0, 0),
      {H, H, H, S, S, S, S, S, H, S, H, H, H, H, H, S, H, H, H, S, U, H, U, H, H, H}},
     {Facts(MAP_PLATES, 1, 5, 1, 2, 1),
-     {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, H, S, U}},
+     {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, H, S, S}},
     {Facts(MAP_PLATES, 0, 1, 0, 0, 0),
      {H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, S, U, H, H, H}},
 };
@@ -100,16 +100,16 @@ TEST(PanelRefreshRules, LightToolsAndSunToolsFollowTheirOwnRules)
         Visibility placeSwitch;
     };
     const Row rows[] = {
-        {MAP_ICON, 0, 0, U, false, H, H},        {MAP_ICON, 0, 1, U, false, H, U},
-        {MAP_ICON, 1, 0, H, false, H, H},        {MAP_ICON, 1, 1, H, false, H, U},
-        {MAP_BACKGROUND, 0, 0, U, false, H, H},  {MAP_BACKGROUND, 0, 1, U, false, U, U},
-        {MAP_BACKGROUND, 1, 0, H, false, H, H},  {MAP_BACKGROUND, 1, 1, H, false, H, U},
-        {MAP_ENVIRONMENT, 0, 0, H, false, H, H}, {MAP_ENVIRONMENT, 0, 1, H, false, H, U},
-        {MAP_ENVIRONMENT, 1, 0, S, true, H, H},  {MAP_ENVIRONMENT, 1, 1, S, true, S, U},
-        {MAP_REFLECTION, 0, 0, H, false, H, H},  {MAP_REFLECTION, 0, 1, H, false, H, U},
-        {MAP_REFLECTION, 1, 0, S, true, H, H},   {MAP_REFLECTION, 1, 1, S, true, S, U},
-        {MAP_PLATES, 0, 0, H, false, H, H},      {MAP_PLATES, 0, 1, H, false, H, U},
-        {MAP_PLATES, 1, 0, S, true, H, H},       {MAP_PLATES, 1, 1, S, true, H, U},  // no map shifts to apply
+        {MAP_ICON, 0, 0, U, false, H, H},        {MAP_ICON, 0, 1, U, false, H, S},
+        {MAP_ICON, 1, 0, H, false, H, H},        {MAP_ICON, 1, 1, H, false, H, S},
+        {MAP_BACKGROUND, 0, 0, U, false, H, H},  {MAP_BACKGROUND, 0, 1, U, false, U, S},
+        {MAP_BACKGROUND, 1, 0, H, false, H, H},  {MAP_BACKGROUND, 1, 1, H, false, H, S},
+        {MAP_ENVIRONMENT, 0, 0, H, false, H, H}, {MAP_ENVIRONMENT, 0, 1, H, false, H, S},
+        {MAP_ENVIRONMENT, 1, 0, S, true, H, H},  {MAP_ENVIRONMENT, 1, 1, S, true, S, S},
+        {MAP_REFLECTION, 0, 0, H, false, H, H},  {MAP_REFLECTION, 0, 1, H, false, H, S},
+        {MAP_REFLECTION, 1, 0, S, true, H, H},   {MAP_REFLECTION, 1, 1, S, true, S, S},
+        {MAP_PLATES, 0, 0, H, false, H, H},      {MAP_PLATES, 0, 1, H, false, H, S},
+        {MAP_PLATES, 1, 0, S, true, H, H},       {MAP_PLATES, 1, 1, S, true, H, S},  // no map shifts to apply
     };
     for (const Row& row : rows)
         for (int present = 0; present <= 1; ++present)

@@ -1,0 +1,91 @@
+// Long work on the window's thread: what the user types while it runs is dropped when it ends.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <wx/evtloop.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "imaging/ImageFile.h"
+#include "platform/Paths.h"
+#include "setdoc/MainWindowTestSupport.h"
+#include "setdoc/MapImages.h"
+#include "support/TestSupport.h"
+
+using namespace mainwindow;
+
+namespace {
+
+class TypingDuringWork : public StartedEditor
+{
+protected:
+    void SetUp() override
+    {
+        StartedEditor::SetUp();
+        folder = temp.Path();
+        setPath = JoinPath(folder, "small.vxl");
+        const FreeImagePtr picture = MakeFloatImage(64, 32, [](int, int) { return FloatPixel{0.5f, 0.5f, 0.5f}; });
+        ASSERT_TRUE(SaveImage(picture.get(), JoinPath(folder, "bg.png"), FIF_PNG));
+        WriteFileBytes(setPath, "[Header]\r\nName = \"Small\"\r\nAuthor = \"Ann\"\r\n\r\n[Background]\r\n"
+                                "BGfile = \"bg.png\"\r\n");
+    }
+
+    TempFolder temp;
+    wxString folder;
+    wxString setPath;
+    wxUIActionSimulator sim;
+};
+
+// Work run from the event loop, as a menu command runs: the tests have no loop of their own running.
+void RunInEventLoop(wxWindow* window, const std::function<void()>& work)
+{
+    wxGUIEventLoop loop;
+    window->CallAfter([&] {
+        work();
+        loop.Exit();
+    });
+    loop.Run();
+}
+
+}  // namespace
+
+// The harness's keys wait in the toolkit's queue until it is read, so keys typed from inside a command reach the
+// window only after the command, as a user's keys do: dropped when the command is long work, delivered otherwise.
+TEST_F(TypingDuringWork, KeysTypedWhileASetOpensAreDropped)
+{
+    ASSERT_TRUE(frame->ReadSetFile(setPath, folder));
+    PumpFor(100);
+    wxTextCtrl* author = frame->m_authorText;
+    ClickIntoField(frame, author, sim);
+    ASSERT_EQ(wxWindow::FindFocus(), author);
+    ASSERT_EQ(author->GetValue(), "Ann");
+
+    // A short command: what is typed meanwhile arrives when it returns.
+    RunInEventLoop(frame, [&] { sim.Text("zz"); });
+    PumpFor(200);
+    ASSERT_EQ(author->GetValue(), "Annzz");
+    author->SetValue("Ann");
+
+    // Opening a set: typed while the images are read, dropped when the opening ends.
+    int typed = 0;
+    g_imageDecodeObserver = [&](const wxString&) {
+        if (typed++ == 0)
+            sim.Text("zz");
+    };
+    bool opened = false;
+    RunInEventLoop(frame, [&] { opened = frame->ReadSetFile(setPath, folder); });
+    g_imageDecodeObserver = nullptr;
+    PumpFor(200);
+    EXPECT_TRUE(opened);
+    EXPECT_GT(typed, 0);
+    ASSERT_EQ(wxWindow::FindFocus(), author);
+    EXPECT_EQ(author->GetValue(), "Ann");
+    EXPECT_EQ(frame->m_header.author, "Ann");
+
+    // Typing after the work reaches the field again.
+    author->SetInsertionPointEnd();
+    sim.Text("q");
+    PumpFor(200);
+    EXPECT_EQ(author->GetValue(), "Annq");
+}
