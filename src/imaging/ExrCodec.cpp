@@ -195,6 +195,9 @@ ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSin
     exr_compression_t compression{};
     if (exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS)
         return ExrReadResult::NotHandled;
+    // This core library has no DWA decoder: it would only fail, chunk by chunk, with a message for each.
+    if (compression == EXR_COMPRESSION_DWAA || compression == EXR_COMPRESSION_DWAB)
+        return ExrReadResult::NotHandled;
     if (compression == EXR_COMPRESSION_B44 || compression == EXR_COMPRESSION_B44A)
         for (int c = 0; c < channels->num_channels; ++c)
             if (channels->entries[c].pixel_type != EXR_PIXEL_HALF)

@@ -198,9 +198,13 @@ TEST(ExrCodec, RealPanoramaDecodesAsTheLibraryDecodesIt)
     FreeImagePtr library = LibraryLoad(city);
     if (!library)
         GTEST_SKIP() << "blender-data is not installed";
+    const size_t logged = HeldLogMessages().size();
     FreeImagePtr loaded = LoadImageFile(city);
     EXPECT_TRUE(SameBitmap(loaded.get(), library.get()));
-    // Its DWAB compression is beyond the core library of OpenEXR 3.1, which then leaves it to the image library.
+    // Its DWAB compression is beyond the core library of OpenEXR 3.1, which leaves it to the image library before
+    // decoding anything, so the user's terminal sees no decoder errors for a file that loads.
+    const std::vector<std::string> messages = HeldLogMessages();
+    EXPECT_EQ(messages.size(), logged) << messages.back();
     FreeImagePtr fast;
     if (ReadExrFile(city, fast) == ExrReadResult::Decoded)
     {
