@@ -1,19 +1,15 @@
 // Loading a map page from a file and exporting a page, with the file dialogs answered by the test.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
-#include <wx/dir.h>
-
 #include <wx/bmpbuttn.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
 #include "controls/MyPopup.h"
 #include "document/SetFileCreation.h"
+#include "document/SetFileTestSupport.h"
 #include "imaging/ImageFile.h"
 #include "makeset/AskImageFile.h"
 #include "makeset/ImportDialogTestSupport.h"
@@ -24,29 +20,6 @@ namespace {
 using makeset::PanoramaFolder;
 using mainwindow::BuiltSkin;
 using mainwindow::Click;
-
-// Files can grow to `bytes` only while it stands: a write past it fails as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedSignal);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedSignal)(int) = nullptr;
-};
 
 struct Asked
 {
