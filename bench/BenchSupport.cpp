@@ -96,26 +96,6 @@ bool Selected(const Options& options, const std::string& name)
     return false;
 }
 
-// A line "Vm...:  N kB" of /proc/self/status, in MiB; -1 when it cannot be read.
-double StatusMiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(key) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::atof(line.c_str() + prefix.size()) / 1024.0;
-    return -1.0;
-}
-
-// Sets the process's resident high-water mark back to what it holds now.
-bool ResetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 double ProcessCpuSeconds()
 {
     timespec now{};
@@ -257,6 +237,26 @@ std::uint32_t Hash(std::uint32_t x, std::uint32_t y)
 }
 
 }  // namespace
+
+// A line "Vm...:  N kB" of /proc/self/status, in MiB; -1 when it cannot be read.
+double StatusMiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(key) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    return -1.0;
+}
+
+// Sets the process's resident high-water mark back to what it holds now.
+bool ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
 
 void BenchRun::Time(const std::function<void()>& work)
 {

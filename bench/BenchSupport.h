@@ -77,5 +77,10 @@ struct BenchRegistrar
 // noise, the same bytes on every run and for any thread count.
 FreeImagePtr MakeSyntheticPanorama(int width, int height);
 
+// A line "Vm...:  N kB" of /proc/self/status (VmRSS, VmHWM), in MiB; -1 when it cannot be read.
+double StatusMiB(const char* key);
+// Sets the process's resident high-water mark back to what it holds now; false when the system refuses.
+bool ResetPeakMemory();
+
 // Parses the command line, makes the inputs and runs the selected operations; returns the exit status.
 int RunBenchmarks(int argc, char** argv);

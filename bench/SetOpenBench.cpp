@@ -1,9 +1,6 @@
 // Opening big sets in the running editor: many plates naming one picture, and many lights and plates at once with
 // a page switch. These need a display (run under Xvfb); without one they are skipped.
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 #include <wx/app.h>
 #include <wx/utils.h>
@@ -17,22 +14,6 @@
 #include "skin/MainWindowIds.h"
 
 namespace {
-
-double ResidentMiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(key) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::atof(line.c_str() + prefix.size()) / 1024.0;
-    return -1.0;
-}
-
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 void Pump(int ms)
 {
@@ -93,14 +74,14 @@ TESSARO_BENCH("open a set of 1,000 plates naming one file (editor window)", [](B
     const wxString set = WriteSet(run.Folder(), 0, 1000);
     MyFrame* frame = StartEditor();
     Pump(200);
-    const double empty = ResidentMiB("VmRSS");
-    ResetPeak();
+    const double empty = StatusMiB("VmRSS");
+    ResetPeakMemory();
     run.Time([&] {
         frame->ReadSetFile(set, run.Folder());
         frame->Update();
         wxYield();
     });
-    std::fprintf(stderr, "  1,000 plates: peak %.1f MiB above the empty editor\n", ResidentMiB("VmHWM") - empty);
+    std::fprintf(stderr, "  1,000 plates: peak %.1f MiB above the empty editor\n", StatusMiB("VmHWM") - empty);
 });
 
 TESSARO_BENCH("page switch with 10,000 lights and 10,000 plates (editor window)", [](BenchRun& run) {
