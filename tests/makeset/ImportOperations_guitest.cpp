@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
@@ -80,12 +79,7 @@ protected:
     }
     std::map<wxString, std::string> Disk() const
     {
-        std::map<wxString, std::string> found;
-        wxArrayString paths;
-        wxDir::GetAllFiles(collection, &paths, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-        for (const wxString& path : paths)
-            found[path] = ReadFileBytes(path);
-        return found;
+        return FolderContents(collection);
     }
 
     BuiltSkin skin;

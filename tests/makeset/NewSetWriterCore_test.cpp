@@ -110,12 +110,7 @@ protected:
     // Every file under the collection with its bytes.
     std::map<wxString, std::string> Disk() const
     {
-        std::map<wxString, std::string> files;
-        wxArrayString paths;
-        wxDir::GetAllFiles(collection, &paths, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-        for (const wxString& path : paths)
-            files[path] = ReadFileBytes(path);
-        return files;
+        return FolderContents(collection);
     }
 
     TempFolder temp;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include <wx/debug.h>
+#include <wx/dir.h>
 #include <wx/log.h>
 
 #include "platform/Paths.h"
@@ -123,6 +124,16 @@ std::string ReadFileBytes(const wxString& path)
 {
     std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<wxString, std::string> FolderContents(const wxString& folder)
+{
+    std::map<wxString, std::string> found;
+    wxArrayString paths;
+    wxDir::GetAllFiles(folder, &paths, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    for (const wxString& path : paths)
+        found[path] = ReadFileBytes(path);
+    return found;
 }
 
 void WriteFileBytes(const wxString& path, const std::string& bytes)

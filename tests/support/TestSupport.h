@@ -1,6 +1,7 @@
 // Shared test helpers: temporary folders, wx assertion handling and small images made in code.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ private:
 
 // Reads or writes a whole file's bytes (test-side only; the program writes through the safe writer).
 std::string ReadFileBytes(const wxString& path);
+// Every file and folder under `folder` (hidden ones too) with its bytes: compare two to see that nothing changed.
+std::map<wxString, std::string> FolderContents(const wxString& folder);
 void WriteFileBytes(const wxString& path, const std::string& bytes);
 
 // A float RGB image whose pixel (x, y) (y counted from the bottom row, as stored) is fill(x, y).
