@@ -50,7 +50,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const wxColour kOutputHoverColour(240, 150, 20);
 constexpr int kSwatchLabelGap = 4;
 
 std::vector<wxString> FormatItems(ImageKind kind)
@@ -251,7 +250,7 @@ void MyConfigDialog::AddSizeControls(ImageKind kind, wxWindowID scaleId, wxWindo
 {
     m_widthTexts[kind] = AddTextField(widthId, wxEmptyString, wxPoint(60, y), wxSize(40, 15), m_outputPage);
     m_heightTexts[kind] = AddTextField(heightId, wxEmptyString, wxPoint(110, y), wxSize(40, 15), m_outputPage);
-    m_scaleChoices[kind] = AddChoice(scaleId, m_sizeNames, wxPoint(165, y), wxSize(95, 15), kOutputHoverColour,
+    m_scaleChoices[kind] = AddChoice(scaleId, m_sizeNames, wxPoint(165, y), wxSize(95, 15), kDropDownHoverColour,
                                      m_outputPage);
     // While the constructor runs the size handlers ignore these texts.
     m_widthTexts[kind]->SetValue(SizeFieldText(kind, false));
@@ -261,11 +260,11 @@ void MyConfigDialog::AddSizeControls(ImageKind kind, wxWindowID scaleId, wxWindo
     const std::vector<wxString> layouts = LayoutItems();
     const wxWindowID layoutId = ID_CONFIG_BACKGROUND_LAYOUT_FROM + 2 * (kind - IMAGE_KIND_BACKGROUND);
     m_layoutFromChoices[kind] = AddChoice(layoutId, layouts, wxPoint(60, y + 17), wxSize(95, 15),
-                                          kOutputHoverColour, m_outputPage);
+                                          kDropDownHoverColour, m_outputPage);
     m_layoutFromChoices[kind]->SetSelection(LayoutItemOf(m_kinds[kind].ProjFrom));
     // Always opens at "none", whatever the record holds.
     m_layoutToChoices[kind] = AddChoice(layoutId + 1, layouts, wxPoint(165, y + 17), wxSize(95, 15),
-                                        kOutputHoverColour, m_outputPage);
+                                        kDropDownHoverColour, m_outputPage);
 }
 
 void MyConfigDialog::BuildOutputPage()
@@ -274,7 +273,7 @@ void MyConfigDialog::BuildOutputPage()
     auto addFormat = [&](ImageKind kind, const std::vector<wxString>& items, int y) {
         // The library's long format names fit in the smaller font.
         m_formatChoices[kind] = AddChoice(ID_CONFIG_ICON_FORMAT + kind, items, wxPoint(60, y), wxSize(210, 15),
-                                          kOutputHoverColour, page, kSkinSmallPoints);
+                                          kDropDownHoverColour, page, kSkinSmallPoints);
         m_formatChoices[kind]->SetSelection(m_kinds[kind].Format);
     };
 
@@ -298,7 +297,7 @@ void MyConfigDialog::BuildOutputPage()
         m_toneTexts[i]->SetFont(SkinFont(kSkinSmallPoints));
     }
     m_toneChoice = AddChoice(ID_CONFIG_TONE_OPERATOR, ToneItems(), wxPoint(60, 188), wxSize(95, 15),
-                             kOutputHoverColour, page);
+                             kDropDownHoverColour, page);
     m_toneChoice->SetSelection(m_kinds[IMAGE_KIND_BACKGROUND].ToneTMO);
     // Their handlers store what the four-decimal texts read back as: the copy holds the rounded values.
     const ImageKindSettings& background = m_kinds[IMAGE_KIND_BACKGROUND];

@@ -103,11 +103,7 @@ void MyBD::CreateControls()
     const wxString firstChoice[] = {wxString()};
     collectionPopup = new MyPopup(this, ID_BD_COLLECTION, imageBitmap, 8, 1, firstChoice, wxPoint(400, 20),
                                   wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
-    collectionPopup->SetForegroundColour(colours.Cinputfg);
-    collectionPopup->SetBackgroundColour(colours.Cinputbg);
-    collectionPopup->m_textColour = colours.Cinputfg;
-    collectionPopup->m_backColour = colours.Cinputbg;
-    collectionPopup->m_hoverColour = wxColour(240, 150, 20);
+    collectionPopup->UseInputColours();
     collectionPopup->m_list->m_items = CollectionFolders;
     const int folders = static_cast<int>(CollectionFolders.size());
     collectionPopup->m_itemCount = folders;

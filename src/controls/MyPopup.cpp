@@ -51,6 +51,15 @@ MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int po
     ForwardMouseFrom(m_label);
 }
 
+void MyPopup::UseInputColours()
+{
+    SetForegroundColour(g_skinColours.Cinputfg);
+    SetBackgroundColour(g_skinColours.Cinputbg);
+    m_textColour = g_skinColours.Cinputfg;
+    m_backColour = g_skinColours.Cinputbg;
+    m_hoverColour = kDropDownHoverColour;
+}
+
 void MyPopup::SetSelection(int n)
 {
     if (m_itemCount == 0)

@@ -30,6 +30,8 @@ public:
     // Makes item n current and shows it at once; an n that is no item is ignored. With no items only the label
     // is set ("none"). Emits nothing.
     void SetSelection(int n);
+    // The input controls' colours for the box, its label and its list, and the drop-downs' fixed hover orange.
+    void UseInputColours();
     // Item n; any n that is no item gives the current item; "none" without items.
     wxString GetString(int n) const;
 

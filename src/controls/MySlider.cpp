@@ -45,6 +45,13 @@ void MySlider::DrawBar(wxDC& dc, const SliderBar& bar, const SliderColour& colou
     dc.DestroyClippingRegion();
 }
 
+void MySlider::SetBarColour(const wxColour& colour)
+{
+    m_barRed = colour.Red();
+    m_barGreen = colour.Green();
+    m_barBlue = colour.Blue();
+}
+
 void MySlider::Draw(wxDC& dc)
 {
     const bool dragPaint = m_dragPaintPending && m_dragValue == m_value;

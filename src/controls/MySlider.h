@@ -34,6 +34,7 @@ public:
     int m_altDrag = 0;                   // Alt held in the last drag event; outlasts the release
     double m_range = 1.0;                // maximum minus minimum; 0 becomes 1.0 at the next paint
     int m_barRed = 0, m_barGreen = 0, m_barBlue = 0;
+    void SetBarColour(const wxColour& colour);
     int m_width = 0, m_height = 0;       // size at the last paint (at construction before it); the drag uses it
 
 private:

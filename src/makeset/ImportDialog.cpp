@@ -338,11 +338,7 @@ void ImportDialog::CreateDropDowns(int x0)
     {
         auto* dropDown = new MyPopup(this, row.id, wxNullBitmap, row.points, row.count, row.items, row.pos, row.size,
                                      wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
-        dropDown->SetForegroundColour(g_skinColours.Cinputfg);
-        dropDown->SetBackgroundColour(g_skinColours.Cinputbg);
-        dropDown->m_textColour = g_skinColours.Cinputfg;
-        dropDown->m_backColour = g_skinColours.Cinputbg;
-        dropDown->m_hoverColour = wxColour(240, 150, 20);
+        dropDown->UseInputColours();
         this->*row.member = dropDown;
     }
     m_toneChoice->SetSelection(EffectiveToneOperator(AppSettings.kinds[IMAGE_KIND_BACKGROUND].ToneTMO));

@@ -29,7 +29,6 @@ constexpr int ID_OBJECT_NAME_TEXT = 612;
 constexpr int ID_PERSP_SCALE_TEXT = 613;
 constexpr int ID_PERSP_SCALE_SLIDER = 614;
 
-const wxColour kSliderBarColour(60, 110, 60);
 
 }  // namespace
 
@@ -93,9 +92,7 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
         slider->m_range = range;
         slider->m_style = style;
         slider->m_value = minimum;
-        slider->m_barRed = kSliderBarColour.Red();
-        slider->m_barGreen = kSliderBarColour.Green();
-        slider->m_barBlue = kSliderBarColour.Blue();
+        slider->SetBarColour(kSliderBarColour);
         return slider;
     };
     const wxSize wide(250, 15);

@@ -173,9 +173,7 @@ void MyPlateCanvas::CreateEditors()
         auto* slider = new MySlider(this, sliders[i].first, wxBitmap(), wxDefaultPosition,
                                     wxSize(geometry.SliderWidth(), 15), wxBORDER_NONE, wxDefaultValidator, "button");
         slider->SetBackgroundColour(g_skinColours.Cinputbg);
-        slider->m_barRed = 60;
-        slider->m_barGreen = 110;
-        slider->m_barBlue = 60;
+        slider->SetBarColour(kSliderBarColour);
         slider->m_linkedText = sliders[i].second;
         slider->m_min = row.minimum;
         slider->m_range = row.range;
@@ -721,7 +719,7 @@ void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap
         number(FormatCFixed(value), y);
         box(geometry.SliderX(), y, geometry.SliderWidth());
         dc.SetPen(wxPen(wxColour(0, 0, 0)));
-        dc.SetBrush(wxBrush(wxColour(60, 110, 60)));
+        dc.SetBrush(wxBrush(kSliderBarColour));
         if (line.marker)
             dc.DrawRectangle(PlateMarkerX(value, line.minimum, line.range, geometry), y + 2, 4, 11);
         else

@@ -40,8 +40,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const wxColour kFormatHoverColour(240, 150, 20);
-const wxColour kFovBarColour(60, 110, 60);
 
 }  // namespace
 
@@ -99,9 +97,7 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
     m_fovSlider->m_min = 0.0;
     m_fovSlider->m_range = 180.0;
     m_fovSlider->m_style = 1;
-    m_fovSlider->m_barRed = kFovBarColour.Red();
-    m_fovSlider->m_barGreen = kFovBarColour.Green();
-    m_fovSlider->m_barBlue = kFovBarColour.Blue();
+    m_fovSlider->SetBarColour(kSliderBarColour);
     m_fovSlider->m_value = 0.0;
     AddLabel("Distance", wxPoint(150, 440), wxSize(100, 15));
     m_distanceField = AddField(ID_PLATE_IMPORT_DISTANCE, "0.0", wxPoint(220, 440), wxSize(100, 15));
@@ -148,11 +144,7 @@ MyPopup* MyPlateImportDialog::AddFormatPopup(wxWindowID id, int selection, const
 {
     auto* popup = new MyPopup(this, id, wxNullBitmap, 8, 4, m_formatNames, pos, wxSize(280, 15),
                               wxBORDER_NONE | wxCB_READONLY, wxDefaultValidator, "");
-    popup->SetForegroundColour(g_skinColours.Cinputfg);
-    popup->SetBackgroundColour(g_skinColours.Cinputbg);
-    popup->m_textColour = g_skinColours.Cinputfg;
-    popup->m_backColour = g_skinColours.Cinputbg;
-    popup->m_hoverColour = kFormatHoverColour;
+    popup->UseInputColours();
     popup->SetSelection(selection);
     return popup;
 }

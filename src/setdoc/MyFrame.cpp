@@ -352,18 +352,6 @@ const PageButtonRow kPageButtons[] = {
 // The window icon in the sizes the desktop picks from, stored in the skin folder.
 const char* const kWindowIconFiles[] = {"sample16.png", kWindowIconName, "sample48.png", "sample64.png"};
 
-const wxColour kSliderBarColour(60, 110, 60);
-
-// Both drop-downs of the window light up in their own orange, not the skin's highlight.
-void SetDropDownColours(MyPopup* dropDown)
-{
-    dropDown->SetForegroundColour(g_skinColours.Cinputfg);
-    dropDown->SetBackgroundColour(g_skinColours.Cinputbg);
-    dropDown->m_textColour = g_skinColours.Cinputfg;
-    dropDown->m_backColour = g_skinColours.Cinputbg;
-    dropDown->m_hoverColour = wxColour(240, 150, 20);
-}
-
 }  // namespace
 
 MyFrame::MyFrame(const wxString& title)
@@ -375,7 +363,7 @@ MyFrame::MyFrame(const wxString& title)
     const wxString projections[] = {"spherical", "cylindrical", "angular map", "rectangular", "object"};
     m_projectionPopup = new MyPopup(this, ID_PROJECTION, wxNullBitmap, 8, 5, projections, wxPoint(180, 418),
                                     wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
-    SetDropDownColours(m_projectionPopup);
+    m_projectionPopup->UseInputColours();
     m_projectionPopup->SetWindowStyle(wxBU_LEFT);
 
     SetWindowIcon();
@@ -478,9 +466,7 @@ void MyFrame::CreateSliders()
         slider->m_min = row.minimum;
         slider->m_range = row.range;
         slider->m_style = row.style;
-        slider->m_barRed = kSliderBarColour.Red();
-        slider->m_barGreen = kSliderBarColour.Green();
-        slider->m_barBlue = kSliderBarColour.Blue();
+        slider->SetBarColour(kSliderBarColour);
         this->*row.member = slider;
     }
 }
@@ -563,7 +549,7 @@ void MyFrame::CreateCollectionPopup()
     const wxString empty[] = {wxString()};
     m_collectionPopup = new MyPopup(this, ID_COLLECTION_POPUP, wxNullBitmap, 8, 1, empty, wxPoint(570, 2),
                                     wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
-    SetDropDownColours(m_collectionPopup);
+    m_collectionPopup->UseInputColours();
 
     m_collectionPopup->m_list->m_items = CollectionFolders;
     m_collectionPopup->m_itemCount = static_cast<int>(CollectionFolders.size());

@@ -24,11 +24,11 @@
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/PanelRefreshRules.h"
+#include "skin/Skin.h"
 
 namespace {
 
 const wxPoint kBigPreviewPosition(90, 40);
-const wxColour kSliderTrackColour(60, 110, 60);
 
 void MoveSlider(MySlider* slider, double value)
 {
@@ -216,9 +216,7 @@ void MyFrame::RefreshMapPage(MapSlot& map)
     if (tonePage)
     {
         MoveSlider(m_sliderMulti, map.multiply);
-        m_sliderGamma->m_barRed = kSliderTrackColour.Red();
-        m_sliderGamma->m_barGreen = kSliderTrackColour.Green();
-        m_sliderGamma->m_barBlue = kSliderTrackColour.Blue();
+        m_sliderGamma->SetBarColour(kSliderBarColour);
         MoveSlider(m_sliderGamma, map.gamma);
     }
 

@@ -28,6 +28,10 @@ struct SkinColours
 
 inline constexpr int kSkinColourCount = 11;
 
+// Fixed colours that no preset changes: the bar of a value slider and the hovered item of a drop-down.
+inline const wxColour kSliderBarColour(60, 110, 60);
+inline const wxColour kDropDownHoverColour(240, 150, 20);
+
 // One row per colour in the order above: settings key, member and default red, green, blue.
 struct SkinColourEntry
 {
