@@ -12,6 +12,7 @@
 #include "imaging/ImageFile.h"
 #include "makeset/ImportDialog.h"
 #include "makeset/MakeSetTestSupport.h"
+#include "setdoc/MainWindowTestSupport.h"
 #include "settings/Settings.h"
 
 namespace makeset {
@@ -63,6 +64,13 @@ private:
     std::vector<wxString> m_saved;
     int m_savedIndex = 0;
 };
+
+// Shows a page through its button, as a click on it does.
+inline void SelectPage(ImportDialog& dialog, int page)
+{
+    mainwindow::Click(dialog.m_pageButtons[page]);
+    ASSERT_EQ(dialog.m_currentPage, page);
+}
 
 // Stands for the user in the modal dialog: looks at it, may mark a set as made, and closes it.
 class ImportDialogAnswer : public wxExpectModalBase<ImportDialog, ImportDialogAnswer>

@@ -50,11 +50,7 @@ protected:
                                   wxDEFAULT_DIALOG_STYLE, "MAKE Vexa");
         return dialog;
     }
-    void SelectPage(int page)
-    {
-        Click(dialog->m_pageButtons[page]);
-        ASSERT_EQ(dialog->m_currentPage, page);
-    }
+    void SelectPage(int page) { makeset::SelectPage(*dialog, page); }
 
     BuiltSkin skin;
     PanoramaFolder files;

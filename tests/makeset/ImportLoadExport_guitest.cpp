@@ -59,11 +59,7 @@ protected:
         LastImagePath = m_lastImagePath;
         LoadImageFolder = m_loadFolder;
     }
-    void SelectPage(int page)
-    {
-        Click(dialog->m_pageButtons[page]);
-        ASSERT_EQ(dialog->m_currentPage, page);
-    }
+    void SelectPage(int page) { makeset::SelectPage(*dialog, page); }
 
     BuiltSkin skin;
     PanoramaFolder files;

@@ -66,11 +66,7 @@ protected:
         dialog->Show();
         PumpFor(30);
     }
-    void SelectPage(int page)
-    {
-        Click(dialog->m_pageButtons[page]);
-        ASSERT_EQ(dialog->m_currentPage, page);
-    }
+    void SelectPage(int page) { makeset::SelectPage(*dialog, page); }
     const StepHistory& History(int page)
     {
         const StepHistory* histories[] = {nullptr, &dialog->m_iconSteps, &dialog->m_backgroundSteps,

@@ -47,12 +47,7 @@ TEST(GLCanvasPlate, ContextHasTheRequestedBuffers)
     ASSERT_TRUE(WaitUntilOnScreen(view));
     ASSERT_TRUE(view->MakeContextCurrent());
 
-    GLint depthBits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    EXPECT_GE(depthBits, 16);
-    GLboolean doubleBuffer = GL_FALSE;
-    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
-    EXPECT_EQ(doubleBuffer, GL_TRUE);
+    ExpectDoubleBufferAndDepth();
 }
 
 TEST(GLCanvasPlate, HiddenViewRefusesTheContextQuietly)

@@ -178,12 +178,7 @@ TEST(GLViews, EveryViewHasDepthAndDoubleBuffering)
     {
         ASSERT_TRUE(WaitUntilOnScreen(view));
         ASSERT_TRUE(view->MakeContextCurrent());
-        GLint depthBits = 0;
-        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-        EXPECT_GE(depthBits, 16);
-        GLboolean doubleBuffer = GL_FALSE;
-        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
-        EXPECT_EQ(doubleBuffer, GL_TRUE);
+        ExpectDoubleBufferAndDepth();
         EXPECT_EQ(view->GetBackgroundStyle(), wxBG_STYLE_PAINT);
     }
     frame->Destroy();

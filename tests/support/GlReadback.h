@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
@@ -23,6 +25,17 @@ inline bool WaitUntilOnScreen(wxWindow* window)
     }
     wxTheApp->Yield(true);
     return window->IsShownOnScreen();
+}
+
+// The context's buffers as every view asks for them: double-buffered, with a depth buffer of 16 bits or more.
+inline void ExpectDoubleBufferAndDepth()
+{
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 16);
+    GLboolean doubleBuffer = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
+    EXPECT_EQ(doubleBuffer, GL_TRUE);
 }
 
 struct Rgb
