@@ -6,11 +6,11 @@
 
 #include "BenchSupport.h"
 #include "EditorWindowBench.h"
+#include "document/MapImages.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
-#include "setdoc/MapImages.h"
 #include "setdoc/MyFrame.h"
 
 namespace {

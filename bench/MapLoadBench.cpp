@@ -3,9 +3,9 @@
 #include <wx/filename.h>
 
 #include "BenchSupport.h"
+#include "document/MapImages.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
-#include "setdoc/MapImages.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <wx/image.h>
 
 #include "controls/MySlider.h"
+#include "document/MapImages.h"
+#include "document/SetDocument.h"
 #include "platform/SafeFile.h"
-#include "setdoc/MapImages.h"
 #include "setdoc/PanelRefreshRules.h"
 #include "setdoc/PanelRules.h"
-#include "document/SetDocument.h"
 
 class ApplyButton;
 class ApplySwitchButton;

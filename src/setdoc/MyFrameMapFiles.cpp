@@ -10,7 +10,7 @@
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "setdoc/BusyWork.h"
-#include "setdoc/MapImages.h"
+#include "document/MapImages.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/ShiftRules.h"
 

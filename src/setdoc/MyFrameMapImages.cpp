@@ -9,7 +9,7 @@
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyHistoFrame.h"
 #include "imaging/ImageFile.h"
-#include "setdoc/MapImages.h"
+#include "document/MapImages.h"
 #include "setdoc/MapPages.h"
 #include "setdoc/MyFrame.h"
 

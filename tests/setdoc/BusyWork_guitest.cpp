@@ -7,10 +7,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "document/MapImages.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "setdoc/MainWindowTestSupport.h"
-#include "setdoc/MapImages.h"
 #include "support/TestSupport.h"
 
 using namespace mainwindow;

@@ -1,4 +1,4 @@
-#include "setdoc/MapImages.h"
+#include "document/MapImages.h"
 
 #include <algorithm>
 #include <array>

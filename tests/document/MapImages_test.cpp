@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
+#include "document/MapImages.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
-#include "setdoc/MapImages.h"
 #include "support/TestSupport.h"
 
 namespace {
