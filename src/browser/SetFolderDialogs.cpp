@@ -1,12 +1,14 @@
 #include "browser/SetFolderDialogs.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/filefn.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
+#include "platform/Paths.h"
 
 wxBEGIN_EVENT_TABLE(MySetFolderDialog, wxDialog)
     EVT_BUTTON(wxID_EXIT, MySetFolderDialog::MyDialogCancel)
@@ -78,6 +80,7 @@ MyDelDiag::MyDelDiag(wxWindow* parent, wxWindowID id, const wxString& title, con
     AddText("Remove Vexa", wxPoint(10, 10), 14);
     AddText("Remove:", wxPoint(60, 50), 8);
     m_pathText = AddText(wxString(), wxPoint(60, 70), 8);
+    m_linkText = AddText(wxString(), wxPoint(60, 84), 8);
     AddText("Are you sure ?", wxPoint(60, 100), 8);
     AddOkAndCancel();
     const wxBitmap& bin = g_skinBitmaps.binbigger;
@@ -119,9 +122,19 @@ void MyDupliDialog::SetDestination(const wxString& folder)
     m_destField->ChangeValue(m_destFolder);
 }
 
+wxString MyDupliDialog::Destination() const
+{
+    return m_destField->GetValue();
+}
+
 void MyDupliDialog::OnChooseFolder(wxCommandEvent&)
 {
-    if (const std::optional<wxString> folder = g_destinationChooser(this, m_destFolder))
+    // The proposed folder does not exist yet: the picker starts where it would be made.
+    const wxString typed = Destination();
+    const wxString start = wxDirExists(typed) || FolderOf(typed).empty() ? typed : FolderOf(typed);
+    if (const std::optional<wxString> folder = g_destinationChooser(this, start))
         m_destFolder = *folder;
+    else
+        m_destFolder = typed;
     m_destField->ChangeValue(m_destFolder);
 }

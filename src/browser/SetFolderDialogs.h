@@ -48,6 +48,7 @@ public:
               const wxString& name = "ConfigDialog");
 
     wxStaticText* m_pathText = nullptr;  // the folder to remove, set by the command
+    wxStaticText* m_linkText = nullptr;  // where that folder leads when it is a link; empty otherwise
 };
 
 // The folder dialog "Select Destination Dir".
@@ -62,9 +63,10 @@ public:
                   const wxSize& size = wxSize(320, 220), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
                   const wxString& name = "ConfigDialog");
 
-    // The destination, shown in m_destField. Only the folder button changes it: the field is for display, and
-    // what is typed into it is never read.
+    // The destination, shown in m_destField. The folder button and typing both change it: what the field holds
+    // when OK is pressed is where the copy goes (a bare name: a folder in the collection).
     void SetDestination(const wxString& folder);
+    wxString Destination() const;
 
     wxStaticText* m_sourceText = nullptr;  // the description file to copy, set by the command
     wxString m_destFolder;

@@ -1,20 +1,43 @@
 #include "document/SetFolderOperations.h"
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <wx/dir.h>
-#include <wx/ffile.h>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "document/SetFileParsers.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFileLines.h"
-#include "document/SetFileLines.h"
 
 namespace {
+
+wxString WithoutTrailingSeparators(wxString path)
+{
+    while (path.length() > 1 && path.EndsWith(g_pathSeparator))
+        path.RemoveLast();
+    return path;
+}
+
+bool IsLink(const wxString& path)
+{
+    struct stat info;
+    return ::lstat(path.utf8_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Whether the place lies inside one of the collection folders (links resolved).
+bool InsideACollection(const wxString& path, const std::vector<wxString>& collections)
+{
+    return std::any_of(collections.begin(), collections.end(),
+                       [&](const wxString& collection) { return IsInsideFolder(path, collection); });
+}
 
 // Why a folder may not be emptied, or nothing when it may.
 wxString RemovalRefusal(const wxString& folder, const RemoveGuards& guards)
@@ -23,6 +46,20 @@ wxString RemovalRefusal(const wxString& folder, const RemoveGuards& guards)
         return "No set folder was given, so nothing was deleted.";
     if (!folder.StartsWith(g_pathSeparator))
         return wxString::Format("\"%s\" is not a full path, so nothing was deleted.", folder);
+    const wxString bare = WithoutTrailingSeparators(folder);
+    if (IsLink(bare))
+    {
+        // Only the link goes: what matters is where the link itself stands, not where it leads.
+        const wxString parent = ComparablePath(FolderOf(bare));
+        const bool inCollection =
+            std::any_of(guards.collectionFolders.begin(), guards.collectionFolders.end(), [&](const wxString& c) {
+                return !c.empty() && (parent == ComparablePath(c) || IsInsideFolder(parent, c));
+            });
+        if (!inCollection)
+            return wxString::Format("\"%s\" does not lie in the collection folder, so nothing was deleted.",
+                                    folder);
+        return wxString();
+    }
     const wxString real = ComparablePath(folder);
     if (real == g_pathSeparator)
         return wxString::Format("\"%s\" is the root folder, so nothing was deleted.", folder);
@@ -33,9 +70,10 @@ wxString RemovalRefusal(const wxString& folder, const RemoveGuards& guards)
             return wxString::Format("\"%s\" is a collection folder, not a set, so nothing was deleted.", folder);
     if (!wxDirExists(folder))
         return wxString::Format("The set folder \"%s\" does not exist, so nothing was deleted.", folder);
+    if (!InsideACollection(real, guards.collectionFolders))
+        return wxString::Format("\"%s\" does not lie in the collection folder, so nothing was deleted.", folder);
     return wxString();
 }
-
 
 void AddMessage(wxString& message, const wxString& line)
 {
@@ -44,7 +82,77 @@ void AddMessage(wxString& message, const wxString& line)
     message += line;
 }
 
+bool IsFileKey(SetFileKey key)
+{
+    switch (key)
+    {
+    case SetFileKey::ICOfile:
+    case SetFileKey::PREVIEWfile:
+    case SetFileKey::BGfile:
+    case SetFileKey::BGobject:
+    case SetFileKey::EVfile:
+    case SetFileKey::EVobject:
+    case SetFileKey::REFfile:
+    case SetFileKey::REFobject:
+    case SetFileKey::PLATEfile:
+    case SetFileKey::PLATEthumb:
+    case SetFileKey::PLATEpreview:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A name that stays inside the folder it is joined to: relative, and no ".." part.
+bool IsPlainRelativeName(const wxString& name)
+{
+    if (name.empty() || name.StartsWith(g_pathSeparator))
+        return false;
+    const wxString padded = g_pathSeparator + name + g_pathSeparator;
+    return !padded.Contains(g_pathSeparator + ".." + g_pathSeparator);
+}
+
+std::string Bytes(const wxString& path)
+{
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+// Why a folder cannot take a duplicate, or nothing when it can (missing, or an empty folder).
+wxString DestinationRefusal(const wxString& dest, const wxString& setFolder)
+{
+    if (dest.empty())
+        return "No destination folder was given, so nothing was copied.";
+    if (ComparablePath(dest) == ComparablePath(setFolder))
+        return wxString::Format(
+            "\"%s\" is the set's own folder: a copy there would replace the set. Nothing was copied.", dest);
+    std::error_code error;
+    const std::filesystem::path path(Bytes(dest));
+    if (!std::filesystem::exists(path, error) && !IsLink(dest))
+        return wxString();
+    if (!std::filesystem::is_directory(path, error))
+        return wxString::Format("\"%s\" exists and is not a folder. Nothing was copied.", dest);
+    const bool empty = std::filesystem::is_empty(path, error);
+    if (error)
+        return wxString::Format("\"%s\" cannot be read. Nothing was copied.", dest);
+    if (!empty)
+        return wxString::Format("\"%s\" exists and holds files already: the copy needs a new or empty folder. "
+                                "Nothing was copied.",
+                                dest);
+    return wxString();
+}
+
 }  // namespace
+
+wxString SetFolderLinkTarget(const wxString& folder)
+{
+    const wxString bare = WithoutTrailingSeparators(folder);
+    if (bare.empty() || !IsLink(bare))
+        return wxString();
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(Bytes(bare), error);
+    return error ? wxString() : wxString::FromUTF8(target.string());
+}
 
 RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards)
 {
@@ -55,9 +163,19 @@ RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards)
         result.refused = true;
         return result;
     }
-    for (const wxString& name : ListFolder(folder, FolderEntryKind::Files))
+    const wxString bare = WithoutTrailingSeparators(folder);
+    if (IsLink(bare))
     {
-        const wxString path = JoinPath(folder, name);
+        result.linkTarget = SetFolderLinkTarget(bare);
+        result.folderRemoved = ::unlink(bare.utf8_str()) == 0;
+        if (!result.folderRemoved)
+            result.message = wxString::Format("The link \"%s\" could not be deleted and is still there.", bare);
+        return result;
+    }
+    for (const wxString& name : ListFolder(bare, FolderEntryKind::Files))
+    {
+        // A file that is a link loses the link; what it leads to is not the set's.
+        const wxString path = JoinPath(bare, name);
         if (wxRemoveFile(path))
             ++result.filesRemoved;
         else
@@ -66,73 +184,107 @@ RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards)
     {
         // Sub-folders and hidden files keep the folder on purpose; that is no failure to report.
         wxLogNull quiet;
-        result.folderRemoved = wxRmdir(folder);
+        result.folderRemoved = wxRmdir(bare);
     }
     if (!result.notRemoved.empty())
         result.message = wxString::Format("%d file(s) of \"%s\" could not be deleted and are still there.",
-                                          static_cast<int>(result.notRemoved.size()), folder);
+                                          static_cast<int>(result.notRemoved.size()), bare);
     return result;
 }
 
-DuplicateResult DuplicateSetFiles(const wxString& setFile, const wxString& setFolder, const SetImagePaths& images,
-                                  const wxString& destFolder)
+std::vector<wxString> NamedSetFiles(const std::vector<SetFileLine>& lines)
+{
+    std::vector<wxString> names;
+    for (const SetFileLine& line : lines)
+    {
+        if (line.kind != SetLineKind::Key || !IsFileKey(line.key))
+            continue;
+        const wxString name = ParseSetValue(line.text);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder)
+{
+    wxString name = typed;
+    name.Trim(true).Trim(false);
+    if (name.empty())
+        return wxString();
+    if (name.StartsWith(g_pathSeparator))
+        return WithoutTrailingSeparators(name);
+    return WithoutTrailingSeparators(JoinPath(collectionFolder, name));
+}
+
+wxString FreeCopyFolder(const wxString& collectionFolder, const wxString& setFolder)
+{
+    const wxString base = wxFileName(WithoutTrailingSeparators(setFolder)).GetFullName() + "_copy";
+    wxString candidate = JoinPath(collectionFolder, base);
+    for (int n = 2; wxFileName::Exists(candidate) || IsLink(candidate); ++n)
+        candidate = JoinPath(collectionFolder, wxString::Format("%s_%d", base, n));
+    return candidate;
+}
+
+DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder)
 {
     DuplicateResult result;
-    if (destFolder.empty())
-    {
-        result.refused = true;
-        result.message = "No destination folder was chosen, so nothing was copied.";
-        return result;
-    }
-    if (ComparablePath(destFolder) == ComparablePath(setFolder))
-    {
-        result.refused = true;
-        result.message = wxString::Format(
-            "\"%s\" is the set's own folder: a copy there would replace the set. Nothing was copied.", destFolder);
-        return result;
-    }
-    std::vector<wxString> lines;
-    if (!ReadTextFileLines(setFile, lines))
-    {
-        // A copy made of nothing would replace an earlier copy's description with empty lines.
-        result.refused = true;
+    const wxString dest = WithoutTrailingSeparators(destFolder);
+    result.message = DestinationRefusal(dest, setFolder);
+    std::vector<wxString> text;
+    if (result.message.empty() && !ReadTextFileLines(setFile, text))
         result.message = wxString::Format("\"%s\" could not be read, so nothing was copied.", setFile);
+    if (!result.message.empty())
+    {
+        result.refused = true;
         return result;
     }
-
-    const wxString name = wxFileName(setFile).GetFullName();
-    for (wxString& line : lines)
+    if (!wxDirExists(dest))
     {
-        const SetFileLine classified = ClassifySetFileLine(line);
-        if (classified.kind == SetLineKind::Key && classified.key == SetFileKey::Name)
-            line = SetKeyLine(SetFileKey::Name, SetTextValue(name + "_copy"));
-    }
-    lines.emplace_back();
-    lines.emplace_back();
-    const wxString target = JoinPath(destFolder, name);
-    const WriteResult written = WriteTextFileCrlf(target, lines);
-    if (!written)
-    {
-        // The images would fail the same way; one message says it.
-        result.message = written.message;
-        return result;
-    }
-    result.setFileCopy = target;
-
-    for (const wxString& image : images)
-    {
-        // A name from the set file may lead anywhere; only the set's own images are taken along.
-        if (!IsRegularFile(image) || !IsInsideFolder(image, setFolder))
+        wxLogNull quiet;  // the message below says it
+        if (!wxMkdir(dest))
         {
-            result.skippedImages.push_back(image);
+            result.refused = true;
+            result.message = wxString::Format("The folder \"%s\" could not be made, so nothing was copied.", dest);
+            return result;
+        }
+    }
+
+    std::vector<SetFileLine> lines = ClassifySetFileLines(text);
+    for (const wxString& name : NamedSetFiles(lines))
+    {
+        // A name from the set file may lead anywhere; only what lies inside the set folder is taken along.
+        const wxString source = JoinPath(setFolder, name);
+        if (!IsPlainRelativeName(name) || !IsRegularFile(source) || !IsInsideFolder(source, setFolder))
+        {
+            result.skippedFiles.push_back(name);
             continue;
         }
-        const wxString copy = JoinPath(destFolder, wxFileName(image).GetFullName());
-        const WriteResult copied = CopyFileSafely(image, copy);
+        const wxString copy = JoinPath(dest, name);
+        const wxString folder = FolderOf(copy);
+        if (!wxDirExists(folder))
+        {
+            wxLogNull quiet;
+            wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        }
+        const WriteResult copied = CopyFileSafely(source, copy);
         if (copied)
-            result.copiedImages.push_back(copy);
+            result.copiedFiles.push_back(copy);
         else
             AddMessage(result.message, copied.message);
     }
+
+    const wxString newName = wxFileName(dest).GetFullName();
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].kind == SetLineKind::Key && lines[k].key == SetFileKey::Name)
+            text[k] = SetKeyLine(SetFileKey::Name, SetTextValue(newName));
+    text.emplace_back();
+    text.emplace_back();
+    const wxString target = JoinPath(dest, wxFileName(setFile).GetName() + ".vxl");
+    const WriteResult written = WriteTextFileCrlf(target, text);
+    if (written)
+        result.setFileCopy = target;
+    else
+        AddMessage(result.message, written.message);
     return result;
 }

@@ -1,14 +1,16 @@
-// Removing a set's folder and copying a set into another folder: the file work behind the browser's Delete and
+// Removing a set's folder and copying a set into a new folder: the file work behind the browser's Delete and
 // Duplicate commands, without any window. Each says in its result what it refused or what failed, in one
 // message for the user.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include <wx/string.h>
 
-// Folders a removal must never empty, whatever folder it is handed.
+#include "document/SetFileLines.h"
+
+// Folders a removal must never empty, whatever folder it is handed. A set folder must lie inside one of the
+// collection folders.
 struct RemoveGuards
 {
     wxString homeFolder;
@@ -20,29 +22,44 @@ struct RemoveResult
     bool refused = false;        // the folder was not one to remove: nothing was touched
     int filesRemoved = 0;
     bool folderRemoved = false;  // false too when sub-folders or hidden files kept it
+    wxString linkTarget;         // the set folder was a link to this place: only the link went
     std::vector<wxString> notRemoved;  // plain files that could not be deleted
     wxString message;  // why it was refused or what could not be deleted; empty otherwise
 };
 
+// Where a set folder that is a symbolic link points (as the link says it); empty for anything else. A trailing
+// separator does not make the link count as its target.
+wxString SetFolderLinkTarget(const wxString& folder);
+
 // Deletes the plain files of a set's folder, then the folder when nothing is left in it. Sub-folders and hidden
-// files stay, and so does the folder that holds them. An empty, relative or root path, the home folder and any
-// collection folder itself are refused.
+// files stay, and so does the folder that holds them; a file that is a link loses the link only. A set folder
+// that is itself a link loses the link only, and what it points to stays whole. An empty, relative or root path,
+// the home folder, any collection folder itself and anything that does not lie inside a collection folder are
+// refused.
 RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards);
 
-// The images a duplicate takes along, in copying order: icon, background, environment, reflection.
-using SetImagePaths = std::array<wxString, 4>;
+// The files a set names, as written in its description: icon, preview, the three maps and their object files,
+// every plate's photo, thumbnail and preview; each once, in file order.
+std::vector<wxString> NamedSetFiles(const std::vector<SetFileLine>& lines);
+
+// Where a duplicate goes for what the destination field holds: a full path as it stands, anything else a folder
+// of that name in the collection. Blanks around it do not count; empty when nothing is left.
+wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder);
+
+// The first of "<set folder's name>_copy", "<…>_copy_2", … that does not exist in the collection.
+wxString FreeCopyFolder(const wxString& collectionFolder, const wxString& setFolder);
 
 struct DuplicateResult
 {
     bool refused = false;  // nothing was written
     wxString setFileCopy;  // the description file written; empty when none was
-    std::vector<wxString> copiedImages;   // the copies written
-    std::vector<wxString> skippedImages;  // images missing, unnamed, or lying outside the set folder
+    std::vector<wxString> copiedFiles;   // the copies written
+    std::vector<wxString> skippedFiles;  // named files missing or lying outside the set folder
     wxString message;      // why it was refused or what failed; empty otherwise
 };
 
-// Copies a set's description file and its images into destFolder under their own names. The copy's Name line
-// becomes "<file name>_copy"; every other line stays. Only images that really lie inside setFolder are copied.
-// A destination that is the set's own folder is refused, so the original is never overwritten.
-DuplicateResult DuplicateSetFiles(const wxString& setFile, const wxString& setFolder, const SetImagePaths& images,
-                                  const wxString& destFolder);
+// Copies a set into destFolder, a new or empty folder that is made when missing: every file the set names that
+// lies inside setFolder, under the same relative name, and the description as "<its name>.vxl" with its Name
+// line set to the destination folder's name. A destination that holds anything (another set, the set itself) is
+// refused, so nothing of the user's is overwritten.
+DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder);

@@ -12,6 +12,8 @@
 
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "browser/MyBD.h"
 #include "browser/MyBrowseCanvas.h"
@@ -161,6 +163,8 @@ public:
     int removeAnswer = 1;
     int duplicateAnswer = 1;
     wxString duplicateTo;
+    wxString duplicateProposed;  // what the duplicate question's field held when it opened
+    wxString removeLinkText;     // what the remove question said of a link
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -185,12 +189,14 @@ protected:
         if (auto* question = dynamic_cast<MyDelDiag*>(dialog))
         {
             ++removeQuestions;
+            removeLinkText = question->m_linkText->GetLabelText();
             question->m_result = removeAnswer;
             return wxID_OK;
         }
         if (auto* question = dynamic_cast<MyDupliDialog*>(dialog))
         {
             ++duplicateQuestions;
+            duplicateProposed = question->Destination();
             if (!duplicateTo.empty())
                 question->SetDestination(duplicateTo);
             question->m_result = duplicateAnswer;

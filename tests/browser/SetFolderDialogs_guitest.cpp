@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(SetFolderDialogs, OkAndCancelSetTheResultAndEndTheModalLoop)
         }
 }
 
-TEST_F(SetFolderDialogs, TheFolderButtonSetsTheDestinationAndTypingDoesNot)
+TEST_F(SetFolderDialogs, TheDestinationIsWhatTheFieldHoldsTypedOrChosen)
 {
     const FolderChooser saved = g_destinationChooser;
     std::optional<wxString> answer = wxString("/sets/Copies");
@@ -99,27 +100,39 @@ TEST_F(SetFolderDialogs, TheFolderButtonSetsTheDestinationAndTypingDoesNot)
         startedAt = start;
         return answer;
     };
+    TempFolder root;
+    const wxString proposed = root.File("alps_copy");  // not made yet
     auto* dialog = new MyDupliDialog(nullptr, wxID_ANY, "duplicate");
-    dialog->SetDestination("/sets");
+    dialog->SetDestination(proposed);
     dialog->m_sourceText->SetLabelText("/sets/R&B/R&B.vxl");
     EXPECT_EQ(dialog->m_sourceText->GetLabelText(), "/sets/R&B/R&B.vxl");
-    EXPECT_EQ(dialog->m_destField->GetValue(), "/sets");
+    EXPECT_EQ(dialog->Destination(), proposed);
 
-    dialog->m_destField->SetValue("/typed/elsewhere");
-    EXPECT_EQ(dialog->m_destFolder, "/sets");
+    dialog->m_destField->SetValue("typed name");
+    EXPECT_EQ(dialog->Destination(), "typed name");
+
+    // The picker starts in the folder where the proposed one would be made.
+    dialog->m_destField->SetValue(proposed);
     ClickButton(dialog, ID_DIALOG_PICK_FOLDER);
-    EXPECT_EQ(startedAt, "/sets");
-    EXPECT_EQ(dialog->m_destFolder, "/sets/Copies");
-    EXPECT_EQ(dialog->m_destField->GetValue(), "/sets/Copies");
+    EXPECT_EQ(startedAt, root.Path());
+    EXPECT_EQ(dialog->Destination(), "/sets/Copies");
 
-    // Cancelled, the folder stays and the field shows it again.
+    // Cancelled, the field keeps what it held.
     answer.reset();
     dialog->m_destField->SetValue("/typed/again");
     ClickButton(dialog, ID_DIALOG_PICK_FOLDER);
-    EXPECT_EQ(dialog->m_destFolder, "/sets/Copies");
-    EXPECT_EQ(dialog->m_destField->GetValue(), "/sets/Copies");
+    EXPECT_EQ(dialog->Destination(), "/typed/again");
 
     g_destinationChooser = saved;
+    dialog->Destroy();
+}
+
+TEST_F(SetFolderDialogs, TheRemoveQuestionHasALineForWhereALinkLeads)
+{
+    auto* dialog = new MyDelDiag(nullptr, wxID_ANY, "Delete");
+    ASSERT_NE(dialog->m_linkText, nullptr);
+    EXPECT_EQ(dialog->m_linkText->GetLabelText(), "");
+    EXPECT_GT(dialog->m_linkText->GetPosition().y, dialog->m_pathText->GetPosition().y);
     dialog->Destroy();
 }
 

@@ -7,6 +7,7 @@
 
 #include <wx/filefn.h>
 
+#include "browser/CollectionScan.h"
 #include "document/SetFolderOperations.h"
 #include "support/TestSupport.h"
 
@@ -106,118 +107,195 @@ TEST(RemoveSetFiles, FoldersThatAreNoSetAreRefusedAndKeepEverything)
     EXPECT_TRUE(Exists(fixture.set + "/Alps.vxl"));
 }
 
-// The source set of the duplicate tests: the description file of a given text, and images in the set folder.
+TEST(RemoveSetFiles, ASetFolderThatIsALinkLosesTheLinkAndWhatItLeadsToStaysWhole)
+{
+    CollectionFixture fixture;
+    // Somewhere outside the collection: a folder of plain files and a sub-folder.
+    const wxString outside = fixture.root.File("Outside");
+    MakeFolder(outside);
+    MakeFolder(outside + "/sub");
+    WriteFileBytes(outside + "/Far.vxl", "[Header]\r\n");
+    WriteFileBytes(outside + "/bg.hdr", "far picture");
+    WriteFileBytes(outside + "/sub/keep.txt", "keep");
+    const wxString link = fixture.collection + "/Far";
+    ASSERT_EQ(::symlink(outside.utf8_str(), link.utf8_str()), 0);
+
+    EXPECT_EQ(SetFolderLinkTarget(link), outside);
+    EXPECT_EQ(SetFolderLinkTarget(link + "/"), outside);
+    EXPECT_EQ(SetFolderLinkTarget(fixture.set), "");
+
+    for (const wxString& given : {link + "/", link})
+    {
+        if (!Exists(link))
+            ASSERT_EQ(::symlink(outside.utf8_str(), link.utf8_str()), 0);
+        const RemoveResult result = RemoveSetFiles(given, fixture.Guards());
+        EXPECT_FALSE(result.refused) << given << ": " << result.message;
+        EXPECT_TRUE(result.folderRemoved) << given;
+        EXPECT_EQ(result.filesRemoved, 0) << given;
+        EXPECT_EQ(result.linkTarget, outside) << given;
+        EXPECT_FALSE(Exists(link)) << given;
+        EXPECT_EQ(ReadFileBytes(outside + "/Far.vxl"), "[Header]\r\n") << given;
+        EXPECT_EQ(ReadFileBytes(outside + "/bg.hdr"), "far picture") << given;
+        EXPECT_EQ(ReadFileBytes(outside + "/sub/keep.txt"), "keep") << given;
+    }
+}
+
+TEST(RemoveSetFiles, FilesThatLinkOutwardLoseTheLinkOnly)
+{
+    CollectionFixture fixture;
+    const wxString outside = fixture.root.File("photo.jpg");
+    WriteFileBytes(outside, "photo");
+    const wxString link = fixture.set + "/plate.jpg";
+    ASSERT_EQ(::symlink(outside.utf8_str(), link.utf8_str()), 0);
+
+    const RemoveResult result = RemoveSetFiles(fixture.set, fixture.Guards());
+    EXPECT_FALSE(result.refused) << result.message;
+    EXPECT_EQ(result.filesRemoved, 3);
+    EXPECT_TRUE(result.folderRemoved);
+    EXPECT_EQ(ReadFileBytes(outside), "photo");
+}
+
+TEST(RemoveSetFiles, AFolderOutsideEveryCollectionIsRefused)
+{
+    CollectionFixture fixture;
+    const wxString elsewhere = fixture.root.File("Elsewhere");
+    MakeFolder(elsewhere);
+    WriteFileBytes(elsewhere + "/Set.vxl", "[Header]\r\n");
+    // A link to it elsewhere, too: the link does not stand in the collection.
+    const wxString link = fixture.root.File("ToElsewhere");
+    ASSERT_EQ(::symlink(elsewhere.utf8_str(), link.utf8_str()), 0);
+    for (const wxString& folder : {elsewhere, link, fixture.collection + "/../Elsewhere"})
+    {
+        const RemoveResult result = RemoveSetFiles(folder, fixture.Guards());
+        EXPECT_TRUE(result.refused) << folder;
+        EXPECT_FALSE(result.message.empty()) << folder;
+    }
+    EXPECT_EQ(ReadFileBytes(elsewhere + "/Set.vxl"), "[Header]\r\n");
+    EXPECT_TRUE(Exists(link));
+}
+
+// A set in a collection that names every kind of file, some in a sub-folder, one missing, one outside.
 struct DuplicateFixture
 {
     TempFolder root;
-    wxString setFolder = root.File("Alps");
-    wxString setFile = setFolder + "/Alps.vxl";
-    wxString dest = root.File("Copies");
+    wxString collection = root.File("Sets");
+    wxString setFolder = collection + "/alps";
+    wxString setFile = setFolder + "/alps.vxl";
 
-    explicit DuplicateFixture(const std::string& text)
+    static constexpr const char* kNamed[] = {"icon.jpg", "preview.jpg", "bg.hdr", "maps/env.hdr", "ref.hdr",
+                                             "dome.obj", "DSC 1.jpg", "DSC 1_thumb.jpg", "DSC 1_preview.jpg"};
+
+    DuplicateFixture()
     {
+        MakeFolder(collection);
         MakeFolder(setFolder);
-        MakeFolder(dest);
-        WriteFileBytes(setFile, text);
+        MakeFolder(setFolder + "/maps");
+        for (const char* name : kNamed)
+            WriteFileBytes(setFolder + "/" + name, std::string("bytes of ") + name);
+        WriteFileBytes(root.File("outside.hdr"), "not the set's");
+        WriteFileBytes(setFile,
+                       "[Header]\r\nICOfile = \"icon.jpg\"\r\nName = \"Alps\"\r\n"
+                       "Comment = \"Name of the pass\"\r\nPREVIEWfile = \"preview.jpg\"\r\n"
+                       "[Background]\r\nBGfile = \"bg.hdr\"\r\nBGobject = \"dome.obj\"\r\n"
+                       "[Enviroment]\r\nEVfile = \"maps/env.hdr\"\r\nEVobject = \"gone.obj\"\r\n"
+                       "[Reflection]\r\nREFfile = \"ref.hdr\"\r\nREFobject = \"../outside.hdr\"\r\n"
+                       "[Plate0]\r\nPLATEfile = \"DSC 1.jpg\"\r\nPLATEthumb = \"DSC 1_thumb.jpg\"\r\n"
+                       "PLATEpreview = \"DSC 1_preview.jpg\"\r\n");
     }
 };
 
-TEST(DuplicateSetFiles, OnlyTheNameLineIsRenamedAndTwoEmptyLinesFollow)
+TEST(DuplicateSet, IntoANewFolderTheCopyHoldsEveryNamedFileAndTheScanListsIt)
 {
-    DuplicateFixture fixture("[Header]\nName = \"Alps\"\nComment = \"Name of the pass\"\n"
-                             "BGfile = \"CityName.hdr\"\n  Name=\"Second\"\nLIGHTname = \"Sun\"\n");
-    const DuplicateResult result = DuplicateSetFiles(fixture.setFile, fixture.setFolder, {}, fixture.dest);
+    DuplicateFixture fixture;
+    const wxString dest = DuplicateDestination("  alps 2 \"x\"  ", fixture.collection);
+    EXPECT_EQ(dest, fixture.collection + "/alps 2 \"x\"");
+    const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest);
     EXPECT_FALSE(result.refused);
     EXPECT_TRUE(result.message.empty()) << result.message;
-    EXPECT_EQ(result.setFileCopy, fixture.dest + "/Alps.vxl");
-    EXPECT_EQ(ReadFileBytes(fixture.dest + "/Alps.vxl"),
-              "[Header]\r\nName = \"Alps.vxl_copy\"\r\nComment = \"Name of the pass\"\r\n"
-              "BGfile = \"CityName.hdr\"\r\nName = \"Alps.vxl_copy\"\r\nLIGHTname = \"Sun\"\r\n\r\n\r\n");
+    EXPECT_EQ(result.setFileCopy, dest + "/alps.vxl");
+    for (const char* name : DuplicateFixture::kNamed)
+        EXPECT_EQ(ReadFileBytes(dest + "/" + name), std::string("bytes of ") + name) << name;
+    EXPECT_EQ(result.copiedFiles.size(), std::size(DuplicateFixture::kNamed));
+    EXPECT_EQ(result.skippedFiles, (std::vector<wxString>{"gone.obj", "../outside.hdr"}));
+    EXPECT_FALSE(Exists(dest + "/outside.hdr"));
+
+    // Every line kept but the Name, which is the new folder's; the quote cannot end the value.
+    const std::string copy = ReadFileBytes(dest + "/alps.vxl");
+    EXPECT_NE(copy.find("\r\nName = \"alps 2 'x'\"\r\nComment = \"Name of the pass\"\r\n"), std::string::npos);
+    EXPECT_NE(copy.find("PLATEpreview = \"DSC 1_preview.jpg\"\r\n\r\n\r\n"), std::string::npos);
+
+    std::vector<wxString> listed;
+    for (const CollectionSetFile& set : ListCollectionSets(fixture.collection))
+        listed.push_back(set.setFile);
+    EXPECT_EQ(listed, (std::vector<wxString>{fixture.setFile, dest + "/alps.vxl"}));
+    // The original is untouched.
+    EXPECT_NE(ReadFileBytes(fixture.setFile).find("Name = \"Alps\""), std::string::npos);
 }
 
-TEST(DuplicateSetFiles, AQuoteInTheFileNameCannotEndTheNameValue)
+TEST(DuplicateSet, TheProposedFolderIsFreeAndAFullPathIsTakenAsItStands)
 {
-    TempFolder root;
-    const wxString folder = root.File("Set");
-    MakeFolder(folder);
-    const wxString setFile = folder + "/Big \"A\".vxl";
-    WriteFileBytes(setFile, "Name = \"x\"\r\n");
-    const DuplicateResult result = DuplicateSetFiles(setFile, folder, {}, root.Path());
-    EXPECT_EQ(ReadFileBytes(root.File("Big \"A\".vxl")), "Name = \"Big 'A'.vxl_copy\"\r\n\r\n\r\n");
+    DuplicateFixture fixture;
+    EXPECT_EQ(FreeCopyFolder(fixture.collection, fixture.setFolder), fixture.collection + "/alps_copy");
+    MakeFolder(fixture.collection + "/alps_copy");
+    WriteFileBytes(fixture.collection + "/alps_copy_2", "a file of that name");
+    EXPECT_EQ(FreeCopyFolder(fixture.collection, fixture.setFolder + "/"), fixture.collection + "/alps_copy_3");
+
+    EXPECT_EQ(DuplicateDestination(fixture.root.File("Elsewhere/"), fixture.collection), fixture.root.File("Elsewhere"));
+    EXPECT_EQ(DuplicateDestination("  ", fixture.collection), "");
+
+    // An empty existing folder takes the copy; the set file of a .vxk set ends in .vxl.
+    const wxString vxk = fixture.setFolder + "/old.vxk";
+    WriteFileBytes(vxk, "Name = \"Old\"\r\n");
+    const DuplicateResult result = DuplicateSet(vxk, fixture.setFolder, fixture.collection + "/alps_copy/");
+    EXPECT_FALSE(result.refused) << result.message;
+    EXPECT_EQ(ReadFileBytes(fixture.collection + "/alps_copy/old.vxl"), "Name = \"alps_copy\"\r\n\r\n\r\n");
 }
 
-TEST(DuplicateSetFiles, CopiesTheSetsOwnImagesAndSkipsTheRest)
+TEST(DuplicateSet, ADestinationThatHoldsAnythingIsRefusedAndKeptByteForByte)
 {
-    DuplicateFixture fixture("Name = \"Alps\"\r\n");
-    MakeFolder(fixture.setFolder + "/maps");
-    WriteFileBytes(fixture.setFolder + "/icon.jpg", "icon bytes");
-    WriteFileBytes(fixture.setFolder + "/maps/env.hdr", std::string("env\0bytes", 9));
-    WriteFileBytes(fixture.root.File("outside.hdr"), "not the set's");
-    const wxString linkOut = fixture.setFolder + "/ref.hdr";  // in the folder by name, outside in truth
-    ASSERT_EQ(::symlink(fixture.root.File("outside.hdr").utf8_str(), linkOut.utf8_str()), 0);
-
-    const SetImagePaths images = {
-        fixture.setFolder + "/icon.jpg",
-        fixture.setFolder + "/../outside.hdr",
-        fixture.setFolder + "/maps/env.hdr",
-        linkOut,
-    };
-    const DuplicateResult result = DuplicateSetFiles(fixture.setFile, fixture.setFolder, images, fixture.dest);
-    EXPECT_TRUE(result.message.empty()) << result.message;
-    EXPECT_EQ(ReadFileBytes(fixture.dest + "/icon.jpg"), "icon bytes");
-    EXPECT_EQ(ReadFileBytes(fixture.dest + "/env.hdr"), std::string("env\0bytes", 9));
-    EXPECT_FALSE(Exists(fixture.dest + "/outside.hdr"));
-    EXPECT_FALSE(Exists(fixture.dest + "/ref.hdr"));
-    EXPECT_EQ(result.copiedImages.size(), 2u);
-    EXPECT_EQ(result.skippedImages.size(), 2u);
-
-    // An absolute path elsewhere and a missing image are skipped the same way, without a message.
-    const SetImagePaths others = {fixture.root.File("outside.hdr"), fixture.setFolder + "/gone.hdr", "", ""};
-    const DuplicateResult second = DuplicateSetFiles(fixture.setFile, fixture.setFolder, others, fixture.dest);
-    EXPECT_TRUE(second.message.empty()) << second.message;
-    EXPECT_TRUE(second.copiedImages.empty());
-    EXPECT_FALSE(Exists(fixture.dest + "/outside.hdr"));
-}
-
-TEST(DuplicateSetFiles, TheSetsOwnFolderIsNoDestination)
-{
-    DuplicateFixture fixture("Name = \"Alps\"\r\n");
-    WriteFileBytes(fixture.setFolder + "/bg.hdr", "bg");
-    MakeFolder(fixture.setFolder + "/sub");
+    DuplicateFixture fixture;
+    // Another set, a folder with only a hidden file, a plain file, the set's own folder (also by a link).
+    const wxString other = fixture.collection + "/beach";
+    MakeFolder(other);
+    WriteFileBytes(other + "/beach.vxl", "Name = \"Beach\"\r\n");
+    WriteFileBytes(other + "/bg.hdr", "beach background");
+    const wxString hidden = fixture.collection + "/hidden";
+    MakeFolder(hidden);
+    WriteFileBytes(hidden + "/.notes", "notes");
+    const wxString plain = fixture.collection + "/plain";
+    WriteFileBytes(plain, "plain");
     const wxString link = fixture.root.File("same");
     ASSERT_EQ(::symlink(fixture.setFolder.utf8_str(), link.utf8_str()), 0);
 
-    const SetImagePaths images = {"", fixture.setFolder + "/bg.hdr", "", ""};
-    for (const wxString& dest : {fixture.setFolder, fixture.setFolder + "/", fixture.setFolder + "/sub/..", link})
+    for (const wxString& dest : {other, other + "/", hidden, plain, fixture.setFolder, link, fixture.collection,
+                                 wxString(), fixture.root.File("no/such/folder")})
     {
-        const DuplicateResult result = DuplicateSetFiles(fixture.setFile, fixture.setFolder, images, dest);
+        const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest);
         EXPECT_TRUE(result.refused) << dest;
         EXPECT_FALSE(result.message.empty()) << dest;
         EXPECT_TRUE(result.setFileCopy.empty()) << dest;
+        EXPECT_TRUE(result.copiedFiles.empty()) << dest;
     }
-    EXPECT_EQ(ReadFileBytes(fixture.setFile), "Name = \"Alps\"\r\n");
-    EXPECT_EQ(ReadFileBytes(fixture.setFolder + "/bg.hdr"), "bg");
+    EXPECT_EQ(ReadFileBytes(other + "/beach.vxl"), "Name = \"Beach\"\r\n");
+    EXPECT_EQ(ReadFileBytes(other + "/bg.hdr"), "beach background");
+    EXPECT_FALSE(Exists(other + "/icon.jpg"));
+    EXPECT_FALSE(Exists(hidden + "/alps.vxl"));
+    EXPECT_EQ(ReadFileBytes(plain), "plain");
+    EXPECT_NE(ReadFileBytes(fixture.setFile).find("Name = \"Alps\""), std::string::npos);
+
+    // A description that cannot be read: refused before any folder is made.
+    const wxString fresh = fixture.collection + "/fresh";
+    const DuplicateResult unreadable = DuplicateSet(fixture.setFolder + "/missing.vxl", fixture.setFolder, fresh);
+    EXPECT_TRUE(unreadable.refused);
+    EXPECT_FALSE(Exists(fresh));
 }
 
-TEST(DuplicateSetFiles, WhatCannotBeReadOrWrittenIsSaidAndAnEarlierCopyStays)
+TEST(NamedSetFiles, EveryFileKeyOnceInFileOrder)
 {
-    DuplicateFixture fixture("Name = \"Alps\"\r\n");
-    WriteFileBytes(fixture.dest + "/Missing.vxl", "earlier copy");
-
-    const DuplicateResult unreadable =
-        DuplicateSetFiles(fixture.setFolder + "/Missing.vxl", fixture.setFolder, {}, fixture.dest);
-    EXPECT_TRUE(unreadable.refused);
-    EXPECT_FALSE(unreadable.message.empty());
-    EXPECT_EQ(ReadFileBytes(fixture.dest + "/Missing.vxl"), "earlier copy");
-
-    const DuplicateResult unwritable =
-        DuplicateSetFiles(fixture.setFile, fixture.setFolder, {}, fixture.root.File("no/such"));
-    EXPECT_TRUE(unwritable.setFileCopy.empty());
-    EXPECT_FALSE(unwritable.message.empty());
-
-    const DuplicateResult nowhere = DuplicateSetFiles(fixture.setFile, fixture.setFolder, {}, "");
-    EXPECT_TRUE(nowhere.refused);
-    EXPECT_FALSE(nowhere.message.empty());
+    const std::vector<SetFileLine> lines = ClassifySetFileLines(
+        {"ICOfile = \"i.jpg\"", "Name = \"n.jpg\"", "BGfile = \"b.hdr\"", "EVfile = \"b.hdr\"", "EVfile = \"\"",
+         "PLATEfile = \"p.jpg\"", "Comment = \"c.jpg\"", "REFobject = \"o.obj\""});
+    EXPECT_EQ(NamedSetFiles(lines), (std::vector<wxString>{"i.jpg", "b.hdr", "p.jpg", "o.obj"}));
 }
 
 }  // namespace
