@@ -1,5 +1,8 @@
 #include "browser/HtmlSheetCore.h"
 
+#include <cstring>
+#include <string>
+
 #include <wx/filename.h>
 
 #include "document/SetFileParsers.h"
@@ -37,8 +40,9 @@ void AppendIconCommentAuthorRows(std::vector<wxString>& lines, const SheetValues
     lines.push_back("  <TR>");
     const wxString iconCell = "    <TD id=\"\" width=125 rowSpan=" + FormatCInt(v.iconPresent ? iconRows : blankRows) +
                               " border=\"0\">";
-    if (v.iconPresent)
-        lines.push_back(Cell(iconCell + "<img src=\"%s\"></TD>", v.iconThumbnail));
+    // Only a picture written for this page is shown: a failed one would be a broken image, or an old file.
+    if (v.iconPresent && !v.iconThumbnail.empty())
+        lines.push_back(iconCell + "<img src=\"" + HtmlEscape(UrlEncode(v.iconThumbnail)) + "\"></TD>");
     else
         lines.push_back(iconCell + "&nbsp;</TD>");
     lines.push_back("    <TD>");
@@ -132,6 +136,68 @@ wxString HtmlEscape(const wxString& text)
     return escaped;
 }
 
+namespace {
+
+// The UTF-8 bytes of text with every byte outside the unreserved set and outside `kept` as %XX.
+wxString PercentEncode(const wxString& text, const char* kept)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    std::string encoded;
+    encoded.reserve(bytes.length());
+    for (size_t n = 0; n < bytes.length(); ++n)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes.data()[n]);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved || (c != 0 && std::strchr(kept, c) != nullptr))
+        {
+            encoded += static_cast<char>(c);
+        }
+        else
+        {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return wxString::FromUTF8(encoded);
+}
+
+bool IsHexDigit(wxUniChar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+wxString UrlEncode(const wxString& text)
+{
+    return PercentEncode(text, "");
+}
+
+wxString UrlEncodeLink(const wxString& link)
+{
+    // The delimiters give the address its parts; an escape already written stays one.
+    const char* const delimiters = ":/?#[]@!$&'()*+,;=";
+    wxString encoded;
+    wxString run;
+    for (size_t n = 0; n < link.length(); ++n)
+    {
+        if (link[n] == '%' && n + 2 < link.length() && IsHexDigit(link[n + 1]) && IsHexDigit(link[n + 2]))
+        {
+            encoded += PercentEncode(run, delimiters) + link.substr(n, 3);
+            run.clear();
+            n += 2;
+        }
+        else
+        {
+            run += link[n];
+        }
+    }
+    return encoded + PercentEncode(run, delimiters);
+}
+
 bool IsWebLink(const wxString& link)
 {
     const wxString lower = link.Lower();  // the schemes are ASCII
@@ -189,8 +255,8 @@ void AppendContentBody(std::vector<wxString>& lines, const SheetValues& v)
         // A page is opened in a browser: a link of another kind (javascript:, file:) must not become clickable.
         if (IsWebLink(v.link))
         {
-            const wxString link = HtmlEscape(v.link);
-            lines.push_back("    <TD><A HREF= \"" + link + "\">" + link + "</A></TD>");
+            lines.push_back("    <TD><A HREF= \"" + HtmlEscape(UrlEncodeLink(v.link)) + "\">" + HtmlEscape(v.link) +
+                            "</A></TD>");
         }
         else
         {
@@ -219,7 +285,11 @@ void AppendMapTable(std::vector<wxString>& lines, const SheetMap& map, int which
     lines.push_back(kPercentTable);
     lines.push_back("  <TBODY>");
     lines.push_back("  <TR>");
-    lines.push_back(Cell("    <TD id=\"\" width=125 rowSpan=7 border=\"0\"><img src =\"%s\"></TD>", map.thumbnail));
+    const wxString pictureCell = "    <TD id=\"\" width=125 rowSpan=7 border=\"0\">";
+    if (map.thumbnail.empty())
+        lines.push_back(pictureCell + "&nbsp;</TD>");
+    else
+        lines.push_back(pictureCell + "<img src =\"" + HtmlEscape(UrlEncode(map.thumbnail)) + "\"></TD>");
     lines.push_back("    <TD width=100>Shift U</TD>");
     lines.push_back("    <TD>" + FormatCFixed(map.shiftU) + "</TD></TR>");
     lines.push_back("  <TR>");
@@ -345,7 +415,7 @@ SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& ta
     FreeImagePtr thumbnail(image ? FreeImage_MakeThumbnail(image.get(), 128, TRUE) : nullptr);
     if (!thumbnail && image && floatFallback)
     {
-        FreeImagePtr floats(FreeImage_ConvertToRGBF(image.get()));
+        FreeImagePtr floats = ConvertToFloatRgb(image.get());
         if (floats)
             thumbnail.reset(FreeImage_MakeThumbnail(floats.get(), 128, TRUE));
     }
@@ -370,6 +440,17 @@ wxString ContactThumbnailName(int index)
     return "html_icon" + FormatCInt(index) + ".jpg";
 }
 
+wxString SheetFailureMessage(const std::vector<wxString>& failures, size_t shown)
+{
+    wxString message;
+    for (size_t n = 0; n < failures.size() && n < shown; ++n)
+        message += (n == 0 ? "" : "\n") + failures[n];
+    if (failures.size() > shown)
+        message += wxString::FromUTF8("\n\u2026 and ") + FormatCInt(static_cast<int>(failures.size() - shown)) +
+                   " more";
+    return message;
+}
+
 namespace {
 
 // Makes one thumbnail and returns its reference ("" when the file is no image).
@@ -379,11 +460,10 @@ wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxStri
     wxString error;
     const SheetThumbnail made =
         WriteSheetThumbnail(JoinPath(setFolder, file), pageFolder + name, floatFallback, &error);
-    if (made == SheetThumbnail::None)
-        return wxString();
     if (made == SheetThumbnail::Failed)
         failures.push_back(error);
-    return name;
+    // A file of that name from an earlier run is not this image's picture: only a written one is referred to.
+    return made == SheetThumbnail::Written ? name : wxString();
 }
 
 }  // namespace

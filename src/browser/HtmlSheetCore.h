@@ -25,7 +25,7 @@ struct SheetMap
     int height = 0;
     float multiply = 0.0f;  // environment and reflection only
     float gamma = 0.0f;
-    wxString thumbnail;  // the page's reference to the map's thumbnail; empty when none was made
+    wxString thumbnail;  // the thumbnail written for the page (its file name); empty when none was
 };
 
 enum SheetMapIndex
@@ -50,6 +50,12 @@ SheetValues ReadSheetValuesFromFile(const wxString& setFile);
 
 // & < > " as character entity references; nothing else changes.
 wxString HtmlEscape(const wxString& text);
+
+// A file name as a page refers to it: the UTF-8 bytes outside the unreserved set (letters, digits, - . _ ~) as
+// %XX, so that "#", "?", "%" and blanks name the file instead of ending the address.
+wxString UrlEncode(const wxString& text);
+// A web link the same way, except that its delimiters (: / ? # and the like) and escapes already written stay.
+wxString UrlEncodeLink(const wxString& link);
 
 // A link that may be clickable in a page: http, https, ftp or mailto (any case).
 bool IsWebLink(const wxString& link);
@@ -79,7 +85,7 @@ enum class SheetThumbnail
 {
     None,     // no such file, or not an image: no reference
     Written,  // the reference names a file that was written
-    Failed    // an image that did not load, could not be reduced or written: referenced all the same
+    Failed    // an image that did not load, could not be reduced or written: no reference
 };
 // A thumbnail (longest side at most 128) of the image as a 24-bit JPEG at `target`, written safely. With
 // `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure.
@@ -90,6 +96,10 @@ SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& ta
 wxString ContentThumbnailName(const wxString& imageFile, const wxString& role);
 // Contact sheet: "html_icon<index>.jpg".
 wxString ContactThumbnailName(int index);
+
+// The failures of a sheet as one message that fits on the screen: the first `shown` of them, one a line, then
+// "… and N more" for the rest.
+wxString SheetFailureMessage(const std::vector<wxString>& failures, size_t shown = 20);
 
 // Makes the thumbnails of a content page (icon and each present map) or of a contact cell (the icon only) in
 // the page folder and sets their references; every failure is added to `failures`.

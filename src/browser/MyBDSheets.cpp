@@ -37,12 +37,8 @@ bool MyBD::WriteSetHtml(const wxString& setFile, const wxString& pagePath, const
 
 void MyBD::ReportSheetFailures(const std::vector<wxString>& failures)
 {
-    if (failures.empty())
-        return;
-    wxString message;
-    for (const wxString& failure : failures)
-        message += (message.empty() ? "" : "\n") + failure;
-    ShowMessage(message);
+    if (!failures.empty())
+        ShowMessage(SheetFailureMessage(failures));
 }
 
 void MyBD::OnContentSheet(wxCommandEvent& /*event*/)

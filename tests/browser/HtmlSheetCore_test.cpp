@@ -1,8 +1,11 @@
 // The HTML sheets: the pages byte for byte, the reader's rules, links, and the thumbnails beside a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+
+#include <wx/arrstr.h>
 
 #include "browser/HtmlSheetCore.h"
 #include "imaging/ImageFile.h"
@@ -144,10 +147,13 @@ TEST(HtmlSheet, ReaderSkipsTheFirstLineAndTakesTheLastOfEachKey)
     EXPECT_FALSE(v.maps[SHEET_REFLECTION].present);
     std::vector<wxString> page;
     AppendContentBody(page, v);
-    // The background table is written with an empty image and file cell, and code 0 reads as spherical.
+    // The background table is written with an empty picture cell (no image with an empty source) and file cell,
+    // and code 0 reads as spherical.
     EXPECT_NE(std::find(page.begin(), page.end(), "<p><FONT size=3>Background</FONT></p>"), page.end());
-    EXPECT_NE(std::find(page.begin(), page.end(), "    <TD id=\"\" width=125 rowSpan=7 border=\"0\"><img src =\"\"></TD>"),
+    EXPECT_NE(std::find(page.begin(), page.end(), "    <TD id=\"\" width=125 rowSpan=7 border=\"0\">&nbsp;</TD>"),
               page.end());
+    for (const wxString& line : page)
+        EXPECT_FALSE(line.Contains("<img")) << line;
     EXPECT_NE(std::find(page.begin(), page.end(), "    <TD>spherical</TD>"), page.end());
     EXPECT_EQ(std::find(page.begin(), page.end(), "<p><FONT size=3>Reflection</FONT></p>"), page.end());
 
@@ -256,14 +262,93 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     EXPECT_FALSE(IsRegularFile(JoinPath(set, "maps/html_room_env.jpg")));
     EXPECT_EQ(ContentThumbnailName("my.env.hdr", "env"), "html_my_env.jpg");
 
-    // A thumbnail that cannot be written is reported, and still referenced.
+    // A thumbnail that cannot be written is reported and not referred to: the page shows no broken picture.
     MakeFolder(JoinPath(pageFolder, "html_icon3.jpg"));  // a folder where the file should go
     SheetValues icon;
     icon.iconPresent = true;
     icon.iconFile = "rgba.png";
+    icon.name = "Broken";
     MakeContactThumbnail(icon, set, PageFolderOf(page), 3, failures);
-    EXPECT_EQ(icon.iconThumbnail, "html_icon3.jpg");
+    EXPECT_EQ(icon.iconThumbnail, "");
     EXPECT_EQ(failures.size(), 1u);
+    for (const wxString& line : ContactSheetLines({icon}, "sheet.html"))
+        EXPECT_FALSE(line.Contains("<img")) << line;
+}
+
+TEST(HtmlSheet, AFailureListIsBoundedAndCountsTheRest)
+{
+    std::vector<wxString> failures;
+    for (int n = 1; n <= 61; ++n)
+        failures.push_back(wxString::Format("Could not read the image \"set%d/icon.jpg\".", n));
+    const wxString message = SheetFailureMessage(failures);
+    const wxArrayString lines = wxSplit(message, '\n', '\0');
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], failures[0]);
+    EXPECT_EQ(lines[19], failures[19]);
+    EXPECT_EQ(lines[20], wxString::FromUTF8("\u2026 and 41 more"));
+
+    failures.resize(20);
+    EXPECT_EQ(wxSplit(SheetFailureMessage(failures), '\n', '\0').size(), 20u);
+    EXPECT_EQ(SheetFailureMessage({"one"}), "one");
+}
+
+TEST(HtmlSheet, SourcesAndLinksArePercentEncoded)
+{
+    struct Case
+    {
+        const char* text;
+        const char* encoded;
+    };
+    const Case names[] = {
+        {"html_ic#1_icon.jpg", "html_ic%231_icon.jpg"},
+        {"a?b%c d.jpg", "a%3Fb%25c%20d.jpg"},
+        {"\"q\"&<x>.jpg", "%22q%22%26%3Cx%3E.jpg"},
+        {"Gr\xc3\xbcn-_.~.jpg", "Gr%C3%BCn-_.~.jpg"},
+    };
+    for (const Case& c : names)
+        EXPECT_EQ(UrlEncode(wxString::FromUTF8(c.text)), c.encoded) << c.text;
+
+    const Case links[] = {
+        {"http://example.org/a b?q=1&r=\"2\"#top", "http://example.org/a%20b?q=1&r=%222%22#top"},
+        {"https://example.org/%C3%BC/100%", "https://example.org/%C3%BC/100%25"},
+        {"mailto:me@example.org", "mailto:me@example.org"},
+        {"http://example.org/\xc3\xbc<", "http://example.org/%C3%BC%3C"},
+    };
+    for (const Case& c : links)
+        EXPECT_EQ(UrlEncodeLink(wxString::FromUTF8(c.text)), c.encoded) << c.text;
+}
+
+TEST(HtmlSheet, AnIconWithAHashInItsNameIsReferredToByItsEncodedName)
+{
+    TempFolder folder;
+    const wxString set = folder.File("set");
+    const wxString pageFolder = folder.File("page");
+    MakeFolder(set);
+    MakeFolder(pageFolder);
+    WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "ic#1.jpg"));
+    WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "bg?1.jpg"));
+    SheetValues v = ReadSheetValues(Lines({"[Header]", "ICOfile = \"ic#1.jpg\"", "Name = \"A & B\"",
+                                           "Link = \"http://example.org/a&b\"", "[Background]",
+                                           "BGfile = \"bg?1.jpg\""}));
+    std::vector<wxString> failures;
+    MakeContentThumbnails(v, set, pageFolder + "/", failures);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(IsRegularFile(JoinPath(pageFolder, "html_ic#1_icon.jpg")));
+    EXPECT_TRUE(IsRegularFile(JoinPath(pageFolder, "html_bg?1_bg.jpg")));
+    const std::vector<wxString> page = ContentPageLines(v, JoinPath(set, "a.vxl"));
+    const auto has = [&](const wxString& text) {
+        return std::any_of(page.begin(), page.end(), [&](const wxString& line) { return line.Contains(text); });
+    };
+    EXPECT_TRUE(has("<img src=\"html_ic%231_icon.jpg\">"));
+    EXPECT_TRUE(has("<img src =\"html_bg%3F1_bg.jpg\">"));
+    EXPECT_TRUE(has("<A HREF= \"http://example.org/a&amp;b\">http://example.org/a&amp;b</A>"));
+    EXPECT_FALSE(has("ic#1_icon"));
+
+    std::vector<SheetValues> sets{v};
+    MakeContactThumbnail(sets[0], set, pageFolder + "/", 0, failures);
+    const std::vector<wxString> sheet = ContactSheetLines(sets, "sheet.html");
+    EXPECT_NE(std::find(sheet.begin(), sheet.end(), "    <TD id=\"\" width=125 rowSpan=5 border=\"0\"><img src=\"html_icon0.jpg\"></TD>"),
+              sheet.end());
 }
 
 }  // namespace
