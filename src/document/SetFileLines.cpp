@@ -213,9 +213,16 @@ std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines
 bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
 {
     std::vector<wxString> text;
-    const bool read = ReadTextFileLines(path, text);
+    const bool read = !IsTooLargeForSet(path) && ReadTextFileLines(path, text);
     lines = ClassifySetFileLines(text);
     return read;
+}
+
+bool IsTooLargeForSet(const wxString& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.utf8_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size > kMaxSetFileBytes;
 }
 
 SetFileProblem ProblemOfSetPath(const wxString& path)
@@ -246,6 +253,8 @@ SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& 
 {
     lines.clear();
     SetFileProblem problem = ProblemOfSetPath(path);
+    if (problem == SetFileProblem::None && IsTooLargeForSet(path))
+        problem = SetFileProblem::TooLarge;
     if (problem == SetFileProblem::None && !ReadSetFileLines(path, lines))
         problem = SetFileProblem::Unreadable;
     if (problem == SetFileProblem::None)
@@ -276,6 +285,8 @@ wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
         return quoted + " is not a Vexa set file: it holds no section or key of a set.";
     case SetFileProblem::NotSetName:
         return quoted + " is not a Vexa set file: its name ends neither in .vxl nor in .exr, .hdr or .pfm.";
+    case SetFileProblem::TooLarge:
+        return quoted + " was not read: it is larger than 64 MiB, far more than any set file.";
     }
     return wxString();
 }

@@ -103,7 +103,8 @@ struct SetFileLine
 SetFileLine ClassifySetFileLine(const wxString& line);
 
 // The lines of a file, classified. Any encoding with a byte-order mark, else each line as UTF-8 when it is valid
-// UTF-8 and as ISO-8859-1 otherwise; LF, CR LF and CR line ends. False, with no lines, when the file cannot be read.
+// UTF-8 and as ISO-8859-1 otherwise; LF, CR LF and CR line ends. False, with no lines, when the file cannot be read
+// or is larger than kMaxSetFileBytes.
 bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines);
 std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines);
 
@@ -118,9 +119,16 @@ enum class SetFileProblem
     NulCharacter,  // binary data: a text file holds no NUL
     NoSetContent,  // not one section line or key of the format (an empty file, garbage, another text)
     NotSetName,    // named as neither a set nor an HDR image (the command line's extension rules)
+    TooLarge,      // larger than kMaxSetFileBytes: not read at all
 };
 
-// What the file system says of the path alone: None for a regular file (through links), else why not.
+// No set file comes near this size (a set's text is kilobytes); a larger file is refused before it is read, so
+// that a stray huge file cannot hold the program for minutes and gigabytes.
+inline constexpr long long kMaxSetFileBytes = 64LL * 1024 * 1024;
+bool IsTooLargeForSet(const wxString& path);
+
+// What the file system says of the path alone: None for a regular file (through links), else why not. The size
+// is not looked at: the same path may be a panorama of hundreds of megabytes.
 SetFileProblem ProblemOfSetPath(const wxString& path);
 // None when the lines can be a set: at least one section line or key, and no NUL character.
 SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines);
