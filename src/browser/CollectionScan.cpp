@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
 #include "document/SetFileLines.h"
 #include "document/SetFileParsers.h"
 #include "platform/FolderListing.h"
@@ -45,9 +48,21 @@ std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFold
     return sets;
 }
 
+wxString BoundedShownText(const wxString& text)
+{
+    if (text.length() <= kShownTextLimit)
+        return text;
+    return text.substr(0, kShownTextLimit) + wxString::FromUTF8("\u2026");
+}
+
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
 {
     CollectionSetFields fields;
+    if (IsTooLargeForSet(setFile))
+    {
+        fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge);
+        return fields;
+    }
     std::vector<SetFileLine> lines;
     if (!ReadSetFileLines(setFile, lines))
         return fields;
@@ -69,10 +84,10 @@ CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
         case SetFileKey::PREVIEWfile: fields.previewFile = ParseSetValue(text); fields.hasPreview = true; break;
         case SetFileKey::EVfile: fields.evFile = ParseSetValue(text); fields.hasEv = true; break;
         case SetFileKey::REFfile: fields.refFile = ParseSetValue(text); fields.hasRef = true; break;
-        case SetFileKey::Name: fields.name = ParseSetValue(text); break;
-        case SetFileKey::Author: fields.author = ParseSetValue(text); break;
-        case SetFileKey::Comment: fields.comment = ParseSetValue(text); break;
-        case SetFileKey::Location: fields.location = ParseSetValue(text); break;
+        case SetFileKey::Name: fields.name = BoundedShownText(ParseSetValue(text)); break;
+        case SetFileKey::Author: fields.author = BoundedShownText(ParseSetValue(text)); break;
+        case SetFileKey::Comment: fields.comment = BoundedShownText(ParseSetValue(text)); break;
+        case SetFileKey::Location: fields.location = BoundedShownText(ParseSetValue(text)); break;
         case SetFileKey::GEOlat: fields.geoLat = ParseDoubleValue(text); break;
         case SetFileKey::GEOlong: fields.geoLong = ParseDoubleValue(text); break;
         case SetFileKey::BGmap: fields.bgMap = MapCode(text); break;
@@ -83,6 +98,20 @@ CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
         first = true;
     }
     return fields;
+}
+
+wxString CollectionNotice(const wxString& collectionFolder, int setCount)
+{
+    if (setCount > 0)
+        return wxString();
+    const wxString whereSetsComeFrom =
+        "File > New Vexa from HDR makes a set from a panorama.\n"
+        "Options > Config > Vexa Directory adds folders that\nhold sets, one sub-folder per set.";
+    if (collectionFolder.empty())
+        return "No collection folder is chosen yet.\n\n" + whereSetsComeFrom;
+    if (!wxDirExists(collectionFolder))
+        return "The collection folder does not exist:\n" + collectionFolder + "\n\n" + whereSetsComeFrom;
+    return "No sets in the collection folder:\n" + collectionFolder + "\n\n" + whereSetsComeFrom;
 }
 
 void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model)
@@ -110,6 +139,10 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     model.entryGeoLong.assign(size, 0.0);
     model.entryCount = n;
     model.thumbCount = 0;
+    model.notice = CollectionNotice(collectionFolder, n);
+    model.entryNameKey.assign(size, wxString());
+    model.entryCommentKey.assign(size, wxString());
+    model.drawnStale = true;
 
     const auto imagePath = [](const wxString& folder, bool present, const wxString& value) {
         return present ? JoinPath(folder, value) : wxString();
@@ -133,6 +166,14 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
         model.entryName[k] = f.name;
         model.entryAuthor[k] = f.author;
         model.entryComment[k] = f.comment;
+        if (!f.refusal.empty())
+        {
+            // Listed all the same, so that it can be seen and removed; its row says why it holds nothing.
+            model.entryName[k] = wxFileName(folder).GetFullName();
+            model.entryComment[k] = BoundedShownText(f.refusal);
+        }
+        model.entryNameKey[k] = LowerCaseText(model.entryName[k]);
+        model.entryCommentKey[k] = LowerCaseText(model.entryComment[k]);
         model.entryLocation[k] = f.location;
         model.entryGeoLat[k] = f.geoLat;
         model.entryGeoLong[k] = f.geoLong;
@@ -142,26 +183,54 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     }
 }
 
-bool MatchesFilter(const CollectionModel& model, int k)
+namespace {
+
+// Whether entry k passes the filter, given the filter already lower-cased.
+bool MatchesLowerFilter(const CollectionModel& model, int k, const wxString& filter)
 {
-    const wxString name = LowerCaseText(model.entryName[static_cast<size_t>(k)]);
-    const wxString comment = LowerCaseText(model.entryComment[static_cast<size_t>(k)]);
+    const size_t slot = static_cast<size_t>(k);
+    const bool keyed = model.entryNameKey.size() == model.entryName.size() &&
+                       model.entryCommentKey.size() == model.entryComment.size();
+    const wxString name = keyed ? model.entryNameKey[slot] : LowerCaseText(model.entryName[slot]);
+    const wxString comment = keyed ? model.entryCommentKey[slot] : LowerCaseText(model.entryComment[slot]);
     if (name.empty() && comment.empty())
         return false;
-    const wxString filter = LowerCaseText(model.filterText);
     if (model.filterByName == 1 && name.StartsWith(filter))
         return true;
     return model.filterByComment == 1 && comment.StartsWith(filter);
 }
 
+}  // namespace
+
+bool MatchesFilter(const CollectionModel& model, int k)
+{
+    return MatchesLowerFilter(model, k, LowerCaseText(model.filterText));
+}
+
 std::vector<int> DrawnEntries(const CollectionModel& model)
 {
     std::vector<int> drawn;
+    const wxString filter = LowerCaseText(model.filterText);
     const int n = std::min<int>(model.entryCount, static_cast<int>(model.entryName.size()));
     for (int k = n - 1; k >= 0; --k)
-        if (MatchesFilter(model, k))
+        if (MatchesLowerFilter(model, k, filter))
             drawn.push_back(k);
     return drawn;
+}
+
+const std::vector<int>& DrawnRows(const CollectionModel& model)
+{
+    if (model.drawnStale || model.drawnFilter != model.filterText || model.drawnByName != model.filterByName ||
+        model.drawnByComment != model.filterByComment || model.drawnEntryCount != model.entryCount)
+    {
+        model.drawnRows = DrawnEntries(model);
+        model.drawnFilter = model.filterText;
+        model.drawnByName = model.filterByName;
+        model.drawnByComment = model.filterByComment;
+        model.drawnEntryCount = model.entryCount;
+        model.drawnStale = false;
+    }
+    return model.drawnRows;
 }
 
 int HitTest(const CollectionModel& model, int clickY)
@@ -169,9 +238,14 @@ int HitTest(const CollectionModel& model, int clickY)
     if (clickY < 0)
         return -1;
     // Only a drawn row is a hit: an empty row below a filtered list selects nothing.
-    const std::vector<int> drawn = DrawnEntries(model);
+    const std::vector<int>& drawn = DrawnRows(model);
     const size_t row = static_cast<size_t>(clickY / kGridRowHeight);
     return row < drawn.size() ? drawn[row] : -1;
+}
+
+RowRange VisibleRows(const CollectionModel& model, int top, int bottom)
+{
+    return RowsInBand(top, bottom, kGridRowHeight, static_cast<int>(DrawnRows(model).size()));
 }
 
 CommentLines SplitGridComment(const wxString& comment)

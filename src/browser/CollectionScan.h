@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include "controls/DrawnControlRules.h"  // RowRange
+
 struct CollectionModel
 {
     // Listing order.
@@ -43,6 +45,18 @@ struct CollectionModel
     int filterByName = 1;
     int filterByComment = 1;
     int selectedEntry = -1;  // entry index; -1 for none
+    wxString notice;  // what the grid says in place of rows when the scan found none; empty when it found sets
+    // Entry order: the name and comment lower-cased once by the scan, for the filter. A model without them (one
+    // built by hand) is lower-cased as it is filtered.
+    std::vector<wxString> entryNameKey;
+    std::vector<wxString> entryCommentKey;
+    // The rows drawn for the filter last asked about, kept until the filter or the entries change (DrawnRows).
+    mutable std::vector<int> drawnRows;
+    mutable wxString drawnFilter;
+    mutable int drawnByName = -1;
+    mutable int drawnByComment = -1;
+    mutable int drawnEntryCount = -1;
+    mutable bool drawnStale = true;  // set by whoever changes the entries in place
 
     // The listing index of entry k, and back (the same formula both ways).
     int ListingOf(int k) const { return entryCount - 1 - k; }
@@ -58,8 +72,13 @@ struct CollectionSetFile
 };
 std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFolder);
 
-// Empties the model's set arrays and fills them from the collection. The filter, the selection and the click
-// position are left as they are; thumbCount becomes 0 (the thumbnails are the grid's to make).
+// What a grid without sets says instead of staying empty: that no collection folder is chosen, that the chosen
+// one is missing, or that it holds no set, each with where sets come from; empty when sets were found.
+wxString CollectionNotice(const wxString& collectionFolder, int setCount);
+
+// Empties the model's set arrays and fills them from the collection, and sets the notice. The filter, the
+// selection and the click position are left as they are; thumbCount becomes 0 (the thumbnails are the grid's to
+// make).
 void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model);
 
 // The fields of one description file, as the scan reads them: the first line of each key counts, wherever it
@@ -77,7 +96,9 @@ struct CollectionSetFields
     int bgMap = -1;
     int evMap = -1;
     int refMap = -1;
+    wxString refusal;  // why the file was not read; empty when it was (or could not be opened at all)
 };
+// A file the reader refuses (too large) gives the defaults and says why in `refusal`.
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile);
 
 // Whether entry k is drawn: its lower-cased name (when filtering by name) or comment (by comment) starts with
@@ -86,12 +107,22 @@ bool MatchesFilter(const CollectionModel& model, int k);
 
 // The entries drawn, top row first: entry indices in listing order that match the filter.
 std::vector<int> DrawnEntries(const CollectionModel& model);
+// The same, made once per filter: a repaint, a press or a scroll asks again without going over every set.
+const std::vector<int>& DrawnRows(const CollectionModel& model);
 
 // Height of one grid row, in pixels.
 inline constexpr int kGridRowHeight = 70;
 
 // The entry drawn in the row at scrolled y; -1 where no row is drawn (above the first, below the last).
 int HitTest(const CollectionModel& model, int clickY);
+
+// The rows [first, end) of the drawn rows that meet the scrolled band [top, bottom): what a paint draws.
+RowRange VisibleRows(const CollectionModel& model, int top, int bottom);
+
+// Texts from set files are shown cut to this many characters (and an ellipsis): a name of megabytes costs no
+// more to draw or to lay out than a short one.
+inline constexpr size_t kShownTextLimit = 300;
+wxString BoundedShownText(const wxString& text);
 
 // A comment drawn in the grid: up to 45 characters on the first line, the rest on a second ("" for none).
 struct CommentLines

@@ -214,17 +214,14 @@ wxBitmap MyBD::LoadThumbnailBitmap(const wxString& path, int size)
 void MyBD::ScanCollection()
 {
     grid->entryThumb.clear();
+    grid->thumbTried.clear();
     ScanCollectionFolder(CurrentCollectionFolder, *grid);
-    // Decoded side by side; the bitmaps are made here, on the GUI thread, in entry order.
-    const std::vector<wxImage> images = LoadPlateThumbnailImages(grid->entryIconFile, 50);
-    grid->entryThumb.resize(images.size());
-    for (size_t k = 0; k < images.size(); ++k)
-    {
-        grid->entryThumb[k] = images[k].IsOk() ? wxBitmap(images[k]) : wxBitmap();
-        ++grid->thumbCount;
-        result = BROWSE_NONE;  // a collection with a set in it is no reason to reopen
-    }
     grid->FitVirtualSizeToEntries();
+    // The rows in sight at once; the others as they are scrolled into view.
+    const RowRange rows = grid->RowsInView();
+    grid->MakeThumbnails(rows.first, rows.end);
+    if (grid->entryCount > 0)
+        result = BROWSE_NONE;  // a collection with a set in it is no reason to reopen
     ++scanCount;
 }
 
@@ -366,6 +363,7 @@ void MyBD::OnToggleNameFilter(wxCommandEvent& /*event*/)
     nameCheck->m_state = nameFilterOn;
     nameCheck->Refresh();
     grid->filterByName = nameFilterOn;
+    grid->FitVirtualSizeToEntries();
     grid->Refresh();
 }
 
@@ -375,12 +373,14 @@ void MyBD::OnToggleCommentFilter(wxCommandEvent& /*event*/)
     commentCheck->m_state = commentFilterOn;
     commentCheck->Refresh();
     grid->filterByComment = commentFilterOn;
+    grid->FitVirtualSizeToEntries();
     grid->Refresh();
 }
 
 void MyBD::OnFilterText(wxCommandEvent& /*event*/)
 {
     grid->filterText = filterField->GetValue();
+    grid->FitVirtualSizeToEntries();
     grid->Refresh();
 }
 
@@ -394,6 +394,13 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
         MyDelDiag question(this, wxID_ANY, "Delete");
         question.m_pathText->SetLabelText(folder);
         question.m_pathText->Refresh();
+        // A link is all that goes; the user is told what stays.
+        const wxString linkTarget = SetFolderLinkTarget(folder);
+        if (!linkTarget.empty())
+        {
+            question.m_linkText->SetLabelText("is a link to " + linkTarget + ": only the link is removed.");
+            FitToText(question.m_linkText);
+        }
         question.m_result = 0;
         question.ShowModal();
         if (question.m_result == 1)
@@ -414,25 +421,24 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
 
 void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
 {
-    if (chosenListing < 0 || chosenListing >= grid->entryCount || chosenEntry < 0)
+    if (chosenListing < 0 || chosenListing >= grid->entryCount)
         return;
     const size_t i = static_cast<size_t>(chosenListing);
-    const size_t k = static_cast<size_t>(chosenEntry);
     DuplicateResult copied;
     {
         MyDupliDialog question(this, wxID_ANY, "duplicate");
         question.SetBackgroundColour(g_skinColours.Cbg);
         question.SetForegroundColour(g_skinColours.Cfg);
         question.m_sourceText->SetLabelText(grid->entrySetFile[i]);
-        question.SetDestination(CurrentCollectionFolder);
+        // A new folder of its own, so that the collection lists the copy and no other set is written into.
+        question.SetDestination(FreeCopyFolder(CurrentCollectionFolder, grid->entryFolder[i]));
         question.m_sourceText->Refresh();
         question.m_result = 0;
         question.ShowModal();
         if (question.m_result != 1)
             return;
-        const SetImagePaths images = {grid->entryIconFile[k], grid->entryBgFile[k], grid->entryEvFile[k],
-                                      grid->entryRefFile[k]};
-        copied = DuplicateSetFiles(grid->entrySetFile[i], grid->entryFolder[i], images, question.m_destFolder);
+        copied = DuplicateSet(grid->entrySetFile[i], grid->entryFolder[i],
+                              DuplicateDestination(question.Destination(), CurrentCollectionFolder));
     }
     if (!copied.message.empty())
         ShowMessage(copied.message);

@@ -1,10 +1,15 @@
 #include "browser/MyBrowseCanvas.h"
 
+#include <algorithm>
+
 #include <wx/dc.h>
 #include <wx/dcclient.h>
+#include <wx/arrstr.h>
+#include <wx/control.h>
 
 #include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
+#include "skin/PlateThumbnail.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 
@@ -32,21 +37,83 @@ int MyBrowseCanvas::MatchesFilter(int k) const
 
 void MyBrowseCanvas::FitVirtualSizeToEntries()
 {
-    SetVirtualSize(300, entryCount * kGridRowHeight);
+    SetVirtualSize(300, static_cast<int>(DrawnRows(*this).size()) * kGridRowHeight);
+}
+
+RowRange MyBrowseCanvas::RowsInView() const
+{
+    int x = 0;
+    int top = 0;
+    CalcUnscrolledPosition(0, 0, &x, &top);
+    return VisibleRows(*this, top, top + GetClientSize().y);
+}
+
+void MyBrowseCanvas::MakeThumbnails(int first, int end)
+{
+    const std::vector<int>& drawn = DrawnRows(*this);
+    const size_t n = static_cast<size_t>(entryCount);
+    if (entryThumb.size() != n)
+        entryThumb.resize(n);
+    if (thumbTried.size() != n)
+        thumbTried.assign(n, 0);
+    std::vector<int> entries;
+    std::vector<wxString> files;
+    for (int row = std::max(first, 0); row < end && row < static_cast<int>(drawn.size()); ++row)
+    {
+        const size_t k = static_cast<size_t>(drawn[static_cast<size_t>(row)]);
+        if (k >= n || k >= entryIconFile.size() || thumbTried[k])
+            continue;
+        thumbTried[k] = 1;
+        entries.push_back(static_cast<int>(k));
+        files.push_back(entryIconFile[k]);
+    }
+    if (files.empty())
+        return;
+    // Decoded side by side; the bitmaps are made here, on the GUI thread.
+    const std::vector<wxImage> images = LoadPlateThumbnailImages(files, 50);
+    for (size_t j = 0; j < images.size(); ++j)
+    {
+        entryThumb[static_cast<size_t>(entries[j])] = images[j].IsOk() ? wxBitmap(images[j]) : wxBitmap();
+        ++thumbCount;
+    }
 }
 
 void MyBrowseCanvas::OnPaint(wxPaintEvent& /*event*/)
 {
+    const RowRange rows = RowsInView();
+    MakeThumbnails(rows.first, rows.end);
     wxPaintDC dc(this);
     DoPrepareDC(dc);
     // Rows end at x 350; the rest of a wider window is the background.
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    DrawCollectionGrid(dc, *this, entryThumb);
+    int x = 0;
+    int top = 0;
+    CalcUnscrolledPosition(0, 0, &x, &top);
+    DrawCollectionGrid(dc, *this, entryThumb, top, top + GetClientSize().y);
+}
+
+void MyBrowseCanvas::OnWheel(wxMouseEvent& event)
+{
+    // Lines of the scroll rate, as many as the desktop gives a notch, over the whole height however long.
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    const int notches = event.GetWheelRotation() / delta;
+    const int steps = (notches != 0 ? notches : (event.GetWheelRotation() > 0 ? 1 : -1)) *
+                      std::max(event.GetLinesPerAction(), 1);
+    int x = 0;
+    int y = 0;
+    GetViewStart(&x, &y);
+    Scroll(x, std::max(0, y - steps));
+    Refresh();
 }
 
 void MyBrowseCanvas::OnMouse(wxMouseEvent& event)
 {
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+    {
+        OnWheel(event);
+        return;
+    }
     if (event.LeftDown() || event.ButtonDClick())
     {
         CalcUnscrolledPosition(event.GetX(), event.GetY(), &clickX, &clickY);
@@ -57,15 +124,43 @@ void MyBrowseCanvas::OnMouse(wxMouseEvent& event)
     event.Skip();
 }
 
-void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs)
+namespace {
+
+// A notice line by line, each shortened in the middle (a long folder path) to the width of the rows.
+void DrawNotice(wxDC& dc, const wxString& notice)
+{
+    constexpr int kLeft = 12;
+    constexpr int kWidth = 335 - 2 * kLeft;
+    dc.SetFont(SkinFont(kSkinLabelPoints));
+    dc.SetTextForeground(g_skinColours.Cfg);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const int lineHeight = dc.GetCharHeight() + 2;
+    int y = 20;
+    for (const wxString& line : wxSplit(notice, '\n', '\0'))
+    {
+        dc.DrawText(wxControl::Ellipsize(line, dc, wxELLIPSIZE_MIDDLE, kWidth), kLeft, y);
+        y += lineHeight;
+    }
+}
+
+}  // namespace
+
+void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs, int top,
+                        int bottom)
 {
     const wxFont nameFont = SkinFont(10, wxFONTWEIGHT_BOLD);
     const wxFont commentFont = SkinFont(kSkinLabelPoints);
     const wxFont authorFont = SkinFont(kSkinLabelPoints, wxFONTWEIGHT_BOLD);
     const SkinColours& colours = g_skinColours;
-    const std::vector<int> drawn = DrawnEntries(model);
+    if (model.entryCount == 0 && !model.notice.empty())
+    {
+        DrawNotice(dc, model.notice);
+        return;
+    }
+    const std::vector<int>& drawn = DrawnRows(model);
+    const RowRange rows = VisibleRows(model, top, bottom);
 
-    for (size_t row = 0; row < drawn.size(); ++row)
+    for (size_t row = static_cast<size_t>(rows.first); row < static_cast<size_t>(rows.end); ++row)
     {
         const int k = drawn[row];
         const int y = static_cast<int>(row) * kGridRowHeight;
@@ -85,7 +180,7 @@ void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vecto
 
     dc.SetTextForeground(colours.Cinputfg);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    for (size_t row = 0; row < drawn.size(); ++row)
+    for (size_t row = static_cast<size_t>(rows.first); row < static_cast<size_t>(rows.end); ++row)
     {
         const size_t k = static_cast<size_t>(drawn[row]);
         const int y = static_cast<int>(row) * kGridRowHeight;

@@ -19,19 +19,28 @@ public:
     ~MyBrowseCanvas() override;
 
     int MatchesFilter(int k) const;
-    // The scrolled height follows the number of sets: called whenever a scan changed it.
+    // The scrolled height follows the number of rows drawn: called whenever a scan or the filter changed it.
     void FitVirtualSizeToEntries();
+    // Makes the thumbnails of the drawn rows [first, end) that were not tried yet, side by side. The rows out of
+    // sight are left for when they come into view: a large collection opens without decoding every icon.
+    void MakeThumbnails(int first, int end);
+    // The drawn rows the window shows now.
+    RowRange RowsInView() const;
 
     std::vector<wxBitmap> entryThumb;  // entry order; released by the browser, not by the grid
+    std::vector<char> thumbTried;      // entry order: 1 once the icon was decoded (or found missing)
 
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnWheel(wxMouseEvent& event);
 
     wxDECLARE_DYNAMIC_CLASS(MyBrowseCanvas);
     wxDECLARE_EVENT_TABLE();
 };
 
-// Draws the rows of the model in scrolled coordinates: row colours alternating over the drawn rows, the selected
-// entry's row in the selection colour, each thumbnail on its square, then the texts.
-void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs);
+// Draws the rows of the model that meet the scrolled band [top, bottom), in scrolled coordinates: row colours
+// alternating over the drawn rows, the selected entry's row in the selection colour, each thumbnail on its
+// square, then the texts. Without rows, the model's notice in their place.
+void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs, int top = 0,
+                        int bottom = 1 << 30);

@@ -181,6 +181,40 @@ TEST(CollectionScan, KeysTakeTheirFirstLineOnly)
 }
 
 // Names and comments in listing order; entry k holds listing n - 1 - k.
+TEST(CollectionScan, AGridWithoutSetsSaysWhyAndWhereSetsComeFrom)
+{
+    TempFolder root;
+    const wxString empty = root.File("empty");
+    MakeFolder(empty);
+    const wxString missing = root.File("gone");
+    struct Case
+    {
+        wxString folder;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "No collection folder is chosen"},
+        {missing, "does not exist"},
+        {empty, "No sets in"},
+    };
+    for (const Case& c : cases)
+    {
+        CollectionModel model;
+        ScanCollectionFolder(c.folder, model);
+        EXPECT_EQ(model.entryCount, 0);
+        EXPECT_TRUE(model.notice.Contains(c.says)) << model.notice;
+        EXPECT_TRUE(model.notice.Contains(c.folder)) << model.notice;
+        EXPECT_TRUE(model.notice.Contains("New Vexa from HDR")) << model.notice;
+        EXPECT_TRUE(model.notice.Contains("Config")) << model.notice;
+    }
+    WriteSet(empty, "alps", "alps.vxl", NameLine("Alps"));
+    CollectionModel model;
+    model.notice = "old";
+    ScanCollectionFolder(empty, model);
+    EXPECT_EQ(model.entryCount, 1);
+    EXPECT_EQ(model.notice, "");
+}
+
 CollectionModel ModelOf(const std::vector<std::pair<wxString, wxString>>& listed)
 {
     CollectionModel model;

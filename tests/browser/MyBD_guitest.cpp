@@ -2,6 +2,9 @@
 // the browse loop of the main window, each run answered by a script as a user would.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <optional>
 
 #include <wx/dcmemory.h>
@@ -257,6 +260,37 @@ TEST_F(Browser, SwitchingCollectionsRescansAndResetsTheChoice)
     browser->Destroy();
 }
 
+TEST_F(Browser, AMissingCollectionShowsItsNoticeInsteadOfAnEmptyGrid)
+{
+    CurrentCollectionFolder = JoinPath(root, "moved away");
+    MyBD* browser = NewBrowser();
+    EXPECT_EQ(browser->grid->entryCount, 0);
+    EXPECT_TRUE(browser->grid->notice.Contains(CurrentCollectionFolder)) << browser->grid->notice;
+
+    // Drawn as text lines in the grid's place, a long path shortened to the width of the rows.
+    const wxColour ground(0, 0, 0);
+    g_skinColours.Cfg = wxColour(255, 255, 255);
+    browser->grid->notice += "\n" + wxString('x', 400);
+    wxBitmap bitmap(350, 200);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(ground));
+        dc.Clear();
+        DrawCollectionGrid(dc, *browser->grid, {});
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    int ink = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 350; ++x)
+            ink += mainwindow::At(image, x, y) != ground;
+    EXPECT_GT(ink, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 330; x < 350; ++x)
+            EXPECT_EQ(mainwindow::At(image, x, y), ground) << x << "," << y;
+    SetSkinColourDefaults(g_skinColours);
+    browser->Destroy();
+}
+
 TEST_F(Browser, GridDrawsRowsAlternatingOverDrawnRows)
 {
     g_skinColours.CE1bg = wxColour(10, 20, 30);
@@ -491,6 +525,49 @@ TEST_F(BrowseLoop, DuplicateCopiesTheChosenSetAndReopens)
     refused.duplicateTo = JoinPath(collection, "beach");
     EXPECT_EQ(frame->RunBrowser(), BROWSE_NONE);
     EXPECT_EQ(messages.size(), 1u);
+
+    // Into another set's folder: refused, and that set stays byte for byte.
+    const std::string beach = ReadFileBytes(JoinPath(collection, "city/city.vxl"));
+    BrowserScript intoOther({[](MyBD& b) {
+        PressRow(b, 1);
+        ClickId(b, ID_BD_DUPLICATE);
+    }});
+    intoOther.duplicateTo = "city";
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_NONE);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(JoinPath(collection, "city/city.vxl")), beach);
+    EXPECT_FALSE(wxFileExists(JoinPath(collection, "city/beach.vxl")));
+}
+
+TEST_F(BrowseLoop, ADuplicateGoesIntoANewFolderTheNextBrowserLists)
+{
+    // As proposed, then under a typed name with a blank and a quote.
+    std::vector<wxString> names;
+    BrowserScript script({[](MyBD& b) {
+                              PressRow(b, 0);  // alps
+                              ClickId(b, ID_BD_DUPLICATE);
+                          },
+                          [&](MyBD& b) {
+                              for (int k = 0; k < b.grid->entryCount; ++k)
+                                  names.push_back(b.grid->entryName[static_cast<size_t>(k)]);
+                          }});
+    Browse();
+    EXPECT_EQ(script.duplicateProposed, JoinPath(collection, "alps_copy"));
+    EXPECT_EQ(ReadFileBytes(JoinPath(collection, "alps_copy/icon.png")),
+              ReadFileBytes(JoinPath(collection, "alps/icon.png")));
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "alps_copy"), names.end());
+    EXPECT_TRUE(messages.empty());
+
+    BrowserScript typed({[](MyBD& b) {
+        PressRow(b, 3);  // alps, alps_copy, beach, city
+        ClickId(b, ID_BD_DUPLICATE);
+    }});
+    typed.duplicateTo = "City \"night\"";
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(typed.duplicateProposed, JoinPath(collection, "city_copy"));
+    EXPECT_TRUE(wxFileExists(JoinPath(collection, "City \"night\"/city.vxl")));
+    EXPECT_TRUE(wxFileExists(JoinPath(collection, "City \"night\"/icon.png")));
 }
 
 TEST_F(BrowseLoop, DeleteRemovesTheChosenSetAndReopens)
@@ -536,6 +613,30 @@ TEST_F(BrowseLoop, DeleteRemovesTheChosenSetAndReopens)
     Browse();
     EXPECT_EQ(loop.browsersRun, 2);
     EXPECT_EQ(counts, (std::vector<int>{2, 1}));
+}
+
+TEST_F(BrowseLoop, DeleteThroughALinkRemovesTheLinkAndKeepsWhereItLeads)
+{
+    const wxString outside = JoinPath(root, "outside");
+    WriteCollection(outside, {{"far", "Far"}});
+    const wxString farFolder = JoinPath(outside, "far");
+    const wxString link = JoinPath(collection, "far");
+    ASSERT_TRUE(wxFileName::Exists(farFolder));
+    ASSERT_EQ(::symlink(farFolder.utf8_str(), link.utf8_str()), 0);
+    const std::string before = ReadFileBytes(JoinPath(farFolder, "far.vxl"));
+
+    BrowserScript script({[](MyBD& b) {
+        PressRow(b, 3);  // alps, beach, city, far
+        EXPECT_EQ(b.chosenSetFolder.AfterLast('/'), "far");
+        ClickId(b, ID_BD_DELETE);
+    }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(script.removeQuestions, 1);
+    EXPECT_NE(script.removeLinkText.find(farFolder), wxString::npos) << script.removeLinkText;
+    EXPECT_FALSE(wxFileName::Exists(link, wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_EQ(ReadFileBytes(JoinPath(farFolder, "far.vxl")), before);
+    EXPECT_TRUE(wxFileExists(JoinPath(farFolder, "icon.png")));
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
