@@ -1,6 +1,8 @@
-// Opening the collection browser on a large collection: listing the sets, reading each description file and
-// making the 50-pixel thumbnails of their 128 x 128 icons (the grid's order is kept).
+// The collection browser on a very large collection: opening it (listing the sets, reading each description
+// file, the icons of the rows in sight) and answering a keystroke in the filter field (the rows drawn for the new
+// filter, the band in view and a press on it).
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "BenchSupport.h"
@@ -12,7 +14,8 @@
 
 namespace {
 
-constexpr int kSets = 1000;
+constexpr int kSets = 100000;
+constexpr int kRowsInView = 8;  // 483 pixels of 70-pixel rows
 
 // One 128 x 128 JPEG icon's bytes.
 std::string IconBytes()
@@ -38,47 +41,87 @@ std::string IconBytes()
     return bytes;
 }
 
+// Every set in its own folder; the icons are one shared file beside them, so that the collection stays small on
+// disk (the scan and the thumbnails read them all the same).
 bool MakeCollection(const wxString& collection)
 {
+    const std::string root(collection.utf8_str());
+    std::filesystem::create_directories(root);
     const std::string icon = IconBytes();
+    if (!WriteFileSafely(JoinPath(collection, "icon.jpg"), icon.data(), icon.size()).ok)
+        return false;
     for (int i = 0; i < kSets; ++i)
     {
-        const wxString name = wxString::Format("set%04d", i);
-        const wxString folder = JoinPath(collection, name);
-        std::filesystem::create_directories(std::string(folder.utf8_str()));
-        const std::vector<wxString> lines = {"[Header]", "ICOfile = \"icon.jpg\"", "Name = \"" + name + "\"",
-                                             "Author = \"bench\"", "Comment = \"a set of the benchmark collection\"",
-                                             "GEOlat = 45.5", "GEOlong = 7.25", "[Background]",
-                                             "BGfile = \"bg.jpg\"", "BGmap = 1"};
-        if (!WriteTextFileCrlf(JoinPath(folder, name + ".vxl"), lines).ok ||
-            !WriteFileSafely(JoinPath(folder, "icon.jpg"), icon.data(), icon.size()).ok)
+        char name[16];
+        std::snprintf(name, sizeof name, "set%06d", i);
+        const std::string folder = root + "/" + name;
+        std::filesystem::create_directory(folder);
+        std::ofstream file(folder + "/" + name + ".vxl", std::ios::binary);
+        file << "[Header]\r\nICOfile = \"../icon.jpg\"\r\nName = \"" << name
+             << "\"\r\nAuthor = \"bench\"\r\nComment = \"a set of the benchmark collection\"\r\n"
+                "GEOlat = 45.5\r\nGEOlong = 7.25\r\n[Background]\r\nBGfile = \"bg.jpg\"\r\nBGmap = 1\r\n";
+        if (!file)
             return false;
+    }
+    return true;
+}
+
+bool Prepare(BenchRun& run, wxString& collection)
+{
+    if (FreeImage_GetWidth(run.Input()) != 8192)
+    {
+        run.Skip("does not depend on the panorama: timed once, with the synthetic input");
+        return false;
+    }
+    collection = JoinPath(run.Folder(), "collection");
+    if (!MakeCollection(collection))
+    {
+        run.Skip("the collection could not be written");
+        return false;
     }
     return true;
 }
 
 }  // namespace
 
-TESSARO_BENCH("collection scan with thumbnails (1000 sets, 128 x 128 icons)", [](BenchRun& run) {
-    if (FreeImage_GetWidth(run.Input()) != 8192)
-    {
-        run.Skip("does not depend on the panorama: timed once, with the synthetic input");
+TESSARO_BENCH("browser opens on 100,000 sets (scan, icons in view)", [](BenchRun& run) {
+    wxString collection;
+    if (!Prepare(run, collection))
         return;
-    }
-    const wxString collection = JoinPath(run.Folder(), "collection");
-    if (!MakeCollection(collection))
-    {
-        run.Skip("the collection could not be written");
-        return;
-    }
     bool complete = true;
     run.Time([&] {
         CollectionModel model;
         ScanCollectionFolder(collection, model);
-        const std::vector<wxImage> thumbs = LoadPlateThumbnailImages(model.entryIconFile, 50);
-        complete = complete && model.entryCount == kSets && thumbs.size() == static_cast<size_t>(kSets) &&
-                   thumbs.front().IsOk() && thumbs.back().IsOk();
+        const RowRange rows = VisibleRows(model, 0, kRowsInView * kGridRowHeight);
+        std::vector<wxString> icons;
+        for (int row = rows.first; row < rows.end; ++row)
+            icons.push_back(model.entryIconFile[static_cast<size_t>(DrawnRows(model)[static_cast<size_t>(row)])]);
+        const std::vector<wxImage> thumbs = LoadPlateThumbnailImages(icons, 50);
+        complete = complete && model.entryCount == kSets && thumbs.size() == static_cast<size_t>(kRowsInView) &&
+                   thumbs.front().IsOk();
     });
     if (!complete)
         run.Skip("the scan missed sets or thumbnails");
+});
+
+TESSARO_BENCH("browser filter keystroke on 100,000 sets", [](BenchRun& run) {
+    wxString collection;
+    if (!Prepare(run, collection))
+        return;
+    CollectionModel model;
+    ScanCollectionFolder(collection, model);
+    DrawnRows(model);
+    // Each run types one more letter of a name near the end, then clears the field again.
+    const wxString typed = "set0999";
+    size_t letters = 0;
+    bool found = true;
+    run.Time([&] {
+        letters = letters % typed.length() + 1;
+        model.filterText = typed.substr(0, letters);
+        const RowRange rows = VisibleRows(model, 0, kRowsInView * kGridRowHeight);
+        const int hit = HitTest(model, kGridRowHeight / 2);
+        found = found && rows.end > rows.first && hit >= 0;
+    });
+    if (!found)
+        run.Skip("the filter drew no row");
 });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser/CollectionScan.h"
+#include "document/SetFileLines.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 #include "setdoc/ImageReadCounter.h"
@@ -291,6 +292,65 @@ TEST(CollectionScan, HitTestFindsOnlyDrawnRows)
     EXPECT_EQ(HitTest(model, 10), 0);
     EXPECT_EQ(HitTest(model, 80), -1);
     EXPECT_EQ(HitTest(model, 150), -1);
+}
+
+TEST(CollectionScan, TheDrawnRowsFollowTheFilterAndOnlyTheBandInViewIsDrawn)
+{
+    std::vector<std::pair<wxString, wxString>> listed;
+    for (int i = 0; i < 100; ++i)
+        listed.push_back({wxString::Format("set %02d", i), "c"});
+    CollectionModel model = ModelOf(listed);
+    EXPECT_EQ(DrawnRows(model).size(), 100u);
+    // A band of the scrolled grid: the rows it meets, partly shown ones included.
+    const RowRange band = VisibleRows(model, 35 * kGridRowHeight + 10, 40 * kGridRowHeight + 10);
+    EXPECT_EQ(band.first, 35);
+    EXPECT_EQ(band.end, 41);
+    EXPECT_EQ(model.ListingOf(HitTest(model, 40 * kGridRowHeight + 5)), 40);
+
+    model.filterText = "set 9";
+    EXPECT_EQ(DrawnRows(model).size(), 10u);
+    EXPECT_EQ(model.ListingOf(HitTest(model, 5)), 90);
+    EXPECT_EQ(VisibleRows(model, 35 * kGridRowHeight, 40 * kGridRowHeight).end, 10);
+    model.filterByName = 0;
+    EXPECT_TRUE(DrawnRows(model).empty());
+    // Entries changed in place are picked up once the model is told.
+    model.filterByName = 1;
+    model.filterText = "";
+    EXPECT_EQ(DrawnRows(model).size(), 100u);
+    model.entryName[0] = "";
+    model.entryComment[0] = "";
+    model.drawnStale = true;
+    EXPECT_EQ(DrawnRows(model).size(), 99u);
+}
+
+TEST(CollectionScan, TextsAreCutForShowingAndAHugeSetFileIsNotRead)
+{
+    TempFolder root;
+    const wxString collection = root.File("sets");
+    const std::string huge(5 * 1024 * 1024, 'N');
+    WriteSet(collection, "a_long", "long.vxl", "[Header]\r\nName = \"" + huge + "\"\r\nComment = \"short\"\r\n");
+    const wxString big = WriteSet(collection, "b_big", "big.vxl", "[Header]\r\n" + NameLine("Big"));
+    // Larger than any set file may be; sparse, so the test writes next to nothing.
+    std::filesystem::resize_file(std::string(big.utf8_str()), kMaxSetFileBytes + 1);
+
+    CollectionModel model;
+    ScanCollectionFolder(collection, model);
+    ASSERT_EQ(model.entryCount, 2);
+    const wxString& name = model.entryName[static_cast<size_t>(model.EntryOf(0))];
+    EXPECT_EQ(name.length(), kShownTextLimit + 1);
+    EXPECT_TRUE(name.StartsWith("NNNN"));
+    EXPECT_EQ(model.entryComment[static_cast<size_t>(model.EntryOf(0))], "short");
+
+    // The huge file stays listed under its folder's name, its row saying why nothing of it is shown.
+    EXPECT_EQ(model.entryName[static_cast<size_t>(model.EntryOf(1))], "b_big");
+    EXPECT_TRUE(model.entryComment[static_cast<size_t>(model.EntryOf(1))].Contains("64 MiB"));
+    std::vector<SetFileLine> lines;
+    EXPECT_FALSE(ReadSetFileLines(big, lines));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(OpenSetFileLines(big, lines), SetFileProblem::TooLarge);
+    EXPECT_TRUE(SetFileRefusal(big, SetFileProblem::TooLarge).Contains(big));
+    // A panorama of that size is no set file: the path alone is no reason to refuse it.
+    EXPECT_EQ(ProblemOfSetPath(big), SetFileProblem::None);
 }
 
 TEST(CollectionScan, CommentsLongerThan45CharactersTakeTwoLines)

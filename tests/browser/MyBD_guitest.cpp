@@ -193,6 +193,45 @@ TEST_F(Browser, APressOnTheSurfaceReselectsUnderTheLastClickAndTheWheelScrolls)
     browser->Destroy();
 }
 
+TEST_F(Browser, TheWheelReachesTheLastRowAndTheFilterNarrowsTheScrollRange)
+{
+    std::vector<SetOnDisk> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back({wxString::Format("set%02d", i), wxString::Format("Set %02d", i), "x", wxString(), i < 2});
+    WriteCollection(collection, many);
+    MyBD* browser = NewBrowser();
+    browser->Show();
+    PumpFor(50);
+    MyBrowseCanvas* grid = browser->grid;
+    const int rows = 63;
+    EXPECT_EQ(grid->GetVirtualSize().y, rows * kGridRowHeight);
+    // Only the rows in sight had their icons decoded.
+    EXPECT_LT(grid->thumbCount, 10);
+
+    // Wheel steps on the grid itself, down past the end: the last row comes into view, and no further.
+    for (int step = 0; step < 200; ++step)
+        SendMouse(grid, wxEVT_MOUSEWHEEL, 100, 100, -120);
+    int x = 0;
+    int top = 0;
+    grid->CalcUnscrolledPosition(0, 0, &x, &top);
+    const int bottom = top + grid->GetClientSize().y;
+    EXPECT_GE(bottom, rows * kGridRowHeight);
+    EXPECT_LT(top, rows * kGridRowHeight);
+    // A press there selects the set drawn there: the last one listed.
+    SendMouse(grid, wxEVT_LEFT_DOWN, 100, rows * kGridRowHeight - 5 - top);
+    EXPECT_EQ(browser->chosenSetFile, JoinPath(collection, "set59/set59.vxl"));
+    EXPECT_EQ(grid->RowsInView().end, rows);
+
+    // Filtered to the ten sets of "Set 1x", the range is theirs and the view is back within it.
+    browser->filterField->SetValue("Set 1");
+    EXPECT_EQ(grid->GetVirtualSize().y, 10 * kGridRowHeight);
+    grid->CalcUnscrolledPosition(0, 0, &x, &top);
+    EXPECT_LT(top, 10 * kGridRowHeight - grid->GetClientSize().y + 20);
+    SendMouse(grid, wxEVT_LEFT_DOWN, 100, 9 * kGridRowHeight + 5 - top);
+    EXPECT_EQ(browser->chosenSetFile, JoinPath(collection, "set19/set19.vxl"));
+    browser->Destroy();
+}
+
 TEST_F(Browser, FiltersNarrowTheListWithoutRescanning)
 {
     WriteCollection(collection, {{"nm", "Zebra", "north"}});
