@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 
+#include "skin/SkinContrast.h"
 #include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 #include "skin/Skin.h"
@@ -83,11 +84,11 @@ void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vecto
             DrawPicture(dc, thumbs[slot], 10, y + 10, false);
     }
 
-    dc.SetTextForeground(colours.Cinputfg);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     for (size_t row = 0; row < drawn.size(); ++row)
     {
         const size_t k = static_cast<size_t>(drawn[row]);
+        dc.SetTextForeground(ListRowTextColour(colours, drawn[row] == model.selectedEntry));
         const int y = static_cast<int>(row) * kGridRowHeight;
         // Texts from set files are drawn as they stand: DrawText interprets no character of them.
         dc.SetFont(nameFont);
