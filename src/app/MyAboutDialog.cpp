@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/log.h>
 
+#include "controls/DialogKeys.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/CanvasDrawing.h"
@@ -43,6 +44,10 @@ MyAboutDialog::MyAboutDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The box has no child to take the keyboard: it takes it itself, so that Escape reaches it.
+    SetCanFocus(true);
+    SetFocus();
+    AnswerEscapeAndReturn(*this, wxID_NONE);
 }
 
 void MyAboutDialog::Draw(wxDC& dc, const wxSize& size)

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/DialogKeys.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
@@ -76,6 +77,7 @@ MyConfigDialog::MyConfigDialog(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxSize& size, long style, const wxString& name)
     : wxDialog(parent, id, title, pos, size, style, name)
 {
+    AnswerEscapeAndReturn(*this, ID_CONFIG_CLOSE, ID_CONFIG_OK);
     m_sizeNames = ScaleItems();
     m_result = 0;
     m_ready = 0;

@@ -2,6 +2,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "controls/MessageBox.h"
 #include "app/MyConfigDialog.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -11,7 +12,7 @@
 #include "setdoc/MyFrame.h"
 
 SettingsFailureMessage g_showSettingsFailure = [](wxWindow* parent, const wxString& message) {
-    wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, parent);
+    ShowMessageBox(parent, message);
 };
 
 bool RunSettingsDialog(MyFrame& frame)

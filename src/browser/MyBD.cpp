@@ -10,6 +10,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "controls/DialogKeys.h"
+#include "controls/MessageBox.h"
 #include "browser/MyBrowseCanvas.h"
 #include "browser/SetFolderDialogs.h"
 #include "controls/ApplyButton.h"
@@ -62,6 +64,7 @@ MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     CreateControls();
+    AnswerEscapeAndReturn(*this, ID_BD_CANCEL, ID_BD_OK);
     ScanCollection();
 }
 
@@ -202,7 +205,7 @@ void MyBD::ShowMessage(const wxString& message)
     if (m_showMessage)
         m_showMessage(message);
     else
-        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+        ShowMessageBox(this, message);
 }
 
 wxBitmap MyBD::LoadThumbnailBitmap(const wxString& path, int size)

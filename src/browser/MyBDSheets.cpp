@@ -45,7 +45,7 @@ void MyBD::OnContentSheet(wxCommandEvent& /*event*/)
 {
     if (chosenSetFile.empty())
         return;
-    const std::optional<wxString> page = g_sheetPathChooser(this, "Choose HTML Output Dir for content sheet",
+    const std::optional<wxString> page = g_sheetPathChooser(this, "Save the content sheet as",
                                                             CurrentCollectionFolder,
                                                             wxFileName(chosenSetFile).GetName() + ".html");
     if (!page || page->empty())
@@ -59,7 +59,7 @@ void MyBD::OnContentSheet(wxCommandEvent& /*event*/)
 
 void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
 {
-    const std::optional<wxString> page = g_sheetPathChooser(this, "Choose HTML Output Dir for Contact Sheet",
+    const std::optional<wxString> page = g_sheetPathChooser(this, "Save the contact sheet as",
                                                             CurrentCollectionFolder, "index.html");
     if (!page || page->empty())
         return;

@@ -7,6 +7,7 @@
 #include <wx/arrstr.h>
 #include <wx/control.h>
 
+#include "skin/SkinContrast.h"
 #include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
 #include "skin/PlateThumbnail.h"
@@ -178,11 +179,11 @@ void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vecto
             DrawPicture(dc, thumbs[slot], 10, y + 10, false);
     }
 
-    dc.SetTextForeground(colours.Cinputfg);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     for (size_t row = static_cast<size_t>(rows.first); row < static_cast<size_t>(rows.end); ++row)
     {
         const size_t k = static_cast<size_t>(drawn[row]);
+        dc.SetTextForeground(ListRowTextColour(colours, drawn[row] == model.selectedEntry));
         const int y = static_cast<int>(row) * kGridRowHeight;
         // Texts from set files are drawn as they stand: DrawText interprets no character of them.
         dc.SetFont(nameFont);

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/DialogKeys.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
@@ -40,6 +41,7 @@ MySetFolderDialog::MySetFolderDialog(wxWindow* parent, wxWindowID id, const wxSt
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     Bind(wxEVT_PAINT, &PaintSkinnedDialogBackground);
+    AnswerEscapeAndReturn(*this, ID_DIALOG_CANCEL, ID_DIALOG_OK);
 }
 
 wxStaticText* MySetFolderDialog::AddText(const wxString& text, const wxPoint& pos, int points)

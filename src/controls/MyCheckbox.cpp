@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/stattext.h>
 
+#include "skin/SkinContrast.h"
 #include "skin/Skin.h"
 #include "controls/DrawnControlRules.h"
 
@@ -56,7 +57,7 @@ void MyCheckbox::OnMouse(wxMouseEvent& event)
     if (StartsHover(event) && m_hover == 0)
     {
         m_hover = 1;
-        m_caption->SetForegroundColour(m_captionHoverColour);
+        m_caption->SetForegroundColour(ReadableOn(m_captionHoverColour, m_caption->GetBackgroundColour()));
         Refresh();
     }
     if (event.GetEventType() == wxEVT_LEAVE_WINDOW && m_hover == 1)

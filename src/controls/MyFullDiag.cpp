@@ -6,6 +6,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "controls/DialogKeys.h"
 #include "skin/DisplayBitmapWx.h"
 #include "skin/Skin.h"
 #include "controls/EventPassing.h"
@@ -99,6 +100,7 @@ MyFullDiag::MyFullDiag(wxWindow* parent, wxWindowID id, const wxString& title, c
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     SetBackgroundColour(g_skinColours.Cbg);
+    AnswerEscapeAndReturn(*this, wxID_NONE);
     const wxSize outer = GetSize();
     // GTK answers -1 for metrics it does not know.
     const int barWidth = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));

@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/stattext.h>
 
+#include "skin/SkinContrast.h"
 #include "skin/Skin.h"
 
 wxBEGIN_EVENT_TABLE(MyIcns, MyDrawnControl)
@@ -37,7 +38,7 @@ void MyIcns::OnMouse(wxMouseEvent& event)
         if (m_hover == 0)
         {
             m_hover = 1;
-            m_caption->SetForegroundColour(m_captionHoverColour);
+            m_caption->SetForegroundColour(ReadableOn(m_captionHoverColour, m_caption->GetBackgroundColour()));
             Refresh();
         }
     }

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
@@ -152,7 +153,7 @@ void MyPopup::OnMouse(wxMouseEvent& event)
         Raise();
         if (StartsHover(event) && m_hovered == 0)
         {
-            m_label->SetForegroundColour(m_hoverColour);
+            m_label->SetForegroundColour(ReadableOn(m_hoverColour, m_backColour));
             m_label->SetBackgroundColour(m_backColour);
             Refresh();
             m_hovered = 1;
@@ -170,13 +171,12 @@ void MyPopup::OnMouse(wxMouseEvent& event)
         UpdateLabel();
     }
 
-    // The list shows only while the opening press is held, and the pointer stays with this window until the
-    // release, so the list hears of motion and release from here; a release on a row picks before the list
-    // is hidden below.
+    // While the opening press is held the pointer stays with this window, so the list hears of motion and the
+    // release from here: a release on a row picks it, a release off the list closes it (the list's leave). A
+    // release that picked nothing inside the list (a plain click) leaves it open; from then on the list has the
+    // pointer itself and a click on a row picks, moving off it closes it.
     if (m_list->IsShown() && (type == wxEVT_MOTION || event.ButtonUp(wxMOUSE_BTN_ANY)))
         ForwardToList(event);
-    if (event.ButtonUp(wxMOUSE_BTN_ANY))
-        m_list->Hide();
     if (event.ButtonDown(wxMOUSE_BTN_ANY))
         OpenList(event);
 

@@ -1,5 +1,6 @@
 // The program's drop-down list. It shows the current item with an arrow at its right edge; a press opens its
-// list window (MyPopupDialog) over it, and releasing the button on a row of the list picks that row. A pick is
+// list window (MyPopupDialog) over it, and releasing the button on a row of the list picks that row; a plain click
+// opens the list and leaves it open, and a second click on a row picks. A pick is
 // reported at once as a combobox-selected event under the drop-down's id, which travels on to the parent.
 //
 // Owners read the choice from the drop-down, never from the event: by index (m_selection) or by text

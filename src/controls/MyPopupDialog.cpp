@@ -1,8 +1,10 @@
 #include "controls/MyPopupDialog.h"
 
 #include <wx/dcclient.h>
+#include <wx/utils.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 #include "controls/CanvasDrawing.h"
 #include "controls/DrawnControlRules.h"
@@ -34,7 +36,7 @@ void MyPopupDialog::Draw(wxDC& dc)
     dc.Clear();
     dc.SetFont(SkinFont(m_pointSize));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(g_skinColours.Cinputsel);
+    dc.SetTextForeground(ReadableOn(g_skinColours.Cinputsel, GetBackgroundColour()));
     dc.DrawText(PopupCurrentText(m_items, m_selection), 5, 0);
     const wxPen separator(g_skinColours.Cbg, 1);
     dc.SetPen(separator);
@@ -43,9 +45,10 @@ void MyPopupDialog::Draw(wxDC& dc)
     {
         const int top = kPopupHeaderHeight + i * h;
         dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(i == hoverRow ? g_skinColours.Cinputsel : GetBackgroundColour()));
+        const wxColour& ground = i == hoverRow ? g_skinColours.Cinputsel : GetBackgroundColour();
+        dc.SetBrush(wxBrush(ground));
         dc.DrawRectangle(0, top, width, h);
-        dc.SetTextForeground(GetForegroundColour());
+        dc.SetTextForeground(ReadableOn(GetForegroundColour(), ground));
         dc.DrawText(m_items[static_cast<size_t>(i)], 5, top);
         dc.SetPen(separator);
         dc.DrawLine(0, top - 1, width, top - 1);
@@ -72,7 +75,9 @@ void MyPopupDialog::OnEraseBackground(wxEraseEvent&)
 
 void MyPopupDialog::OnMouse(wxMouseEvent& event)
 {
-    if (event.GetEventType() == wxEVT_LEAVE_WINDOW)
+    // The toolkit also reports a leave when the opening press's pointer grab ends with the pointer over the
+    // list; only a pointer that is really outside closes it.
+    if (event.GetEventType() == wxEVT_LEAVE_WINDOW && !GetScreenRect().Contains(wxGetMousePosition()))
         Hide();
     if (event.ButtonUp(wxMOUSE_BTN_ANY))
     {

@@ -3,7 +3,8 @@
 // ID_POPUP_PICKED at once (its owner's handler runs while the list is still shown), then the list hides.
 //
 // While the press that opened it is held, the pointer belongs to the drop-down (X11 gives the pressed window
-// the pointer until the release), so the drop-down hands its motion and release events on to this window.
+// the pointer until the release), so the drop-down hands its motion and release events on to this window. After
+// a release that picked nothing the list stays open and hears the pointer itself until it picks or is left.
 #pragma once
 
 #include <vector>

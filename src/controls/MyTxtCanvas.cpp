@@ -4,6 +4,8 @@
 #include <wx/dirdlg.h>
 #include <wx/textctrl.h>
 
+#include "skin/SkinContrast.h"
+#include "controls/DialogKeys.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/CanvasDrawing.h"
@@ -22,7 +24,10 @@ std::optional<wxString> ShowFolderDialog(wxWindow* parent, const wxString& start
 
 std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder)
 {
-    return ShowFolderDialog(parent, startFolder, "Plugin path", "Select plugin path");
+    // One chooser serves the collection list and the settings' plug-in folder button: the title says which.
+    if (wxDynamicCast(parent, MyTxtCanvas) != nullptr)
+        return ShowFolderDialog(parent, startFolder, "Choose a collection folder", "Choose a collection folder");
+    return ShowFolderDialog(parent, startFolder, "Choose the plug-in folder", "Choose the plug-in folder");
 }
 
 void RefreshAndPassToParent(wxCommandEvent& event)
@@ -62,7 +67,8 @@ MyTxtCanvas::MyTxtCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
                                  wxSize(size.x - 60, 15), wxBORDER_NONE | wxTE_PROCESS_ENTER,
                                  wxDefaultValidator, "text");
     m_editField->SetFont(ListFont());
-    m_editField->SetForegroundColour(g_skinColours.Cinputfg);
+    KeepReturnIn(*m_editField);
+    m_editField->SetForegroundColour(ListRowTextColour(g_skinColours, true));
     m_editField->SetBackgroundColour(g_skinColours.Cinputsel);
     m_editField->Hide();
 
@@ -79,12 +85,12 @@ void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
     const SkinColours& colours = g_skinColours;
     const int h = m_rowHeight;
     dc.SetFont(ListFont());
-    dc.SetTextForeground(colours.Cinputfg);
     for (int i = 0; i < RowCount(); ++i)
     {
         const int y = h * i;
         const wxColour& rowColour = i % 2 == 0 ? colours.CE1bg : colours.CE2bg;
         const bool selected = i == m_selectedRow;
+        dc.SetTextForeground(ListRowTextColour(colours, selected));
         Fill(dc, selected ? colours.Cinputsel : rowColour);
         dc.DrawRectangle(0, y, 350, h);
         dc.DrawText(m_rows[i], 23, y + 2);

@@ -25,7 +25,8 @@ using FolderChooser = std::function<std::optional<wxString>(wxWindow* parent, co
 std::optional<wxString> ShowFolderDialog(wxWindow* parent, const wxString& startFolder, const wxString& message,
                                          const wxString& windowName);
 
-// The folder dialog of the settings: message "Plugin path", window name "Select plugin path".
+// The folder dialog of the settings, titled after what it chooses: a collection folder when asked by a folder
+// list, the plug-in folder otherwise.
 std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder);
 
 // What the folder list and the settings dialog ask; tests put their own answer here.

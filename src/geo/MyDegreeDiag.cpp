@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyIcns.h"
 #include "controls/MyTxtCanvas.h"
@@ -116,6 +117,7 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
     };
     m_okButton = button(ID_DEGREE_OK, 40, g_skinBitmaps.butok, g_skinBitmaps.butok_mo);
     m_cancelButton = button(ID_DEGREE_CANCEL, 80, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo);
+    AnswerEscapeAndReturn(*this, ID_DEGREE_CANCEL, ID_DEGREE_OK);
 
     DecimalToDms();
 }

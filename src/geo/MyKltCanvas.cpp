@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 
+#include "skin/SkinContrast.h"
 #include "controls/EventPassing.h"
 #include "controls/MyTxtCanvas.h"
 #include "skin/Skin.h"
@@ -59,6 +60,7 @@ void MyKltCanvas::DrawRows(wxDC& dc) const
         dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
         // Wider than the list, so every row reaches its right edge.
         dc.DrawRectangle(0, y, 350, kRowHeight);
+        dc.SetTextForeground(ListRowTextColour(colours, i == m_selectedRow));
         dc.DrawText(placemarkName[static_cast<size_t>(i)], 10, y + 2);
     }
 }

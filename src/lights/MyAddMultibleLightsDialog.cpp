@@ -1,9 +1,13 @@
 #include "lights/MyAddMultibleLightsDialog.h"
 
+#include <wx/dcclient.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
+#include "controls/MessageBox.h"
+#include "lights/LightPlacingRules.h"
 #include "platform/CNumbers.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
@@ -20,7 +24,15 @@ MyAddMultibleLightsDialog::MyAddMultibleLightsDialog(wxWindow* parent, wxWindowI
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     SetBackgroundColour(g_skinColours.Cinputbg);
-    Bind(wxEVT_PAINT, &PaintSkinnedDialogBackground);
+    // Opened over the main window's ground of the same colour, the dialog draws its own edge.
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        DrawSkinnedDialogBackground(dc, dc.GetSize());
+        dc.SetPen(wxPen(g_skinColours.Cfg, 1));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxPoint(0, 0), dc.GetSize());
+    });
+    AnswerEscapeAndReturn(*this, ID_ADD_LIGHTS_CANCEL, ID_ADD_LIGHTS_OK);
 
     auto* label = new wxStaticText(this, wxID_ANY, "Amount of Lights to add", wxPoint(20, 20), wxDefaultSize,
                                    wxBORDER_NONE, "staticText");
@@ -64,6 +76,19 @@ void MyAddMultibleLightsDialog::OnCancel(wxCommandEvent&)
 
 void MyAddMultibleLightsDialog::OnOk(wxCommandEvent&)
 {
+    if (m_amount > kMaxLightsPerCommand)
+    {
+        const wxString message = wxString::Format(
+            "At most %d lights are added at once; %s were asked for.\nThe amount is now %d: press OK to add them.",
+            kMaxLightsPerCommand, m_amountField->GetValue(), kMaxLightsPerCommand);
+        m_amount = kMaxLightsPerCommand;
+        m_amountField->ChangeValue(wxString::Format("%d", kMaxLightsPerCommand));
+        if (m_showMessage)
+            m_showMessage(message);
+        else
+            ShowMessageBox(this, message, "Add Multible Lights", wxOK | wxICON_INFORMATION);
+        return;
+    }
     m_result = 1;
     Close(true);
 }

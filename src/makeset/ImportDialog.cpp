@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
@@ -112,6 +113,7 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name)
     : wxDialog(parent, id, title, pos, size, style, name)
 {
+    AnswerEscapeAndReturn(*this, ID_IMPORT_CLOSE, ID_IMPORT_MAKE_SET);
     m_setGamma = AppSettings.Igamma;
     FillChoiceLists();
     // Listed once: the drop-down does not follow later changes of the folder.

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
+#include "controls/MessageBox.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
@@ -88,7 +89,7 @@ void ImportDialog::ShowMessage(const wxString& message)
     if (m_showMessage)
         m_showMessage(message);
     else
-        wxMessageBox(message, "HDR to Vexa", wxOK | wxICON_ERROR, this);
+        ShowMessageBox(this, message, "HDR to Vexa");
 }
 
 void ImportDialog::ShowPreviewResult(FIBITMAP* result)

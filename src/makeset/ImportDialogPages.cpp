@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
+#include "skin/SkinContrast.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
@@ -141,7 +142,8 @@ void ImportDialog::OnSelectPage(wxCommandEvent& event)
 
     for (int other = 0; other < kImportPageCount; ++other)
     {
-        m_pageLabels[other]->SetForegroundColour(other == page ? g_skinColours.Cinputsel : g_skinColours.Cfg);
+        m_pageLabels[other]->SetForegroundColour(
+            other == page ? ReadableOn(g_skinColours.Cinputsel, g_skinColours.Cbg) : g_skinColours.Cfg);
         m_pageLabels[other]->Refresh();
     }
     m_exportCheck->m_state = record.enabled;

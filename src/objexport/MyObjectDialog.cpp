@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/MessageBox.h"
 #include "controls/ApplyButton.h"
 #include "controls/MySlider.h"
 #include "objexport/DomeObjectCore.h"
@@ -217,7 +218,7 @@ void MyObjectDialog::ShowWriteFailure(const wxString& message)
     if (m_showWriteFailure)
         m_showWriteFailure(message);
     else
-        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+        ShowMessageBox(this, message);
 }
 
 void MyObjectDialog::ExportMapAsObject(wxCommandEvent&)

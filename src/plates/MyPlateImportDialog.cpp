@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
@@ -47,6 +48,7 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
                                          const wxSize& size, long style, const wxString& name)
     : wxDialog(parent, id, title, pos, size, style, name)
 {
+    AnswerEscapeAndReturn(*this, ID_PLATE_IMPORT_CLOSE, wxID_OK);
     const SkinColours& colours = g_skinColours;
     const SkinBitmaps& skin = g_skinBitmaps;
     SetBackgroundColour(colours.Cbg);

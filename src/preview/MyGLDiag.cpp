@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 
+#include "controls/DialogKeys.h"
 #include "controls/EventPassing.h"
 #include "preview/GLCanvas.h"
 #include "skin/Skin.h"
@@ -16,6 +17,8 @@ MyGLDiag::MyGLDiag(wxWindow* parent, wxWindowID id, const wxString& title, const
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     SetBackgroundColour(g_skinColours.Cbg);
+    // The viewer has no close control of its own: Escape or the close box.
+    AnswerEscapeAndReturn(*this, wxID_NONE);
     m_view = new GLCanvas(this, wxID_ANY, wxPoint(0, 0), wxSize(500, 500), 0, "3DView");
     // The view draws at its first paint once on screen; nothing can be drawn before.
     m_view->Refresh(false);

@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "controls/MessageBox.h"
 #include "settings/Settings.h"
 #include "platform/Paths.h"
 #include "setdoc/BusyWork.h"
@@ -73,7 +74,7 @@ void MyFrame::ShowWriteFailure(const wxString& message)
     if (m_showWriteFailure)
         m_showWriteFailure(message);
     else
-        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+        ShowMessageBox(this, message);
 }
 
 void MyFrame::TellUser(const wxString& message)
@@ -81,7 +82,7 @@ void MyFrame::TellUser(const wxString& message)
     if (m_tellUser)
         m_tellUser(message);
     else
-        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+        ShowMessageBox(this, message);
 }
 
 void MyFrame::OnSaveSet(wxCommandEvent&)

@@ -389,7 +389,7 @@ TEST_F(Sheets, ContentSheetWritesThePageAndOpensIt)
     PressRow(*browser, 0);
     ClickId(*browser, ID_BD_CONTENT_SHEET);  // cancelled
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "Choose HTML Output Dir for content sheet|" + collection + "|a.html");
+    EXPECT_EQ(asked[0], "Save the content sheet as|" + collection + "|a.html");
     EXPECT_TRUE(launched.empty());
     wxArrayString written;
     EXPECT_EQ(wxDir::GetAllFiles(out, &written), 0u);
@@ -426,7 +426,7 @@ TEST_F(Sheets, ContactSheetCoversEverySetWhateverTheFilter)
     answer = JoinPath(out, "index.html");
     ClickId(*browser, ID_BD_CONTACT_SHEET);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "Choose HTML Output Dir for Contact Sheet|" + collection + "|index.html");
+    EXPECT_EQ(asked[0], "Save the contact sheet as|" + collection + "|index.html");
     ASSERT_EQ(launched.size(), 1u);
     const std::string html = ReadFileBytes(JoinPath(out, "index.html"));
     EXPECT_NE(html.find("Filename: /last/one.hdr"), std::string::npos);

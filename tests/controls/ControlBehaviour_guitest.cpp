@@ -1,4 +1,5 @@
 // State machines and modifiers of the drawn controls, driven by synthetic mouse events.
+#include "skin/SkinContrast.h"
 #include "controls/ControlGallery.h"
 
 namespace gallery {
@@ -69,21 +70,27 @@ TEST_F(ControlsTest, HoverStateMachines)
 
 TEST_F(ControlsTest, CaptionsFollowTheHighlight)
 {
+    // The highlight colour, made readable on the caption's ground where it is too close to it.
+    auto lit = [](wxWindow* caption, const wxColour& highlight) {
+        const wxColour shown = caption->GetForegroundColour();
+        EXPECT_GE(ContrastRatio(shown, caption->GetBackgroundColour()), kReadableContrast);
+        return shown == ReadableOn(highlight, caption->GetBackgroundColour());
+    };
     MyIcns* icns = frame->icns;
     Send(icns, Mouse(icns, wxEVT_MOTION));
-    EXPECT_EQ(icns->m_caption->GetForegroundColour(), g_skinColours.Cinputsel);
+    EXPECT_TRUE(lit(icns->m_caption, g_skinColours.Cinputsel));
     Send(icns, Mouse(icns, wxEVT_LEFT_DOWN));
     EXPECT_EQ(icns->m_caption->GetForegroundColour(), g_skinColours.Cinputfg);
 
     MyCheckbox* check = frame->checks[2];
     Send(check, Mouse(check, wxEVT_ENTER_WINDOW));
-    EXPECT_EQ(check->m_caption->GetForegroundColour(), g_skinColours.Cinputsel);
+    EXPECT_TRUE(lit(check->m_caption, g_skinColours.Cinputsel));
     Send(check, Mouse(check, wxEVT_LEAVE_WINDOW));
     EXPECT_EQ(check->m_caption->GetForegroundColour(), g_skinColours.Cinputfg);
 
     MyPopup* popup = frame->popup7;
     Send(popup, Mouse(popup, wxEVT_ENTER_WINDOW));
-    EXPECT_EQ(popup->m_label->GetForegroundColour(), popup->m_hoverColour);
+    EXPECT_TRUE(lit(popup->m_label, popup->m_hoverColour));
     Send(popup, Mouse(popup, wxEVT_LEAVE_WINDOW));
     EXPECT_EQ(popup->m_label->GetForegroundColour(), popup->m_textColour);
 }

@@ -148,20 +148,21 @@ TEST_F(GalleryTest, PressDragReleaseOnARowPicksItWhileTheListStillShows)
     }
 }
 
-TEST_F(GalleryTest, ReleaseOffTheRowsPicksNothingAndClosesTheList)
+TEST_F(GalleryTest, AReleaseThatPicksNothingKeepsTheListOnlyWhileThePointerIsInIt)
 {
     struct Miss
     {
         const char* what;
         bool pointSize8;
         wxPoint release;  // in the drop-down's client coordinates
+        bool staysOpen;
     };
     const Miss misses[] = {
-        {"plain click", true, wxPoint(-1, -1)},
-        {"header row", true, wxPoint(100, 8)},
-        {"strip below the last row", false, wxPoint(40, 200)},
-        {"beside the list", true, wxPoint(170, 40)},
-        {"far below the list", true, wxPoint(40, 140)},
+        {"plain click", true, wxPoint(-1, -1), true},
+        {"header row", true, wxPoint(100, 8), true},
+        {"strip below the last row", false, wxPoint(40, 200), true},
+        {"beside the list", true, wxPoint(170, 40), false},
+        {"far below the list", true, wxPoint(40, 140), false},
     };
     for (const Miss& miss : misses)
     {
@@ -180,7 +181,42 @@ TEST_F(GalleryTest, ReleaseOffTheRowsPicksNothingAndClosesTheList)
         PumpFor(100);
         EXPECT_EQ(frame->Count(wxEVT_COMBOBOX), 0) << miss.what;
         EXPECT_EQ(popup->m_selection, 2) << miss.what;
-        EXPECT_FALSE(popup->m_list->IsShown()) << miss.what;
+        EXPECT_EQ(popup->m_list->IsShown(), miss.staysOpen) << miss.what;
+        // An open list closes as the pointer leaves it, still picking nothing.
+        pointer.MoveTo(popup->m_list->GetScreenRect().GetTopRight() + wxSize(30, 30));
+        EXPECT_TRUE(PumpUntil([&] { return !popup->m_list->IsShown(); }, 1000)) << miss.what;
+        EXPECT_EQ(frame->Count(wxEVT_COMBOBOX), 0) << miss.what;
+    }
+}
+
+TEST_F(GalleryTest, AClickOpensTheListAndASecondClickPicks)
+{
+    for (const Pick& pick : {Pick{"8 points, row 3", true, 3}, Pick{"7 points, last row", false, 11}})
+    {
+        MyPopup* popup = pick.pointSize8 ? frame->popup8 : frame->popup7;
+        const int id = pick.pointSize8 ? ID_POPUP8 : ID_POPUP7;
+        const int rowHeight = pick.pointSize8 ? 16 : 15;
+        popup->SetSelection(1);
+        frame->records.clear();
+
+        pointer.MoveTo(ScreenCentre(popup));
+        pointer.Click();
+        PumpFor(300);
+        ASSERT_TRUE(popup->m_list->IsShown()) << pick.what << ": the click left the list open";
+        EXPECT_EQ(frame->Count(wxEVT_COMBOBOX), 0) << pick.what;
+
+        const wxPoint row = popup->ClientToScreen(wxPoint(40, 16 + pick.row * rowHeight + rowHeight / 2));
+        pointer.MoveTo(row - wxSize(0, rowHeight));
+        pointer.MoveTo(row);
+        EXPECT_TRUE(popup->m_list->IsShown()) << pick.what << ": moving over the rows keeps it open";
+        pointer.Click();
+        PumpUntil([&] { return frame->Count(wxEVT_COMBOBOX) > 0; });
+        EXPECT_EQ(frame->Count(wxEVT_COMBOBOX, id), 1) << pick.what;
+        EXPECT_EQ(frame->Count(wxEVT_COMBOBOX), 1) << pick.what;
+        EXPECT_EQ(popup->m_selection, pick.row) << pick.what;
+        EXPECT_EQ(popup->m_label->GetLabelText(), popup->m_list->m_items[pick.row]) << pick.what;
+        EXPECT_FALSE(popup->m_list->IsShown()) << pick.what;
+        pointer.MoveTo(ScreenCentre(frame) + wxSize(0, 200));
     }
 }
 

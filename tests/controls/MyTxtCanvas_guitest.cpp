@@ -3,6 +3,11 @@
 #include "controls/ControlGallery.h"
 #include "controls/MyTxtCanvas.h"
 
+#include <wx/dirdlg.h>
+#include <wx/modalhook.h>
+
+#include "skin/SkinContrast.h"
+
 namespace gallery {
 namespace {
 
@@ -136,6 +141,72 @@ TEST_F(FolderListTest, RowsAlternateAndTheSelectedOneShowsItsMarks)
     EXPECT_EQ(at(1, 20), css(skin.CE2bg)) << "no marks on other rows";
     EXPECT_EQ(at(1, 55), css(skin.Cbg)) << "plus mark box below the last row";
     EXPECT_EQ(at(150, 60), css(wxColour(1, 2, 3))) << "nothing below the plus mark row";
+}
+
+// Answers every folder dialog with Cancel and keeps the title it was opened with.
+class DirDialogTitles : public wxModalDialogHook
+{
+public:
+    std::vector<wxString> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* folders = dynamic_cast<wxDirDialog*>(dialog))
+            titles.push_back(folders->GetMessage());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(FolderListTest, TheFolderDialogIsTitledAfterTheFolderItChooses)
+{
+    DirDialogTitles hook;
+    hook.Register();
+    EXPECT_FALSE(ChooseFolderWithDialog(list, "/sets/a"));
+    EXPECT_FALSE(ChooseFolderWithDialog(frame, "/plugins"));
+    hook.Unregister();
+    EXPECT_EQ(hook.titles, (std::vector<wxString>{"Choose a collection folder", "Choose the plug-in folder"}));
+}
+
+// The selected row's text stands out from the highlight in every colour preset: the most distinct pixel of the row
+// (its text, read back from the screen) against the highlight colour.
+TEST_F(FolderListTest, TheSelectedRowsTextIsReadableOnTheHighlight)
+{
+    const struct
+    {
+        const char* preset;
+        wxColour fg, sel;
+    } presets[] = {
+        {"new", wxColour(230, 230, 230), wxColour(240, 170, 30)},
+        {"old", wxColour(200, 200, 200), wxColour(240, 170, 30)},
+        {"bright", wxColour(0, 0, 0), wxColour(104, 121, 166)},
+    };
+    Show();
+    for (const auto& p : presets)
+    {
+        g_skinColours.Cinputfg = p.fg;
+        g_skinColours.Cinputsel = p.sel;
+        list->m_selectedRow = -1;
+        Send(wxEVT_LEFT_DOWN, wxPoint(60, list->m_rowHeight + 5));
+        ASSERT_EQ(list->m_selectedRow, 1);
+        list->m_editField->Hide();  // the painted row itself, not the field over it
+        list->Refresh();
+        PumpFor(100);
+        const wxImage shown = Capture(list);
+        double best = 1.0;
+        int highlight = 0;
+        for (int y = list->m_rowHeight; y < 2 * list->m_rowHeight; ++y)
+            for (int x = 20; x < shown.GetWidth() - 24; ++x)
+            {
+                const wxColour pixel(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+                highlight += pixel == p.sel;
+                best = std::max(best, ContrastRatio(pixel, p.sel));
+            }
+        EXPECT_GT(highlight, 100) << p.preset << ": the row shows the highlight";
+        EXPECT_GE(best, kReadableContrast) << p.preset;
+    }
+    SetSkinColourDefaults(g_skinColours);
 }
 
 }  // namespace

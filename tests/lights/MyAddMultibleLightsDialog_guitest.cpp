@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <wx/textctrl.h>
 
 #include "lights/MyAddMultibleLightsDialog.h"
@@ -44,4 +46,42 @@ TEST(MyAddMultibleLightsDialog, StartsAtSixteenAndReadsTheLeadingNumber)
     cancel->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(dialog->m_result, 0);
     dialog->Destroy();
+}
+
+TEST(MyAddMultibleLightsDialog, AnAmountAboveTheLimitIsToldAndNotCutSilently)
+{
+    SetSkinColourDefaults(g_skinColours);
+    const struct
+    {
+        const char* text;
+        bool told;
+    } cases[] = {{"10000", true}, {"1000.5", true}, {"1000", false}, {"999", false}};
+    for (const auto& c : cases)
+    {
+        auto* dialog = new MyAddMultibleLightsDialog(nullptr, wxID_ANY, "Add Multible Lights", wxDefaultPosition,
+                                                     wxSize(520, 80), wxDEFAULT_DIALOG_STYLE, wxString());
+        std::vector<wxString> told;
+        dialog->m_showMessage = [&](const wxString& message) { told.push_back(message); };
+        dialog->m_amountField->SetValue(c.text);
+        wxCommandEvent ok(wxEVT_BUTTON, ID_ADD_LIGHTS_OK);
+        dialog->GetEventHandler()->ProcessEvent(ok);
+        if (c.told)
+        {
+            ASSERT_EQ(told.size(), 1u) << c.text;
+            EXPECT_NE(told[0].Find("1000"), wxNOT_FOUND) << told[0];
+            EXPECT_NE(told[0].Find(c.text), wxNOT_FOUND) << told[0];
+            EXPECT_EQ(dialog->m_result, 0) << "the dialog stays open with the limit in the field";
+            EXPECT_EQ(dialog->m_amountField->GetValue(), "1000");
+            // The second OK takes the limit as the user now sees it.
+            dialog->GetEventHandler()->ProcessEvent(ok);
+            EXPECT_EQ(told.size(), 1u);
+        }
+        else
+        {
+            EXPECT_TRUE(told.empty()) << c.text;
+        }
+        EXPECT_EQ(dialog->m_result, 1) << c.text;
+        EXPECT_EQ(dialog->m_amount, c.told ? 1000.0 : wxAtof(c.text)) << c.text;
+        dialog->Destroy();
+    }
 }

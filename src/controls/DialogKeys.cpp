@@ -1,0 +1,67 @@
+#include "controls/DialogKeys.h"
+
+#include <set>
+
+#include <wx/event.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+namespace {
+
+void ClickButton(wxTopLevelWindow& window, int id)
+{
+    wxWindow* button = window.FindWindow(id);
+    if (button != nullptr && (!button->IsShownOnScreen() || !button->IsEnabled()))
+        return;
+    wxWindow& source = button != nullptr ? *button : static_cast<wxWindow&>(window);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(&source);
+    source.GetEventHandler()->ProcessEvent(click);
+}
+
+std::set<const wxWindow*>& ReturnKeepers()
+{
+    static std::set<const wxWindow*> keepers;
+    return keepers;
+}
+
+bool FocusKeepsReturn()
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    const auto* field = wxDynamicCast(focus, wxTextCtrl);
+    return (field != nullptr && field->IsMultiLine()) || ReturnKeepers().count(focus) != 0;
+}
+
+}  // namespace
+
+void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId)
+{
+    window.Bind(wxEVT_CHAR_HOOK, [&window, cancelId, okId](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        const bool plain = !event.HasAnyModifiers();
+        if (key == WXK_ESCAPE && plain)
+        {
+            if (cancelId == wxID_NONE)
+                window.Close();
+            else
+                ClickButton(window, cancelId);
+            return;
+        }
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && plain && okId != wxID_NONE && !FocusKeepsReturn())
+        {
+            ClickButton(window, okId);
+            return;
+        }
+        event.Skip();
+    });
+}
+
+void KeepReturnIn(wxWindow& control)
+{
+    ReturnKeepers().insert(&control);
+    control.Bind(wxEVT_DESTROY, [&control](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == &control)
+            ReturnKeepers().erase(&control);
+        event.Skip();
+    });
+}

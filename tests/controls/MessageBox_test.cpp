@@ -1,0 +1,68 @@
+// How much of a long message a box shows.
+#include <gtest/gtest.h>
+
+#include <wx/tokenzr.h>
+
+#include "controls/MessageBox.h"
+
+namespace {
+
+wxString Lines(int count, int length = 20)
+{
+    wxString text;
+    for (int i = 0; i < count; ++i)
+        text << (i == 0 ? "" : "\n") << wxString::Format("%d ", i) << wxString('x', length);
+    return text;
+}
+
+wxArrayString Split(const wxString& text)
+{
+    return wxStringTokenize(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+}
+
+const wxString kEllipsis = wxString::FromUTF8("\xE2\x80\xA6");
+
+}  // namespace
+
+TEST(BoundedMessage, ShortMessagesComeBackUnchanged)
+{
+    for (const wxString& message : {wxString(), wxString("One line."), Lines(20), wxString("a\n\nb"),
+                                    wxString("Could not load \"x.hdr\":\nthe file is damaged.")})
+        EXPECT_EQ(BoundedMessage(message), message);
+}
+
+TEST(BoundedMessage, ManyLinesStopAtTwentyRowsAndCountTheRest)
+{
+    const struct
+    {
+        int lines;
+        int length;     // of each line's x's
+        size_t shown;   // lines kept, the counting line included
+        int more;
+    } cases[] = {
+        {21, 20, 20, 2},      // one too many: 19 lines and "… and 2 more"
+        {300, 20, 20, 281},   // a collection full of damaged sets
+        {100, 100, 10, 91},   // two rows each: 9 lines fit in the 19 rows
+    };
+    for (const auto& c : cases)
+    {
+        const wxArrayString shown = Split(BoundedMessage(Lines(c.lines, c.length)));
+        ASSERT_EQ(shown.size(), c.shown) << c.lines;
+        EXPECT_EQ(shown.back(), kEllipsis + wxString::Format(" and %d more", c.more));
+        EXPECT_TRUE(shown[0].StartsWith("0 "));
+        EXPECT_TRUE(shown[shown.size() - 2].StartsWith(wxString::Format("%d ", c.lines - c.more - 1)));
+    }
+}
+
+TEST(BoundedMessage, AVeryLongLineKeepsBothEnds)
+{
+    const wxString path = "/home/user/" + wxString('d', 5000) + "/set.vxl";
+    const wxString shown = BoundedMessage("Could not write\n" + path);
+    const wxArrayString lines = Split(shown);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Could not write");
+    EXPECT_EQ(static_cast<int>(lines[1].length()), kMessageLineChars);
+    EXPECT_TRUE(lines[1].StartsWith("/home/user/ddd"));
+    EXPECT_TRUE(lines[1].EndsWith("ddd/set.vxl"));
+    EXPECT_NE(lines[1].Find(kEllipsis), wxNOT_FOUND);
+}
