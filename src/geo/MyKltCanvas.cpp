@@ -22,6 +22,8 @@ MyKltCanvas::MyKltCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 {
     SetScrollRate(10, 10);
     SetVirtualSize(size);
+    // The rows are as wide as the list: a sideways bar would only cover the last row.
+    ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
     Bind(wxEVT_BUTTON, &RefreshAndPassToParent, ID_ROW_SELECTED);
 }
 
