@@ -526,3 +526,46 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
         EXPECT_EQ(frame->m_header.geoLong, 20.0);
     }
 }
+
+TEST_F(Location, DegreeDialogTextsAreWholeAndApart)
+{
+    // The widest values a place on Earth gives, and one typed far past the limits.
+    MyDegreeDiag dialog(frame, wxID_ANY, -89.999999, -179.999999, "Degree calculation and kml import");
+    dialog.Show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }, 5000));
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (wxTextCtrl* field : dialog.m_fields)
+        {
+            const wxSize text = field->GetTextExtent(field->GetValue());
+            EXPECT_GE(field->GetClientSize().x, text.x + 2) << field->GetValue();
+            EXPECT_GE(field->GetClientSize().y, text.y) << field->GetValue();
+        }
+        for (wxStaticText* readout : {dialog.m_longReadout, dialog.m_latReadout})
+        {
+            EXPECT_GE(readout->GetSize().x, readout->GetTextExtent(readout->GetLabelText()).x)
+                << readout->GetLabelText();
+        }
+        EXPECT_FALSE(dialog.m_longReadout->GetRect().Intersects(dialog.m_latReadout->GetRect()));
+        const wxRect client(wxPoint(0, 0), dialog.GetClientSize());
+        for (wxWindow* child : dialog.GetChildren())
+        {
+            EXPECT_TRUE(client.Contains(child->GetRect())) << child->GetName();
+            for (wxWindow* other : dialog.GetChildren())
+            {
+                if (other != child)
+                {
+                    EXPECT_FALSE(child->GetRect().Intersects(other->GetRect()))
+                        << child->GetName() << " " << child->GetRect().x << "," << child->GetRect().y << " "
+                        << other->GetName() << " " << other->GetRect().x << "," << other->GetRect().y;
+                }
+            }
+        }
+    };
+    check("opened");
+    dialog.m_fields[0]->SetValue("-216");
+    dialog.m_fields[1]->SetValue("40");
+    EXPECT_EQ(dialog.m_longReadout->GetLabelText(), "lo -216.666667");
+    check("typed past the limits");
+    dialog.Hide();
+}
