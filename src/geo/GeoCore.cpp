@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <wx/arrstr.h>
+#include <wx/wxcrt.h>
+
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 
@@ -43,50 +46,14 @@ double NumberOrZero(const wxString& text)
     return ReadFieldNumber(text).value_or(0.0);
 }
 
-wxString TagValue(const wxString& line)
+// A value as the user would type it; what no number shows is spelled out.
+wxString ValueText(double value)
 {
-    if (line.empty())
-        return {};
-    const size_t close = line.find('>');
-    const wxString rest = close == wxString::npos ? line : line.Mid(close + 1);
-    const size_t open = rest.find('<');
-    return open == wxString::npos ? rest : rest.Left(open);
-}
-
-// The line from the tag on, so that text before the tag does not count as the tag's value.
-wxString FromTag(const wxString& line, size_t tag)
-{
-    return line.Mid(tag);
-}
-
-bool OpensPlacemark(const wxString& line)
-{
-    for (size_t at = line.find("<Placemark"); at != wxString::npos; at = line.find("<Placemark", at + 1))
-    {
-        const size_t next = at + 10;
-        if (next >= line.length())
-            return true;  // the attributes go on on the next line
-        const wxUniChar c = line[next];
-        if (c == '>' || c == ' ' || c == '\t')
-            return true;
-    }
-    return false;
-}
-
-// The first "lon,lat[,alt]" of a coordinates text; false when it holds none.
-bool FirstTuple(const wxString& text, double& longitude, double& latitude)
-{
-    wxString tuple = text;
-    tuple.Trim(false);
-    const size_t end = tuple.find_first_of(" \t<");
-    if (end != wxString::npos)
-        tuple = tuple.Left(end);
-    if (tuple.empty())
-        return false;
-    const size_t comma = tuple.find(',');
-    longitude = NumberOrZero(tuple.Left(comma));
-    latitude = comma == wxString::npos ? 0.0 : NumberOrZero(tuple.Mid(comma + 1));
-    return true;
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-infinity" : "infinity";
+    return FormatCShortest(value);
 }
 
 }  // namespace
@@ -106,98 +73,71 @@ double DegreeFieldValue(const wxString& text)
     return NumberOrZero(text);
 }
 
-wxString ExtractTagText(const wxString& line)
+wxString LocationProblem(double latitude, double longitude)
 {
-    return TagValue(line);
-}
-
-double ParseKmlNumber(const wxString& line)
-{
-    wxString value = TagValue(line);
-    value.Replace(",", ".");
-    return NumberOrZero(value);
-}
-
-std::vector<Placemark> ParseKml(const std::vector<wxString>& lines)
-{
-    std::vector<Placemark> placemarks;
-    Placemark running;
-    bool inside = false;
-    bool hasElements = false;      // a <longitude> or <latitude> element was read
-    bool hasCoordinates = false;   // a tuple of <coordinates> was read
-    bool awaitingTuple = false;    // <coordinates> held no tuple on its own line
-    double coordLongitude = 0.0;
-    double coordLatitude = 0.0;
-    for (size_t i = 1; i < lines.size(); ++i)
-    {
-        const wxString& line = lines[i];
-        if (line.Contains("</Placemark>"))
-        {
-            if (inside && (hasElements || hasCoordinates))
-            {
-                Placemark placemark = running;
-                if (!hasElements)
-                {
-                    placemark.longitude = coordLongitude;
-                    placemark.latitude = coordLatitude;
-                }
-                placemarks.push_back(placemark);
-            }
-            inside = false;
-            continue;
-        }
-        if (OpensPlacemark(line))
-        {
-            inside = true;
-            running = Placemark();
-            hasElements = hasCoordinates = awaitingTuple = false;
-            coordLongitude = coordLatitude = 0.0;
-        }
-        if (!inside)
-            continue;
-        if (awaitingTuple)
-        {
-            awaitingTuple = false;
-            if (!hasCoordinates && FirstTuple(line, coordLongitude, coordLatitude))
-                hasCoordinates = true;
-        }
-        if (const size_t at = line.find("<longitude>"); at != wxString::npos)
-        {
-            running.longitude = ParseKmlNumber(FromTag(line, at));
-            hasElements = true;
-        }
-        if (const size_t at = line.find("<latitude>"); at != wxString::npos)
-        {
-            running.latitude = ParseKmlNumber(FromTag(line, at));
-            hasElements = true;
-        }
-        if (const size_t at = line.find("<name>"); at != wxString::npos)
-            running.name = ExtractTagText(FromTag(line, at));
-        if (const size_t at = line.find("<coordinates>"); at != wxString::npos && !hasCoordinates)
-        {
-            if (FirstTuple(line.Mid(at + 13), coordLongitude, coordLatitude))
-                hasCoordinates = true;
-            else
-                awaitingTuple = true;
-        }
-    }
-    return placemarks;
+    if (!(std::fabs(latitude) <= kLatitudeLimit))
+        return "The latitude " + ValueText(latitude) + " is not between -90 and 90 degrees.";
+    if (!(std::fabs(longitude) <= kLongitudeLimit))
+        return "The longitude " + ValueText(longitude) + " is not between -180 and 180 degrees.";
+    return {};
 }
 
 namespace {
+
+// "52,00000,50,00000,34,01180": three numbers written with decimal commas and joined by commas.
+bool SixDigitGroups(const wxString& text, Dms& dms)
+{
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    const wxArrayString groups = wxSplit(trimmed, ',', '\0');
+    if (groups.size() != 6)
+        return false;
+    for (const wxString& group : groups)
+        if (group.empty() || !group.IsNumber() || group[0] == '-' || group[0] == '+')
+            return false;
+    dms.deg = NumberOrZero(groups[0] + "." + groups[1]);
+    dms.min = NumberOrZero(groups[2] + "." + groups[3]);
+    dms.sec = NumberOrZero(groups[4] + "." + groups[5]);
+    return true;
+}
+
+// The first three numbers of a text such as 52 deg 0' 50.34" N; the ones missing are 0.
+void LeadingNumbers(const wxString& text, Dms& dms)
+{
+    double* const parts[3] = {&dms.deg, &dms.min, &dms.sec};
+    size_t found = 0;
+    size_t at = 0;
+    while (found < 3 && at < text.length())
+    {
+        const wxUniChar c = text[at];
+        const bool signedStart = found == 0 && c == '-' && at + 1 < text.length() && wxIsdigit(text[at + 1]);
+        if (!wxIsdigit(c) && !signedStart)
+        {
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < text.length() && (wxIsdigit(text[end]) || text[end] == '.'))
+            ++end;
+        *parts[found++] = NumberOrZero(text.Mid(at, end - at));
+        at = end;
+    }
+    for (; found < 3; ++found)
+        *parts[found] = 0.0;
+}
 
 void SplitDms(const std::string& text, Dms& dms)
 {
     const wxString value = wxString::FromUTF8(text);
     const size_t first = value.find(':');
-    dms.deg = NumberOrZero(value.Left(first));
     if (first == wxString::npos)
     {
-        // Some cameras store the position as plain text: only its leading number is read.
-        dms.min = 0.0;
-        dms.sec = 0.0;
+        // Some cameras and tools store the position as text.
+        if (!SixDigitGroups(value, dms))
+            LeadingNumbers(value, dms);
         return;
     }
+    dms.deg = NumberOrZero(value.Left(first));
     const wxString rest = value.Mid(first + 1);
     const size_t second = rest.find(':');
     dms.min = NumberOrZero(rest.Left(second));
@@ -233,13 +173,4 @@ bool GpsFromTags(const std::vector<GpsTag>& tags, Dms& latitude, Dms& longitude)
     if (longitudeRef && longitudeRef->rfind("E", 0) != 0)
         longitude.deg = -longitude.deg;
     return found;
-}
-
-bool PickToDegrees(float pick, double scale, double& degrees)
-{
-    const double value = static_cast<double>(pick) * scale;
-    if (!std::isfinite(value))
-        return false;
-    degrees = value;
-    return true;
 }

@@ -28,6 +28,12 @@ wxString LatitudeReadout(double latitude);
 // A degree field's number: its leading number, 0 when none or when no double holds it.
 double DegreeFieldValue(const wxString& text);
 
+// Where a location is a place on Earth: latitude within [-90, 90], longitude within [-180, 180], both finite.
+constexpr double kLatitudeLimit = 90.0;
+constexpr double kLongitudeLimit = 180.0;
+// Empty when the two values are a place on Earth; else one sentence naming the value that is not, for the user.
+wxString LocationProblem(double latitude, double longitude);
+
 struct Placemark
 {
     wxString name;
@@ -35,24 +41,11 @@ struct Placemark
     double longitude = 0.0;
 };
 
-// The text between a line's first ">" and the next "<" (the whole rest when none); empty for an empty value.
-wxString ExtractTagText(const wxString& line);
-// The same text as a number, commas read as points; 0 when there is none.
-double ParseKmlNumber(const wxString& line);
-
-// The placemarks of a kml file's lines, the first line not examined. Each "<Placemark" starts afresh with no
-// name and no position; the position is that of its <longitude> and <latitude> elements, else the first
-// "lon,lat[,alt]" of its <coordinates> element; a placemark without any position is left out.
-std::vector<Placemark> ParseKml(const std::vector<wxString>& lines);
-
 // EXIF GPS tags as the image library names and prints them.
 using GpsTag = std::pair<std::string, std::string>;
-// Fills latitude and longitude from "GPSLatitude" and "GPSLongitude" ("deg:min:sec"; a text without ":" gives
-// its leading number as degrees and minutes and seconds 0) and negates the degrees when "GPSLatitudeRef" does not
+// Fills latitude and longitude from "GPSLatitude" and "GPSLongitude" ("deg:min:sec"; a text without ":" is read
+// for its first three numbers, as in 52 deg 0' 50.34", and six comma-separated groups of digits as three numbers
+// with decimal commas) and negates the degrees when "GPSLatitudeRef" does not
 // begin with "N" or "GPSLongitudeRef" not with "E". Values of coordinates without tags stay. True when either
 // coordinate was found.
 bool GpsFromTags(const std::vector<GpsTag>& tags, Dms& latitude, Dms& longitude);
-
-// The world map's pick (a fraction of 180 or 360 degrees, single precision) as degrees; false (nothing stored)
-// when that is no finite number.
-bool PickToDegrees(float pick, double scale, double& degrees);

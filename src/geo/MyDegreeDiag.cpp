@@ -1,17 +1,24 @@
 #include "geo/MyDegreeDiag.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyIcns.h"
 #include "controls/MyTxtCanvas.h"
 #include "geo/GpsScan.h"
+#include "geo/KmlReader.h"
 #include "geo/MyKltCanvas.h"
 #include "platform/CNumbers.h"
-#include "platform/TextFileLines.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
@@ -28,6 +35,8 @@ constexpr int ID_IMPORT_IMAGE = 1609;
 const char* const kKmlFiles = "kml files (*.kml)|*.kml;*.KML";
 // "*" and not "*.*": on this platform the latter hides names without a dot.
 const char* const kAllFiles = "all files (*)|*";
+// A kml read that lasts longer than this shows its progress and can be cancelled.
+constexpr long kProgressAfterMs = 300;
 
 }  // namespace
 
@@ -53,46 +62,77 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
     : wxDialog(parent, id, title, pos, size, style, name), m_longitude(longitude), m_latitude(latitude)
 {
     SetBackgroundColour(g_skinColours.Cinputbg);
-    // The bottom row and the list's height come from the client area: the caption's height is not known here.
-    const wxSize client = GetClientSize();
     const SkinColours& colours = g_skinColours;
+    const wxFont labelFont = SkinFont(kSkinLabelPoints);
+    const wxFont readoutFont = SkinFont(kSkinTitlePoints, wxFONTWEIGHT_BOLD);
+    auto textSize = [this](const wxFont& font, const wxString& text) {
+        wxSize size;
+        GetTextExtent(text, &size.x, &size.y, nullptr, nullptr, &font);
+        return size;
+    };
+
+    // Measured from the widest text each place holds in the skin's fonts, so that nothing is cut or runs into
+    // its neighbour whatever the system's font sizes. Beyond these widths (a value far past the limits, typed)
+    // a readout ends in an ellipsis.
+    const wxSize readout = textSize(readoutFont, "lo -0000.000000") + wxSize(4, 2);
+    const int fieldHeight = std::max(15, textSize(labelFont, "-0.0").y + 4);
+    const int labelWidth = std::max(textSize(labelFont, "lon").x, textSize(labelFont, "lat").x) + 8;
+    const int widths[3] = {textSize(labelFont, "-0000.000000").x + 8, textSize(labelFont, "00.000000").x + 8,
+                           textSize(labelFont, "00.0000000").x + 8};
+    constexpr int kMargin = 20;
+    constexpr int kGap = 6;
+    const int readoutY = 12;
+    const int rows[2] = {readoutY + readout.y + 10, readoutY + readout.y + 10 + fieldHeight + 4};
+    int columns[3] = {kMargin + labelWidth, 0, 0};
+    columns[1] = columns[0] + widths[0] + kGap;
+    columns[2] = columns[1] + widths[1] + kGap;
+    const int leftPart = std::max(columns[2] + widths[2], kMargin + 2 * readout.x + 2 * kGap);
+    const int listX = std::max(300, leftPart + kMargin);
+    const int imageY = rows[1] + fieldHeight + 8;
+    constexpr int kImageHeight = 17;
+    constexpr int kListWidth = 180;
+    constexpr int kBottomRow = 28;  // the OK and Cancel buttons' row
+    // The bottom row and the list's height come from the client area: the caption's height is not known here.
+    wxSize client = GetClientSize();
+    const wxSize needed(listX + kListWidth + kMargin, imageY + kImageHeight + 8 + kBottomRow);
+    if (needed.x > client.x || needed.y > client.y)
+    {
+        SetClientSize(wxSize(std::max(client.x, needed.x), std::max(client.y, needed.y)));
+        client = GetClientSize();
+    }
 
     const wxBitmap& kml = g_skinBitmaps.filebutton_mo;
-    m_kmlButton = new ApplyButton(this, ID_IMPORT_KML, kml, kml, 0, wxPoint(282, 20),
+    m_kmlButton = new ApplyButton(this, ID_IMPORT_KML, kml, kml, 0, wxPoint(listX - 18, 20),
                                   kml.IsOk() ? kml.GetSize() : wxSize(0, 0), wxBORDER_NONE, wxDefaultValidator, "");
     m_kmlButton->SetForegroundColour(colours.Cinputfg);
     m_kmlButton->SetBackgroundColour(colours.Cbg);
 
-    auto label = [this, &colours](const wxString& text, const wxPoint& at, const wxFont& font,
-                                  const wxSize& size = wxDefaultSize) {
-        // A label measures its text in the default font until it is on screen: the readouts get their size.
-        const long style = size == wxDefaultSize ? wxBORDER_NONE : wxBORDER_NONE | wxST_NO_AUTORESIZE;
+    auto label = [this, &colours, &textSize](const wxString& text, const wxPoint& at, const wxFont& font,
+                                             const wxSize& size = wxDefaultSize) {
+        const long style = size == wxDefaultSize ? wxBORDER_NONE
+                                                 : wxBORDER_NONE | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END;
         auto* label = new wxStaticText(this, wxID_ANY, wxEmptyString, at, size, style, "staticText");
         label->SetFont(font);
         label->SetLabelText(text);
+        // A label measures its text in the default font until it is on screen: measured here in its own.
         if (size == wxDefaultSize)
-            label->SetSize(label->GetTextExtent(text) + wxSize(1, 0));
+            label->SetSize(textSize(font, text) + wxSize(1, 0));
         label->SetForegroundColour(colours.Cfg);
         label->SetBackgroundColour(colours.Cbg);
         return label;
     };
-    const wxFont readoutFont = SkinFont(kSkinTitlePoints, wxFONTWEIGHT_BOLD);
-    label("Import Google Earth kml file", wxPoint(282, 3), SkinFont(kSkinLabelPoints));
-    m_longReadout = label(wxEmptyString, wxPoint(20, 15), readoutFont, wxSize(128, 20));
-    m_latReadout = label(wxEmptyString, wxPoint(150, 15), readoutFont, wxSize(128, 20));
-    label("lon", wxPoint(20, 50), SkinFont(kSkinLabelPoints));
-    label("lat", wxPoint(20, 67), SkinFont(kSkinLabelPoints));
+    label("Import Google Earth kml file", wxPoint(listX - 18, 3), labelFont);
+    m_longReadout = label(wxEmptyString, wxPoint(kMargin, readoutY), readoutFont, readout);
+    m_latReadout = label(wxEmptyString, wxPoint(kMargin + readout.x + 2 * kGap, readoutY), readoutFont, readout);
+    label("lon", wxPoint(kMargin, rows[0]), labelFont);
+    label("lat", wxPoint(kMargin, rows[1]), labelFont);
 
-    const struct
-    {
-        int x, y, width;
-    } fields[6] = {{50, 50, 40}, {100, 50, 40}, {150, 50, 50}, {50, 67, 40}, {100, 67, 40}, {150, 67, 50}};
     for (int i = 0; i < 6; ++i)
     {
-        auto* field = new wxTextCtrl(this, ID_LONG_DEG + i, wxEmptyString, wxPoint(fields[i].x, fields[i].y),
-                                     wxSize(fields[i].width, 15), wxBORDER_NONE | wxTE_PROCESS_ENTER,
-                                     wxDefaultValidator, "text");
-        field->SetFont(SkinFont(kSkinLabelPoints));
+        const wxPoint at(columns[i % 3], rows[i / 3]);
+        auto* field = new wxTextCtrl(this, ID_LONG_DEG + i, wxEmptyString, at, wxSize(widths[i % 3], fieldHeight),
+                                     wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+        field->SetFont(labelFont);
         field->SetForegroundColour(colours.Cinputfg);
         field->SetBackgroundColour(colours.Cinputbg);
         m_fields[i] = field;
@@ -100,13 +140,14 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
 
     const int bdelWidth = g_skinBitmaps.bdel.IsOk() ? g_skinBitmaps.bdel.GetWidth() : 0;
     m_imageButton = new MyIcns(this, ID_IMPORT_IMAGE, g_skinBitmaps.but_importfimage, "Import from image",
-                               wxPoint(60, 90), wxSize(bdelWidth + 50, 17), wxBORDER_NONE, wxDefaultValidator,
-                               "button");
+                               wxPoint(60, imageY), wxSize(bdelWidth + 50, kImageHeight), wxBORDER_NONE,
+                               wxDefaultValidator, "button");
     m_imageButton->SetBackgroundColour(colours.Cinputbg);
 
     ShowReadouts();
 
-    m_placemarkList = new MyKltCanvas(this, wxID_ANY, wxPoint(300, 20), wxSize(180, std::max(20, client.y - 60)));
+    m_placemarkList = new MyKltCanvas(this, wxID_ANY, wxPoint(listX, 20),
+                                      wxSize(kListWidth, std::max(20, client.y - kBottomRow - 32)));
 
     auto button = [this, &client, &colours](int id, int fromRight, const wxBitmap& normal, const wxBitmap& hover) {
         auto* button = new ApplyButton(this, id, normal, hover, 0, wxPoint(client.x - fromRight, client.y - 28),
@@ -131,15 +172,11 @@ void MyDegreeDiag::DmsToDecimal()
 
 void MyDegreeDiag::ShowReadouts()
 {
-    // Sized to their text in their own font: a label too narrow for it would wrap at the blanks.
-    const std::pair<wxStaticText*, wxString> readouts[] = {{m_longReadout, LongitudeReadout(m_longitude)},
-                                                           {m_latReadout, LatitudeReadout(m_latitude)}};
-    for (const auto& [label, text] : readouts)
-        if (label)
-        {
-            label->SetLabelText(text);
-            label->SetSize(label->GetTextExtent(text) + wxSize(1, 0));
-        }
+    // Their width is fixed: a longer text ends in an ellipsis instead of running into its neighbour.
+    if (m_longReadout)
+        m_longReadout->SetLabelText(LongitudeReadout(m_longitude));
+    if (m_latReadout)
+        m_latReadout->SetLabelText(LatitudeReadout(m_latitude));
 }
 
 void MyDegreeDiag::DecimalToDms()
@@ -167,8 +204,16 @@ void MyDegreeDiag::OnPlacemarkChosen(wxCommandEvent&)
     const int row = m_placemarkList->m_selectedRow;
     if (!m_placemarkList->IsPlacemark(row))
         return;
-    m_longitude = m_placemarkList->placemarkLong[static_cast<size_t>(row)];
-    m_latitude = m_placemarkList->placemarkLat[static_cast<size_t>(row)];
+    const size_t index = static_cast<size_t>(row);
+    const double longitude = m_placemarkList->placemarkLong[index];
+    const double latitude = m_placemarkList->placemarkLat[index];
+    if (const wxString problem = LocationProblem(latitude, longitude); !problem.empty())
+    {
+        TellUser("The placemark " + m_placemarkList->placemarkName[index] + " was not taken: " + problem);
+        return;
+    }
+    m_longitude = longitude;
+    m_latitude = latitude;
     DecimalToDms();
     m_placemarkList->Refresh();
     Refresh();
@@ -176,6 +221,12 @@ void MyDegreeDiag::OnPlacemarkChosen(wxCommandEvent&)
 
 void MyDegreeDiag::OnOk(wxCommandEvent&)
 {
+    // The dialog stays open, so the user can correct what was typed.
+    if (const wxString problem = LocationProblem(m_latitude, m_longitude); !problem.empty())
+    {
+        TellUser(problem);
+        return;
+    }
     m_dialogResult = 1;
     Close(true);
 }
@@ -195,14 +246,44 @@ wxString MyDegreeDiag::ChooseFile(const wxString& title, const wxString& wildcar
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
+void MyDegreeDiag::TellUser(const wxString& message)
+{
+    if (m_tellUser)
+        m_tellUser(message);
+    else
+        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+}
+
 void MyDegreeDiag::OnImportKml(wxCommandEvent&)
 {
     const wxString path = ChooseFile("Import Coordinates from kml files", kKmlFiles);
     if (path.empty())
         return;
-    std::vector<wxString> lines;
-    ReadTextFileLines(path, lines);  // a file that cannot be read lists nothing
-    m_placemarkList->SetPlacemarks(ParseKml(lines));
+    KmlReading reading;
+    {
+        // Shown only once a read turns out to take a while.
+        std::unique_ptr<wxProgressDialog> progress;
+        const wxLongLong started = wxGetLocalTimeMillis();
+        wxBusyCursor busy;
+        reading = ReadKmlFile(path, [&](std::uint64_t done, std::uint64_t total) {
+            const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 0;
+            if (!progress && wxGetLocalTimeMillis() - started > kProgressAfterMs)
+                progress = std::make_unique<wxProgressDialog>(
+                    "Reading kml", "Reading " + path, 1000, this,
+                    wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+            return !progress || progress->Update(std::min(permille, 999));
+        });
+    }
+    if (reading.cancelled)
+        return;  // the list stays as it was
+    if (!reading.problem.empty())
+    {
+        TellUser(reading.problem);
+        return;
+    }
+    if (reading.placemarks.empty())
+        TellUser("The kml file " + path + " holds no placemark with a position.");
+    m_placemarkList->SetPlacemarks(std::move(reading.placemarks));
 }
 
 void MyDegreeDiag::OnImportExifGps(wxCommandEvent&)
@@ -212,10 +293,23 @@ void MyDegreeDiag::OnImportExifGps(wxCommandEvent&)
         return;
     std::vector<GpsTag> tags;
     if (!ReadGpsTags(path, tags))
+    {
+        TellUser("The file " + path + " is no picture that can be read: no position was taken from it.");
         return;
+    }
     Dms latitude{m_latDeg, m_latMin, m_latSec};
     Dms longitude{m_longDeg, m_longMin, m_longSec};
-    GpsFromTags(tags, latitude, longitude);
+    if (!GpsFromTags(tags, latitude, longitude))
+    {
+        TellUser("The picture " + path + " holds no GPS position.");
+        return;
+    }
+    if (const wxString problem = LocationProblem(::DmsToDecimal(latitude), ::DmsToDecimal(longitude));
+        !problem.empty())
+    {
+        TellUser("The GPS position of " + path + " was not taken: " + problem);
+        return;
+    }
     m_latDeg = latitude.deg;
     m_latMin = latitude.min;
     m_latSec = latitude.sec;

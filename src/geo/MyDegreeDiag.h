@@ -31,6 +31,8 @@ public:
     // Asks for a file to open (title, start folder, wildcard): its path, or empty when the user cancelled; when
     // empty, the file dialog.
     std::function<wxString(const wxString& title, const wxString& folder, const wxString& wildcard)> m_chooseFile;
+    // Shows a message to the user; when empty, a message box.
+    std::function<void(const wxString& message)> m_tellUser;
 
     ApplyButton* m_okButton = nullptr;
     ApplyButton* m_cancelButton = nullptr;
@@ -57,6 +59,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void ShowReadouts();
     wxString ChooseFile(const wxString& title, const wxString& wildcard);
+    void TellUser(const wxString& message);
 
     wxDECLARE_EVENT_TABLE();
 };

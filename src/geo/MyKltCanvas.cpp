@@ -1,10 +1,13 @@
 #include "geo/MyKltCanvas.h"
 
+#include <algorithm>
+
 #include <wx/dcclient.h>
 
 #include "skin/SkinContrast.h"
 #include "controls/EventPassing.h"
 #include "controls/MyTxtCanvas.h"
+#include "platform/Saturate.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 
@@ -20,6 +23,8 @@ MyKltCanvas::MyKltCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 {
     SetScrollRate(10, 10);
     SetVirtualSize(size);
+    // The rows are as wide as the list: a sideways bar would only cover the last row.
+    ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
     Bind(wxEVT_BUTTON, &RefreshAndPassToParent, ID_ROW_SELECTED);
 }
 
@@ -30,29 +35,44 @@ MyKltCanvas::~MyKltCanvas()
     placemarkLong.clear();
 }
 
-void MyKltCanvas::SetPlacemarks(const std::vector<Placemark>& placemarks)
+void MyKltCanvas::SetPlacemarks(std::vector<Placemark> placemarks)
 {
     placemarkName.clear();
     placemarkLat.clear();
     placemarkLong.clear();
-    for (const Placemark& placemark : placemarks)
+    placemarkName.reserve(placemarks.size());
+    placemarkLat.reserve(placemarks.size());
+    placemarkLong.reserve(placemarks.size());
+    for (Placemark& placemark : placemarks)
     {
-        placemarkName.push_back(placemark.name);
+        placemarkName.push_back(std::move(placemark.name));
         placemarkLat.push_back(placemark.latitude);
         placemarkLong.push_back(placemark.longitude);
     }
-    placemarkCount = static_cast<int>(placemarks.size());
+    placemarkCount = static_cast<int>(placemarkName.size());
     if (placemarkCount > 0)
-        SetVirtualSize(180, placemarkCount * kRowHeight);
+        SetVirtualSize(180, SaturateToInt(static_cast<double>(placemarkCount) * kRowHeight));
     Refresh();
 }
 
-void MyKltCanvas::DrawRows(wxDC& dc) const
+std::pair<int, int> MyKltCanvas::VisibleRows() const
+{
+    int top = 0;
+    int unused = 0;
+    CalcUnscrolledPosition(0, 0, &unused, &top);
+    const int height = GetClientSize().y;
+    const int first = std::max(0, top / kRowHeight);
+    const int end = std::min(placemarkCount, (std::max(0, top) + height + kRowHeight - 1) / kRowHeight);
+    return {first, std::max(first, end)};
+}
+
+void MyKltCanvas::DrawRows(wxDC& dc, int first, int end) const
 {
     const SkinColours& colours = g_skinColours;
     dc.SetFont(SkinFont(kSkinLabelPoints));
     dc.SetTextForeground(colours.Cinputfg);
-    for (int i = 0; i < static_cast<int>(placemarkName.size()); ++i)
+    end = std::min(end, static_cast<int>(placemarkName.size()));
+    for (int i = std::max(0, first); i < end; ++i)
     {
         const int y = kRowHeight * i;
         const wxColour& colour = i == m_selectedRow ? colours.Cinputsel : (i % 2 == 0 ? colours.CE1bg : colours.CE2bg);
@@ -69,17 +89,28 @@ void MyKltCanvas::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     DoPrepareDC(dc);
-    DrawRows(dc);
+    // Only the rows on screen: a list of 100,000 placemarks repaints as fast as one of ten.
+    const auto [first, end] = VisibleRows();
+    DrawRows(dc, first, end);
 }
 
 void MyKltCanvas::OnMouse(wxMouseEvent& event)
 {
-    if (event.GetEventType() == wxEVT_MOUSEWHEEL && event.GetLinesPerAction() == -1)
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
     {
+        // One notch moves three rows, or a page where the system asks for pages; Scroll stops at either end.
+        const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+        const int notches = event.GetWheelRotation() / delta;
+        const int pageRows = std::max(1, GetClientSize().y / kRowHeight);
+        const int rows = event.GetLinesPerAction() == -1 || event.IsPageScroll() ? pageRows : 3;
         int x = 0;
         int y = 0;
         GetViewStart(&x, &y);
-        Scroll(x, y + 10);
+        int unitX = 0;
+        int unitY = 0;
+        GetScrollPixelsPerUnit(&unitX, &unitY);
+        const int units = unitY > 0 ? notches * rows * kRowHeight / unitY : 0;
+        Scroll(x, std::max(0, y - units));
     }
     if (event.LeftDown() || event.ButtonDClick())
     {

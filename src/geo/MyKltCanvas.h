@@ -3,6 +3,7 @@
 // the dialog.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <wx/scrolwin.h>
@@ -29,11 +30,13 @@ public:
 
     // Replaces the placemarks; the selected row keeps its number. An import that found some sets the list's
     // scroll height to their rows; one that found none keeps the old one.
-    void SetPlacemarks(const std::vector<Placemark>& placemarks);
+    void SetPlacemarks(std::vector<Placemark> placemarks);
     bool IsPlacemark(int row) const { return row >= 0 && row < placemarkCount; }
 
-    // The rows on any DC, in virtual coordinates.
-    void DrawRows(wxDC& dc) const;
+    // The rows from `first` up to, not including, `end` (held to the list) on any DC, in virtual coordinates.
+    void DrawRows(wxDC& dc, int first, int end) const;
+    // The rows that meet the window's client area at its scroll position: [first, end).
+    std::pair<int, int> VisibleRows() const;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -1,6 +1,4 @@
 // The set's location from the world map or from degrees, kml placemarks and a photograph's GPS position.
-#include <cmath>
-
 #include "geo/GeoCore.h"
 #include "geo/MyDegreeDiag.h"
 #include "geo/MyWorldDialog.h"
@@ -20,14 +18,17 @@ void MyFrame::OnWorldMap(wxCommandEvent& /*event*/)
     dialog->ShowModal();
     if (dialog->m_result == 1)
     {
-        double latitude = 0.0;
-        double longitude = 0.0;
-        if (PickToDegrees(dialog->m_pickY, 180.0, latitude) && PickToDegrees(dialog->m_pickX, 360.0, longitude))
+        const double latitude = static_cast<double>(dialog->m_pickY) * 180.0;
+        const double longitude = static_cast<double>(dialog->m_pickX) * 360.0;
+        // The view's marker may lie off the map when zoomed and panned, or be no number at all.
+        if (const wxString problem = LocationProblem(latitude, longitude); problem.empty())
         {
             m_header.geoLat = latitude;
             m_header.geoLong = longitude;
             RefreshPanel();
         }
+        else
+            TellUser("The point picked on the map was not taken: " + problem);
     }
     dialog->Destroy();
     // A dialog closed before its view drew leaves the map in the slot.
@@ -41,8 +42,10 @@ void MyFrame::OnDegreeDialog(wxCommandEvent& /*event*/)
                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxEmptyString);
     if (m_chooseFile)
         dialog->m_chooseFile = m_chooseFile;
+    dialog->m_tellUser = [this](const wxString& message) { TellUser(message); };
     dialog->ShowModal();
-    if (dialog->m_dialogResult == 1 && std::isfinite(dialog->m_latitude) && std::isfinite(dialog->m_longitude))
+    // The dialog accepts no other location; checked again because the set header must never hold one.
+    if (dialog->m_dialogResult == 1 && LocationProblem(dialog->m_latitude, dialog->m_longitude).empty())
     {
         m_header.geoLat = dialog->m_latitude;
         m_header.geoLong = dialog->m_longitude;

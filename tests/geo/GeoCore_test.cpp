@@ -1,14 +1,20 @@
 // Degrees against degrees, minutes and seconds; the readouts; the kml placemarks; the GPS tags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "geo/GeoCore.h"
 #include "geo/GpsScan.h"
+#include "geo/KmlReader.h"
 #include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
-#include "platform/TextFileLines.h"
 #include "support/CommaDecimalLocale.h"
 #include "support/TestSupport.h"
 
@@ -80,75 +86,175 @@ TEST(GeoCore, TypedDegreesCarryTheSignOfTheDegreesAlone)
     }
 }
 
+// Latin-1 text as UTF-16, little-endian with its byte-order mark.
+std::string Utf16(const std::string& latin1)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : latin1)
+    {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 TEST(GeoCore, KmlPlacemarks)
 {
     struct Case
     {
         const char* what;
-        std::vector<wxString> lines;
+        std::string text;
         std::vector<Placemark> expected;
     };
-    const wxString head = "<?xml version=\"1.0\"?><kml>";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n";
+    const std::string tail = "</kml>\n";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"elements, a comma decimal and one-character values",
-         {head, "<Placemark>", "<name>A</name>", "<longitude>8,25</longitude>", "<latitude>5</latitude>",
-          "</Placemark>"},
-         {{"A", 5.0, 8.25}}},
-        {"coordinates only, the tuple on the tag's line",
-         {head, "<Placemark>", "<name>Mountain View</name>", "<coordinates>-122.08,37.42,0</coordinates>",
-          "</Placemark>"},
-         {{"Mountain View", 37.42, -122.08}}},
-        {"coordinates only, the tuple on the next line; a second placemark starts afresh",
-         {head, "<Placemark id=\"p1\">", "<name>First</name>", "<coordinates>", "  -122.08,37.42,0 1,2,3",
-          "</coordinates>", "</Placemark>", "<Placemark>", "<coordinates>3,4</coordinates>", "</Placemark>"},
-         {{"First", 37.42, -122.08}, {"", 4.0, 3.0}}},
-        {"a name holding latitude changes no position",
-         {head, "<Placemark >", "<name>latitude longitude</name>", "<longitude>7</longitude>",
-          "<latitude>45</latitude>", "</Placemark>"},
-         {{"latitude longitude", 45.0, 7.0}}},
-        {"a name on the closing line is not read",
-         {head, "<Placemark>", "<name>Earlier</name>", "<longitude>1</longitude>", "<name>Later</name></Placemark>"},
-         {{"Earlier", 0.0, 1.0}}},
-        {"no position: not listed; a tag that merely starts like Placemark opens nothing",
-         {head, "<Placemark>", "<name>Nowhere</name>", "</Placemark>", "<PlacemarkStyle>", "<longitude>9</longitude>",
-          "</Placemark>"},
-         {}},
-        {"numbers no double holds are 0",
-         {head, "<Placemark>", "<name>N</name>", "<longitude>nan</longitude>", "<latitude>1e999</latitude>",
-          "</Placemark>"},
-         {{"N", 0.0, 0.0}}},
-        {"a kml file on a single line gives nothing",
-         {"<kml><Placemark><name>X</name><longitude>1</longitude></Placemark></kml>"},
-         {}},
+        {"two placemarks on one line",
+         head + "<Placemark><name>A</name><Point><coordinates>1,2</coordinates></Point></Placemark>"
+                "<Placemark><name>B</name><Point><coordinates>3,4,5</coordinates></Point></Placemark>\n" + tail,
+         {{"A", 2, 1}, {"B", 4, 3}}},
+        {"a one-line file",
+         "<kml><Placemark><name>X</name><Point><coordinates>7.5,46.8,0</coordinates></Point></Placemark></kml>",
+         {{"X", 46.8, 7.5}}},
+        {"a placemark inside a comment is skipped",
+         head + "<!-- <Placemark><name>Old</name><Point><coordinates>9,9</coordinates></Point></Placemark> -->\n"
+                "<Placemark><name>New</name><Point><coordinates>1,1</coordinates></Point></Placemark>\n" + tail,
+         {{"New", 1, 1}}},
+        {"entities and character references are decoded",
+         head + "<Placemark><name>Caf&#233; &amp; Bar &lt;1&gt; &quot;Q&quot;</name>"
+                "<Point><coordinates>1,2</coordinates></Point></Placemark>\n" + tail,
+         {{wxString::FromUTF8("Caf\xC3\xA9 & Bar <1> \"Q\""), 2, 1}}},
+        {"a CDATA name",
+         head + "<Placemark><name><![CDATA[Tom's <Hut> & more]]></name>"
+                "<Point><coordinates>1,2</coordinates></Point></Placemark>\n" + tail,
+         {{"Tom's <Hut> & more", 2, 1}}},
+        {"namespace prefixes",
+         "<kml:kml xmlns:kml=\"http://www.opengis.net/kml/2.2\"><kml:Document><kml:Placemark><kml:name>P</kml:name>"
+         "<kml:Point><kml:coordinates>\n   -122.08,37.42,0 1,2,3\n</kml:coordinates></kml:Point></kml:Placemark>"
+         "</kml:Document></kml:kml>",
+         {{"P", 37.42, -122.08}}},
+        {"the first Point counts, the placemark's own name, not a nested one; blanks around the name dropped",
+         head + "<Folder><name>Folder</name><Placemark>\n  <name>\n   Peak  \n</name>"
+                "<ExtendedData><Data name=\"n\"><name>inner</name></Data></ExtendedData>"
+                "<MultiGeometry><Point><coordinates>5,6</coordinates></Point>"
+                "<Point><coordinates>7,8</coordinates></Point></MultiGeometry></Placemark></Folder>\n" + tail,
+         {{"Peak", 6, 5}}},
+        {"no Point: the LookAt's position, a decimal comma read; nothing at all: left out",
+         head + "<Placemark><name>View</name><LookAt><longitude>8,25</longitude><latitude>46.5</latitude>"
+                "</LookAt></Placemark><Placemark><name>Nowhere</name></Placemark>"
+                "<Placemark><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>\n" + tail,
+         {{"View", 46.5, 8.25}}},
+        {"a value that is no number reads as NaN", head + "<Placemark><Point><coordinates>abc,12</coordinates></Point>"
+                                                          "</Placemark>" + tail,
+         {{"", 12, nan}}},
+        {"UTF-16 with a byte-order mark",
+         Utf16("<kml><Placemark><name>\xE9</name><Point><coordinates>1,2</coordinates></Point></Placemark></kml>"),
+         {{wxString::FromUTF8("\xC3\xA9"), 2, 1}}},
     };
+    TempFolder folder;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::vector<Placemark> found = ParseKml(c.lines);
-        ASSERT_EQ(found.size(), c.expected.size());
-        for (size_t i = 0; i < found.size(); ++i)
+        const wxString path = folder.File("places.kml");
+        WriteFileBytes(path, c.text);
+        const KmlReading reading = ReadKmlFile(path);
+        EXPECT_EQ(reading.problem, "");
+        ASSERT_EQ(reading.placemarks.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i)
         {
-            EXPECT_EQ(found[i].name, c.expected[i].name);
-            EXPECT_DOUBLE_EQ(found[i].latitude, c.expected[i].latitude);
-            EXPECT_DOUBLE_EQ(found[i].longitude, c.expected[i].longitude);
+            EXPECT_EQ(reading.placemarks[i].name, c.expected[i].name);
+            EXPECT_EQ(std::isnan(reading.placemarks[i].latitude), std::isnan(c.expected[i].latitude));
+            EXPECT_EQ(std::isnan(reading.placemarks[i].longitude), std::isnan(c.expected[i].longitude));
+            if (!std::isnan(c.expected[i].latitude))
+            {
+                EXPECT_DOUBLE_EQ(reading.placemarks[i].latitude, c.expected[i].latitude);
+            }
+            if (!std::isnan(c.expected[i].longitude))
+            {
+                EXPECT_DOUBLE_EQ(reading.placemarks[i].longitude, c.expected[i].longitude);
+            }
         }
     }
-    EXPECT_EQ(ExtractTagText(""), "");
-    EXPECT_EQ(ExtractTagText("<name></name>"), "");
-    EXPECT_EQ(ParseKmlNumber("<longitude></longitude>"), 0.0);
+}
+
+TEST(GeoCore, KmlFilesRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a tag left open", "<kml>\n<Placemark>\n<name>A</name>\n</kml>\n", "mismatched tag at line 4"},
+        {"an undefined entity", "<kml>\n<Placemark><name>A &nbsp; B</name></Placemark></kml>",
+         "undefined entity at line 2"},
+        {"an entity declared (no expansion)",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [\n<!ENTITY a \"aaaaaaaaaa\">\n<!ENTITY b \"&a;&a;&a;&a;\">\n]>\n"
+         "<kml><Placemark><name>&b;</name></Placemark></kml>",
+         "declares an entity at line 3"},
+        {"an external entity: never fetched",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]>\n<kml>&x;</kml>",
+         "declares an entity at line 2"},
+        {"no XML at all", "latitude 47 longitude 8", "not well-formed XML: syntax error at line 1"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = folder.File("bad.kml");
+        WriteFileBytes(path, c.text);
+        const KmlReading reading = ReadKmlFile(path);
+        EXPECT_TRUE(reading.placemarks.empty());
+        EXPECT_TRUE(reading.problem.Contains(path)) << reading.problem;
+        EXPECT_TRUE(reading.problem.Contains(c.says)) << reading.problem;
+    }
+    const KmlReading missing = ReadKmlFile(folder.File("missing.kml"));
+    EXPECT_TRUE(missing.problem.Contains("cannot be opened")) << missing.problem;
+}
+
+TEST(GeoCore, KmlReadIsToldOfItsProgressAndCanBeStopped)
+{
+    // More than one piece of the file, so progress is told between pieces.
+    std::string text = "<kml><Document>\n";
+    for (int i = 0; text.size() < 3u << 20; ++i)
+        text += "<Placemark><name>P" + std::to_string(i) + "</name><Point><coordinates>" + std::to_string(i % 180) +
+                ",1</coordinates></Point></Placemark>\n";
+    text += "</Document></kml>\n";
+    TempFolder folder;
+    const wxString path = folder.File("big.kml");
+    WriteFileBytes(path, text);
+
+    std::vector<std::uint64_t> told;
+    const KmlReading whole = ReadKmlFile(path, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, text.size());
+        told.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(whole.problem, "");
+    EXPECT_FALSE(whole.cancelled);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(whole.placemarks.back().name, "P" + std::to_string(whole.placemarks.size() - 1));
+
+    int calls = 0;
+    const KmlReading stopped = ReadKmlFile(path, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(stopped.placemarks.empty());
 }
 
 TEST(GeoCore, KmlFileFromPykml)
 {
     const wxString path =
         "/usr/share/doc/python3-pykml/examples/misc/hello_world/hello_world_1_simple_placemark.kml";
-    std::vector<wxString> lines;
-    ASSERT_TRUE(ReadTextFileLines(path, lines)) << "python3-pykml is installed by tools/setup.sh";
-    const std::vector<Placemark> found = ParseKml(lines);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].name, "Hello World!");
-    EXPECT_DOUBLE_EQ(found[0].longitude, -91.35);
-    EXPECT_DOUBLE_EQ(found[0].latitude, 0.0);
+    const KmlReading reading = ReadKmlFile(path);
+    ASSERT_EQ(reading.problem, "") << "python3-pykml is installed by tools/setup.sh";
+    ASSERT_EQ(reading.placemarks.size(), 1u);
+    EXPECT_EQ(reading.placemarks[0].name, "Hello World!");
+    EXPECT_DOUBLE_EQ(reading.placemarks[0].longitude, -91.35);
+    EXPECT_DOUBLE_EQ(reading.placemarks[0].latitude, 0.0);
 }
 
 TEST(GeoCore, GpsTagsGiveSignedDegrees)
@@ -177,7 +283,15 @@ TEST(GeoCore, GpsTagsGiveSignedDegrees)
          {10, 0, 0},
          kept,
          true},
-        {"plain text without separators", {{"GPSLatitude", "52,00000,50,00000,34,01180"}}, {52, 0, 0}, kept, true},
+        {"text with degrees, minutes and seconds",
+         {{"GPSLatitude", "52 deg 0' 50.34\" N"}, {"GPSLongitude", "13 deg 24' 5\""}},
+         {52, 0, 50.34},
+         {13, 24, 5},
+         true},
+        {"text of three numbers with decimal commas", {{"GPSLatitude", "52,00000,50,00000,34,01180"}},
+         {52, 50, 34.0118}, kept, true},
+        {"text with degrees alone", {{"GPSLatitude", "47.5"}, {"GPSLongitude", "-8 deg"}}, {47.5, 0, 0},
+         {-8, 0, 0}, true},
         {"no GPS", {{"GPSVersionID", "2.2.0.0"}}, kept, kept, false},
     };
     for (const Case& c : cases)
@@ -215,13 +329,32 @@ TEST(GeoCore, GpsOfAPhotograph)
     EXPECT_TRUE(tags.empty());
 }
 
-TEST(GeoCore, WorldPickWriteBack)
+TEST(GeoCore, LocationLimits)
 {
-    double degrees = 7.0;
-    const float pick = static_cast<float>(47.376888 / 180.0);
-    ASSERT_TRUE(PickToDegrees(pick, 180.0, degrees));
-    EXPECT_EQ(degrees, static_cast<double>(pick) * 180.0);
-    EXPECT_FALSE(PickToDegrees(std::numeric_limits<float>::quiet_NaN(), 180.0, degrees));
-    EXPECT_FALSE(PickToDegrees(std::numeric_limits<float>::infinity(), 360.0, degrees));
-    EXPECT_EQ(degrees, static_cast<double>(pick) * 180.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The world map's pick is a float fraction: its edges must still be places.
+    const double edgeLat = static_cast<double>(0.5f) * 180.0;
+    const double edgeLong = static_cast<double>(-0.5f) * 360.0;
+    struct Case
+    {
+        double latitude, longitude;
+        const char* says;  // empty: a place
+    };
+    const Case cases[] = {
+        {0, 0, ""},
+        {90, 180, ""},
+        {-90, -180, ""},
+        {edgeLat, edgeLong, ""},
+        {47.376888, -122.419416, ""},
+        {90.000001, 0, "The latitude 90.000001 is not between -90 and 90 degrees."},
+        {-95.5, 0, "The latitude -95.5 is not between -90 and 90 degrees."},
+        {0, 180.5, "The longitude 180.5 is not between -180 and 180 degrees."},
+        {0, -216.66666666666666, "The longitude -216.66666666666666 is not between -180 and 180 degrees."},
+        {nan, 0, "The latitude NaN is not between -90 and 90 degrees."},
+        {0, inf, "The longitude infinity is not between -180 and 180 degrees."},
+        {-inf, nan, "The latitude -infinity is not between -90 and 90 degrees."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocationProblem(c.latitude, c.longitude), c.says) << c.latitude << " " << c.longitude;
 }

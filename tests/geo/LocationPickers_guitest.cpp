@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/modalhook.h>
@@ -21,6 +24,8 @@
 #include "preview/GLCanvasW.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
+#include "skin/Skin.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -118,16 +123,22 @@ TEST_F(Location, PlacemarkListPicksRowsAndKeepsItsSizeAfterAnEmptyImport)
     }
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(reached, 3) << "each press travels on to the dialog after the handler";
-    // The wheel scrolls only where a notch means a screen, and only down.
+    // The wheel scrolls both ways, a page where a notch means a screen, and stops at either end.
     wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.m_wheelRotation = 120;
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
     wheel.m_linesPerAction = 3;
     wheel.SetEventObject(list);
     list->GetEventHandler()->ProcessEvent(wheel);
+    const int oneNotch = list->GetViewStart().y;
+    EXPECT_GT(oneNotch, 0);
+    for (int i = 0; i < 10; ++i)
+        list->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(list->VisibleRows().second, 6) << "the last row is reached";
+    wheel.m_wheelRotation = 120;
+    for (int i = 0; i < 10; ++i)
+        list->GetEventHandler()->ProcessEvent(wheel);
     EXPECT_EQ(list->GetViewStart().y, 0);
-    wheel.m_linesPerAction = -1;
-    list->GetEventHandler()->ProcessEvent(wheel);
-    EXPECT_GT(list->GetViewStart().y, 0);
     list->Scroll(0, 0);
     // An import that finds nothing keeps the old size and the selected row's number.
     list->SetPlacemarks({});
@@ -198,9 +209,9 @@ TEST_F(Location, DegreeDialogImportsKmlPlacemarksAndPhotoGps)
 {
     TempFolder folder;
     WriteFileBytes(folder.File("places.KML"), "<?xml version=\"1.0\"?>\n<kml>\n<Placemark id=\"p1\">\n<name>Zurich</name>\n"
-                                              "<coordinates>8.5,47.25,0</coordinates>\n</Placemark>\n"
-                                              "<Placemark>\n<name>Quito</name>\n<longitude>-78,5</longitude>\n"
-                                              "<latitude>-0.25</latitude>\n</Placemark>\n</kml>\n");
+                                              "<Point><coordinates>8.5,47.25,0</coordinates></Point>\n</Placemark>\n"
+                                              "<Placemark>\n<name>Quito</name>\n<LookAt><longitude>-78,5</longitude>\n"
+                                              "<latitude>-0.25</latitude></LookAt>\n</Placemark>\n</kml>\n");
     std::vector<wxString> asked;
     frame->m_chooseFile = [&](const wxString& title, const wxString&, const wxString& wildcard) -> wxString {
         asked.push_back(wildcard);
@@ -364,4 +375,197 @@ TEST_F(Location, WorldMapWithoutAMapStillWorksAndKeepsItsSize)
     ASSERT_EQ(answer.m_shown, 1);
     EXPECT_NEAR(frame->m_header.geoLong, 180.0, 1e-4);
     EXPECT_NEAR(frame->m_header.geoLat, 0.0, 1e-4);
+}
+
+TEST_F(Location, ScrolledPlacemarkListPaintsAndPicksTheRowsOnScreen)
+{
+    auto* dialog = new wxDialog(frame, wxID_ANY, "list", wxDefaultPosition, wxSize(300, 300));
+    auto* list = new MyKltCanvas(dialog, wxID_ANY, wxPoint(0, 0), wxSize(180, 100));
+    std::vector<Placemark> placemarks;
+    for (int i = 0; i < 100000; ++i)
+        placemarks.push_back({"P" + std::to_string(i), 1, 2});
+    list->SetPlacemarks(std::move(placemarks));
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([list] { return list->IsShownOnScreen(); }, 5000));
+    const int height = list->GetClientSize().y;
+    ASSERT_GT(height, 40);
+
+    list->Scroll(0, 50000 * MyKltCanvas::kRowHeight / 10);  // ten pixels a scroll unit
+    const auto [first, end] = list->VisibleRows();
+    EXPECT_EQ(first, 50000);
+    EXPECT_EQ(end, 50000 + (height + MyKltCanvas::kRowHeight - 1) / MyKltCanvas::kRowHeight);
+
+    Mouse(list, wxEVT_LEFT_DOWN, 20, 45);
+    EXPECT_EQ(list->m_selectedRow, 50002) << "the row under the pointer, counted from the list's top";
+    wxTheApp->ProcessPendingEvents();
+    PumpFor(200);
+    const wxImage shown = Capture(list);
+    auto colourAt = [&](int y) {
+        return wxColour(shown.GetRed(150, y), shown.GetGreen(150, y), shown.GetBlue(150, y)).GetAsString(wxC2S_HTML_SYNTAX);
+    };
+    EXPECT_EQ(colourAt(45), g_skinColours.Cinputsel.GetAsString(wxC2S_HTML_SYNTAX)) << "the chosen row, where clicked";
+    EXPECT_EQ(colourAt(25), g_skinColours.CE2bg.GetAsString(wxC2S_HTML_SYNTAX)) << "row 50001";
+    EXPECT_EQ(colourAt(5), g_skinColours.CE1bg.GetAsString(wxC2S_HTML_SYNTAX)) << "row 50000";
+
+    // The wheel reaches the last row.
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120 * 20000;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(list->VisibleRows().second, 100000);
+    int x = 0, y = 0;
+    list->CalcScrolledPosition(0, 99999 * MyKltCanvas::kRowHeight + 5, &x, &y);
+    EXPECT_LT(y, height);
+    Mouse(list, wxEVT_LEFT_DOWN, 20, y);
+    EXPECT_EQ(list->m_selectedRow, 99999);
+    dialog->Destroy();
+}
+
+TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("beyond.kml"),
+                   "<kml><Placemark><name>Past the pole</name><Point><coordinates>10,91</coordinates></Point>"
+                   "</Placemark><Placemark><name>Broken</name><Point><coordinates>x,1</coordinates></Point>"
+                   "</Placemark></kml>");
+    WriteFileBytes(folder.File("empty.kml"), "<kml><Document><name>Nothing here</name></Document></kml>");
+    WriteFileBytes(folder.File("broken.kml"), "<kml>\n<Placemark>\n</kml>\n");
+    WriteFileBytes(folder.File("notes.txt"), "not a picture");
+    {
+        FreeImagePtr photo(FreeImage_Allocate(16, 16, 24));
+        ASSERT_TRUE(SaveImage(photo.get(), folder.File("no gps.jpg"), FIF_JPEG));
+    }
+    const struct
+    {
+        const char* what;
+        const char* file;
+        std::function<void(MyDegreeDiag&)> act;
+        const char* says;
+    } cases[] = {
+        {"a latitude typed beyond 90", "",
+         [](MyDegreeDiag& d) {
+             d.m_fields[3]->SetValue("95");
+             Press(&d, 1606);
+             EXPECT_TRUE(d.IsShown()) << "the dialog stays open for a correction";
+         },
+         "The latitude 95 is not between -90 and 90 degrees."},
+        {"a longitude typed beyond 180", "",
+         [](MyDegreeDiag& d) {
+             d.m_fields[0]->SetValue("-216");
+             d.m_fields[1]->SetValue("40");
+             Press(&d, 1606);
+         },
+         "The longitude -216.66"},
+        {"a placemark past the pole", "beyond.kml",
+         [](MyDegreeDiag& d) {
+             Press(&d, 1608);
+             Mouse(d.m_placemarkList, wxEVT_LEFT_DOWN, 10, 5);
+             wxTheApp->ProcessPendingEvents();
+         },
+         "The placemark Past the pole was not taken: The latitude 91 is not between -90 and 90 degrees."},
+        {"a placemark whose longitude is no number", "beyond.kml",
+         [](MyDegreeDiag& d) {
+             Press(&d, 1608);
+             Mouse(d.m_placemarkList, wxEVT_LEFT_DOWN, 10, 25);
+             wxTheApp->ProcessPendingEvents();
+         },
+         "The placemark Broken was not taken: The longitude NaN"},
+        {"a kml without placemarks", "empty.kml", [](MyDegreeDiag& d) { Press(&d, 1608); }, "holds no placemark"},
+        {"a kml that is not well-formed", "broken.kml", [](MyDegreeDiag& d) { Press(&d, 1608); },
+         "mismatched tag at line 3"},
+        {"a photo without GPS", "no gps.jpg", [](MyDegreeDiag& d) { Press(&d, 1609); }, "holds no GPS position"},
+        {"a file that is no picture", "notes.txt", [](MyDegreeDiag& d) { Press(&d, 1609); }, "is no picture"},
+    };
+    std::vector<wxString> told;
+    frame->m_tellUser = [&](const wxString& message) { told.push_back(message); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        frame->m_header.geoLat = 10.0;
+        frame->m_header.geoLong = 20.0;
+        frame->m_chooseFile = [&](const wxString&, const wxString&, const wxString&) { return folder.File(c.file); };
+        double latitude = 0, longitude = 0;
+        Answer<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
+            latitude = dialog.m_latitude;
+            longitude = dialog.m_longitude;
+            c.act(dialog);
+            if (std::string(c.what).find("typed") == std::string::npos)
+            {
+                EXPECT_EQ(dialog.m_latitude, latitude) << "the dialog's location did not change";
+                EXPECT_EQ(dialog.m_longitude, longitude);
+            }
+            Press(&dialog, 1607);
+        });
+        Command(ID_DEGREE_DIALOG);
+        ASSERT_EQ(answer.m_shown, 1);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].Contains(c.says)) << told[0];
+        if (*c.file)
+        {
+            EXPECT_TRUE(told[0].Contains(folder.File(c.file)) || told[0].StartsWith("The placemark")) << told[0];
+        }
+        EXPECT_EQ(frame->m_header.geoLat, 10.0);
+        EXPECT_EQ(frame->m_header.geoLong, 20.0);
+    }
+
+    // A world-map mark off the map, or no number at all.
+    TestWorldMap map;
+    for (const float x : {0.75f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        told.clear();
+        Answer<MyWorldDialog> answer([x](MyWorldDialog& dialog) {
+            dialog.m_mapView->m_pickX = x;
+            Key(dialog.m_mapView, WXK_RETURN);
+        });
+        Command(ID_WORLD_MAP);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].StartsWith("The point picked on the map was not taken: The longitude ")) << told[0];
+        EXPECT_EQ(frame->m_header.geoLong, 20.0);
+    }
+}
+
+TEST_F(Location, DegreeDialogTextsAreWholeAndApart)
+{
+    // The widest values a place on Earth gives, and one typed far past the limits.
+    MyDegreeDiag dialog(frame, wxID_ANY, -89.999999, -179.999999, "Degree calculation and kml import");
+    dialog.Show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }, 5000));
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (wxTextCtrl* field : dialog.m_fields)
+        {
+            const wxSize text = field->GetTextExtent(field->GetValue());
+            EXPECT_GE(field->GetClientSize().x, text.x + 2) << field->GetValue();
+            EXPECT_GE(field->GetClientSize().y, text.y) << field->GetValue();
+        }
+        for (wxStaticText* readout : {dialog.m_longReadout, dialog.m_latReadout})
+        {
+            EXPECT_GE(readout->GetSize().x, readout->GetTextExtent(readout->GetLabelText()).x)
+                << readout->GetLabelText();
+        }
+        EXPECT_FALSE(dialog.m_longReadout->GetRect().Intersects(dialog.m_latReadout->GetRect()));
+        const wxRect client(wxPoint(0, 0), dialog.GetClientSize());
+        for (wxWindow* child : dialog.GetChildren())
+        {
+            EXPECT_TRUE(client.Contains(child->GetRect())) << child->GetName();
+            for (wxWindow* other : dialog.GetChildren())
+            {
+                if (other != child)
+                {
+                    EXPECT_FALSE(child->GetRect().Intersects(other->GetRect()))
+                        << child->GetName() << " " << child->GetRect().x << "," << child->GetRect().y << " "
+                        << other->GetName() << " " << other->GetRect().x << "," << other->GetRect().y;
+                }
+            }
+        }
+    };
+    check("opened");
+    dialog.m_fields[0]->SetValue("-216");
+    dialog.m_fields[1]->SetValue("40");
+    EXPECT_EQ(dialog.m_longReadout->GetLabelText(), "lo -216.666667");
+    check("typed past the limits");
+    dialog.Hide();
 }
