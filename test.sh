@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
 tools/check-layers.sh
+tools/check-float-conversions.sh
 jobs=$(nproc)
 export GSETTINGS_BACKEND=memory
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "imaging/ImageFile.h"
+#include "lights/LightPickMath.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
-#include "platform/Saturate.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ CropRect AreaLightCrop(const LightRegion& region, double u, double v, int mapWid
     CropRect crop;
     if (mapWidth <= 0 || mapHeight <= 0)
         return crop;
-    const int column = SaturateToInt(mapWidth * u, 0, mapWidth - 1);
-    const int row = SaturateToInt(mapHeight * v, 0, mapHeight - 1);
+    const int column = MapPixelAt(u, mapWidth);
+    const int row = MapPixelAt(v, mapHeight);
     // Distances in 64 bits: a far region's edge can lie on the other side of the map.
     const long long cw = std::max(2LL, std::min(static_cast<long long>(column) - region.x,
                                                 static_cast<long long>(region.x) + region.width - column));

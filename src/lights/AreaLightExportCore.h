@@ -27,9 +27,10 @@ AreaLightFiles AreaLightFileNames(const wxString& chosenPath);
 // The crop path of light `index` in `folder`.
 wxString AreaLightCropPath(const wxString& folder, int index);
 
-// The crop rectangle of a light at (u, v) whose region is `region`, in a W x H map: around I = trunc(W u),
-// K = trunc(H v) as wide (high) as the distance to the region's nearer vertical (horizontal) edge, at least 2,
-// from trunc(I - cw / 2) (trunc(K - ch / 2)); then limited to the map, so it always holds column I and row K.
+// The crop rectangle of a light at (u, v) of the map (the preview's shift taken off) whose region is `region`, in
+// a W x H map: around the pixel (I, K) that (u, v) lies in, as wide (high) as the distance to the region's nearer
+// vertical (horizontal) edge, at least 2, from trunc(I - cw / 2) (trunc(K - ch / 2)); then limited to the map, so
+// it always holds column I and row K.
 struct CropRect
 {
     int left = 0;

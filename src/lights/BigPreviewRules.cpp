@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lights/LightPickMath.h"
 #include "platform/Saturate.h"
 
 namespace {
@@ -31,6 +32,13 @@ PreviewWrap PreviewWrapOf(float shiftU, double northOffset, float shiftV, int wi
     wrap.besides = h != 0.0f;
     wrap.aboveBelow = shiftV != 0.0f;
     return wrap;
+}
+
+MapViewShift DrawnViewShift(const PreviewWrap& wrap, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    return {static_cast<double>(wrap.x) / width, static_cast<double>(wrap.y) / height};
 }
 
 std::vector<PreviewPoint> PreviewCopies(const PreviewWrap& wrap, int width, int height)
@@ -64,7 +72,7 @@ PreviewGuides PreviewGuidesOf(float shiftU, float shiftV, int width, int height)
 
 PreviewPoint PreviewDotCentre(double u, double v, int width, int height)
 {
-    return {TruncPixel(width * u), TruncPixel(height * v)};
+    return {TruncPixel(width * u + kPixelEdgeSlack), TruncPixel(height * v + kPixelEdgeSlack)};
 }
 
 int PreviewDotChannel(int value, bool dimmed)

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "lights/LightShiftRules.h"
+
 // The shift of a W x H view: h is the horizontal shift as a fraction in 0..1, (x, y) the picture's top-left
 // corner in pixels. Copies beside the picture are needed only while h is not 0, copies above and below only
 // while the v shift is not 0.
@@ -16,6 +18,11 @@ struct PreviewWrap
     bool aboveBelow = false;
 };
 PreviewWrap PreviewWrapOf(float shiftU, double northOffset, float shiftV, int width, int height);
+
+// The shift the picture is drawn with, in fractions of the view: the wrap's whole pixels. A place in the view
+// taken back to the map with it lands on the map pixel the view shows there, although the picture can only move
+// by whole pixels.
+MapViewShift DrawnViewShift(const PreviewWrap& wrap, int width, int height);
 
 // The top-left corners of the copies to draw, in drawing order: the neighbours first, the picture itself last.
 struct PreviewPoint
@@ -40,7 +47,8 @@ struct PreviewGuides
 };
 PreviewGuides PreviewGuidesOf(float shiftU, float shiftV, int width, int height);
 
-// The centre of a dot at (u, v) of a W x H view; dots are not shifted with the picture.
+// The centre of a dot at (u, v) of a W x H view, truncated with the pixel-edge slack of the pick (a dot dropped at
+// a pixel stays there after its place went through single precision); dots are not shifted with the picture.
 PreviewPoint PreviewDotCentre(double u, double v, int width, int height);
 
 // A dot's colour channel as drawn: its low 8 bits, or half the value (integer division) first for the dimmed

@@ -38,7 +38,7 @@ RegionCut MedianCutSplit(const FloatMapRows& map, const LightRegion& region)
             double rowSum = 0.0;
             for (int c = 0; c < w; ++c)
             {
-                const double s = Brightness(row[c]);
+                const double s = Brightness(FinitePixel(row[c]));
                 total += s;
                 if (byColumns)
                     lineSums[static_cast<size_t>(c)] += s;
@@ -81,7 +81,7 @@ BrightestPixel FindBrightestInRegion(const FloatMapRows& map, int mode, const Li
             const FIRGBF* row = map.TopRow(region.y + r);
             for (int c = region.x; c < region.x + region.width; ++c)
             {
-                const FIRGBF& p = row[c];
+                const FIRGBF p = FinitePixel(row[c]);
                 const double s = Brightness(p);
                 const double luminance = Luminance(p);
                 luminanceSum += luminance;
@@ -188,7 +188,8 @@ void NormaliseIntensities(std::vector<double>& intensities, int mode, double tar
         m *= factor;
 }
 
-std::vector<LightRegion> PlaceLightsOnMap(const FloatMapRows& map, LightList& lights, int mode, double gamma)
+std::vector<LightRegion> PlaceLightsOnMap(const FloatMapRows& map, LightList& lights, int mode, double gamma,
+                                          const MapViewShift& shift)
 {
     const int count = std::max(lights.m_lightCount, 0);
     std::vector<LightRegion> regions = MedianCutRegions(map, count);
@@ -199,8 +200,9 @@ std::vector<LightRegion> PlaceLightsOnMap(const FloatMapRows& map, LightList& li
         lights.lightRed[k] = placed.colour.red;
         lights.lightGreen[k] = placed.colour.green;
         lights.lightBlue[k] = placed.colour.blue;
-        lights.lightU[k] = placed.u;
-        lights.lightV[k] = placed.v;
+        const UnitPoint shown = MapToView({placed.u, placed.v}, shift);
+        lights.lightU[k] = shown.u;
+        lights.lightV[k] = shown.v;
         lights.lightMulti[k] = placed.intensity;
     }
     return regions;

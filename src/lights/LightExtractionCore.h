@@ -7,6 +7,7 @@
 
 #include "document/SetModel.h"
 #include "lights/FloatMapRows.h"
+#include "lights/LightShiftRules.h"
 
 struct LightList;
 
@@ -78,7 +79,9 @@ PlacedLight PlaceLightInRegion(const FloatMapRows& map, const LightRegion& regio
 void NormaliseIntensities(std::vector<double>& intensities, int mode, double target);
 
 // The cut and the placement of every light of the list on the map, in list order; the regions, one per light.
+// Each light's u, v is its spot as the preview shows the map (`shift` put on), so its dot sits on the spot.
 // Names and comments stay; the intensities are the placed ones, not normalised.
-std::vector<LightRegion> PlaceLightsOnMap(const FloatMapRows& map, LightList& lights, int mode, double gamma);
+std::vector<LightRegion> PlaceLightsOnMap(const FloatMapRows& map, LightList& lights, int mode, double gamma,
+                                          const MapViewShift& shift);
 // NormaliseIntensities over the list's intensities.
 void NormaliseLightIntensities(LightList& lights, int mode, double target);

@@ -6,42 +6,34 @@
 
 namespace {
 
-float FiniteOrZero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
-
 PickedColour Finite(const FIRGBF& pixel)
 {
-    return {FiniteOrZero(pixel.red), FiniteOrZero(pixel.green), FiniteOrZero(pixel.blue)};
+    const FIRGBF p = FinitePixel(pixel);
+    return {p.red, p.green, p.blue};
 }
 
 }  // namespace
 
-double WrappedMapPosition(double position, double shift)
+int MapPixelAt(double fraction, int size)
 {
-    double whole = 0.0;
-    double fraction = std::modf(position - shift, &whole);
-    if (fraction < 0.0)
-        fraction += 1.0;
-    return fraction;
+    return SaturateToInt(size * fraction + kPixelEdgeSlack, 0, size - 1);
 }
 
 PickedColour PickEnvironmentPixel(const FloatMapRows& map, double fu, double fv)
 {
     if (map.Empty())
         return {};
-    const int column = SaturateToInt(map.width * fu, 0, map.width - 1);
-    const int row = SaturateToInt(map.height * fv, 0, map.height - 1);
-    return Finite(map.TopRow(row)[column]);
+    return Finite(map.TopRow(MapPixelAt(fv, map.height))[MapPixelAt(fu, map.width)]);
 }
 
 PickedColour PickReflectionMean(const FloatMapRows& map, double fu, double fv)
 {
     if (map.Empty())
         return {};
-    const int s0 = SaturateToInt((map.height - 1) - map.height * fv, -2, map.height + 1);
-    const int c0 = SaturateToInt(map.width * fu, -2, map.width + 1);
+    // Truncated toward zero, below the bottom row too; the slack therefore points away from zero.
+    const double line = (map.height - 1) - map.height * fv;
+    const int s0 = SaturateToInt(line + std::copysign(kPixelEdgeSlack, line), -2, map.height + 1);
+    const int c0 = SaturateToInt(map.width * fu + kPixelEdgeSlack, -2, map.width + 1);
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;

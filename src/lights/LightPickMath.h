@@ -6,10 +6,6 @@
 #include "document/SetModel.h"
 #include "lights/FloatMapRows.h"
 
-// The fraction of the map under position p of a map shifted by `shift`: the fractional part of p - shift with
-// its sign, plus 1 when negative, so that it lies in 0..1 (1 itself only by rounding).
-double WrappedMapPosition(double position, double shift);
-
 // A picked colour; channels that are not finite count as 0.
 struct PickedColour
 {
@@ -18,11 +14,20 @@ struct PickedColour
     float b = 0.0f;
 };
 
-// The environment map's pixel at (fu, fv): column trunc(W fu), row trunc(H fv) from the top, both kept inside the
+// A place a thousandth of a pixel short of a pixel's edge counts as on it: a position that went through single
+// precision or through the preview's shift and back lands a hair before the pixel it was taken from.
+inline constexpr double kPixelEdgeSlack = 1.0 / 1024.0;
+
+// The pixel a fraction of a map's width or height lies in: trunc(size fraction) with the slack, kept inside the
 // map.
+int MapPixelAt(double fraction, int size);
+
+// The environment map's pixel at (fu, fv) of the map (the preview's shift taken off): column and row from the top
+// by MapPixelAt.
 PickedColour PickEnvironmentPixel(const FloatMapRows& map, double fu, double fv);
 // The mean of the reflection map's pixels around (fu, fv) that lie inside the map: scan lines s0 - 1 .. s0 + 1
-// with s0 = trunc(H - 1 - H fv) and columns c0 - 1 .. c0 + 1 with c0 = trunc(W fu), summed in single precision.
+// with s0 = trunc(H - 1 - H fv) and columns c0 - 1 .. c0 + 1 with c0 = MapPixelAt(fu, W), summed in single
+// precision (the same thousandth of a pixel allowed for).
 // Black when none lies inside.
 PickedColour PickReflectionMean(const FloatMapRows& map, double fu, double fv);
 

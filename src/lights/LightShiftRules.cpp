@@ -20,6 +20,21 @@ double WrapUnit(double value)
     return fraction >= 1.0 ? 0.0 : fraction;
 }
 
+MapViewShift MapViewShiftOf(double mapShiftU, double mapShiftV, double north)
+{
+    return {LightShiftU(mapShiftU, north), mapShiftV};
+}
+
+UnitPoint MapToView(UnitPoint onMap, const MapViewShift& shift)
+{
+    return {WrapUnit(onMap.u + shift.u), WrapUnit(onMap.v + shift.v)};
+}
+
+UnitPoint ViewToMap(UnitPoint inView, const MapViewShift& shift)
+{
+    return {WrapUnit(inView.u - shift.u), WrapUnit(inView.v - shift.v)};
+}
+
 void ShiftLights(LightList& lights, double du, double dv)
 {
     for (double& u : lights.lightU)

@@ -1,5 +1,11 @@
-// "Apply to Light": every light moves by the current map's shift, as the panorama preview shows that map, so
-// lights placed on a map follow it after the map was shifted.
+// Where a map's pixels appear in the panorama preview, and "Apply to Light": every light moves by the current
+// map's shift, as the preview shows that map, so lights placed on a map follow it after the map was shifted.
+//
+// A light's stored u, v are its place in the preview as shown (where its dot is drawn, and what the set file
+// keeps): the map's u shift plus North / 180 across and its v shift down, wrapped, are already applied. The
+// pixel under a light is found by taking that shift off again; a spot found on the map is stored with it put on.
+// Sets written before the map shift entered these conversions kept their lights in the same view coordinates,
+// so they read the same.
 #pragma once
 
 struct LightList;
@@ -10,6 +16,24 @@ double LightShiftU(double mapShiftU, double north);
 
 // A position moved by a shift and wrapped into [0, 1): a result that rounds up to 1 is 0.
 double WrapUnit(double value);
+
+// The shift between a map and the preview's view of it, in fractions of the map.
+struct MapViewShift
+{
+    double u = 0.0;
+    double v = 0.0;
+};
+MapViewShift MapViewShiftOf(double mapShiftU, double mapShiftV, double north);
+
+// A place on the map (fractions from its left and top edges) as the preview shows it, and back; both wrapped
+// into [0, 1).
+struct UnitPoint
+{
+    double u = 0.0;
+    double v = 0.0;
+};
+UnitPoint MapToView(UnitPoint onMap, const MapViewShift& shift);
+UnitPoint ViewToMap(UnitPoint inView, const MapViewShift& shift);
 
 // Moves every light by (du, dv), each coordinate wrapped into [0, 1).
 void ShiftLights(LightList& lights, double du, double dv);

@@ -51,6 +51,19 @@ void MyBigFrame::Draw(wxDC& dc)
         DrawDots(dc, size, false);
 }
 
+MapViewShift MyBigFrame::ViewShift() const
+{
+    return MapViewShiftOf(m_shiftU, m_shiftV, m_northOffset * 180.0);
+}
+
+MapViewShift MyBigFrame::DrawnShift() const
+{
+    if (m_shownMap == 0)
+        return {};
+    const wxSize size = GetClientSize();
+    return DrawnViewShift(PreviewWrapOf(m_shiftU, m_northOffset, m_shiftV, size.x, size.y), size.x, size.y);
+}
+
 void MyBigFrame::DrawPicture(wxDC& dc, const wxSize& size, bool shifted) const
 {
     if (!m_picture.IsOk())

@@ -8,6 +8,7 @@
 #include <wx/validate.h>
 
 #include "controls/MyDrawnControl.h"
+#include "lights/LightShiftRules.h"
 #include "lights/MarkerList.h"
 
 class MyBigFrame : public MyDrawnControl, public MarkerList
@@ -20,6 +21,11 @@ public:
     // The picture shown. Setting it does not repaint; Refresh() does.
     void SetBitmapLabel(const wxBitmap& bitmap) { m_picture = bitmap; }
     const wxBitmap& GetBitmapLabel() const { return m_picture; }
+
+    // The map's shift as the view shows it (its u shift plus the north offset), and the same to the whole pixels
+    // the current picture is drawn with (no shift on the icon page), in fractions of the view.
+    MapViewShift ViewShift() const;
+    MapViewShift DrawnShift() const;
 
     // The normal look; right after a mouse event of the placing mode, once, that event's look.
     void Draw(wxDC& dc) override;

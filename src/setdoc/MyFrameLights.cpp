@@ -14,6 +14,7 @@
 #include "lights/LightExtractionCore.h"
 #include "lights/LightPickMath.h"
 #include "lights/LightPlacingRules.h"
+#include "lights/LightShiftRules.h"
 #include "lights/MyAddMultibleLightsDialog.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
@@ -193,10 +194,10 @@ void MyFrame::OnPickLight(wxMouseEvent& event)
             FreeImagePtr converted;
             const FloatMapRows rows =
                 FloatMapRowsOf(AsFloatRgb(environment ? m_envFloatImage.get() : m_refFloatImage.get(), converted));
-            const double fu = WrappedMapPosition(lights.lightU[light], map.u);
-            const double fv = WrappedMapPosition(lights.lightV[light], map.v);
+            // The pixel the preview shows under the dot: its picture moves by whole pixels only.
+            const UnitPoint at = ViewToMap({lights.lightU[light], lights.lightV[light]}, preview.DrawnShift());
             const PickedColour colour =
-                environment ? PickEnvironmentPixel(rows, fu, fv) : PickReflectionMean(rows, fu, fv);
+                environment ? PickEnvironmentPixel(rows, at.u, at.v) : PickReflectionMean(rows, at.u, at.v);
             const PickTone tone{map.gamma, map.multiply, reflection, m_reflection.stats.meanLevel};
             const PickedLight picked = PickLightRule(colour, event.AltDown(), tone);
             lights.lightMulti[light] = picked.intensity;
@@ -247,10 +248,12 @@ void MyFrame::OnPickLight(wxMouseEvent& event)
         ResetPlacing();
         if (m_applyToLightBox->m_state == 1)
         {
+            // The sun follows the map as the lights do on "Apply to Light".
+            const MapViewShift shift = preview.ViewShift();
             m_savedSunU = m_sunU;
             m_savedSunV = m_sunV;
-            m_sunU += preview.m_shiftU;
-            m_sunV += preview.m_shiftV;
+            m_sunU = static_cast<float>(WrapUnit(m_sunU + shift.u));
+            m_sunV = static_cast<float>(WrapUnit(m_sunV + shift.v));
             preview.m_sunU = m_sunU;
             preview.m_sunV = m_sunV;
             preview.Refresh();
@@ -305,7 +308,9 @@ void MyFrame::ExtractLights(FIBITMAP* image, double target, int mode, int mapKin
     const FloatMapRows rows = FloatMapRowsOf(AsFloatRgb(image, converted));
     if (rows.Empty())
         return;
-    PlaceLightsOnMap(rows, *m_lightCanvas, mode, ExtractionGamma(MapGamma(*this, mapKind)));
+    const MapSlot& map = mapKind == MAP_REFLECTION ? m_reflection : m_environment;
+    PlaceLightsOnMap(rows, *m_lightCanvas, mode, ExtractionGamma(MapGamma(*this, mapKind)),
+                     MapViewShiftOf(map.u, map.v, m_header.north));
     NormaliseLightIntensities(*m_lightCanvas, mode, target);
     m_lightCanvas->Refresh();
     RefreshPanel();
@@ -329,11 +334,16 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
         return;
 
     MyLightCanvas& lights = *m_lightCanvas;
+    const MapSlot& map = mapKind == MAP_REFLECTION ? m_reflection : m_environment;
+    const MapViewShift shift = MapViewShiftOf(map.u, map.v, m_header.north);
     const std::vector<LightRegion> regions =
-        PlaceLightsOnMap(rows, lights, mode, ExtractionGamma(MapGamma(*this, mapKind)));
+        PlaceLightsOnMap(rows, lights, mode, ExtractionGamma(MapGamma(*this, mapKind)), shift);
     std::vector<CropRect> crops;
     for (size_t i = 0; i < regions.size(); ++i)
-        crops.push_back(AreaLightCrop(regions[i], lights.lightU[i], lights.lightV[i], rows.width, rows.height));
+    {
+        const UnitPoint onMap = ViewToMap({lights.lightU[i], lights.lightV[i]}, shift);
+        crops.push_back(AreaLightCrop(regions[i], onMap.u, onMap.v, rows.width, rows.height));
+    }
     const AreaLightWrite written = WriteAreaLights(rows, crops, AreaLightFileNames(*chosen));
     const wxString failure = AreaLightFailureMessage(written);
     if (!failure.empty())

@@ -71,14 +71,10 @@ void MyFrame::OnObjectMap(wxCommandEvent& /*event*/)
 
 void MyFrame::OnShiftLightsByMap(wxCommandEvent& /*event*/)
 {
-    double du = 0.0;
-    double dv = 0.0;
+    MapViewShift shift;
     if (const MapSlot* map = CurrentMap())
-    {
-        du = LightShiftU(map->u, m_header.north);
-        dv = map->v;
-    }
-    ShiftLights(*m_lightCanvas, du, dv);
+        shift = MapViewShiftOf(map->u, map->v, m_header.north);
+    ShiftLights(*m_lightCanvas, shift.u, shift.v);
     m_bigPreview->Refresh();
     m_applyToLightBox->Refresh();
     m_lightCanvas->HideEditControls();

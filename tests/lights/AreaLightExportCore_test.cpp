@@ -39,7 +39,7 @@ std::string Crlf(const std::vector<std::string>& lines)
 // Places the list's lights on the map as the export does and returns their crops.
 std::vector<CropRect> PlacedCrops(const FloatMapRows& map, LightList& lights)
 {
-    const std::vector<LightRegion> regions = PlaceLightsOnMap(map, lights, 0, 1.0);
+    const std::vector<LightRegion> regions = PlaceLightsOnMap(map, lights, 0, 1.0, MapViewShift{});
     std::vector<CropRect> crops;
     for (size_t i = 0; i < regions.size(); ++i)
         crops.push_back(AreaLightCrop(regions[i], lights.lightU[i], lights.lightV[i], map.width, map.height));

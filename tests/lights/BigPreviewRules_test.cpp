@@ -72,6 +72,8 @@ TEST(BigPreviewRules, GuidesDotsAndColours)
 
     EXPECT_EQ(PreviewDotCentre(0.5, 0.5, 500, 250).x, 250);
     EXPECT_EQ(PreviewDotCentre(1.0, 1.0, 500, 250).y, 250);
+    // A dot dropped at pixel 257, its place kept in single precision (a hair below 257 / 500), stays at 257.
+    EXPECT_EQ(PreviewDotCentre(static_cast<float>(257.0 / 500), 0.0, 500, 250).x, 257);
     // Positions far outside stay far outside, with room for the dot's box.
     EXPECT_GT(PreviewDotCentre(1e300, 0, 500, 250).x, 100000);
     EXPECT_LT(PreviewDotCentre(-1e300, 0, 500, 250).x - 6, 0);
@@ -80,4 +82,16 @@ TEST(BigPreviewRules, GuidesDotsAndColours)
     EXPECT_EQ(PreviewDotChannel(255, false), 255);
     EXPECT_EQ(PreviewDotChannel(255, true), 127);
     EXPECT_EQ(PreviewDotChannel(-1, false), 255);
+}
+
+TEST(BigPreviewRules, TheDrawnShiftIsTheWrapsWholePixels)
+{
+    // u shift 0.25 and North 12.5: 500 (0.25 + 12.5 / 180) = 159.7 pixels, drawn at 159.
+    const PreviewWrap wrap = PreviewWrapOf(0.25f, 12.5 / 180.0, -0.1f, 500, 250);
+    const MapViewShift drawn = DrawnViewShift(wrap, 500, 250);
+    EXPECT_DOUBLE_EQ(drawn.u, 159.0 / 500);
+    EXPECT_DOUBLE_EQ(drawn.v, -25.0 / 250);
+    // Pixel 259 of the view shows the map's column 100, and goes back to it.
+    EXPECT_DOUBLE_EQ(ViewToMap({259.0 / 500, 0.0}, drawn).u, 100.0 / 500);
+    EXPECT_EQ(DrawnViewShift(wrap, 0, 250).u, 0.0);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "document/LightList.h"
+#include "document/SetDocument.h"
+#include "document/SetFileWriter.h"
 #include "lights/LightExtractionCore.h"
 #include "support/TestSupport.h"
 
@@ -137,7 +140,8 @@ TEST(LightExtractionCore, OneLightGoesToTheBrightestTexelInItsColour)
     FreeImagePtr image = UniformMap(40, 20, {0, 0, 0});
     SetPixel(image.get(), 13, 7, {1.0f, 0.5f, 0.25f});
     LightList lights = ListOf(1);
-    const std::vector<LightRegion> regions = PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 1, 2.2);
+    const std::vector<LightRegion> regions =
+        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 1, 2.2, MapViewShift{});
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(regions[0].width, 40);
     EXPECT_EQ(regions[0].height, 20);
@@ -152,7 +156,7 @@ TEST(LightExtractionCore, OneLightGoesToTheBrightestTexelInItsColour)
 
     for (double gamma : {1.0, ExtractionGamma(0.0), ExtractionGamma(-2.0), ExtractionGamma(std::nan(""))})
     {
-        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 1, gamma);
+        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 1, gamma, MapViewShift{});
         EXPECT_EQ(lights.lightGreen[0], 127);
         EXPECT_EQ(lights.lightBlue[0], 63);
     }
@@ -163,7 +167,8 @@ TEST(LightExtractionCore, FourLightsOnAUniformMapShareItInQuarters)
 {
     const FreeImagePtr image = UniformMap(8, 4, {1, 1, 1});
     LightList lights = ListOf(4);
-    const std::vector<LightRegion> regions = PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0);
+    const std::vector<LightRegion> regions =
+        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0, MapViewShift{});
     const double expected[4][2] = {{0, 0}, {0.5, 0}, {0, 0.5}, {0.5, 0.5}};
     for (size_t i = 0; i < 4; ++i)
     {
@@ -182,7 +187,7 @@ TEST(LightExtractionCore, ABlackMapPutsEveryLightAtTheCornerDark)
     LightList lights = ListOf(3);
     for (int mode : {0, 1, 2})
     {
-        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, mode, 2.2);
+        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, mode, 2.2, MapViewShift{});
         NormaliseLightIntensities(lights, mode, 5.0);
         for (size_t i = 0; i < 3; ++i)
         {
@@ -200,7 +205,8 @@ TEST(LightExtractionCore, ARegionWhoseLastColumnHoldsMostGetsAnEmptyNeighbour)
     FreeImagePtr image = UniformMap(4, 2, {0, 0, 0});
     SetPixel(image.get(), 3, 0, {5, 5, 5});
     LightList lights = ListOf(2);
-    const std::vector<LightRegion> regions = PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0);
+    const std::vector<LightRegion> regions =
+        PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0, MapViewShift{});
     EXPECT_EQ(regions[0].width, 4);
     EXPECT_EQ(regions[1].x, 4);
     EXPECT_EQ(regions[1].Area(), 0);
@@ -248,5 +254,77 @@ TEST(LightExtractionCore, Normalisation)
         ASSERT_EQ(m.size(), c.out.size());
         for (size_t i = 0; i < m.size(); ++i)
             EXPECT_NEAR(m[i], c.out[i], 1e-12) << c.what;
+    }
+}
+
+namespace {
+
+// A dim 64 x 32 map with six bright spots of different strengths, as a real panorama with a sun, lamps and
+// windows; `damage` puts NaN, +Inf and -Inf into pixels of the dim sky and of the sun's own row.
+FreeImagePtr SixSpotMap(bool damage)
+{
+    FreeImagePtr image = UniformMap(64, 32, {0.05f, 0.05f, 0.06f});
+    const struct
+    {
+        int x, r;
+        FloatPixel p;
+    } spots[] = {{5, 4, {90, 80, 60}}, {20, 20, {6, 5, 4}}, {33, 9, {4, 4, 4}},
+                 {45, 27, {3, 2, 2}},  {55, 6, {5, 6, 7}},  {60, 18, {2, 3, 2}}};
+    for (const auto& spot : spots)
+        SetPixel(image.get(), spot.x, spot.r, spot.p);
+    if (damage)
+    {
+        const float nan = std::nanf("");
+        const float inf = std::numeric_limits<float>::infinity();
+        SetPixel(image.get(), 0, 0, {nan, nan, nan});
+        SetPixel(image.get(), 30, 15, {nan, 1.0f, 1.0f});
+        SetPixel(image.get(), 4, 4, {inf, inf, inf});
+        SetPixel(image.get(), 40, 3, {-inf, 0.0f, 0.0f});
+    }
+    return image;
+}
+
+}  // namespace
+
+TEST(LightExtractionCore, NonFinitePixelsCountAsBlack)
+{
+    const FreeImagePtr damaged = SixSpotMap(true);
+    FreeImagePtr repaired = SixSpotMap(false);
+    // The damaged pixels as black: what extraction must see.
+    SetPixel(repaired.get(), 0, 0, {0, 0, 0});
+    SetPixel(repaired.get(), 30, 15, {0, 1.0f, 1.0f});
+    SetPixel(repaired.get(), 4, 4, {0, 0, 0});
+    SetPixel(repaired.get(), 40, 3, {0, 0, 0});
+
+    for (int mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        LightList lights = ListOf(6);
+        PlaceLightsOnMap(FloatMapRowsOf(damaged.get()), lights, mode, 2.2, MapViewShift{0.25, 0.0});
+        NormaliseLightIntensities(lights, mode, 4.0);
+        LightList expected = ListOf(6);
+        PlaceLightsOnMap(FloatMapRowsOf(repaired.get()), expected, mode, 2.2, MapViewShift{0.25, 0.0});
+        NormaliseLightIntensities(expected, mode, 4.0);
+        EXPECT_EQ(lights.lightU, expected.lightU);
+        EXPECT_EQ(lights.lightV, expected.lightV);
+        EXPECT_EQ(lights.lightMulti, expected.lightMulti);
+        EXPECT_EQ(lights.lightRed, expected.lightRed);
+
+        // The sun is found, not the infinite pixel beside it, and no light is left black in the corner.
+        EXPECT_DOUBLE_EQ(lights.lightU[0], 5.0 / 64 + 0.25);
+        EXPECT_DOUBLE_EQ(lights.lightV[0], 4.0 / 32);
+        for (size_t i = 0; i < 6; ++i)
+        {
+            EXPECT_TRUE(std::isfinite(lights.lightMulti[i])) << i;
+            EXPECT_GT(lights.lightRed[i] + lights.lightGreen[i] + lights.lightBlue[i], 0) << i;
+        }
+
+        // What the set file would say about them holds no "nan" and no "inf".
+        SetDocument set;
+        for (const wxString& line : SetFileLines(set, &lights, nullptr, 1))
+        {
+            EXPECT_EQ(line.Lower().Find("nan"), wxNOT_FOUND) << line;
+            EXPECT_EQ(line.Lower().Find("inf"), wxNOT_FOUND) << line;
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "lights/LightPickMath.h"
+#include "lights/LightShiftRules.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -70,14 +71,20 @@ TEST(LightPickMath, IntensityAndColourRule)
     EXPECT_NEAR(root, 1.878, 0.001);
 }
 
-TEST(LightPickMath, WrappedPositionTakesTheShiftOffAndStaysInTheMap)
+TEST(LightPickMath, APlaceAHairShortOfAPixelEdgeIsOnIt)
 {
-    EXPECT_NEAR(WrappedMapPosition(0.05, 0.1f), 0.95, 1e-7);
-    EXPECT_DOUBLE_EQ(WrappedMapPosition(0.75, 0.25), 0.5);
-    EXPECT_DOUBLE_EQ(WrappedMapPosition(1.25, 0.0), 0.25);
-    EXPECT_DOUBLE_EQ(WrappedMapPosition(-2.25, 0.0), 0.75);
-    // A tiny negative fraction rounds to 1 itself once 1 is added.
-    EXPECT_EQ(WrappedMapPosition(-1e-17, 0.0), 1.0);
+    struct Case
+    {
+        double fraction;
+        int size, pixel;
+    };
+    const Case cases[] = {
+        {0.0, 10, 0},         {0.55, 10, 5},      {0.3 - 1e-12, 10, 3}, {0.3 - 0.00005, 10, 3},
+        {0.3 - 0.002, 10, 2}, {0.999999, 10, 9}, {1.0, 10, 9},         {-0.5, 10, 0},
+        {static_cast<float>(123.0 / 8192), 8192, 123},  // through single precision
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapPixelAt(c.fraction, c.size), c.pixel) << c.fraction;
 }
 
 TEST(LightPickMath, EnvironmentPickReadsOnePixelCountedFromTheTop)
@@ -92,7 +99,7 @@ TEST(LightPickMath, EnvironmentPickReadsOnePixelCountedFromTheTop)
     const Case cases[] = {
         {0.0, 0.0, 0, 0},
         {0.55, 0.45, 5, 2},
-        {WrappedMapPosition(0.05, 0.1f), 0.0, 9, 0},  // the shift sends the light near the right edge
+        {ViewToMap({0.05, 0.0}, {0.1f, 0.0}).u, 0.0, 9, 0},  // the shift sends the light near the right edge
         {1.0, 1.0, 9, 4},                             // rounded to 1: the last column and row
         {std::nan(""), 0.5, 0, 2},
     };
