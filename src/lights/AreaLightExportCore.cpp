@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
-#include "imaging/ImageFile.h"
+#include "imaging/ExrCodec.h"
 #include "lights/LightPickMath.h"
+#include "platform/ParallelRows.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
 
@@ -144,9 +147,52 @@ FreeImagePtr CropFloatMap(const FloatMapRows& map, const CropRect& crop)
 }
 
 AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRect>& crops,
-                               const AreaLightFiles& files)
+                               const AreaLightFiles& files, const AreaLightProgress& progress)
 {
     AreaLightWrite written;
+    const int total = static_cast<int>(crops.size());
+    // One staging per crop: a crop that fails leaves the others going, and a cancel or a failed text file drops
+    // every temporary, so the old files stay.
+    std::vector<std::unique_ptr<FileCommit>> staged(crops.size());
+    std::vector<wxString> errors(crops.size());
+    ExrWriteOptions exact;
+    exact.halfFloats = false;
+    // Encoding and each file's way to the disk are the work: crops are staged on all threads a group at a time,
+    // with the question asked between groups on this thread.
+    const int group = std::max(1, ParallelThreadCount() * 4);
+    for (int first = 0; first < total; first += group)
+    {
+        if (progress && !progress(first, total))
+        {
+            written.cancelled = true;
+            return written;
+        }
+        const int end = std::min(total, first + group);
+        ParallelForEach(end - first, [&](int i) {
+            const int j = first + i;
+            const auto k = static_cast<size_t>(j);
+            const wxString path = AreaLightCropPath(files.folder, j);
+            const FreeImagePtr crop = CropFloatMap(map, crops[k]);
+            std::vector<std::uint8_t> encoded;
+            if (!crop)
+                errors[k] = wxString::Format("Could not write \"%s\": the light has no pixels to crop.", path);
+            else if (!EncodeExr(crop.get(), exact, encoded))
+                errors[k] = wxString::Format("Could not write \"%s\": the picture could not be encoded.", path);
+            else
+            {
+                staged[k] = std::make_unique<FileCommit>();
+                if (!staged[k]->Add(path, std::string_view(reinterpret_cast<const char*>(encoded.data()),
+                                                           encoded.size())))
+                    errors[k] = staged[k]->Status().message;
+            }
+        });
+    }
+    if (progress && !progress(total, total))
+    {
+        written.cancelled = true;
+        return written;
+    }
+
     const AreaLightText text = AreaLightLines(crops, map.width, map.height, files.mtllibName);
     {
         FileCommit commit;
@@ -158,16 +204,16 @@ AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRe
         return written;
     for (size_t j = 0; j < crops.size(); ++j)
     {
-        const FreeImagePtr crop = CropFloatMap(map, crops[j]);
-        wxString error;
-        const wxString path = AreaLightCropPath(files.folder, static_cast<int>(j));
-        if (!crop)
-            error = wxString::Format("Could not write \"%s\": the light has no pixels to crop.", path);
-        else if (SaveImage(crop.get(), path, FIF_EXR, &error))
-            continue;
+        if (errors[j].empty())
+        {
+            const WriteResult crop = staged[j]->Commit();
+            if (crop)
+                continue;
+            errors[j] = crop.message;
+        }
         written.failedCrops.push_back(static_cast<int>(j));
         if (written.cropError.empty())
-            written.cropError = error;
+            written.cropError = errors[j];
     }
     return written;
 }

@@ -3,6 +3,7 @@
 // the light, named "test_<light>.exr" in the OBJ file's folder (a second export into that folder replaces them).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -62,17 +63,23 @@ AreaLightText AreaLightLines(const std::vector<CropRect>& crops, int mapWidth, i
 // The crop's pixels as a float image of its own, the crop's top row as the image's top row.
 FreeImagePtr CropFloatMap(const FloatMapRows& map, const CropRect& crop);
 
-// Writes the OBJ and MTL files all or nothing (CR LF, UTF-8), then the crops. When the text files cannot be
-// written the old ones stay and no crop is written; a crop that cannot be written is left out while the rest
-// goes on.
+// Asked now and then while the crops are made (before the first, between groups of them, after the last), with
+// the number of crops done and the total: false cancels.
+using AreaLightProgress = std::function<bool(int done, int total)>;
+
+// Every crop is encoded with its 32-bit float pixels unchanged (a sun brighter than half floats hold stays
+// finite) and staged beside its target; then the OBJ and MTL files are written all or nothing (CR LF, UTF-8),
+// then the crops. When the text files cannot be written the old ones stay and no crop is written; a crop that
+// cannot be made or written is left out while the rest goes on. A cancel writes nothing at all.
 struct AreaLightWrite
 {
     WriteResult text;
     std::vector<int> failedCrops;  // light numbers
     wxString cropError;            // why the first of them failed
+    bool cancelled = false;
 };
 AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRect>& crops,
-                               const AreaLightFiles& files);
+                               const AreaLightFiles& files, const AreaLightProgress& progress = {});
 
 // One message for the user about what could not be written; empty when everything was.
 wxString AreaLightFailureMessage(const AreaLightWrite& written);

@@ -1,5 +1,7 @@
 #include "objexport/DomeObjectCore.h"
 
+#include <algorithm>
+
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 
@@ -112,4 +114,11 @@ wxString CutFieldText(double value, size_t keep)
 wxString ViewHeightText(double height)
 {
     return FormatCFixed(SaturateToFloat(height), 2);
+}
+
+double DomeViewHeight(double setHeight)
+{
+    if (!(setHeight > 0.0))
+        return 0.0;
+    return std::min(setHeight, kDomePreviewRadius);
 }

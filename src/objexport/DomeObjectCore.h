@@ -29,5 +29,11 @@ wxString ObjectNameForMap(const wxString& mapFile);
 
 // "%f" of the value in single precision, cut to its first `keep` characters: what a slider writes into its field.
 wxString CutFieldText(double value, size_t keep);
-// The View Height field's first text: "%.2f" of the set's Height in single precision.
+// The View Height field's first text: "%.2f" of the height in single precision.
 wxString ViewHeightText(double height);
+
+// The preview's first eye height for the set's Height. The set keeps a Height in metres, often the place's
+// altitude (a thousand metres and more), while the preview's dome is kDomePreviewRadius units high with the
+// camera on its axis: a Height on the dome (0 to its radius, the View Height slider's range) is taken as metres,
+// any other is brought to the nearer end, so the preview always opens inside the dome. Not a number gives 0.
+double DomeViewHeight(double setHeight);

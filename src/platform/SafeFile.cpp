@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "platform/Paths.h"
@@ -66,8 +67,14 @@ WriteResult WriteTemporary(const wxString& shownPath, const std::string& target,
         ::fchmod(fd, old.st_mode & 07777);
     else
     {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
+        // The mask can only be read by setting it: writers on several threads must not see each other's 0.
+        static std::mutex maskLock;
+        mode_t mask = 0;
+        {
+            const std::lock_guard<std::mutex> hold(maskLock);
+            mask = ::umask(0);
+            ::umask(mask);
+        }
         ::fchmod(fd, 0666 & ~mask);
     }
 

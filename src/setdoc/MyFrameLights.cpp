@@ -1,7 +1,10 @@
 // The main window's light and sun tools: adding several lights, the sun switch and colour, following the light
 // list, placing a light or the sun by dragging its dot in the panorama preview, automatic placement and the
 // area-light export. The decisions and the pixel work are in the lights cores; here they meet the windows.
+#include <algorithm>
+
 #include <wx/dcmemory.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
@@ -336,15 +339,30 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
     MyLightCanvas& lights = *m_lightCanvas;
     const MapSlot& map = mapKind == MAP_REFLECTION ? m_reflection : m_environment;
     const MapViewShift shift = MapViewShiftOf(map.u, map.v, m_header.north);
+    // Placed on a copy: a cancelled export leaves the lights as they were.
+    LightList placed = lights;
     const std::vector<LightRegion> regions =
-        PlaceLightsOnMap(rows, lights, mode, ExtractionGamma(MapGamma(*this, mapKind)), shift);
+        PlaceLightsOnMap(rows, placed, mode, ExtractionGamma(MapGamma(*this, mapKind)), shift);
     std::vector<CropRect> crops;
     for (size_t i = 0; i < regions.size(); ++i)
     {
-        const UnitPoint onMap = ViewToMap({lights.lightU[i], lights.lightV[i]}, shift);
+        const UnitPoint onMap = ViewToMap({placed.lightU[i], placed.lightV[i]}, shift);
         crops.push_back(AreaLightCrop(regions[i], onMap.u, onMap.v, rows.width, rows.height));
     }
-    const AreaLightWrite written = WriteAreaLights(rows, crops, AreaLightFileNames(*chosen));
+
+    const int total = static_cast<int>(crops.size());
+    wxProgressDialog progress("Export ObjectLights", "Writing the area lights...", std::max(total, 1), this,
+                              wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+    const AreaLightWrite written =
+        WriteAreaLights(rows, crops, AreaLightFileNames(*chosen), [&progress](int done, int all) {
+            // Every light would spend more time on the dialog than on its crop.
+            if (done % 16 != 0 && done != all)
+                return !progress.WasCancelled();
+            return progress.Update(done, wxString::Format("Light %d of %d", done, all));
+        });
+    if (written.cancelled)
+        return;
+    static_cast<LightList&>(lights) = placed;
     const wxString failure = AreaLightFailureMessage(written);
     if (!failure.empty())
         ShowWriteFailure(failure);

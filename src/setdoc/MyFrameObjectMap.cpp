@@ -41,7 +41,8 @@ void MyFrame::OnObjectMap(wxCommandEvent& /*event*/)
                                       wxDEFAULT_DIALOG_STYLE, "Obj");
     dialog->m_showWriteFailure = [this](const wxString& message) { ShowWriteFailure(message); };
     GLOBJCanvas* view = dialog->m_objectView;
-    view->m_viewHeight = m_header.height;
+    const double viewHeight = DomeViewHeight(m_header.height);
+    view->m_viewHeight = viewHeight;
     view->m_slideHorizon = 0.5;
     view->m_bulgeGround = 0.0;
     view->m_perspScale = 0.0;
@@ -53,7 +54,7 @@ void MyFrame::OnObjectMap(wxCommandEvent& /*event*/)
     dialog->m_imageName = map->file;
     dialog->m_objectName = ObjectNameForMap(map->file);
     dialog->m_objectNameField->SetValue(dialog->m_objectName);
-    dialog->m_viewHeightField->SetValue(ViewHeightText(m_header.height));
+    dialog->m_viewHeightField->SetValue(ViewHeightText(viewHeight));
     dialog->m_slideHorizonField->SetValue(CutFieldText(0.5, 4));
 
     dialog->m_result = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <wx/filename.h>
@@ -289,4 +291,80 @@ TEST(AreaLightExportCore, ASecondExportIntoTheFolderReplacesTheCrops)
     }
     EXPECT_TRUE(wxFileName::FileExists(folder.File("first.obj")));
     EXPECT_TRUE(wxFileName::FileExists(folder.File("second.obj")));
+}
+
+TEST(AreaLightExportCore, CropsKeepTheirFloatPixelsExactly)
+{
+    TempFolder folder;
+    // A sun beyond the half-float range, a value near the float limit and ones half floats would round.
+    const FreeImagePtr image =
+        BlackMapWith(16, 8, {{5, 3, {99840.0f, 3e38f, 0.1f}}, {6, 3, {1e-8f, 65520.0f, 1.0f / 3}}});
+    const FloatMapRows map = FloatMapRowsOf(image.get());
+    LightList lights = ListOf(1);
+    const std::vector<CropRect> crops = PlacedCrops(map, lights);
+    ASSERT_TRUE(WriteAreaLights(map, crops, AreaLightFileNames(folder.File("sun"))).failedCrops.empty());
+
+    const FreeImagePtr saved = LoadFloatImage(folder.File("test_0.exr"));
+    const FreeImagePtr expected = CropFloatMap(map, crops[0]);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(FreeImage_GetWidth(saved.get()), FreeImage_GetWidth(expected.get()));
+    ASSERT_EQ(FreeImage_GetHeight(saved.get()), FreeImage_GetHeight(expected.get()));
+    int sunSeen = 0;
+    for (int y = 0; y < crops[0].height; ++y)
+        for (int x = 0; x < crops[0].width; ++x)
+        {
+            const FloatPixel a = GetFloatPixel(saved.get(), x, y);
+            const FloatPixel b = GetFloatPixel(expected.get(), x, y);
+            EXPECT_EQ(a.r, b.r) << x << "," << y;
+            EXPECT_EQ(a.g, b.g) << x << "," << y;
+            EXPECT_EQ(a.b, b.b) << x << "," << y;
+            sunSeen += a.r == 99840.0f ? 1 : 0;
+        }
+    EXPECT_EQ(sunSeen, 1);
+}
+
+TEST(AreaLightExportCore, ACancelWritesNothing)
+{
+    TempFolder folder;
+    const FreeImagePtr image = BlackMapWith(64, 32, {{5, 5, {9, 9, 9}}, {40, 20, {4, 4, 4}}, {60, 3, {2, 2, 2}}});
+    const FloatMapRows map = FloatMapRowsOf(image.get());
+    LightList lights = ListOf(8);
+    const std::vector<CropRect> crops = PlacedCrops(map, lights);
+    WriteFileBytes(folder.File("lights.obj"), "old objects");
+    WriteFileBytes(folder.File("test_0.exr"), "old crop");
+    const auto before = FolderContents(folder.Path());
+
+    // Cancelled before the first crop, after some, and after the last before any file was replaced.
+    const std::function<bool(int, int, int)> cancels[] = {
+        [](int, int, int) { return false; },
+        [](int calls, int, int) { return calls < 1; },
+        [](int, int done, int total) { return done < total; },
+    };
+    for (const auto& cancel : cancels)
+    {
+        int calls = 0;
+        const AreaLightWrite written =
+            WriteAreaLights(map, crops, AreaLightFileNames(folder.File("lights.obj")), [&](int done, int total) {
+                EXPECT_EQ(total, 8);
+                return cancel(calls++, done, total);
+            });
+        EXPECT_TRUE(written.cancelled);
+        EXPECT_EQ(FolderContents(folder.Path()), before) << "no file replaced, no temporary left";
+    }
+
+    // Not cancelled: asked from 0 up to all crops, then everything is written.
+    std::vector<int> done;
+    const AreaLightWrite written = WriteAreaLights(map, crops, AreaLightFileNames(folder.File("lights.obj")),
+                                                   [&](int d, int) {
+                                                       done.push_back(d);
+                                                       return true;
+                                                   });
+    EXPECT_FALSE(written.cancelled);
+    ASSERT_GE(done.size(), 2u);
+    EXPECT_EQ(done.front(), 0);
+    EXPECT_EQ(done.back(), 8);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_TRUE(written.failedCrops.empty());
+    EXPECT_TRUE(wxFileName::FileExists(folder.File("test_7.exr")));
+    EXPECT_NE(ReadFileBytes(folder.File("lights.obj")), "old objects");
 }

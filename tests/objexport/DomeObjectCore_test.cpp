@@ -2,6 +2,9 @@
 // typed object name leads to, and the texts the dialog's fields show.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -125,6 +128,16 @@ TEST(DomeObjectCore, ProposedNameCutsFourCharactersOfTheMapsBaseName)
     };
     for (const auto& [map, object] : cases)
         EXPECT_EQ(ObjectNameForMap(map), object) << map;
+}
+
+TEST(DomeObjectCore, TheViewHeightStaysOnTheDome)
+{
+    const std::pair<double, double> cases[] = {
+        {0.0, 0.0},   {1.7, 1.7},     {12.75, 12.75}, {15.0, 15.0},          {1034.0, 15.0},
+        {1e300, 15.0}, {-1.5, 0.0},   {-1e300, 0.0},  {std::nan(""), 0.0},
+        {std::numeric_limits<double>::infinity(), 15.0}};
+    for (const auto& [height, used] : cases)
+        EXPECT_EQ(DomeViewHeight(height), used) << height;
 }
 
 TEST(DomeObjectCore, FieldTexts)

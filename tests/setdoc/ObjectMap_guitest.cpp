@@ -147,11 +147,12 @@ TEST_F(ObjectMap, PresetsNamesAndTheExportedObjectFile)
     EXPECT_FALSE(SharedFloatImage);
 }
 
-TEST_F(ObjectMap, ViewHeightShowsTheWholeHeight)
+TEST_F(ObjectMap, ViewHeightShowsTheHeightUsedOnTheDome)
 {
     Map("room.hdr", 16, 8);
-    const std::pair<double, const char*> cases[] = {
-        {0.0, "0.00"}, {1.7, "1.70"}, {-1.5, "-1.50"}, {12.75, "12.75"}, {15000.0, "15000.00"}};
+    // An altitude of 1034 m would put the eye far above the 15-unit dome: it opens at the dome's top instead.
+    const std::pair<double, const char*> cases[] = {{0.0, "0.00"},      {1.7, "1.70"},       {-1.5, "0.00"},
+                                                    {12.75, "12.75"},   {1034.0, "15.00"},   {15000.0, "15.00"}};
     for (const auto& [height, text] : cases)
     {
         frame->m_header.height = height;
