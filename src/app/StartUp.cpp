@@ -15,6 +15,7 @@
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/Saturate.h"
 #include "setdoc/MyFrame.h"
 
@@ -53,6 +54,7 @@ MyFrame* StartTessaro(const StartUpOptions& options)
         // user is told of a failure once, by the window that met it, not by a second box from the log.
         delete wxLog::SetActiveTarget(new wxLogStderr);
     }
+    IgnoreFileSizeLimitSignal();
     InitImageLibrary();
     // Numbers in files are read in the C locale anyway; this keeps the toolkit's own texts in English while the
     // settings, a set from the command line and the start-up dialogs are handled.

@@ -45,7 +45,7 @@ FreeImagePtr MakeBlurredCopy(FIBITMAP* image, int width, int height, float radiu
     // The small rescaled image is converted, never the full-size source.
     if (FreeImage_GetImageType(scaled.get()) != FIT_RGBF)
     {
-        scaled = FreeImagePtr(FreeImage_ConvertToRGBF(scaled.get()));
+        scaled = ConvertToFloatRgb(scaled.get());
         if (!scaled)
             return nullptr;
     }

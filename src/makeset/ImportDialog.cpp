@@ -73,6 +73,7 @@ wxBEGIN_EVENT_TABLE(ImportDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 std::function<void(wxDialog*)> ImportDialog::s_noticeShown;
+std::function<void(wxDialog*)> ImportDialog::s_pluginWaiting;
 
 namespace {
 
@@ -117,9 +118,10 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
     m_setGamma = AppSettings.Igamma;
     FillChoiceLists();
     // Listed once: the drop-down does not follow later changes of the folder.
-    m_pluginCount = std::min(CountPluginExecutables(PluginFolder), kMaxPlugins);
+    const std::vector<wxString> plugins = ListPlugins(PluginFolder);
+    m_pluginCount = std::min(static_cast<int>(plugins.size()), kMaxPlugins);
     for (int index = 0; index < m_pluginCount; ++index)
-        m_pluginNames[index] = GetPluginName(index, PluginFolder);
+        m_pluginNames[index] = plugins[index];
 
     m_sourcePath = path.empty() ? AskImageFile(parent) : path;
     if (m_sourcePath.empty())
@@ -134,8 +136,7 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
     LastImagePath = m_sourcePath;
     // One decode: the type comes from the header alone, the pixels from the one load.
     const FREE_IMAGE_FORMAT type = DetectImageFileType(m_sourcePath);
-    if (type != FIF_UNKNOWN)
-        m_pageImages[PAGE_SOURCE] = LoadImageFile(m_sourcePath);
+    m_pageImages[PAGE_SOURCE] = LoadImageFile(m_sourcePath, &m_sourceFailure);
     if (!m_pageImages[PAGE_SOURCE])
     {
         m_newSetMade = 0;
@@ -255,7 +256,12 @@ void ImportDialog::CreateControls()
     m_blurSlider->m_barGreen = 60;
     m_blurSlider->m_barBlue = 60;
     m_blurSlider->m_linkedText = m_blurRadiusField;
-    m_blurSlider->m_value = AppSettings.kinds[IMAGE_KIND_ENVIRONMENT].Blur;
+    // The fields were filled without their text events: the numbers the next commands use are the ones shown.
+    if (const std::optional<double> radius = ReadFieldNumber(m_blurRadiusField->GetValue()))
+        m_blurRadius = *radius;
+    if (const std::optional<double> gamma = ReadFieldNumber(m_setGammaField->GetValue()))
+        m_setGamma = *gamma;
+    m_blurSlider->m_value = m_blurRadius;
 
     // The source type label is placed at X0 as well.
     const char* extensions = FreeImage_GetFIFExtensionList(static_cast<FREE_IMAGE_FORMAT>(m_sourcePage.formatIndex));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
@@ -12,6 +13,7 @@
 #include "makeset/ImportPageState.h"
 #include "makeset/WaitBarProgress.h"
 #include "platform/FreeImageHandle.h"
+#include "platform/ProcessRunner.h"
 
 class ApplyButton;
 class MyCheckbox;
@@ -83,6 +85,9 @@ public:
     ~ImportDialog() override;
 
     bool HasSource() const { return m_hasSource; }
+    // Why the panorama could not be used (one sentence naming the file); empty when it was, or when none was
+    // chosen.
+    wxString m_sourceFailure;
 
     // Pages and their pictures.
     void ShowPageControls();
@@ -198,8 +203,13 @@ public:
 
     // Called with the progress notice after each of its texts was painted (tests look at it).
     static std::function<void(wxDialog* notice)> s_noticeShown;
+    // Called at each look at a running plug-in with the window that offers to cancel it (tests press it here).
+    static std::function<void(wxDialog* notice)> s_pluginWaiting;
     // Tells the user why the set was not made; when empty, a message box.
     std::function<void(const wxString& message)> m_showMessage;
+    // Asks whether a set of the same name (or a folder with files) may be replaced: true for yes; when empty, a
+    // Yes / No box with No as the default.
+    std::function<bool(const wxString& question)> m_askReplace;
     // Tests make a file of the new set fail here (see WriteNewSet).
     std::function<bool(const wxString& path)> m_stageNewSetFile;
     // Whether the plug-in folder takes the exchange files (tests run as root, where every folder is writable).
@@ -235,6 +245,10 @@ private:
 
     StepHistory& HistoryOf(int page);
     void ShowMessage(const wxString& message);
+    bool AskReplace(const wxString& question);
+    // Runs a plug-in's process while a small window says so and offers to cancel it; the wait bar moves
+    // meanwhile, and only that window takes input.
+    ProcessOutcome RunPluginProcess(const wxString& name, const std::vector<wxString>& argv);
     // Runs an operation on the current page: with Alt held on the button it only shows the result in the page's
     // picture and the row's restore button; otherwise the result becomes the page, the step is recorded and
     // `applied` runs. An operation without a result changes nothing.

@@ -1,12 +1,19 @@
 // The page operations of the set creation dialog: size, reprojection, blur, tone mapping and hot spots, the
 // hue/saturation transfer, formats, the icon crop, reset and generate; and the writer's handlers.
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include <unistd.h>
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "controls/ApplyButton.h"
 #include "controls/MessageBox.h"
@@ -90,6 +97,13 @@ void ImportDialog::ShowMessage(const wxString& message)
         m_showMessage(message);
     else
         ShowMessageBox(this, message, "HDR to Vexa");
+}
+
+bool ImportDialog::AskReplace(const wxString& question)
+{
+    if (m_askReplace)
+        return m_askReplace(question);
+    return wxMessageBox(question, "HDR to Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void ImportDialog::ShowPreviewResult(FIBITMAP* result)
@@ -405,11 +419,13 @@ void ImportDialog::OnGeneratePage(wxCommandEvent& event)
     const int page = m_currentPage;
     if (page == PAGE_SOURCE)
     {
-        if (DetectImageFileType(LastImagePath) == FIF_UNKNOWN)
-            return;
-        FreeImagePtr loaded = LoadImageFile(LastImagePath);
+        wxString failure;
+        FreeImagePtr loaded = LoadImageFile(LastImagePath, &failure);
         if (!loaded)
+        {
+            ShowMessage(failure);
             return;
+        }
         m_pageImages[PAGE_SOURCE] = std::move(loaded);
         const PixelSize size = SizeOf(m_pageImages[PAGE_SOURCE].get());
         m_sourcePage.width = size.width;
@@ -473,6 +489,10 @@ void ImportDialog::OnMakeSet(wxCommandEvent&)
     input.previewName = m_previewName;
     input.backgroundGamma = m_backgroundGamma;
     input.collectionFolder = CollectionFolders[CollectionIndex];
+    // No keeps every file of the old set and the dialog open, so that the name can be changed.
+    const wxString question = NewSetReplaceQuestion(input.collectionFolder, m_setName);
+    if (!question.empty() && !AskReplace(question))
+        return;
     const NewSetResult result = WriteNewSet(input, m_stageNewSetFile);
     if (!result.written)
     {
@@ -508,17 +528,63 @@ void ImportDialog::OnRunPlugin(wxCommandEvent&)
                               ? m_pluginFolderWritable
                               : [](const wxString& folder) { return access(folder.fn_str(), W_OK) == 0; };
     const wxString exchange = PluginExchangeFolder(PluginFolder, writable);
-    wxString failure;
+    PluginRun outcome;
     RunPageOperation(
         m_pluginButton, RESTORE_PLUGIN,
         [&](FIBITMAP* image) {
-            PluginRun run = RunPlugin(image, pluginPath, exchange, g_processRunner);
-            failure = run.failure;
+            PluginRun run = RunPlugin(image, pluginPath, exchange, [&](const std::vector<wxString>& argv) {
+                return RunPluginProcess(name, argv);
+            });
+            outcome.failure = run.failure;
+            outcome.cancelled = run.cancelled;
             return std::move(run.image);
         },
         PluginCommandText(pluginPath, exchange), false);
-    if (!failure.empty())
-        ShowMessage("The plug-in " + name + " gave no result: " + failure + ".");
+    if (outcome.cancelled)
+        ShowMessage("The run of the plug-in " + name + " was cancelled: the page is as it was before.");
+    else if (!outcome.failure.empty())
+        ShowMessage("The plug-in " + name + " gave no result: " + outcome.failure + ".");
+}
+
+ProcessOutcome ImportDialog::RunPluginProcess(const wxString& name, const std::vector<wxString>& argv)
+{
+    auto* notice = new wxDialog(this, wxID_ANY, "HDR to Vexa", wxDefaultPosition, wxDefaultSize,
+                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "plug-in running");
+    auto* text = new wxStaticText(notice, wxID_ANY, wxEmptyString);
+    text->SetLabelText("Running the plug-in " + name + " ...");
+    auto* cancel = new wxButton(notice, wxID_CANCEL, "Cancel");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(text, 0, wxALL, 12);
+    sizer->Add(cancel, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    notice->SetSizerAndFit(sizer);
+    notice->CentreOnParent();
+    bool cancelled = false;
+    // Escape and the close box come as the cancel button's click or as a close request.
+    cancel->Bind(wxEVT_BUTTON, [&cancelled](wxCommandEvent&) { cancelled = true; });
+    notice->Bind(wxEVT_CLOSE_WINDOW, [&cancelled](wxCloseEvent&) { cancelled = true; });
+    notice->Show();
+    cancel->SetFocus();
+
+    ProcessOutcome outcome;
+    {
+        const wxWindowDisabler onlyTheNotice(notice);
+        const auto started = std::chrono::steady_clock::now();
+        m_progress.Begin();
+        outcome = g_processRunner(argv, [&] {
+            // The bar runs across once a second while nobody knows how far the plug-in has come.
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            m_progress.Progress(std::fmod(seconds, 1.0) * 100.0);
+            if (wxTheApp)
+                wxTheApp->Yield(true);
+            if (s_pluginWaiting)
+                s_pluginWaiting(notice);
+            return !cancelled;
+        });
+        m_progress.End();
+    }
+    notice->Hide();
+    notice->Destroy();
+    return outcome;
 }
 
 void ImportDialog::OnLoadImage(wxCommandEvent&)
@@ -530,11 +596,13 @@ void ImportDialog::OnLoadImage(wxCommandEvent&)
     const int page = m_currentPage;
     if (page < PAGE_BACKGROUND || page > PAGE_REFLECTION)
         return;
-    if (DetectImageFileType(path) == FIF_UNKNOWN)
-        return;
-    FreeImagePtr loaded = LoadImageFile(path);
+    wxString failure;
+    FreeImagePtr loaded = LoadImageFile(path, &failure);
     if (!loaded)
+    {
+        ShowMessage(failure);
         return;
+    }
     // As loaded: the set writer converts it to the page's output format later.
     m_pageImages[page] = std::move(loaded);
     const PixelSize size = SizeOf(m_pageImages[page].get());

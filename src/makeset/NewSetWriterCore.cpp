@@ -13,6 +13,7 @@
 
 #include "document/SetFileLines.h"
 #include "imaging/ImageFile.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -40,6 +41,20 @@ int HeightOf(FIBITMAP* image)
 WriteResult Failure(const wxString& message)
 {
     return WriteResult{false, message};
+}
+
+wxString EffectiveSetName(const wxString& typed)
+{
+    return typed.empty() ? wxString("none") : typed;
+}
+
+bool IsSetFileName(const wxString& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == wxString::npos || dot == 0)
+        return false;
+    const wxString extension = name.substr(dot + 1);
+    return extension.CmpNoCase("vxl") == 0 || extension.CmpNoCase("vxk") == 0;
 }
 
 }  // namespace
@@ -106,10 +121,28 @@ std::vector<wxString> NewSetDescriptionLines(const NewSetDescription& d)
     return lines;
 }
 
+wxString NewSetReplaceQuestion(const wxString& collectionFolder, const wxString& setName)
+{
+    const wxString name = EffectiveSetName(setName);
+    const wxString folder = JoinPath(collectionFolder, name);
+    if (!wxFileName::DirExists(folder))
+        return {};
+    const std::vector<wxString> files = ListFolder(folder, FolderEntryKind::Files);
+    for (const wxString& file : files)
+        if (IsSetFileName(file))
+            return wxString::Format("A set named \"%s\" exists in this collection. Replace it?", name);
+    if (files.empty() && ListFolder(folder, FolderEntryKind::Folders).empty())
+        return {};
+    return wxString::Format(
+        "The folder \"%s\" in this collection already holds files. Write the new set into it? Files of the same "
+        "names are replaced.",
+        folder);
+}
+
 NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(const wxString& path)>& stage)
 {
     NewSetResult result;
-    const wxString setName = input.setName.empty() ? wxString("none") : input.setName;
+    const wxString setName = EffectiveSetName(input.setName);
     const auto& pages = input.pages;
 
     struct NameCheck

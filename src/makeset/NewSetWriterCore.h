@@ -52,6 +52,10 @@ struct NewSetResult
     wxString lastImagePath;  // the last image file written, for LastImagePath
 };
 
+// The question to ask before a new set named `setName` (as typed; empty becomes "none") is written into the
+// collection: empty when its folder does not exist or holds nothing, so that nothing would be replaced.
+wxString NewSetReplaceQuestion(const wxString& collectionFolder, const wxString& setName);
+
 // Checks every name, then writes. On any failure nothing on disk changes: no file is replaced, no temporary is
 // left, and a folder this call created is removed again. `stage` (tests) may make a file fail: it sees each path
 // before its bytes go to the commit and returns false to fail it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "imaging/Colour.h"
+#include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "platform/CNumbers.h"
 #include "platform/ParallelRows.h"
@@ -108,7 +109,7 @@ bool TransferHueSaturation(FreeImagePtr& source, FIBITMAP* background, double ga
     }
     if (FreeImage_GetImageType(source.get()) != FIT_RGBF)
     {
-        FreeImagePtr floats(FreeImage_ConvertToRGBF(source.get()));
+        FreeImagePtr floats = ConvertToFloatRgb(source.get());
         if (!floats)
             return false;
         source = std::move(floats);

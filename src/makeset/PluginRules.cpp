@@ -36,19 +36,6 @@ std::vector<wxString> ListPlugins(const wxString& folder)
     return PluginNamesFrom(std::move(entries));
 }
 
-int CountPluginExecutables(const wxString& folder)
-{
-    return static_cast<int>(ListPlugins(folder).size());
-}
-
-wxString GetPluginName(int index, const wxString& folder)
-{
-    const std::vector<wxString> names = ListPlugins(folder);
-    if (index < 0 || index >= static_cast<int>(names.size()))
-        return wxString();
-    return names[index];
-}
-
 wxString PluginExchangeFolder(const wxString& pluginFolder,
                               const std::function<bool(const wxString& folder)>& isWritable)
 {
@@ -118,15 +105,11 @@ PluginRun RunPlugin(FIBITMAP* image, const wxString& pluginPath, const wxString&
         run.failure = "the page could not be saved as " + input + (error.empty() ? wxString() : ": " + error);
         return run;
     }
-    const long status = runner ? runner(run.argv) : -1;
-    if (status < 0)
+    const ProcessOutcome ended = runner ? runner(run.argv) : ProcessOutcome{};
+    if (!ended.Succeeded())
     {
-        run.failure = "it could not be started";
-        return run;
-    }
-    if (status != 0)
-    {
-        run.failure = wxString::Format("it ended with exit status %ld", status);
+        run.failure = "it " + DescribeProcessEnd(ended);
+        run.cancelled = ended.end == ProcessEnd::Cancelled;
         return run;
     }
     if (!wxFileExists(output))

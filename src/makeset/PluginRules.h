@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "platform/FreeImageHandle.h"
+#include "platform/ProcessRunner.h"
 
 inline constexpr int kMaxPlugins = 100;
 
@@ -25,12 +26,9 @@ std::vector<wxString> PluginNamesFrom(std::vector<PluginFolderEntry> entries);
 
 // The plug-ins of a folder; none (and no message) for a folder that is missing or cannot be read.
 std::vector<wxString> ListPlugins(const wxString& folder);
-int CountPluginExecutables(const wxString& folder);
-// The name at `index` of the same listing; empty beyond its end.
-wxString GetPluginName(int index, const wxString& folder);
 
-// Starts a process from an argument vector and waits for it: its exit status, or -1 when it could not start.
-using PluginProcessRunner = std::function<long(const std::vector<wxString>& argv)>;
+// Starts a process from an argument vector and waits for it (or ends it): how it ended.
+using PluginProcessRunner = std::function<ProcessOutcome(const std::vector<wxString>& argv)>;
 
 // Where test.pfm and out.pfm go: the plug-in folder when it is writable, else a private folder (0700) made once
 // per program run under the user's temporary folder. Empty when neither is available.
@@ -44,12 +42,14 @@ struct PluginRun
 {
     FreeImagePtr image;         // the result, in the type the library loads it; null on failure
     wxString failure;           // why there is no result
+    bool cancelled = false;     // the user ended the run
     std::vector<wxString> argv;  // what was (or would have been) run
     wxString commandText;       // the argument vector joined by blanks, the page's step text
 };
 
 // Saves `image` as test.pfm in the exchange folder, runs [plugin, test.pfm, out.pfm] and loads out.pfm. Both
 // exchange files are removed first, so a stale result is never taken; a failed removal or save runs nothing.
-// A process that cannot start, a non-zero exit status and a missing or unrecognised out.pfm are failures.
+// A process that cannot start, a non-zero exit status, a signal that stopped it, a cancelled run and a missing or
+// unrecognised out.pfm are failures.
 PluginRun RunPlugin(FIBITMAP* image, const wxString& pluginPath, const wxString& exchangeFolder,
                     const PluginProcessRunner& runner);

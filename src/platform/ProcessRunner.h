@@ -1,5 +1,5 @@
-// Starting another program and waiting for it, from an argument vector (no shell, no quoting). While it runs
-// the program's windows are disabled but events keep being dispatched, so they still repaint.
+// Starting another program and waiting for it, from an argument vector (no shell, no quoting). The caller may
+// look after its own windows while it waits and may end the run.
 #pragma once
 
 #include <functional>
@@ -7,8 +7,36 @@
 
 #include <wx/string.h>
 
-// The exit status, or -1 when the process could not be started.
-long RunProcessAndWait(const std::vector<wxString>& argv);
+enum class ProcessEnd
+{
+    NotStarted,  // `detail` holds the system's reason
+    Exited,      // `code` is the exit status
+    Signalled,   // `code` is the signal that stopped it
+    Cancelled,   // the caller ended it
+};
+
+struct ProcessOutcome
+{
+    ProcessEnd end = ProcessEnd::NotStarted;
+    int code = 0;
+    wxString detail;
+
+    bool Succeeded() const { return end == ProcessEnd::Exited && code == 0; }
+};
+
+// How a run ended, in words that follow "it": "could not be started (No such file or directory)", "ended with
+// exit status 3", "stopped with signal 11 (Segmentation fault)", "was cancelled". Empty for a success.
+wxString DescribeProcessEnd(const ProcessOutcome& outcome);
+
+// Called about every 20 ms while the process runs; false ends the run.
+using ProcessWaiter = std::function<bool()>;
+
+// Runs argv[0] with the arguments in a process group of its own, with the signal handling a fresh program has
+// (what this program ignores, such as the file-size signal, is not passed on). Without a waiter it blocks until
+// the process ends. When the waiter says stop, the whole group is asked to end (SIGTERM) and, if anything of it
+// is still there after a moment, killed; the call returns once the process is gone.
+ProcessOutcome RunProcess(const std::vector<wxString>& argv, const ProcessWaiter& keepWaiting = {});
 
 // What the program uses to run processes; tests replace it.
-extern std::function<long(const std::vector<wxString>& argv)> g_processRunner;
+extern std::function<ProcessOutcome(const std::vector<wxString>& argv, const ProcessWaiter& keepWaiting)>
+    g_processRunner;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <mutex>
@@ -100,6 +101,14 @@ WriteResult WriteTemporary(const wxString& shownPath, const std::string& target,
 }
 
 }  // namespace
+
+void IgnoreFileSizeLimitSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
 
 wxString WriteTargetOf(const wxString& path)
 {

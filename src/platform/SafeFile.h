@@ -65,6 +65,11 @@ private:
     void RemoveTemporaries();
 };
 
+// A write past the process's file-size limit (`ulimit -f`) raises SIGXFSZ, which ends the program by default and
+// loses every unsaved edit. Ignored, the write fails with EFBIG instead and is told like a full disk. Called once
+// at start-up.
+void IgnoreFileSizeLimitSignal();
+
 // A text file as the program writes them: UTF-8 without byte-order mark, every line ended by CR LF.
 WriteResult WriteTextFileCrlf(const wxString& path, const std::vector<wxString>& lines);
 

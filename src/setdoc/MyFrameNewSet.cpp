@@ -19,8 +19,9 @@ void MyFrame::NewSetFromHdrFile(const wxString& path)
                                     wxDEFAULT_DIALOG_STYLE, "MAKE Vexa");
     dialog->SetBackgroundColour(g_skinColours.Cbg);
     dialog->SetForegroundColour(g_skinColours.Cfg);
-    // A dialog left without a panorama (cancelled, not an image) is never shown. A forced close ends the modal
-    // loop with a cancel result even after a set was made, so only the dialog's own flag tells.
+    // A dialog left without a panorama (cancelled, not an image) is never shown; why a file was refused is told.
+    // A forced close ends the modal loop with a cancel result even after a set was made, so only the dialog's own
+    // flag tells.
     if (dialog->HasSource())
     {
         dialog->ShowModal();
@@ -37,5 +38,7 @@ void MyFrame::NewSetFromHdrFile(const wxString& path)
             }
         }
     }
+    else if (!dialog->m_sourceFailure.empty())
+        TellUser(dialog->m_sourceFailure);
     dialog->Destroy();
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <wx/filename.h>
@@ -173,6 +174,20 @@ TEST_F(StartUp, TheStartsEmptySetIsNoClearedSet)
     EXPECT_EQ(frame->m_environment.gamma, 1.0f);
     EXPECT_EQ(frame->m_sunMulti, 3.0f);
     EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 0);
+}
+
+TEST_F(StartUp, AFileSizeLimitNoLongerEndsTheProgram)
+{
+    // What the process was given; a write past the limit then fails like a full disk (FileSizeLimit_test).
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &before), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    WriteFileBytes(program.File("tS.ini"), "Bstart = 0\r\n");
+    Start();
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ::sigaction(SIGXFSZ, &before, nullptr);
 }
 
 TEST_F(StartUp, TheBrowserRunsAgainWhileItAsksTo)

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "imaging/DisplayBitmap.h"
+#include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
 #include "imaging/ToneOperators.h"
 #include "makeset/FirstGenerationCore.h"
 #include "makeset/MakeSetTestSupport.h"
+#include "makeset/PageOperationRules.h"
 
 namespace {
 
@@ -235,3 +239,55 @@ TEST(PagePictureImages, OnePageResampledOnceToItsPictures)
 }
 
 }  // namespace
+
+namespace {
+
+// The largest channel value of a float RGB image.
+float MaxValue(FIBITMAP* image)
+{
+    float most = 0.0f;
+    for (unsigned y = 0; y < FreeImage_GetHeight(image); ++y)
+    {
+        const auto* row = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(image, static_cast<int>(y)));
+        for (unsigned x = 0; x < FreeImage_GetWidth(image); ++x)
+            most = std::max({most, row[x].red, row[x].green, row[x].blue});
+    }
+    return most;
+}
+
+}  // namespace
+
+TEST(RgbaPanorama, KeepsItsRangeThroughTheFirstGenerationAndTheTransfer)
+{
+    // A panorama with an alpha channel and a sun of 7, read back from an EXR file as the dialog reads it.
+    InitImageLibrary();
+    FreeImagePtr rgba(FreeImage_AllocateT(FIT_RGBAF, 64, 32));
+    for (int y = 0; y < 32; ++y)
+    {
+        auto* row = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), y));
+        for (int x = 0; x < 64; ++x)
+            row[x] = (x / 8 == 3 && y / 8 == 2) ? FIRGBAF{7.0f, 6.0f, 5.0f, 1.0f} : FIRGBAF{0.2f, 0.3f, 0.4f, 1.0f};
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(EncodeExr(rgba.get(), ExrWriteOptions{}, bytes));
+    TempFolder temp;
+    const wxString path = temp.File("alpha.exr");
+    WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    FreeImagePtr source = LoadImageFile(path);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(FreeImage_GetImageType(source.get()), FIT_RGBAF);
+
+    std::array<ImageKindSettings, IMAGE_KIND_COUNT> kinds = DefaultAppSettings().kinds;
+    kinds[IMAGE_KIND_ENVIRONMENT].Blur = 1.0;
+    FirstGeneration made = GenerateFirstPages(source.get(), FIF_EXR, path, kinds, nullptr);
+    ASSERT_TRUE(made.images[PAGE_ENVIRONMENT]);
+    EXPECT_EQ(FreeImage_GetImageType(made.images[PAGE_ENVIRONMENT].get()), FIT_RGBF);
+    EXPECT_GT(MaxValue(made.images[PAGE_ENVIRONMENT].get()), 1.0f) << "the blurred copy is not clipped";
+    FreeImagePtr blurred = MakeBlurredCopy(source.get(), 32, 16, 0.0f, nullptr);
+    ASSERT_TRUE(blurred);
+    EXPECT_GT(MaxValue(blurred.get()), 1.0f);
+
+    FreeImagePtr transferred(FreeImage_Clone(source.get()));
+    ASSERT_TRUE(TransferHueSaturation(transferred, made.images[PAGE_BACKGROUND].get(), 1.0, true, true));
+    EXPECT_GT(MaxValue(transferred.get()), 1.0f) << "the source keeps its brightness above 1";
+}

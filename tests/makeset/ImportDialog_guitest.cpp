@@ -81,7 +81,7 @@ TEST_F(ImportDialogTest, OpensOnTheSourcePageWithEveryPageGeneratedAndTheFileDec
     EXPECT_EQ(dialog->m_previewName, wxString::FromUTF8("my_pano_ü_Prev"));
     EXPECT_EQ(dialog->m_setGammaField->GetValue(), "2.200");
     EXPECT_EQ(dialog->m_blurRadiusField->GetValue(), "30.00");
-    EXPECT_EQ(dialog->m_blurRadius, 0.0);
+    EXPECT_DOUBLE_EQ(dialog->m_blurRadius, 30.0) << "the radius the field shows";
     EXPECT_DOUBLE_EQ(dialog->m_blurSlider->m_value, 30.0);
     EXPECT_EQ(dialog->m_p3Field->GetValue(), "2.200");
     EXPECT_DOUBLE_EQ(dialog->m_backgroundGamma, 2.2);
@@ -318,6 +318,7 @@ TEST_F(ImportDialogTest, APathThatIsNoImageLeavesADialogWithoutControls)
         const long before = g_freeImageUnloadCount.load();
         Open(path);
         EXPECT_FALSE(dialog->HasSource()) << path;
+        EXPECT_TRUE(dialog->m_sourceFailure.StartsWith("Could not load \"" + path + "\": ")) << dialog->m_sourceFailure;
         EXPECT_EQ(dialog->GetChildren().GetCount(), 0u) << path;
         EXPECT_EQ(dialog->m_newSetMade, 0);
         dialog->Destroy();

@@ -143,12 +143,15 @@ TEST_F(ImportLoadExport, FilesThatAreNoImageLeaveThePageQuickly)
     for (const wxString& path : {text, exr})
     {
         answer = path;
+        messages.clear();
         FIBITMAP* page = dialog->m_pageImages[PAGE_REFLECTION].get();
         const wxLongLong start = wxGetLocalTimeMillis();
         Click(dialog->m_loadImageButton);
         EXPECT_LT((wxGetLocalTimeMillis() - start).ToLong(), 1000) << path;
         EXPECT_EQ(dialog->m_pageImages[PAGE_REFLECTION].get(), page) << path;
         EXPECT_EQ(LastImagePath, path);
+        ASSERT_EQ(messages.size(), 1u) << "told in the window";
+        EXPECT_TRUE(messages[0].StartsWith("Could not load \"" + path + "\": ")) << messages[0];
     }
 }
 

@@ -14,6 +14,7 @@
 #include "imaging/ImageFile.h"
 #include "makeset/AskImageFile.h"
 #include "makeset/ImportDialogTestSupport.h"
+#include "platform/SafeFile.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
 
@@ -248,6 +249,28 @@ TEST_F(ImportOperations, PresetsFillTheFieldsOrSetTheIconsCropSize)
     EXPECT_EQ(dialog->m_heightField->GetValue(), "1");
 }
 
+TEST_F(ImportOperations, FieldsHoldWhatTheyShowBeforeAnyIsTyped)
+{
+    // Stored values that the fields shorten: the next commands use the numbers shown.
+    AppSettings.kinds[IMAGE_KIND_ENVIRONMENT].Blur = 12.345678;
+    AppSettings.Igamma = 2.2346;
+    Open();
+    EXPECT_EQ(dialog->m_blurRadiusField->GetValue(), "12.34");
+    EXPECT_DOUBLE_EQ(dialog->m_blurRadius, 12.34);
+    EXPECT_DOUBLE_EQ(dialog->m_blurSlider->m_value, 12.34);
+    EXPECT_EQ(dialog->m_setGammaField->GetValue(), "2.235");
+    EXPECT_DOUBLE_EQ(dialog->m_setGamma, 2.235);
+
+    SelectPage(3);
+    FreeImagePtr before(FreeImage_Clone(dialog->m_pageImages[3].get()));
+    FreeImagePtr expected = dialog->BlurPanorama(before.get(), 12.34);
+    Press(dialog->m_blurButton, false);
+    EXPECT_TRUE(SameImage(dialog->m_pageImages[3].get(), expected.get())) << "blurred with the radius shown";
+    EXPECT_FALSE(SameImage(dialog->m_pageImages[3].get(), before.get()));
+    ASSERT_EQ(History(3).steps.size(), 1u);
+    EXPECT_EQ(History(3).steps[0], "-B 12 0");
+}
+
 TEST_F(ImportOperations, TheSliderWritesSixCharactersWhichTheFieldThenKeeps)
 {
     SelectPage(3);
@@ -418,6 +441,63 @@ TEST_F(ImportOperations, RefusalsSayOnceAndKeepEveryPageThenAValidSetIsMade)
     EXPECT_TRUE(wxFileName::FileExists(folder + "/env.hdr"));
 }
 
+TEST_F(ImportOperations, ASetOfTheSameNameIsReplacedOnlyAfterYes)
+{
+    // An old set whose file holds lines of its own and names files the new set does not write, and one it does.
+    const wxString folder = collection + "/my set";
+    wxMkdir(folder);
+    const std::string oldSet = "[Header]\r\nName = \"my set\"\r\nAuthor = \"me\"\r\n[Background]\r\n"
+                               "BGfile = \"old bg.jpg\"\r\n[Plate]\r\nPLATEfile = \"DSC_0001.jpg\"\r\n";
+    ASSERT_TRUE(WriteFileSafely(folder + "/my set.vxl", oldSet));
+    ASSERT_TRUE(WriteFileSafely(folder + "/old bg.jpg", std::string_view("old background")));
+    ASSERT_TRUE(WriteFileSafely(folder + "/DSC_0001.jpg", std::string_view("plate photo")));
+    const wxString sharedName = folder + wxString::FromUTF8("/my_pano_ü_Env.hdr");
+    ASSERT_TRUE(WriteFileSafely(sharedName, std::string_view("old environment")));
+    const auto before = Disk();
+
+    std::vector<wxString> questions;
+    bool answer = false;
+    dialog->m_askReplace = [&](const wxString& question) {
+        questions.push_back(question);
+        return answer;
+    };
+    dialog->m_setNameField->SetValue("my set");
+    Click(dialog->m_makeSetButton);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "A set named \"my set\" exists in this collection. Replace it?");
+    EXPECT_EQ(Disk(), before) << "No keeps every file byte for byte";
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dialog->m_newSetMade, 0);
+    EXPECT_TRUE(dialog->IsShown());
+    for (int page = 0; page < kImportPageCount; ++page)
+        EXPECT_TRUE(dialog->m_pageImages[page]) << page;
+
+    // Another name asks nothing and makes the set; back to the old name, Yes replaces it.
+    dialog->m_setNameField->SetValue("my set 2");
+    answer = true;
+    Click(dialog->m_makeSetButton);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(dialog->m_newSetMade, 1);
+    EXPECT_TRUE(wxFileName::FileExists(collection + "/my set 2/my set 2.vxl"));
+
+    Open();
+    dialog->m_askReplace = [&](const wxString& question) {
+        questions.push_back(question);
+        return true;
+    };
+    dialog->m_setNameField->SetValue("my set");
+    Click(dialog->m_makeSetButton);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(dialog->m_newSetMade, 1);
+    const auto after = Disk();
+    EXPECT_NE(after.at(folder + "/my set.vxl"), oldSet);
+    EXPECT_EQ(after.at(folder + "/old bg.jpg"), "old background") << "named by the old set only: kept";
+    EXPECT_EQ(after.at(folder + "/DSC_0001.jpg"), "plate photo");
+    EXPECT_NE(after.at(sharedName), "old environment") << "written anew";
+    for (const auto& [name, bytes] : after)
+        EXPECT_EQ(name.Find(".tessaro-"), wxNOT_FOUND) << name;
+}
+
 // The whole road: File > New Vexa from HDR, the background tone-mapped with gamma 1.8, OK, and the new set in the
 // editor, which Save then writes.
 class MakeSetEndToEnd : public mainwindow::StartedEditor
@@ -461,6 +541,59 @@ TEST_F(MakeSetEndToEnd, ANewSetIsMadeOpenedAndSaved)
     const std::string saved = ReadFileBytes(setPath);
     EXPECT_NE(saved, written) << "Save writes the new set's own file in the full form";
     EXPECT_NE(saved.find("EVgamma"), std::string::npos);
+}
+
+TEST_F(MakeSetEndToEnd, APanoramaThatCannotBeUsedIsToldInTheWindow)
+{
+    std::vector<wxString> told;
+    frame->m_tellUser = [&](const wxString& message) { told.push_back(message); };
+    const wxString damaged = files.folder + "/damaged.exr";
+    WriteFileBytes(damaged, std::string("\x76\x2f\x31\x01\x02\x00\x00\x00", 8) + std::string(200, '\x7f'));
+    const wxString text = files.folder + "/notes.hdr";
+    WriteFileBytes(text, "not a picture");
+    struct Case
+    {
+        const char* what;
+        wxString path;
+        const char* reason;  // a part of the one message; empty: no message
+        unsigned long long byteLimit;
+    };
+    const Case cases[] = {
+        {"damaged", damaged, "damaged", 0},
+        {"no image", text, "not an image of a known type", 0},
+        {"missing", files.folder + "/missing.hdr", "missing", 0},
+        {"too large", files.path, "of memory, more than", 1000},
+        {"cancelled", wxString(), "", 0},
+    };
+    const ImageFileChooser savedChooser = g_imageFileChooser;
+    for (const Case& c : cases)
+        for (const bool fromMenu : {true, false})
+        {
+            told.clear();
+            SetDecodedImageByteLimit(c.byteLimit);
+            const wxString before = frame->m_setPath;
+            if (fromMenu)
+            {
+                g_imageFileChooser = [&](wxWindow*, const wxString&, const wxString&, const wxString&) {
+                    return c.path;
+                };
+                wxCommandEvent menu(wxEVT_MENU, ID_NEW_FROM_HDR);
+                frame->ProcessWindowEvent(menu);
+            }
+            else if (!c.path.empty())
+                frame->NewSetFromHdrFile(c.path);  // as the command line does
+            SetDecodedImageByteLimit(0);
+            EXPECT_EQ(frame->m_setPath, before);
+            if (!*c.reason)
+            {
+                EXPECT_TRUE(told.empty()) << c.what;
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1u) << c.what << (fromMenu ? " from the menu" : " from the command line");
+            EXPECT_NE(told[0].Find("\"" + c.path + "\""), wxNOT_FOUND) << told[0];
+            EXPECT_NE(told[0].Find(c.reason), wxNOT_FOUND) << told[0];
+        }
+    g_imageFileChooser = savedChooser;
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <string>
+
 #include <wx/bmpbuttn.h>
 #include <wx/filefn.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include "controls/ApplyButton.h"
 #include "controls/MyPopup.h"
+#include "controls/WaitButton.h"
 #include "imaging/ImageFile.h"
 #include "makeset/ImportDialogTestSupport.h"
 #include "platform/ProcessRunner.h"
@@ -187,6 +192,109 @@ TEST_F(ImportPlugins, EventsAreDispatchedWhileAPluginRuns)
     EXPECT_TRUE(messages.empty());
     EXPECT_GE(ticksDuringRun, 1);
     EXPECT_GE(paintsDuringRun, 1);
+}
+
+TEST_F(ImportPlugins, APluginKilledByASignalIsToldSo)
+{
+    Script("crash", "#!/bin/sh\nkill -SEGV $$\n");
+    Open(PAGE_ENVIRONMENT);
+    FIBITMAP* page = dialog->m_pageImages[PAGE_ENVIRONMENT].get();
+    Run("crash");
+    EXPECT_EQ(dialog->m_pageImages[PAGE_ENVIRONMENT].get(), page);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The plug-in crash gave no result: it stopped with signal 11 (Segmentation fault).");
+}
+
+TEST_F(ImportPlugins, ARunShowsItWorksAndACancelEndsItAtOnce)
+{
+    Script("slow", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nsleep 30\ncp \"$1\" \"$2\"\n");
+    using Clock = std::chrono::steady_clock;
+    const std::function<void(wxDialog*)> savedHook = ImportDialog::s_pluginWaiting;
+    // The two ways the user cancels: the button and Escape.
+    for (const bool escape : {false, true})
+    {
+        Open(PAGE_ENVIRONMENT);
+        FIBITMAP* page = dialog->m_pageImages[PAGE_ENVIRONMENT].get();
+        const size_t steps = dialog->m_environmentSteps.steps.size();
+        wxRemoveFile(plugins + "/pid");
+        messages.clear();
+        Clock::time_point cancelledAt{};
+        wxString shownText;
+        bool barShown = false, dialogEnabled = true;
+        ImportDialog::s_pluginWaiting = [&](wxDialog* notice) {
+            if (cancelledAt != Clock::time_point{} || ReadFileBytes(plugins + "/pid").empty())
+                return;
+            for (wxWindow* child : notice->GetChildren())
+                if (auto* text = dynamic_cast<wxStaticText*>(child))
+                    shownText = text->GetLabelText();
+            barShown = dialog->m_waitButton->IsShown();
+            dialogEnabled = dialog->IsEnabled();
+            cancelledAt = Clock::now();
+            if (escape)
+            {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                key.SetEventObject(notice);
+                notice->GetEventHandler()->ProcessEvent(key);
+            }
+            else
+            {
+                wxWindow* cancel = notice->FindWindow(wxID_CANCEL);
+                ASSERT_NE(cancel, nullptr);
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(cancel);
+                cancel->GetEventHandler()->ProcessEvent(click);
+            }
+        };
+        Run("slow");
+        const double seconds = std::chrono::duration<double>(Clock::now() - cancelledAt).count();
+        ImportDialog::s_pluginWaiting = savedHook;
+        ASSERT_NE(cancelledAt, Clock::time_point{}) << escape;
+        EXPECT_LT(seconds, 1.0) << escape;
+        EXPECT_EQ(shownText, "Running the plug-in slow ...");
+        EXPECT_TRUE(barShown);
+        EXPECT_FALSE(dialogEnabled) << "only the notice takes input meanwhile";
+        EXPECT_TRUE(dialog->IsEnabled());
+        EXPECT_FALSE(dialog->m_waitButton->IsShown());
+        // The process is gone (reaped), the page and its history are as before, and one message says so.
+        const long pid = std::stol(ReadFileBytes(plugins + "/pid"));
+        EXPECT_FALSE(wxDirExists(wxString::Format("/proc/%ld", pid))) << pid;
+        EXPECT_EQ(dialog->m_pageImages[PAGE_ENVIRONMENT].get(), page);
+        EXPECT_EQ(dialog->m_environmentSteps.steps.size(), steps);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "The run of the plug-in slow was cancelled: the page is as it was before.");
+        dialog->Destroy();
+        dialog = nullptr;
+        PumpFor(20);
+    }
+}
+
+TEST_F(ImportPlugins, AFolderOfTenThousandFilesIsListedOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto timeOpen = [this] {
+        const auto start = Clock::now();
+        dialog = new ImportDialog(nullptr, wxID_ANY, files.path, "HDR to Vexa", wxDefaultPosition, wxSize(540, 600),
+                                  wxDEFAULT_DIALOG_STYLE, "MAKE Vexa");
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_EQ(dialog->m_pluginCount, 100);
+        EXPECT_EQ(dialog->m_pluginNames[0], "file00000.sh");
+        EXPECT_EQ(dialog->m_pluginNames[99], "file09900.sh");
+        dialog->Destroy();
+        dialog = nullptr;
+        PumpFor(20);
+        return seconds;
+    };
+    // 100 plug-ins alone, then among 9,900 other files: listing the folder once per plug-in shown took minutes.
+    for (int i = 0; i < 10000; i += 100)
+        Script(wxString::Format("file%05d.sh", i), "#!/bin/sh\n");
+    timeOpen();  // what the first dialog of a process costs whatever the folder holds
+    const double plugInsOnly = std::min(timeOpen(), timeOpen());
+    for (int i = 0; i < 10000; ++i)
+        if (i % 100 != 0)
+            WriteFileBytes(plugins + wxString::Format("/file%05d.txt", i), "x");
+    const double manyFiles = std::min(timeOpen(), timeOpen());
+    EXPECT_LT(manyFiles - plugInsOnly, 0.5) << "with the files " << manyFiles << " s, without " << plugInsOnly << " s";
 }
 
 }  // namespace

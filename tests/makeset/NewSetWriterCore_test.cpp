@@ -270,3 +270,43 @@ TEST(EncodeImage, GivesTheBytesSaveImageWrites)
 }
 
 }  // namespace
+
+TEST_F(WriteNewSetTest, TheQuestionComesWhereverSomethingWouldBeReplaced)
+{
+    struct Case
+    {
+        const char* what;
+        const char* setName;
+        std::function<void(const wxString& folder)> lay;
+        const char* question;  // a part of it; empty: no question
+    };
+    auto file = [](const char* name) {
+        return [=](const wxString& folder) {
+            wxMkdir(folder);
+            ASSERT_TRUE(WriteFileSafely(folder + "/" + name, std::string_view("x")));
+        };
+    };
+    const Case cases[] = {
+        {"no folder", "alps", [](const wxString&) {}, ""},
+        {"empty folder", "alps", [](const wxString& folder) { wxMkdir(folder); }, ""},
+        {"only hidden leftovers", "alps", file(".tessaro-abc"), ""},
+        {"set file of the name", "alps", file("alps.vxl"), "A set named \"alps\" exists in this collection."},
+        {"set file of another name", "alps", file("Other.VXL"), "A set named \"alps\" exists"},
+        {"older kind of set file", "alps", file("alps.vxk"), "A set named \"alps\" exists"},
+        {"empty name is none", "", file("none.vxl"), "A set named \"none\" exists"},
+        {"other files", "alps", file("notes.txt"), "already holds files"},
+        {"a sub-folder", "alps", [](const wxString& folder) { wxFileName::Mkdir(folder + "/sub", 0777, wxPATH_MKDIR_FULL); },
+         "already holds files"},
+    };
+    for (const Case& c : cases)
+    {
+        TempFolder place;
+        const wxString name = *c.setName ? wxString(c.setName) : wxString("none");
+        c.lay(place.Path() + "/" + name);
+        const wxString question = NewSetReplaceQuestion(place.Path(), c.setName);
+        if (*c.question)
+            EXPECT_NE(question.Find(c.question), wxNOT_FOUND) << c.what << ": " << question;
+        else
+            EXPECT_TRUE(question.empty()) << c.what << ": " << question;
+    }
+}

@@ -38,11 +38,6 @@ TEST(PluginListing, OffersExecutableFilesSortedAndNothingElse)
 
     const std::vector<wxString> expected = {"a.sh", "b", "link", "z.exe"};
     EXPECT_EQ(ListPlugins(folder), expected);
-    EXPECT_EQ(CountPluginExecutables(folder), 4);
-    EXPECT_EQ(GetPluginName(0, folder), "a.sh");
-    EXPECT_EQ(GetPluginName(3, folder), "z.exe");
-    EXPECT_EQ(GetPluginName(4, folder), "");
-    EXPECT_EQ(GetPluginName(-1, folder), "");
 }
 
 TEST(PluginListing, RuleOverEntriesKeepsTheFirstHundredByName)
@@ -63,8 +58,8 @@ TEST(PluginListing, RuleOverEntriesKeepsTheFirstHundredByName)
 TEST(PluginListing, MissingFolderOffersNothing)
 {
     TempFolder temp;
-    EXPECT_EQ(CountPluginExecutables(temp.File("missing")), 0);
-    EXPECT_EQ(CountPluginExecutables(""), 0);
+    EXPECT_TRUE(ListPlugins(temp.File("missing")).empty());
+    EXPECT_TRUE(ListPlugins("").empty());
     EXPECT_TRUE(HeldLogMessages().empty());
 }
 
@@ -82,6 +77,11 @@ TEST(PluginExchange, UsesThePluginFolderOnlyWhenWritable)
     EXPECT_EQ(PluginExchangeFolder(temp.Path(), [](const wxString&) { return false; }), other);
 }
 
+ProcessOutcome Exited(int status)
+{
+    return ProcessOutcome{ProcessEnd::Exited, status, {}};
+}
+
 FreeImagePtr SmallPage()
 {
     return MakeFloatImage(4, 2, [](int x, int y) { return FloatPixel{x * 0.25f, y * 0.5f, 2.0f}; });
@@ -96,7 +96,7 @@ TEST(RunPlugin, PassesThreePathsAndTakesTheResult)
     const PluginRun run = RunPlugin(page.get(), folder + "/blur", folder, [&](const std::vector<wxString>& argv) {
         seen = argv;
         WriteFileBytes(argv[2], ReadFileBytes(argv[1]));
-        return 0L;
+        return Exited(0);
     });
     ASSERT_TRUE(run.image) << run.failure;
     const std::vector<wxString> expected = {folder + "/blur", folder + "/test.pfm", folder + "/out.pfm"};
@@ -119,7 +119,7 @@ TEST(RunPlugin, SavesEveryPageTypeAsFloatRgb)
         FreeImagePtr sent;
         const PluginRun run = RunPlugin(page, "p", temp.Path(), [&](const std::vector<wxString>& argv) {
             sent = LoadImageFile(argv[1]);
-            return 0L;
+            return Exited(0);
         });
         ASSERT_TRUE(sent);
         EXPECT_EQ(FreeImage_GetImageType(sent.get()), FIT_RGBF);
@@ -128,7 +128,7 @@ TEST(RunPlugin, SavesEveryPageTypeAsFloatRgb)
     FreeImagePtr sent;
     RunPlugin(bytes.get(), "p", temp.Path(), [&](const std::vector<wxString>& argv) {
         sent = LoadImageFile(argv[1]);
-        return 0L;
+        return Exited(0);
     });
     ASSERT_TRUE(sent);
     EXPECT_FLOAT_EQ(GetFloatPixel(sent.get(), 0, 0).r, 1.0f);
@@ -141,14 +141,18 @@ TEST(RunPlugin, FailuresNeverTakeAStaleResult)
     struct Case
     {
         const char* what;
-        long status;
+        ProcessOutcome ended;
         const char* output;  // written by the fake plug-in; null for none
+        const char* failure;
     };
     const Case cases[] = {
-        {"exit 3 without output", 3, nullptr},
-        {"not started", -1, nullptr},
-        {"a non-image result", 0, "not an image"},
-        {"no result", 0, nullptr},
+        {"exit 3 without output", Exited(3), nullptr, "it ended with exit status 3"},
+        {"not started", {ProcessEnd::NotStarted, 0, "Permission denied"}, nullptr,
+         "it could not be started (Permission denied)"},
+        {"a signal after writing", {ProcessEnd::Signalled, 11, {}}, "P", "it stopped with signal 11 (Segmentation fault)"},
+        {"cancelled", {ProcessEnd::Cancelled, 0, {}}, nullptr, "it was cancelled"},
+        {"a non-image result", Exited(0), "not an image", "is not a readable image"},
+        {"no result", Exited(0), nullptr, "wrote no"},
     };
     for (const Case& c : cases)
     {
@@ -159,10 +163,11 @@ TEST(RunPlugin, FailuresNeverTakeAStaleResult)
         const PluginRun run = RunPlugin(page.get(), "p", temp.Path(), [&](const std::vector<wxString>& argv) {
             if (c.output)
                 WriteFileBytes(argv[2], c.output);
-            return c.status;
+            return c.ended;
         });
         EXPECT_FALSE(run.image) << c.what;
-        EXPECT_FALSE(run.failure.empty()) << c.what;
+        EXPECT_NE(run.failure.Find(c.failure), wxNOT_FOUND) << c.what << ": " << run.failure;
+        EXPECT_EQ(run.cancelled, c.ended.end == ProcessEnd::Cancelled) << c.what;
     }
 }
 
@@ -173,7 +178,7 @@ TEST(RunPlugin, AFailedSaveRunsNothing)
     bool ran = false;
     const PluginRun run = RunPlugin(page.get(), "p", temp.File("missing"), [&](const std::vector<wxString>&) {
         ran = true;
-        return 0L;
+        return Exited(0);
     });
     EXPECT_FALSE(ran);
     EXPECT_FALSE(run.image);
