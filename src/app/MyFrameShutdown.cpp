@@ -12,6 +12,29 @@ QuitQuestion g_askReallyQuit = [](wxWindow* parent) {
 
 void MyFrame::OnExit(wxCommandEvent&)
 {
+    // Not forced: the close handler's questions decide, and a No or a Cancel keeps the program running.
+    Close(false);
+}
+
+void MyFrame::OnClose(wxCloseEvent& event)
+{
+    bool close = true;
+    if (m_askOnQuit == 1)
+    {
+        const bool platesPage = m_currentMap == MAP_PLATES;
+        if (platesPage)
+            m_plateView->Hide();
+        // With unsaved edits, Save / Discard / Cancel stands in for the plain question: one question, not two.
+        close = HasUnsavedEdits() ? SettleUnsavedEdits() : g_askReallyQuit(this) == wxID_YES;
+        if (platesPage && !close)
+            m_plateView->Show();
+    }
+    // A close that cannot be refused (the session ending) goes ahead whatever the answer.
+    if (!close && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
     if (m_refFloatLoaded == 1)
     {
         m_refFloatImage.reset();
@@ -22,29 +45,5 @@ void MyFrame::OnExit(wxCommandEvent&)
         m_envFloatImage.reset();
         m_envFloatLoaded = 0;
     }
-    // Forced: the question that follows cannot keep the program running.
-    Close(true);
-}
-
-void MyFrame::OnClose(wxCloseEvent& event)
-{
-    if (m_askOnQuit != 1)
-    {
-        Destroy();
-        return;
-    }
-    const bool platesPage = m_currentMap == MAP_PLATES;
-    if (platesPage)
-        m_plateView->Hide();
-    if (g_askReallyQuit(this) == wxID_YES)
-    {
-        Destroy();
-        return;
-    }
-    if (event.CanVeto())
-        event.Veto();
-    else
-        Destroy();
-    if (platesPage)
-        m_plateView->Show();
+    Destroy();
 }

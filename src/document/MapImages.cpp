@@ -149,6 +149,13 @@ private:
     int m_height = 0;
 };
 
+// A damaged file's NaN or infinite channel counts as 0, so that one such pixel cannot turn every statistic of the
+// image into NaN or infinity.
+double FiniteOrZero(float value)
+{
+    return std::isfinite(value) ? static_cast<double>(value) : 0.0;
+}
+
 MapStatistics StatisticsOf(const FloatRows& rows)
 {
     MapStatistics stats;
@@ -168,9 +175,9 @@ MapStatistics StatisticsOf(const FloatRows& rows)
                 const FIRGBF* row = rows.Row(height - 1 - y, buffer);
                 for (int x = 0; x < width; ++x)
                 {
-                    const double r = row[x].red;
-                    const double g = row[x].green;
-                    const double b = row[x].blue;
+                    const double r = FiniteOrZero(row[x].red);
+                    const double g = FiniteOrZero(row[x].green);
+                    const double b = FiniteOrZero(row[x].blue);
                     const double s = r + g + b;
                     if (s > 0.0)
                     {

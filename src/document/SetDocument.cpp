@@ -1,5 +1,7 @@
 #include "document/SetDocument.h"
 
+#include <sys/stat.h>
+
 #include "document/LightList.h"
 #include "document/PlateList.h"
 
@@ -21,6 +23,25 @@ void UnloadFloatCopy(FreeImagePtr& image, int& loaded)
 }
 
 }  // namespace
+
+FileStamp StampOfFile(const wxString& path)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (path.empty() || ::stat(path.utf8_str(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = static_cast<long long>(info.st_size);
+    stamp.modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+bool ChangedOnDisk(const wxString& path, const FileStamp& known)
+{
+    const FileStamp now = StampOfFile(path);
+    return now.exists && now != known;
+}
 
 void ClearHeaderFields(SetHeader& header)
 {

@@ -11,6 +11,30 @@
 struct LightList;
 struct PlateList;
 
+// A file as it stood on disk: whether it was there, its size and its modification time to the nanosecond. A save
+// compares the stamp taken when the set was read or written last with the file's stamp now, so that a change made
+// meanwhile by another program (or a second editor) is not overwritten unasked.
+struct FileStamp
+{
+    bool exists = false;
+    long long size = 0;
+    long long modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return exists == other.exists && size == other.size && modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// The stamp of the file a path leads to (links followed); `exists` false when there is none.
+FileStamp StampOfFile(const wxString& path);
+// Whether saving over `path` would replace something other than the file stamped as `known`: the file is there
+// and differs from the stamp in size or modification time. A file gone since is no such change.
+bool ChangedOnDisk(const wxString& path, const FileStamp& known);
+
 // The header's texts, date, time, place and icon flag emptied; whether a preview picture is present stays.
 void ClearHeaderFields(SetHeader& header);
 // A map's file, comment, placement, tone and size made those of an empty map with the given gamma; its ground
@@ -39,6 +63,7 @@ struct SetDocument
     wxString m_setPath;    // the open set's description file
     wxString m_setFolder;  // and the folder that holds it
     wxString m_imageFolder;  // the set's image file names are relative to it
+    FileStamp m_setFileStamp;  // m_setPath as this editor read or wrote it last
 
     // Preview-size float copies of the three maps.
     FreeImagePtr m_bgFloatImage;

@@ -1,6 +1,7 @@
 #include "document/SetFileWriter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/LightList.h"
 #include "document/PlateList.h"
@@ -8,6 +9,18 @@
 #include "document/SetFileLines.h"
 
 namespace {
+
+// A number as the file holds it. NaN or an infinity (a damaged image's pixel that reached a light, say) is written
+// as 0: no reader of the file, this one included, takes "nan" or "inf" for a number.
+wxString Number(double value)
+{
+    return SetNumberValue(std::isfinite(value) ? value : 0.0);
+}
+
+wxString LongNumber(double value)
+{
+    return SetLongNumberValue(std::isfinite(value) ? value : 0.0);
+}
 
 struct MapKeys
 {
@@ -40,9 +53,9 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     lines.push_back(SetKeyLine(SetFileKey::Comment, SetTextValue(header.comment)));
     lines.push_back(SetKeyLine(SetFileKey::PREVIEWfile, SetTextValue(header.previewFile)));
     if (header.geoLat != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::GEOlat, SetLongNumberValue(header.geoLat)));
+        lines.push_back(SetKeyLine(SetFileKey::GEOlat, LongNumber(header.geoLat)));
     if (header.geoLong != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::GEOlong, SetLongNumberValue(header.geoLong)));
+        lines.push_back(SetKeyLine(SetFileKey::GEOlong, LongNumber(header.geoLong)));
     if (!header.link.empty())
         lines.push_back(SetKeyLine(SetFileKey::Link, SetTextValue(header.link)));
     if (header.year != 0 || header.month != 0 || header.day != 0)
@@ -50,9 +63,9 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     if (header.hour != 0 || header.minute != 0 || header.second != 0)
         lines.push_back(SetKeyLine(SetFileKey::Time, SetTimeValue(header.hour, header.minute, header.second)));
     if (header.north != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::North, SetNumberValue(header.north)));
+        lines.push_back(SetKeyLine(SetFileKey::North, Number(header.north)));
     if (header.height != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::Height, SetNumberValue(header.height)));
+        lines.push_back(SetKeyLine(SetFileKey::Height, Number(header.height)));
     lines.push_back(wxString());
 }
 
@@ -67,16 +80,16 @@ void AddMap(std::vector<wxString>& lines, MapSlot& map, const MapKeys& keys)
     if (map.projection == 0)
         map.projection = PROJECTION_SPHERICAL;
     lines.push_back(SetKeyLine(keys.map, SetIntegerValue(map.projection)));
-    lines.push_back(SetKeyLine(keys.u, SetNumberValue(map.u)));
-    lines.push_back(SetKeyLine(keys.v, SetNumberValue(map.v)));
+    lines.push_back(SetKeyLine(keys.u, Number(map.u)));
+    lines.push_back(SetKeyLine(keys.v, Number(map.v)));
     lines.push_back(SetKeyLine(keys.height, SetIntegerValue(map.height)));
     if (keys.hasMultiAndGamma)
     {
-        lines.push_back(SetKeyLine(keys.multi, SetNumberValue(map.multiply)));
-        lines.push_back(SetKeyLine(keys.gamma, SetNumberValue(map.gamma)));
+        lines.push_back(SetKeyLine(keys.multi, Number(map.multiply)));
+        lines.push_back(SetKeyLine(keys.gamma, Number(map.gamma)));
     }
     if (map.ground != 0.0f)
-        lines.push_back(SetKeyLine(keys.ground, SetNumberValue(map.ground)));
+        lines.push_back(SetKeyLine(keys.ground, Number(map.ground)));
     if (!map.objectFile.empty())
         lines.push_back(SetKeyLine(keys.object, SetTextValue(map.objectFile)));
     lines.push_back(wxString());
@@ -122,9 +135,9 @@ void AddLights(std::vector<wxString>& lines, const LightList& lights, int firstL
         const wxString colour = SetColourValue(lights.lightRed[i], lights.lightGreen[i], lights.lightBlue[i]);
         lines.push_back(SetKeyLine(sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, colour));
         lines.push_back(SetKeyLine(sun ? SetFileKey::SUNmulti : SetFileKey::LIGHTmulti,
-                                   SetNumberValue(lights.lightMulti[i])));
-        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, SetNumberValue(lights.lightU[i])));
-        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, SetNumberValue(lights.lightV[i])));
+                                   Number(lights.lightMulti[i])));
+        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, Number(lights.lightU[i])));
+        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, Number(lights.lightV[i])));
         lines.push_back(wxString());
     }
 }
@@ -140,16 +153,16 @@ void AddPlates(std::vector<wxString>& lines, const PlateList& plates)
         lines.push_back(SetKeyLine(SetFileKey::PLATEfile, SetTextValue(plates.plateFile[i])));
         lines.push_back(SetKeyLine(SetFileKey::PLATEthumb, SetTextValue(plates.plateThumb[i])));
         lines.push_back(SetKeyLine(SetFileKey::PLATEpreview, SetTextValue(plates.platePreview[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEu, SetNumberValue(plates.plateU[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEv, SetNumberValue(plates.plateV[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEroll, SetNumberValue(plates.plateRoll[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEhfov, SetNumberValue(plates.plateHfov[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATErealhfov, SetNumberValue(plates.plateRealHfov[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEmulti, SetNumberValue(plates.plateMulti[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEgamma, SetNumberValue(plates.plateGamma[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATEu, Number(plates.plateU[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATEv, Number(plates.plateV[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATEroll, Number(plates.plateRoll[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATEhfov, Number(plates.plateHfov[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATErealhfov, Number(plates.plateRealHfov[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATEmulti, Number(plates.plateMulti[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATEgamma, Number(plates.plateGamma[i])));
         lines.push_back(SetKeyLine(SetFileKey::PLATEwidth, SetIntegerValue(plates.plateWidth[i])));
         lines.push_back(SetKeyLine(SetFileKey::PLATEheight, SetIntegerValue(plates.plateHeight[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEdistance, SetNumberValue(plates.plateDistance[i])));
+        lines.push_back(SetKeyLine(SetFileKey::PLATEdistance, Number(plates.plateDistance[i])));
         lines.push_back(wxString());
     }
 }

@@ -114,6 +114,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_PAINT(MyFrame::OnPaint)
     EVT_SIZE(MyFrame::OnSize)
     EVT_CLOSE(MyFrame::OnClose)
+    EVT_IDLE(MyFrame::OnIdle)
     EVT_MOUSE_EVENTS(MyFrame::OnPickLight)
     EVT_LEFT_DOWN(MyFrame::OnBackgroundPress)
     EVT_LEFT_DCLICK(MyFrame::OnBackgroundPress)
@@ -388,6 +389,7 @@ MyFrame::MyFrame(const wxString& title)
     SetAcceleratorTable(wxAcceleratorTable(1, &openSet));
 
     SetMinSize(wxSize(kMainWindowMinWidth, kMainWindowMinHeight));
+    MarkSetSaved();
 }
 
 // Not skipped: the toolkit's own handling of a press on the window would pass the keyboard focus on to the next
@@ -654,6 +656,9 @@ void MyFrame::CreateMenuBar()
 void MyFrame::ClearSet()
 {
     ClearDocument(m_lightCanvas, m_plateCanvas);
+    // The document no longer means the histogram to show; the panel and its switch go with it.
+    ShowHistogram(false);
+    MarkSetSaved();
 }
 
 void MyFrame::ResetPlateView()

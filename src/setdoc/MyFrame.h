@@ -40,8 +40,22 @@ public:
     // Builds the whole window, hidden; the caller shows it.
     explicit MyFrame(const wxString& title);
 
-    // Returns the editor to an empty set.
+    // Returns the editor to an empty set, one with nothing unsaved.
     void ClearSet();
+
+    // Unsaved edits: the set differs from what Open or the last Save left, by what Save would write.
+    bool HasUnsavedEdits();
+    // The set as it stands now counts as saved.
+    void MarkSetSaved();
+    // Shows the set's name, and the mark of unsaved edits, in the title; the window calls it when idle.
+    void UpdateTitle();
+    // Before the set is replaced or the window closes: with unsaved edits, asks Save / Discard / Cancel. True when
+    // the caller may go on (nothing unsaved, saved, or discarded); false when the user cancelled or the save did
+    // not happen, and the caller changes nothing.
+    bool SettleUnsavedEdits();
+    // The Save command: the set's own file (asking first when it changed on disk since this editor read or wrote
+    // it), or a file the user chooses when it has none. True when the set was written.
+    bool SaveSet();
 
     // Reads the settings file of the program folder into the settings. Always true.
     bool LoadConfig();
@@ -306,6 +320,9 @@ private:
     void ApplyReadSet(const ReadSet& set);
     // Loads the icon, preview and map images the set names; returns the names of those that did not load.
     std::vector<wxString> LoadSetImages(const ReadSet& set);
+    // Adds the plates' photos that the plate view could not load to those names, their reasons to
+    // m_setLoadFailures; each name once.
+    void AddPlatePhotosNotLoaded(std::vector<wxString>& notLoaded);
 
     // The panel refresh.
     std::vector<wxWindow*> PanelGroupWindows(PanelGroup group) const;
@@ -320,6 +337,11 @@ private:
     // Saving: Save writes the set's own file, Save as asks for one and makes it the set's own.
     void OnSaveSet(wxCommandEvent& event);
     void OnSaveSetAs(wxCommandEvent& event);
+    // What Save would write now, leaving the set as it is.
+    std::vector<wxString> CurrentSetLines();
+    std::vector<wxString> m_savedLines;  // what Save would have written when the set was last read or saved
+    void OnIdle(wxIdleEvent& event);
+    wxString ShownName() const;
 
     // Help menu: the About box and the project's two web pages.
     void OnAbout(wxCommandEvent& event);
@@ -376,6 +398,8 @@ private:
     void OnApplyAllMaps(wxCommandEvent& event);
     void OnNow(wxCommandEvent& event);
     void OnToggleHistogram(wxCommandEvent& event);
+    // Shows or hides the histogram panel, its switch lit exactly while it is shown.
+    void ShowHistogram(bool shown);
 
     // Lights and the sun.
     void OnAddLights(wxCommandEvent& event);

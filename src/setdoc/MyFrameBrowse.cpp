@@ -13,7 +13,9 @@ int MyFrame::RunBrowser()
     browser->m_showMessage = [this](const wxString& message) { ShowWriteFailure(message); };
     browser->ShowModal();
     const int r = browser->result;
-    if (r == BROWSE_EDIT)
+    // Both replace the set in the editor: its unsaved edits are settled first, and a cancel keeps it as it is.
+    const bool replace = (r == BROWSE_EDIT || r == BROWSE_NEW) && SettleUnsavedEdits();
+    if (replace && r == BROWSE_EDIT)
     {
         // A path recorded after a failed read would let the next Save write the emptied set over that file.
         if (ReadSetFile(browser->chosenSetFile, browser->chosenSetFolder))
@@ -27,7 +29,7 @@ int MyFrame::RunBrowser()
             m_hasSetPath = 0;
         }
     }
-    else if (r == BROWSE_NEW)
+    else if (replace && r == BROWSE_NEW)
     {
         ClearSet();
         RefreshPanel();

@@ -8,6 +8,8 @@
 
 void MyFrame::OnNewSetFromHdr(wxCommandEvent&)
 {
+    if (!SettleUnsavedEdits())
+        return;
     // A new set from the menu goes into the first configured collection.
     CollectionIndex = 0;
     NewSetFromHdrFile(wxString());

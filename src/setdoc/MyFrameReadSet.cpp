@@ -5,6 +5,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
+#include "imaging/ImageFile.h"
 #include "settings/Settings.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyPopup.h"
@@ -79,6 +82,8 @@ void TakeMap(MapSlot& target, const MapSlot& read)
 
 void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
 {
+    if (!SettleUnsavedEdits())
+        return;
     const wxString path = ChooseFileToOpen("Load Vexa", CurrentCollectionFolder, "Vexa files (*.vxl)|*.vxl;*.vxk");
     if (path.empty())
         return;
@@ -98,6 +103,8 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     const BusyWork busy;
     // Read and checked before anything is cleared: a file that is no set leaves the open set as it was.
     std::vector<SetFileLine> lines;
+    // Taken before the read: a change made while it reads shows at the next Save rather than being missed.
+    const FileStamp stamp = StampOfFile(path);
     const SetFileProblem problem = OpenSetFileLines(path, lines);
     if (problem != SetFileProblem::None)
     {
@@ -125,7 +132,8 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
         const PlateDecodeCaches caches(*m_plateCanvas, *m_plateView);
         ApplyReadSet(set);
     }
-    const std::vector<wxString> notLoaded = LoadSetImages(set);
+    std::vector<wxString> notLoaded = LoadSetImages(set);
+    AddPlatePhotosNotLoaded(notLoaded);
 
     m_currentMap = MAP_ICON;
     m_bigPreview->m_shownMap = MAP_ICON;
@@ -150,6 +158,9 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     }
     m_hasSetPath = 1;
     RefreshPanel();
+    m_setFileStamp = stamp;
+    // As read and shown: what the panel's fields stored back is part of the set as opened.
+    MarkSetSaved();
     // One message for all of them; the pages keep their names and values, and say so in their information.
     if (!notLoaded.empty())
         TellUser(ImagesNotLoadedMessage(notLoaded, m_setLoadFailures));
@@ -267,7 +278,10 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
             m_header.previewPresent = 1;
         }
         else
+        {
             notLoaded.push_back(m_header.previewFile);
+            m_setLoadFailures.push_back(m_lastLoadFailure);
+        }
         m_previewImage.Destroy();
     }
 
@@ -296,6 +310,23 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
     }
     DropDecodesAhead();
     return notLoaded;
+}
+
+void MyFrame::AddPlatePhotosNotLoaded(std::vector<wxString>& notLoaded)
+{
+    const size_t count = std::min(m_plateCanvas->plateFile.size(), m_plateView->glPlateTextured.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const wxString& file = m_plateCanvas->plateFile[i];
+        if (file.empty() || m_plateView->glPlateTextured[i] == 1 ||
+            std::find(notLoaded.begin(), notLoaded.end(), file) != notLoaded.end())
+            continue;
+        notLoaded.push_back(file);
+        // The view keeps no reason; only a photo that failed is read again to find it.
+        wxString failure;
+        LoadImageFile(JoinPath(m_imageFolder, file), &failure);
+        m_setLoadFailures.push_back(failure);
+    }
 }
 
 void MyFrame::LoadPlateIntoView()

@@ -61,10 +61,13 @@ bool WriteAndReport(MyFrame& frame, const wxString& path)
         const BusyWork busy;
         written = frame.WriteSetFile(path);
     }
-    if (written)
-        return true;
-    frame.ShowWriteFailure(written.message);
-    return false;
+    if (!written)
+    {
+        frame.ShowWriteFailure(written.message);
+        return false;
+    }
+    frame.MarkSetSaved();
+    return true;
 }
 
 }  // namespace
@@ -85,16 +88,35 @@ void MyFrame::TellUser(const wxString& message)
         ShowMessageBox(this, message);
 }
 
-void MyFrame::OnSaveSet(wxCommandEvent&)
+ReplaceQuestion g_askOverwriteChangedSet = [](wxWindow* parent, const wxString& path) {
+    const wxString message = wxString::Format(
+        "\"%s\" was changed on disk after this editor opened or last saved it, perhaps by another program.\n"
+        "Overwrite it with the set shown here?",
+        wxFileName(path).GetFullName());
+    wxMessageDialog question(parent, message, "Save Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    question.SetYesNoLabels("&Overwrite", "&Don't Save");
+    return question.ShowModal() == wxID_YES;
+};
+
+bool MyFrame::SaveSet()
 {
     if (m_hasSetPath != 0)
     {
-        WriteAndReport(*this, m_setPath);
-        return;
+        if (ChangedOnDisk(m_setPath, m_setFileStamp) && !g_askOverwriteChangedSet(this, m_setPath))
+            return false;
+        if (!WriteAndReport(*this, m_setPath))
+            return false;
+        m_setFileStamp = StampOfFile(m_setPath);
+        return true;
     }
     // A set without a file of its own asks every time; only Save as gives it one.
-    if (const std::optional<wxString> path = ChooseSaveTarget(*this))
-        WriteAndReport(*this, *path);
+    const std::optional<wxString> path = ChooseSaveTarget(*this);
+    return path && WriteAndReport(*this, *path);
+}
+
+void MyFrame::OnSaveSet(wxCommandEvent&)
+{
+    SaveSet();
 }
 
 void MyFrame::OnSaveSetAs(wxCommandEvent&)
@@ -107,4 +129,5 @@ void MyFrame::OnSaveSetAs(wxCommandEvent&)
     m_setPath = *path;
     m_setFolder = FolderOf(*path);
     m_hasSetPath = 1;
+    m_setFileStamp = StampOfFile(*path);
 }

@@ -163,3 +163,25 @@ bool IsNumberFieldCharacter(wxChar character)
     return (character >= '0' && character <= '9') || character == '.' || character == ',' || character == 'e' ||
            character == 'E' || character == '+' || character == '-';
 }
+
+wxString ShownSetName(const wxString& setName, const wxString& setPath)
+{
+    wxString name = setName;
+    name.Trim(true).Trim(false);
+    if (name.empty())
+        name = setPath.AfterLast('/');
+    // A name read from a file may hold line breaks; a title shows one line.
+    name.Replace("\r", " ");
+    name.Replace("\n", " ");
+    return name;
+}
+
+wxString WindowTitle(const wxString& shownName, bool unsavedEdits)
+{
+    wxString title = "Tessaro";
+    if (!shownName.empty())
+        title += " - " + shownName;
+    if (unsavedEdits)
+        title += " *";
+    return title;
+}

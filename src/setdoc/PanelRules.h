@@ -87,3 +87,9 @@ struct ToneEditPlan
 // "Apply to All Maps" box does not). Only the current map's loaded float copy starts a re-render, which then
 // takes the other map along when Alt is held and its copy is loaded.
 ToneEditPlan PlanToneEdit(int page, bool altHeld, bool environmentLoaded, bool reflectionLoaded);
+
+// The set's name as the window shows it: the Name field's, or the set file's name when that is empty; on one line.
+wxString ShownSetName(const wxString& setName, const wxString& setPath);
+// The main window's title: "Tessaro", then the shown name when there is one, then " *" while the set holds edits
+// that no save has written.
+wxString WindowTitle(const wxString& shownName, bool unsavedEdits);

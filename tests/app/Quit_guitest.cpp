@@ -1,5 +1,5 @@
-// Closing the main window: the question "Really Quit ?", the close box that a No keeps open, the File menu's
-// Exit that ends the program whatever the answer, and the plate view kept out of the question's way.
+// Closing the main window: the question "Really Quit ?", the close box and the File menu's Exit that a No keeps
+// open, and the plate view kept out of the question's way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -82,7 +82,7 @@ TEST_F(Quit, TheCloseBoxAndYesEndIt)
     EXPECT_FALSE(Survives());
 }
 
-TEST_F(Quit, ExitEndsItEvenAfterNoAndLetsGoOfTheFloatCopies)
+TEST_F(Quit, ExitAsksTheSameAndNoKeepsTheProgramAndItsFloatCopies)
 {
     frame->m_envFloatImage = MakeFloatImage(4, 2, [](int, int) { return FloatPixel{1, 1, 1}; });
     frame->m_envFloatLoaded = 1;
@@ -91,6 +91,14 @@ TEST_F(Quit, ExitEndsItEvenAfterNoAndLetsGoOfTheFloatCopies)
     Answer(wxID_NO);
     Exit();
     EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(Survives());
+    EXPECT_EQ(frame->m_envFloatLoaded, 1);
+    EXPECT_NE(frame->m_envFloatImage.get(), nullptr);
+    EXPECT_EQ(frame->m_refFloatLoaded, 1);
+
+    Answer(wxID_YES);
+    Exit();
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(frame->m_envFloatLoaded, 0);
     EXPECT_EQ(frame->m_envFloatImage.get(), nullptr);
     EXPECT_EQ(frame->m_refFloatLoaded, 0);

@@ -17,6 +17,7 @@
 #include "controls/MyIcns.h"
 #include "controls/MyPopup.h"
 #include "setdoc/MyFrameSave.h"
+#include "setdoc/UnsavedEditsAnswer.h"
 #include "skin/MainWindowIds.h"
 
 namespace {
@@ -461,7 +462,9 @@ TEST_F(BrowseLoop, NewClearsTheEditor)
     frame->m_nameText->SetValue("Old");
     frame->m_hasSetPath = 1;
     BrowserScript script({[](MyBD& b) { ClickId(b, ID_BD_NEW); }});
+    const UnsavedEditsAnswer discard(wxID_NO);
     EXPECT_EQ(frame->RunBrowser(), BROWSE_NEW);
+    EXPECT_EQ(discard.asked.size(), 1u) << "the edit is not dropped unasked";
     EXPECT_EQ(frame->m_header.name, "");
     EXPECT_EQ(frame->m_hasSetPath, 0);
 }

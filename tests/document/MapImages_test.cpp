@@ -115,10 +115,11 @@ TEST(MapImages, StatisticsFollowTheirDefinitions)
     EXPECT_NEAR(shares.meanLevel, 1.0 / 6.0, 1e-6);
 }
 
-// The brightest level counts up from 0 and the darkest down from 1000; a pixel without a number takes no part.
+// The brightest level counts up from 0 and the darkest down from 1000; a channel without a finite number counts as 0.
 TEST(MapImages, ExtremeLevelsCountFromTheirStarts)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case
     {
         const char* name;
@@ -127,7 +128,9 @@ TEST(MapImages, ExtremeLevelsCountFromTheirStarts)
     };
     const Case cases[] = {
         {"all negative", {-1.0f, -1.0f, -1.0f}, {-0.5f, -0.5f, -0.5f}, 0.0f, -255.0f},
-        {"one pixel without a number", {nan, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 127.5f, 127.5f},
+        {"one channel without a number", {nan, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 127.5f, 85.0f},
+        {"one infinite channel", {inf, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 127.5f, 85.0f},
+        {"one channel of minus infinity", {-inf, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 127.5f, 85.0f},
         {"all above 1000", {20.0f, 20.0f, 20.0f}, {13.0f, 14.0f, 15.0f}, 5100.0f, 1000.0f},
         {"just below 1000", {3.92f, 3.92f, 3.92f}, {5.0f, 5.0f, 5.0f}, 1275.0f,
          static_cast<float>(255.0 * 3.92f)},
@@ -146,6 +149,32 @@ TEST(MapImages, ExtremeLevelsCountFromTheirStarts)
             EXPECT_FLOAT_EQ(stats.minLevel, c.minLevel);
         }
     }
+}
+
+// A damaged map's NaN and infinite values count as 0 in every statistic: the information column never shows "nan"
+// or "inf", and the finite pixels keep their part.
+TEST(MapImages, NonFiniteValuesCountAsZeroInEveryStatistic)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto pixel = [](int x, int y, float odd) {
+        return (x + y) % 3 == 0 ? FloatPixel{odd, 0.5f, odd} : FloatPixel{0.8f, 0.4f, 0.2f};
+    };
+    const FreeImagePtr zeros = MakeFloatImage(12, 6, [&](int x, int y) { return pixel(x, y, 0.0f); });
+    const MapStatistics expected = ComputeMapStatistics(zeros.get());
+    for (const float odd : {nan, inf, -inf})
+    {
+        SCOPED_TRACE(odd);
+        const FreeImagePtr damaged = MakeFloatImage(12, 6, [&](int x, int y) { return pixel(x, y, odd); });
+        const MapStatistics stats = PicturesOf(damaged.get()).stats;
+        EXPECT_EQ(stats.meanRed, expected.meanRed);
+        EXPECT_EQ(stats.meanGreen, expected.meanGreen);
+        EXPECT_EQ(stats.meanBlue, expected.meanBlue);
+        EXPECT_EQ(stats.maxLevel, expected.maxLevel);
+        EXPECT_EQ(stats.minLevel, expected.minLevel);
+        EXPECT_EQ(stats.meanLevel, expected.meanLevel);
+    }
+    EXPECT_GT(expected.meanLevel, 0.0f);
 }
 
 TEST(MapImages, LargeImageMeansKeepTheirPrecision)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <wx/filefn.h>
+
 #include "document/LightList.h"
 #include "document/PlateList.h"
 #include "preview/PlateViewState.h"
@@ -240,3 +242,33 @@ TEST_F(ClearDocumentTest, WorksWithoutTheChildWindows)
     EXPECT_EQ(doc.m_background.gamma, 2.2f);
     EXPECT_TRUE(doc.m_setPath.empty());
 }
+
+namespace {
+
+// A file counts as changed on disk when its size or its modification time (to the nanosecond) moved.
+TEST(FileStamp, ChangedOnDiskBySizeOrTime)
+{
+    TempFolder folder;
+    const wxString path = folder.File("set.vxl");
+    EXPECT_FALSE(StampOfFile(path).exists);
+    EXPECT_FALSE(ChangedOnDisk(path, FileStamp{})) << "nothing there to overwrite";
+
+    WriteFileBytes(path, "[Header]\r\n");
+    EXPECT_TRUE(ChangedOnDisk(path, FileStamp{})) << "made since the stamp";
+    const FileStamp stamp = StampOfFile(path);
+    EXPECT_TRUE(stamp.exists);
+    EXPECT_EQ(stamp.size, 10);
+    EXPECT_FALSE(ChangedOnDisk(path, stamp));
+
+    FileStamp otherTime = stamp;
+    otherTime.modifiedNanoseconds += 1;
+    EXPECT_TRUE(ChangedOnDisk(path, otherTime));
+    FileStamp otherSize = stamp;
+    otherSize.size += 1;
+    EXPECT_TRUE(ChangedOnDisk(path, otherSize));
+
+    wxRemoveFile(path);
+    EXPECT_FALSE(ChangedOnDisk(path, stamp)) << "a file gone since is no change to overwrite";
+}
+
+}  // namespace

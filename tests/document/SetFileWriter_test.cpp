@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "document/LightList.h"
 #include "document/PlateList.h"
 #include "platform/SafeFile.h"
@@ -115,6 +117,34 @@ TEST(SetFileWriter, DatesAndTimesArePaddedAndWrittenWhenAnyPartIsSet)
     lines = SetFileLines(f.set, nullptr, nullptr, 1);
     EXPECT_EQ(lines.at(6), "Date = \"-0005:00:09\"");
     EXPECT_EQ(lines.at(7), "Time = \"123:00:07\"");
+}
+
+// No number in the file is NaN or infinite: such a value is written as 0, which every reader takes.
+TEST(SetFileWriter, NonFiniteNumbersAreWrittenAsZero)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    SetFixture f;
+    MakeClearedSet(f.set, f.lights, f.plates);
+    f.set.m_header.geoLat = nan;
+    f.set.m_header.geoLong = -inf;
+    f.set.m_header.north = inf;
+    f.set.m_environment.present = 1;
+    f.set.m_environment.file = "env.exr";
+    f.set.m_environment.multiply = static_cast<float>(nan);
+    f.set.m_environment.u = static_cast<float>(inf);
+    f.lights.AddLight("Sun", 255, 255, 255, nan, 0.25, -inf, "");
+    f.lights.AddLight("Key", 10, 20, 30, inf, nan, 0.5, "");
+    f.plates.AddPlate("a.jpg", "a_t.jpg", "a_p.jpg", nan, inf, -inf, nan, inf, "");
+    const std::string bytes = Bytes(f.set, &f.lights, &f.plates, 1);
+    for (const char* word : {"nan", "NaN", "inf", "Inf"})
+        EXPECT_EQ(bytes.find(word), std::string::npos) << word;
+    for (const char* line : {"GEOlat = 0.0000000000000000\r\n", "GEOlong = 0.0000000000000000\r\n",
+                             "North = 0.000000\r\n", "EVmulti = 0.000000\r\n", "EVu = 0.000000\r\n",
+                             "SUNmulti = 0.000000\r\n", "SUNu = 0.250000\r\n", "SUNv = 0.000000\r\n",
+                             "LIGHTmulti = 0.000000\r\n", "LIGHTu = 0.000000\r\n", "LIGHTv = 0.500000\r\n",
+                             "PLATEroll = 0.000000\r\n", "PLATEdistance  = 0.000000\r\n"})
+        EXPECT_NE(bytes.find(line), std::string::npos) << line;
 }
 
 TEST(SetFileWriter, AFailedWriteKeepsTheOldFileAndSaysSo)

@@ -196,3 +196,23 @@ TEST(PanelRules, NumberFieldsTakeOnlyTheCharactersOfANumber)
     for (wxChar c : wxString("aSxX /:;d*"))
         EXPECT_FALSE(IsNumberFieldCharacter(c)) << wxString(c);
 }
+
+TEST(PanelRules, TheTitleNamesTheSetAndMarksUnsavedEdits)
+{
+    const struct
+    {
+        const char* name;
+        const char* path;
+        bool unsaved;
+        const char* title;
+    } cases[] = {
+        {"", "", false, "Tessaro"},
+        {"", "", true, "Tessaro *"},
+        {"Alps", "/sets/alps/alps.vxl", false, "Tessaro - Alps"},
+        {"Alps", "", true, "Tessaro - Alps *"},
+        {"  ", "/sets/alps/alps.vxl", true, "Tessaro - alps.vxl *"},
+        {"two\r\nlines", "", false, "Tessaro - two  lines"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowTitle(ShownSetName(wxString::FromUTF8(c.name), c.path), c.unsaved), c.title) << c.name;
+}

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
+#include "document/SetDocument.h"
 #include "setdoc/MyFrameSave.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GuiTestSupport.h"
@@ -63,6 +64,7 @@ protected:
         frame->m_setFolder = FolderOf(path);
         frame->m_imageFolder = folder.File("images");
         frame->m_hasSetPath = 1;
+        frame->m_setFileStamp = StampOfFile(path);
     }
     std::string Named(const char* name)
     {
