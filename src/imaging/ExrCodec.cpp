@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -289,38 +291,44 @@ ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSin
 // ---------------------------------------------------------------------------------------------------------------
 // Writing
 
+bool FitsHalfFloats(FIBITMAP* image)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const int channels = type == FIT_FLOAT ? 1 : type == FIT_RGBF ? 3 : type == FIT_RGBAF ? 4 : 0;
+    const size_t count = static_cast<size_t>(FreeImage_GetWidth(image)) * static_cast<size_t>(channels);
+    return ParallelRowsReduce(
+        static_cast<int>(FreeImage_GetHeight(image)), true,
+        [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+            {
+                const auto* value = reinterpret_cast<const float*>(FreeImage_GetScanLine(image, y));
+                for (size_t i = 0; i < count; ++i)
+                    // Written so that NaN compares false and counts as fitting.
+                    if (std::fabs(value[i]) > kLargestHalf && std::isfinite(value[i]))
+                        return false;
+            }
+            return true;
+        },
+        [](bool a, bool b) { return a && b; });
+}
+
 namespace {
 
-// The file grows in memory; the library writes the header, the chunks and at last the chunk table at their
-// offsets.
-struct MemoryStream
+// The library writes the header, the chunks and at last the chunk table at their offsets; chunks are written one
+// at a time, but the library gives no promise about the thread it writes from.
+struct SinkStream
 {
-    std::vector<std::uint8_t>* bytes;
+    ByteSink* sink;
     std::mutex lock;
 };
 
-int64_t WriteToMemory(exr_const_context_t, void* userdata, const void* buffer, uint64_t size, uint64_t offset,
-                      exr_stream_error_func_ptr_t)
+int64_t WriteToSink(exr_const_context_t, void* userdata, const void* buffer, uint64_t size, uint64_t offset,
+                    exr_stream_error_func_ptr_t)
 {
-    auto* stream = static_cast<MemoryStream*>(userdata);
+    auto* stream = static_cast<SinkStream*>(userdata);
     std::lock_guard<std::mutex> hold(stream->lock);
-    std::vector<std::uint8_t>& bytes = *stream->bytes;
-    try
-    {
-        const auto* data = static_cast<const std::uint8_t*>(buffer);
-        if (offset == bytes.size())  // the usual case: the next chunk, appended
-        {
-            bytes.insert(bytes.end(), data, data + size);
-            return static_cast<int64_t>(size);
-        }
-        if (bytes.size() < offset + size)
-            bytes.resize(static_cast<size_t>(offset + size));
-    }
-    catch (const std::bad_alloc&)
-    {
+    if (!stream->sink->WriteAt(offset, buffer, static_cast<size_t>(size)))
         return -1;
-    }
-    std::memcpy(bytes.data() + offset, buffer, static_cast<size_t>(size));
     return static_cast<int64_t>(size);
 }
 
@@ -393,6 +401,15 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
                ProgressSink* progress)
 {
     bytes.clear();
+    MemorySink sink(bytes);
+    const bool ok = EncodeExr(image, options, sink, progress);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, ByteSink& sink, ProgressSink* progress)
+{
     if (!image)
         return false;
     PixelLayout layout;
@@ -423,20 +440,20 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
         options.compression >= EXR_COMPRESSION_LAST_TYPE)
         return false;
 
-    MemoryStream stream{&bytes, {}};
+    SinkStream stream{&sink, {}};
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
     init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
         LogLibraryMessage("OpenEXR", message);
     };
     init.user_data = &stream;
-    init.write_fn = WriteToMemory;
+    init.write_fn = WriteToSink;
     init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
     ExrContext file;
     int part = 0;
     const exr_compression_t compression = static_cast<exr_compression_t>(options.compression);
     exr_attr_box2i_t window{{options.originX, options.originY},
                             {options.originX + width - 1, options.originY + height - 1}};
-    bool ok = exr_start_write(&file.context, "memory", EXR_WRITE_FILE_DIRECTLY, &init) == EXR_ERR_SUCCESS &&
+    bool ok = exr_start_write(&file.context, "stream", EXR_WRITE_FILE_DIRECTLY, &init) == EXR_ERR_SUCCESS &&
               exr_add_part(file.context, "", options.tileSide > 0 ? EXR_STORAGE_TILED : EXR_STORAGE_SCANLINE,
                            &part) == EXR_ERR_SUCCESS &&
               exr_initialize_required_attr_simple(file.context, part, width, height, compression) == EXR_ERR_SUCCESS &&
@@ -471,13 +488,18 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
 
     // Chunks are compressed a batch at a time on all threads and written in order after each batch, so only a
     // batch of compressed chunks is held at once, each in a slot of one block of fresh pages that every batch
-    // reuses. A task takes a few neighbouring chunks through one pipeline.
-    constexpr int kChunksPerTask = 4;
-    const int batch = std::min(std::max(ParallelThreadCount() * 8, 64), std::max(grid.count, 1));
+    // reuses: an eighth of the image's size at most (but one chunk for each thread), so that a save needs
+    // little beside the image. A task takes a few neighbouring chunks through one pipeline.
     const size_t sampleBytes = options.halfFloats ? 2 : 4;
     const size_t chunkPixels = grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
                                           : static_cast<size_t>(grid.linesPerChunk) * static_cast<size_t>(width);
     const size_t room = chunkPixels * static_cast<size_t>(channelCount) * sampleBytes;
+    const size_t imageBytes = static_cast<size_t>(width) * static_cast<size_t>(height) *
+                              static_cast<size_t>(layout.bytesPerPixel);
+    const int threads = ParallelThreadCount();
+    const int affordable = static_cast<int>(std::min<size_t>(64, std::max<size_t>(1, imageBytes / 8 / std::max<size_t>(room, 1))));
+    const int batch = std::min(std::max(affordable, threads), std::max(grid.count, 1));
+    const int chunksPerTask = std::max(1, std::min(4, batch / (2 * threads)));
     const FreshBlock slots(room * static_cast<size_t>(batch));
     ok = ok && static_cast<bool>(slots);
     std::vector<size_t> kept(static_cast<size_t>(batch));
@@ -485,23 +507,21 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
     if (progress)
         progress->Begin();
     exr_context_t context = file.context;
-    // The file is laid down in one buffer that never has to move: room for every chunk stored uncompressed,
-    // its chunk header and table entry, beyond the header already written.
     if (ok)
     {
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-        ReserveOnHugePages(bytes, bytes.size() + pixels * static_cast<size_t>(channelCount) * sampleBytes +
-                                      static_cast<size_t>(grid.count) * 28 + 4096);
+        sink.Expect(pixels * static_cast<size_t>(channelCount) * sampleBytes + static_cast<size_t>(grid.count) * 28 +
+                    4096);
     }
     for (int first = 0; ok && first < grid.count; first += batch)
     {
         if (progress)
             progress->Progress(100.0 * first / grid.count);
         const int end = std::min(grid.count, first + batch);
-        ParallelForEach((end - first + kChunksPerTask - 1) / kChunksPerTask, [&](int task) {
+        ParallelForEach((end - first + chunksPerTask - 1) / chunksPerTask, [&](int task) {
             ChunkEncoder encoder(context, part);
-            const int taskEnd = std::min(end, first + (task + 1) * kChunksPerTask);
-            for (int index = first + task * kChunksPerTask; index < taskEnd && !failed; ++index)
+            const int taskEnd = std::min(end, first + (task + 1) * chunksPerTask);
+            for (int index = first + task * chunksPerTask; index < taskEnd && !failed; ++index)
             {
                 const auto slot = static_cast<size_t>(index - first);
                 exr_chunk_info_t chunk{};
@@ -532,7 +552,5 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
     // Finishing writes the chunk table.
     ok = ok && exr_finish(&file.context) == EXR_ERR_SUCCESS;
     file.context = nullptr;
-    if (!ok)
-        bytes.clear();
     return ok;
 }

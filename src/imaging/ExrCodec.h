@@ -11,6 +11,8 @@
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
+class ByteSink;
+
 enum class ExrReadResult
 {
     Decoded,     // the image is complete
@@ -37,3 +39,13 @@ struct ExrWriteOptions
 // `bytes` empty) when the image type has no EXR form or the library refuses.
 bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std::uint8_t>& bytes,
                ProgressSink* progress = nullptr);
+// The same bytes laid down in `sink` as they are produced, with little held beside the image; false when the
+// sink or the library fails (the sink then holds part of a file).
+bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, ByteSink& sink, ProgressSink* progress = nullptr);
+
+// The largest finite half float; anything larger would be stored as infinity.
+inline constexpr float kLargestHalf = 65504.0f;
+
+// True when every finite value of a grey, RGB or RGBA float bitmap lies within the half range, so half floats
+// store none of them as infinity (NaN and infinities stay what they are in either width).
+bool FitsHalfFloats(FIBITMAP* image);

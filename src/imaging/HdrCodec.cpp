@@ -9,6 +9,7 @@
 
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -127,6 +128,15 @@ void EncodeScanline(const FIRGBF* pixels, int width, std::vector<std::uint8_t>& 
 bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSink* progress)
 {
     bytes.clear();
+    MemorySink sink(bytes);
+    const bool ok = EncodeHdr(floatRgb, sink, progress);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress)
+{
     if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
         return false;
     const int width = static_cast<int>(FreeImage_GetWidth(floatRgb));
@@ -135,18 +145,19 @@ bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSin
     const int headerSize = std::snprintf(header, sizeof header,
                                          "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n-Y %d +X %d\n",
                                          height, width);
-    // The file is laid down in one buffer that never has to move, room enough for every scanline at its worst.
     const size_t worstRow = static_cast<size_t>(width) * 4 + static_cast<size_t>(width) * 4 / 128 + 8;
-    ReserveOnHugePages(bytes, static_cast<size_t>(headerSize) + worstRow * static_cast<size_t>(height));
-    bytes.assign(header, header + headerSize);
+    sink.Expect(static_cast<size_t>(headerSize) + worstRow * static_cast<size_t>(height));
+    if (!sink.Append(header, static_cast<size_t>(headerSize)))
+        return false;
     // Blocks of rows are coded a batch at a time on all threads, each into a buffer of its own that the same slot
     // of the next batch reuses, and appended in row order after each batch.
     const int blocks = (height + kRowsPerBlock - 1) / kRowsPerBlock;
     const int batch = std::max(ParallelThreadCount() * 8, 64);
     std::vector<std::vector<std::uint8_t>> coded(static_cast<size_t>(std::min(batch, blocks)));
+    bool ok = true;
     if (progress)
         progress->Begin();
-    for (int first = 0; first < blocks; first += batch)
+    for (int first = 0; ok && first < blocks; first += batch)
     {
         if (progress)
             progress->Progress(100.0 * first * kRowsPerBlock / height);
@@ -162,12 +173,12 @@ bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSin
                 EncodeScanline(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatRgb, height - 1 - row)),
                                width, planes, out);
         });
-        for (int slot = 0; slot < end - first; ++slot)
-            bytes.insert(bytes.end(), coded[static_cast<size_t>(slot)].begin(), coded[static_cast<size_t>(slot)].end());
+        for (int slot = 0; ok && slot < end - first; ++slot)
+            ok = sink.Append(coded[static_cast<size_t>(slot)].data(), coded[static_cast<size_t>(slot)].size());
     }
     if (progress)
         progress->End();
-    return true;
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

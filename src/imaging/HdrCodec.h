@@ -10,11 +10,15 @@
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
+class ByteSink;
+
 // Encodes a float RGB bitmap: the header the program has always written, then run-length scanlines from the top
 // row. Each pixel is stored with the classic shared-exponent rounding (channels truncated against the largest);
 // values RGBE cannot hold are stored as the nearest it can: NaN and negative as 0, above 2^127 as the largest.
 // The bytes are the same for any thread count.
 bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSink* progress = nullptr);
+// The same bytes laid down in `sink` a batch of rows at a time; false when the sink fails.
+bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress = nullptr);
 
 enum class HdrReadResult
 {

@@ -580,7 +580,7 @@ FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImageP
 
 // A portable float map as the program has always written it: the header, then the rows from the top, little
 // endian, straight from the bitmap.
-bool EncodePfm(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes)
+bool EncodePfm(FIBITMAP* floatRgb, ByteSink& sink)
 {
     if (FreeImage_GetImageType(floatRgb) != FIT_RGBF)
         return false;
@@ -589,14 +589,11 @@ bool EncodePfm(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes)
     char header[64];
     const int headerSize = std::snprintf(header, sizeof header, "PF\n%d %d\n-1.000000\n", width, height);
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(FIRGBF);
-    ReserveOnHugePages(bytes, static_cast<size_t>(headerSize) + rowBytes * static_cast<size_t>(height));
-    bytes.assign(header, header + headerSize);
-    for (int y = height - 1; y >= 0; --y)
-    {
-        const BYTE* row = FreeImage_GetScanLine(floatRgb, y);
-        bytes.insert(bytes.end(), row, row + rowBytes);
-    }
-    return true;
+    sink.Expect(static_cast<size_t>(headerSize) + rowBytes * static_cast<size_t>(height));
+    bool ok = sink.Append(header, static_cast<size_t>(headerSize));
+    for (int y = height - 1; ok && y >= 0; --y)
+        ok = sink.Append(FreeImage_GetScanLine(floatRgb, y), rowBytes);
+    return ok;
 }
 
 bool Fail(wxString* error, const wxString& message)
@@ -608,32 +605,44 @@ bool Fail(wxString* error, const wxString& message)
 
 }  // namespace
 
-bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
-                     ProgressSink* progress)
+bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, ByteSink& sink, ProgressSink* progress,
+                     FloatSamples samples)
 {
-    bytes.clear();
     if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
         return false;
     try
     {
         if (format == FIF_EXR)
-            return EncodeExr(floatRgb, ExrWriteOptions{}, bytes, progress);
+        {
+            ExrWriteOptions options;
+            options.halfFloats = samples == FloatSamples::Fitted && FitsHalfFloats(floatRgb);
+            return EncodeExr(floatRgb, options, sink, progress);
+        }
         if (format == FIF_HDR)
-            return EncodeHdr(floatRgb, bytes, progress);
+            return EncodeHdr(floatRgb, sink, progress);
         if (format == FIF_PFM)
-            return EncodePfm(floatRgb, bytes);
+            return EncodePfm(floatRgb, sink);
     }
     catch (const std::bad_alloc&)
     {
-        bytes.clear();
     }
     return false;
 }
 
-bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes, wxString* reason,
-                 ProgressSink* progress)
+bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
+                     ProgressSink* progress, FloatSamples samples)
 {
     bytes.clear();
+    MemorySink sink(bytes);
+    const bool ok = EncodeFloatFile(floatRgb, format, sink, progress, samples);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, ByteSink& sink, wxString* reason, ProgressSink* progress,
+                 FloatSamples samples)
+{
     const bool known = format == FIF_JPEG || format == FIF_PNG || format == FIF_TARGA || format == FIF_TIFF ||
                        IsFloatFormat(format);
     if (!image || !known)
@@ -644,20 +653,19 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uin
     if (!output)
         return Fail(reason, "the image could not be converted");
 
-    // The float formats have encoders of our own that work on all threads; the rest go to the library.
+    // The float formats have encoders of our own that work on all threads and hand their bytes on as they come;
+    // the rest go to the library, whose files are small enough to be held whole.
     bool encoded = false;
     try
     {
         if (IsFloatFormat(format))
-            encoded = EncodeFloatFile(output, format, bytes, progress);
+            encoded = EncodeFloatFile(output, format, sink, progress, samples);
         else if (FIMEMORY* memory = FreeImage_OpenMemory())
         {
             BYTE* data = nullptr;
             DWORD size = 0;
             encoded = FreeImage_SaveToMemory(format, output, memory, 0) &&
-                      FreeImage_AcquireMemory(memory, &data, &size) && size > 0;
-            if (encoded)
-                bytes.assign(data, data + size);
+                      FreeImage_AcquireMemory(memory, &data, &size) && size > 0 && sink.Append(data, size);
             FreeImage_CloseMemory(memory);
         }
     }
@@ -665,22 +673,34 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uin
     {
         encoded = false;
     }
-    if (!encoded || bytes.empty())
-    {
-        bytes.clear();
+    if (!encoded || sink.Size() == 0)
         return Fail(reason, "the image could not be encoded");
-    }
     return true;
 }
 
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error,
-               ProgressSink* progress)
+bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes, wxString* reason,
+                 ProgressSink* progress, FloatSamples samples)
 {
-    std::vector<std::uint8_t> bytes;
+    bytes.clear();
+    MemorySink sink(bytes);
+    const bool ok = EncodeImage(image, format, sink, reason, progress, samples);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error,
+               ProgressSink* progress, FloatSamples samples)
+{
+    StreamedFile file(path);
+    if (!file.Status())
+        return Fail(error, file.Status().message);
     wxString reason;
-    if (!EncodeImage(image, format, bytes, &reason, progress))
-        return Fail(error, wxString::Format("Could not write \"%s\": %s.", path, reason));
-    const WriteResult written = WriteFileSafely(path, bytes.data(), bytes.size());
+    // A failed write stops the encoder; its own message (the disk's reason) is the one to show.
+    if (!EncodeImage(image, format, file, &reason, progress, samples))
+        return Fail(error, file.Status() ? wxString::Format("Could not write \"%s\": %s.", path, reason)
+                                         : file.Status().message);
+    const WriteResult written = file.Commit();
     if (!written)
         return Fail(error, written.message);
     return true;

@@ -11,6 +11,8 @@
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
+class ByteSink;
+
 // The library's input/output callbacks over a C stream; filled once before any image is touched.
 extern FreeImageIO FreeImageIoProcs;
 unsigned DLL_CALLCONV FreeImageReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle);
@@ -68,20 +70,36 @@ const char* HdrFormatName(int index);
 // "description (extensions)".
 wxString FormatItemText(const char* formatName);
 
+// How EXR stores float pixels. Fitted: half floats when every finite value lies within the half range, 32-bit
+// floats when any lies beyond it, so no finite value is ever written as infinity. Full: always 32-bit floats, for
+// files whose pixels must come back bit for bit. HDR and PFM store the same either way.
+enum class FloatSamples
+{
+    Fitted,
+    Full,
+};
+
+// The bytes SaveImage writes for a float RGB image as HDR, EXR (PIZ, scanlines, samples as `samples` says) or
+// PFM; false for another format or type, or when memory runs out.
+bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
+                     ProgressSink* progress = nullptr, FloatSamples samples = FloatSamples::Fitted);
+bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, ByteSink& sink, ProgressSink* progress = nullptr,
+                     FloatSamples samples = FloatSamples::Fitted);
+
 // Writes the image at the deepest depth the format takes: jpeg 24 bits; png, TARGA and tiff 24 bits for
 // 24-bit input, else 32 bits with every alpha 255; hdr, EXR and pfm as float RGB. Float input to an 8-bit
-// format goes through the straight tone operator first. The file is encoded in memory and written through the
-// safe writer: on any failure the old file stays and the result is false (with a message in *error).
-// The bytes SaveImage writes for a float RGB image as HDR, EXR (half floats, PIZ, scanlines) or PFM; false for
-// another format or type, or when memory runs out.
-bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
-                     ProgressSink* progress = nullptr);
-
-// HDR, EXR (half floats, PIZ) and PFM are encoded on all threads and report to `progress`.
+// format goes through the straight tone operator first. The file is written through the safe writer as it is
+// encoded: on any failure the old file stays and the result is false (with one message in *error).
+// HDR, EXR (PIZ) and PFM are encoded on all threads and report to `progress`.
 bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
-               ProgressSink* progress = nullptr);
+               ProgressSink* progress = nullptr, FloatSamples samples = FloatSamples::Fitted);
 // The bytes SaveImage writes, prepared the same way, for a caller that writes several files at once. False with no
 // bytes when the image or format is not supported or the library cannot convert or encode it; *reason (when
 // given) then says which, as a phrase for a message.
 bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
-                 wxString* reason = nullptr, ProgressSink* progress = nullptr);
+                 wxString* reason = nullptr, ProgressSink* progress = nullptr,
+                 FloatSamples samples = FloatSamples::Fitted);
+// The same bytes laid down in `sink` as they are produced (a streamed file holds only a bounded buffer beside the
+// image); the sink's own failure also makes the result false.
+bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, ByteSink& sink, wxString* reason = nullptr,
+                 ProgressSink* progress = nullptr, FloatSamples samples = FloatSamples::Fitted);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
 
 namespace {
@@ -97,13 +98,12 @@ void BoxResampleTable::Apply(const float* source, float* destination) const
     }
 }
 
-BoxFold::BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
+BoxFold::BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool acrossFirst)
     : m_sourceWidth(sourceWidth),
       m_horizontal(destinationWidth, sourceWidth),
       m_vertical(destinationHeight, sourceHeight),
-      // The library filters first along the axis that costs fewer multiplications.
-      m_horizontalFirst(static_cast<long long>(destinationWidth) * sourceHeight <=
-                        static_cast<long long>(destinationHeight) * sourceWidth)
+      m_horizontalFirst(acrossFirst || static_cast<long long>(destinationWidth) * sourceHeight <=
+                                           static_cast<long long>(destinationHeight) * sourceWidth)
 {
 }
 
@@ -154,4 +154,25 @@ void BoxFold::Band::Finish(FIBITMAP* destination)
         if (!m_fold.m_horizontalFirst)
             m_fold.m_horizontal.Apply(m_tall.data(), out);
     }
+}
+
+FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
+{
+    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF || width < 1 || height < 1)
+        return nullptr;
+    const int sourceWidth = static_cast<int>(FreeImage_GetWidth(floatRgb));
+    const int sourceHeight = static_cast<int>(FreeImage_GetHeight(floatRgb));
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
+    if (!result)
+        return nullptr;
+    const BoxFold fold(sourceWidth, sourceHeight, width, height, true);
+    const size_t rowBytes = static_cast<size_t>(sourceWidth) * sizeof(FIRGBF);
+    ParallelRows(height, [&](int first, int end) {
+        fold.FoldRows(first, end, result.get(), [&](int low, int high, float* out) {
+            for (int r = low; r < high; ++r)
+                std::memcpy(out + static_cast<size_t>(r - low) * 3 * static_cast<size_t>(sourceWidth),
+                            FreeImage_GetScanLine(floatRgb, r), rowBytes);
+        });
+    });
+    return result;
 }

@@ -43,7 +43,9 @@ private:
 class BoxFold
 {
 public:
-    BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
+    // acrossFirst: filter along rows first whatever the shapes, as the library's own box rescale does; otherwise
+    // along whichever axis costs fewer multiplications first.
+    BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool acrossFirst = false);
 
     // One past the highest source row that destination row y reads.
     int SourceRowsEnd(int y) const { return m_vertical.End(y); }
@@ -98,3 +100,7 @@ private:
     BoxResampleTable m_horizontal, m_vertical;
     bool m_horizontalFirst;
 };
+
+// FreeImage_Rescale(source, width, height, FILTER_BOX) of a float RGB image, the same sums in the same order, so
+// the same floats, with destination rows made in parallel. Null for another image type or a size below 1.
+FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height);

@@ -4,13 +4,17 @@
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
+#include "imaging/ReprojectionResample.h"
 #include "imaging/ToneOperators.h"
 #include "makeset/ImportRules.h"
 
 namespace {
 
+// Float panoramas are scaled on all threads, to the same floats the library gives; other types by the library.
 FreeImagePtr RescaleBox(FIBITMAP* image, PixelSize size)
 {
+    if (image && FreeImage_GetImageType(image) == FIT_RGBF)
+        return RescaleBoxFloatRgb(image, size.width, size.height);
     return FreeImagePtr(FreeImage_Rescale(image, size.width, size.height, FILTER_BOX));
 }
 

@@ -11,6 +11,7 @@
 
 #include <wx/filename.h>
 
+#include "document/MapImages.h"
 #include "document/SetFileLines.h"
 #include "imaging/ImageFile.h"
 #include "platform/FolderListing.h"
@@ -202,14 +203,25 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
         if (!failure.empty())
             return;
         const wxString path = JoinPath(folder, fileName);
-        std::vector<std::uint8_t> bytes;
-        wxString reason;
-        if (!EncodeImage(image, PageFormat(page, formatIndex), bytes, &reason))
+        if (stage && !stage(path))
         {
-            failure = wxString::Format("Could not write \"%s\": %s.", path, reason);
+            failure = wxString::Format("Could not write \"%s\".", path);
             return;
         }
-        add(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        // Each picture goes to its temporary as it is encoded, never held whole beside the image.
+        StreamedFile file(path);
+        wxString reason;
+        if (!EncodeImage(image, PageFormat(page, formatIndex), file, &reason))
+        {
+            failure = file.Status() ? wxString::Format("Could not write \"%s\": %s.", path, reason)
+                                    : file.Status().message;
+            return;
+        }
+        if (!commit->Add(file))
+        {
+            failure = commit->Status().message;
+            return;
+        }
         result.lastImagePath = path;
     };
 
@@ -236,7 +248,7 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
     if (failure.empty())
     {
         // Stretched to exactly 600 x 300 whatever the background's shape, in the icon's format.
-        FreeImagePtr preview(FreeImage_Rescale(input.images[PAGE_BACKGROUND], 600, 300, FILTER_LANCZOS3));
+        FreeImagePtr preview = ScaledPicture(input.images[PAGE_BACKGROUND], 600, 300);
         if (!preview)
             failure = "The preview picture could not be made from the background.";
         else

@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
 
+#include "platform/FreshPages.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -43,26 +46,48 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Every byte at its offset, whatever the file position; errno says why when not.
+bool WriteAllAt(int fd, const char* data, size_t size, std::uint64_t offset)
+{
+    while (size > 0)
+    {
+        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        offset += static_cast<std::uint64_t>(written);
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 bool Exists(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// Writes the bytes to a fresh temporary in the target's folder, with the permissions the target has (or a new
-// file's usual ones), checked through the close. On failure the temporary is gone and the result says why.
-WriteResult WriteTemporary(const wxString& shownPath, const std::string& target, const char* data, size_t size,
-                           std::string& temporary)
+// Makes a fresh temporary in the target's folder, with the permissions the target has (or a new file's usual
+// ones); -1 and the reason when it cannot.
+int OpenTemporary(const wxString& shownPath, const std::string& target, std::string& temporary, bool existed,
+                  WriteResult& failure)
 {
-    const bool existed = Exists(target);
     std::string folder(FolderOf(wxString::FromUTF8(target)).utf8_str());
     if (folder.empty())
         folder = target.rfind('/', 0) == 0 ? "/" : ".";
     temporary = folder + "/.tessaro-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return Failure(shownPath, "creating a temporary file", errno, existed);
-
+    {
+        failure = Failure(shownPath, "creating a temporary file", errno, existed);
+        return -1;
+    }
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
@@ -78,15 +103,19 @@ WriteResult WriteTemporary(const wxString& shownPath, const std::string& target,
         }
         ::fchmod(fd, 0666 & ~mask);
     }
+    return fd;
+}
 
-    const char* what = nullptr;
-    int error = 0;
-    if (!WriteAll(fd, data, size))
-        what = "writing";
-    else if (::fsync(fd) != 0)
+// Flushes and closes a temporary whose writes went well so far (`what` null) or failed; on any failure the
+// temporary is gone and the result says why.
+WriteResult CloseTemporary(const wxString& shownPath, int fd, const std::string& temporary, const char* what,
+                           int error, bool existed)
+{
+    if (!what && ::fsync(fd) != 0)
+    {
         what = "flushing";
-    if (what)
         error = errno;
+    }
     if (::close(fd) != 0 && !what)
     {
         what = "closing";
@@ -99,6 +128,34 @@ WriteResult WriteTemporary(const wxString& shownPath, const std::string& target,
     }
     return WriteResult{true, {}};
 }
+
+// Writes the bytes to a fresh temporary in the target's folder, checked through the close. On failure the
+// temporary is gone and the result says why.
+WriteResult WriteTemporary(const wxString& shownPath, const std::string& target, const char* data, size_t size,
+                           std::string& temporary)
+{
+    const bool existed = Exists(target);
+    WriteResult failure;
+    const int fd = OpenTemporary(shownPath, target, temporary, existed, failure);
+    if (fd < 0)
+        return failure;
+    const bool written = WriteAll(fd, data, size);
+    return CloseTemporary(shownPath, fd, temporary, written ? nullptr : "writing", written ? 0 : errno, existed);
+}
+
+WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, const std::string& target)
+{
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Failure(shownPath, "replacing the file", error, Exists(target));
+    }
+    return WriteResult{true, {}};
+}
+
+// Enough to make each write call worth its cost, small beside any image.
+constexpr size_t kStreamBuffer = size_t{1} << 20;
 
 }  // namespace
 
@@ -143,13 +200,145 @@ WriteResult WriteFileSafely(const wxString& path, const void* data, size_t size)
     WriteResult written = WriteTemporary(path, target, static_cast<const char*>(data), size, temporary);
     if (!written)
         return written;
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    return RenameOver(path, temporary, target);
+}
+
+bool MemorySink::Append(const void* data, size_t size)
+{
+    try
     {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Failure(path, "replacing the file", error, Exists(target));
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
     }
-    return written;
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+bool MemorySink::WriteAt(std::uint64_t offset, const void* data, size_t size)
+{
+    if (offset == m_bytes.size())
+        return Append(data, size);
+    try
+    {
+        if (m_bytes.size() < offset + size)
+            m_bytes.resize(static_cast<size_t>(offset + size));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    std::memcpy(m_bytes.data() + offset, data, size);
+    return true;
+}
+
+void MemorySink::Expect(std::uint64_t bytes)
+{
+    try
+    {
+        ReserveOnHugePages(m_bytes, static_cast<size_t>(m_bytes.size() + bytes));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // only a hint: the bytes will still be appended one piece at a time
+    }
+}
+
+StreamedFile::StreamedFile(const wxString& path) : m_shownPath(path)
+{
+    if (path.empty())
+    {
+        m_status = Failure(path, "no file name", ENOENT, false);
+        return;
+    }
+    m_target = std::string(WriteTargetOf(path).utf8_str());
+    m_existed = Exists(m_target);
+    m_fd = OpenTemporary(path, m_target, m_temporary, m_existed, m_status);
+    if (m_fd >= 0)
+        m_buffer.reserve(kStreamBuffer);
+}
+
+StreamedFile::~StreamedFile()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+        ::unlink(m_temporary.c_str());
+    }
+}
+
+bool StreamedFile::Fail(const char* what, int error)
+{
+    if (m_status)
+        m_status = Failure(m_shownPath, what, error, m_existed);
+    return false;
+}
+
+bool StreamedFile::Flush()
+{
+    if (!m_status)
+        return false;
+    const bool written = WriteAllAt(m_fd, m_buffer.data(), m_buffer.size(), m_size - m_buffer.size());
+    m_buffer.clear();
+    return written || Fail("writing", errno);
+}
+
+bool StreamedFile::Append(const void* data, size_t size)
+{
+    if (!m_status)
+        return false;
+    const auto* bytes = static_cast<const char*>(data);
+    // Large pieces go straight to the file; small ones gather first.
+    if (m_buffer.size() + size > kStreamBuffer && !Flush())
+        return false;
+    if (size >= kStreamBuffer)
+    {
+        const std::uint64_t at = m_size;
+        m_size += size;
+        return WriteAllAt(m_fd, bytes, size, at) || Fail("writing", errno);
+    }
+    m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+    m_size += size;
+    return true;
+}
+
+bool StreamedFile::WriteAt(std::uint64_t offset, const void* data, size_t size)
+{
+    if (offset == m_size)
+        return Append(data, size);
+    if (!Flush())
+        return false;
+    if (!WriteAllAt(m_fd, static_cast<const char*>(data), size, offset))
+        return Fail("writing", errno);
+    m_size = std::max<std::uint64_t>(m_size, offset + size);
+    return true;
+}
+
+bool StreamedFile::Close()
+{
+    if (m_fd < 0)
+        return false;
+    const bool flushed = m_status && Flush();
+    const int fd = m_fd;
+    m_fd = -1;
+    if (!flushed)
+    {
+        ::close(fd);
+        ::unlink(m_temporary.c_str());
+        return false;
+    }
+    m_status = CloseTemporary(m_shownPath, fd, m_temporary, nullptr, 0, m_existed);
+    return m_status.ok;
+}
+
+WriteResult StreamedFile::Commit()
+{
+    if (!Close())
+        return m_status;
+    m_status = RenameOver(m_shownPath, m_temporary, m_target);
+    return m_status;
 }
 
 WriteResult WriteFileSafely(const wxString& path, std::string_view bytes)
@@ -243,6 +432,20 @@ bool FileCommit::Add(const wxString& path, std::string_view bytes)
         return false;
     }
     m_staged.push_back(std::move(staged));
+    return true;
+}
+
+bool FileCommit::Add(StreamedFile& file)
+{
+    if (!m_status)
+        return false;
+    if (!file.Close())
+    {
+        m_status = file.Status();
+        RemoveTemporaries();
+        return false;
+    }
+    m_staged.push_back(Staged{file.m_temporary, file.m_target, file.m_shownPath});
     return true;
 }
 

@@ -3,6 +3,7 @@
 // leaves the old file as it was and comes back with a message for the user.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,71 @@ bool ReadWholeFile(const wxString& path, std::string& bytes);
 // is returned as it is. A hard link is split by the rename, as with most editors.
 wxString WriteTargetOf(const wxString& path);
 
+// Where an encoder lays a file down as it produces it: appended in order, or written again at an offset already
+// passed (a table filled in last). A gap left by writing beyond the end reads as zeros.
+class ByteSink
+{
+public:
+    virtual ~ByteSink() = default;
+    virtual bool Append(const void* data, size_t size) = 0;
+    virtual bool WriteAt(std::uint64_t offset, const void* data, size_t size) = 0;
+    // The end of the bytes so far.
+    virtual std::uint64_t Size() const = 0;
+    // A hint that about this many bytes will follow.
+    virtual void Expect(std::uint64_t) {}
+};
+
+// The bytes kept in a vector; false only when memory runs out.
+class MemorySink : public ByteSink
+{
+public:
+    explicit MemorySink(std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+    bool Append(const void* data, size_t size) override;
+    bool WriteAt(std::uint64_t offset, const void* data, size_t size) override;
+    std::uint64_t Size() const override { return m_bytes.size(); }
+    void Expect(std::uint64_t bytes) override;
+
+private:
+    std::vector<std::uint8_t>& m_bytes;
+};
+
+// A file written through the safe writer as it is produced, so that it is never held whole in memory: the bytes
+// go to the temporary beside the target through a bounded buffer, and Commit flushes, closes and renames it over
+// the target. The first failure stops every later write; a file never committed leaves no temporary and the old
+// file as it was.
+class StreamedFile : public ByteSink
+{
+public:
+    explicit StreamedFile(const wxString& path);
+    ~StreamedFile() override;
+    StreamedFile(const StreamedFile&) = delete;
+    StreamedFile& operator=(const StreamedFile&) = delete;
+
+    bool Append(const void* data, size_t size) override;
+    bool WriteAt(std::uint64_t offset, const void* data, size_t size) override;
+    std::uint64_t Size() const override { return m_size; }
+    // The first failure so far (ok while nothing failed).
+    const WriteResult& Status() const { return m_status; }
+    // Flushes, closes and renames the temporary over the target; the result of the whole write.
+    WriteResult Commit();
+
+private:
+    friend class FileCommit;
+    bool Flush();
+    bool Fail(const char* what, int error);
+    // Flushes and closes the temporary, which then stays for the caller to rename.
+    bool Close();
+
+    wxString m_shownPath;
+    std::string m_target;
+    std::string m_temporary;
+    bool m_existed = false;
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    std::vector<char> m_buffer;
+    WriteResult m_status{true, {}};
+};
+
 // Several files written all or nothing: each added file goes to a checked temporary beside its target at once;
 // Commit renames them over their targets only when every one was written. A commit that fails, or one never
 // made, removes the temporaries, so the old files stay as they were.
@@ -48,6 +114,9 @@ public:
     // Writes the bytes to a temporary for `path`; after the first failure later files are not written.
     bool Add(const wxString& path, std::string_view bytes);
     bool AddText(const wxString& path, const std::vector<wxString>& lines) { return Add(path, CrlfTextBytes(lines)); }
+    // Takes over a streamed file whose bytes are all written: it is flushed and closed now and renamed with the
+    // others; a failed one fails the commit with its own message.
+    bool Add(StreamedFile& file);
     // The first failure so far (ok while nothing failed).
     const WriteResult& Status() const { return m_status; }
     // Renames every temporary over its target, in the order added; the result of the whole write.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -247,4 +248,68 @@ TEST(ExrCodec, ADataWindowAboveTheOriginLoadsWithoutTheLibrary)
     wxString failure;
     EXPECT_FALSE(LoadImageFile(folder.File("b44.exr"), &failure));
     EXPECT_TRUE(failure.Contains("b44.exr")) << failure;
+}
+
+namespace {
+
+// The sample type of the first channel of a written EXR file, as the OpenEXR library reads it.
+exr_pixel_type_t StoredSampleType(const wxString& path)
+{
+    exr_context_t context = nullptr;
+    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    exr_pixel_type_t type = EXR_PIXEL_LAST_TYPE;
+    const exr_attr_chlist_t* channels = nullptr;
+    if (exr_start_read(&context, path.utf8_str(), &init) == EXR_ERR_SUCCESS &&
+        exr_get_channels(context, 0, &channels) == EXR_ERR_SUCCESS && channels->num_channels > 0)
+        type = channels->entries[0].pixel_type;
+    exr_finish(&context);
+    return type;
+}
+
+struct WidthCase
+{
+    const char* name;
+    float bright;          // one channel of one pixel; the rest are ordinary values
+    FloatSamples samples;
+    exr_pixel_type_t stored;
+};
+
+}  // namespace
+
+// A sun brighter than the half range must not turn into infinity: such an image is stored in 32-bit floats and
+// comes back bit for bit, while an image that fits keeps the smaller half-float file.
+TEST(SaveImage, ExrNeverTurnsAFiniteValueIntoInfinity)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const WidthCase cases[] = {
+        {"fits", 65504.0f, FloatSamples::Fitted, EXR_PIXEL_HALF},
+        {"just beyond", 65505.0f, FloatSamples::Fitted, EXR_PIXEL_FLOAT},
+        {"sun", 1e5f, FloatSamples::Fitted, EXR_PIXEL_FLOAT},
+        {"near the float limit", 3e38f, FloatSamples::Fitted, EXR_PIXEL_FLOAT},
+        {"negative", -2e5f, FloatSamples::Fitted, EXR_PIXEL_FLOAT},
+        {"already infinite", inf, FloatSamples::Fitted, EXR_PIXEL_HALF},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), FloatSamples::Fitted, EXR_PIXEL_HALF},
+        {"full asked for", 0.1f, FloatSamples::Full, EXR_PIXEL_FLOAT},
+    };
+    TempFolder folder;
+    for (const WidthCase& c : cases)
+    {
+        FreeImagePtr image = MakeFloatImage(9, 5, [](int x, int y) {
+            return FloatPixel{0.1f * static_cast<float>(x), 0.3f, 0.7f * static_cast<float>(y)};
+        });
+        reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(image.get(), 2))[4].green = c.bright;
+        const wxString path = folder.File("out.exr");
+        wxString error;
+        ASSERT_TRUE(SaveImage(image.get(), path, FIF_EXR, &error, nullptr, c.samples)) << c.name << error;
+        EXPECT_EQ(StoredSampleType(path), c.stored) << c.name;
+        FreeImagePtr loaded = LoadImageFile(path);
+        ASSERT_TRUE(loaded) << c.name;
+        const float back = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(loaded.get(), 2))[4].green;
+        if (std::isnan(c.bright))
+            EXPECT_TRUE(std::isnan(back)) << c.name;
+        else
+            EXPECT_EQ(back, c.bright) << c.name;
+        if (c.stored == EXR_PIXEL_FLOAT)
+            EXPECT_TRUE(SameBitmap(loaded.get(), image.get())) << c.name << ": 32-bit samples are exact";
+    }
 }

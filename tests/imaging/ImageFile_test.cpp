@@ -181,8 +181,62 @@ TEST_P(SaveMatrix, AFailedWriteReturnsFalseAndKeepsTheOldFile)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(error.Contains("keep.")) << error;
     EXPECT_EQ(ReadFileBytes(path), "the old file");
+    EXPECT_EQ(FolderContents(folder.Path()).size(), 1u) << "no temporary is left behind";
+}
+
+namespace {
+
+// The process's resident peak since the last reset, in bytes; 0 where the system does not say.
+long long ResidentPeak()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+// Starts a new resident peak from the memory in use now; false where the system cannot.
+bool ResetResidentPeak()
+{
+    FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs)
+        return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
+}
+
+}  // namespace
+
+// A save of a large float image holds only a bounded buffer beside the image, never the whole encoded file.
+TEST(SaveImage, AFloatSaveHoldsLittleBesideTheImage)
+{
+    TempFolder folder;
+    const int width = 4096, height = 2048;
+    FreeImagePtr image = MakeFloatImage(width, height, [](int x, int y) {
+        return FloatPixel{std::sin(0.01f * static_cast<float>(x)), 0.001f * static_cast<float>(y),
+                          static_cast<float>((x * 31 + y * 17) % 97)};
+    });
+    const long long imageBytes = static_cast<long long>(width) * height * 12;
+    for (const FREE_IMAGE_FORMAT format : {FIF_EXR, FIF_HDR, FIF_PFM})
+    {
+        const wxString path = folder.File(wxString("big.") + FreeImage_GetFormatFromFIF(format));
+        if (!ResetResidentPeak())
+            GTEST_SKIP() << "this system keeps no resettable resident peak";
+        const long long before = ResidentPeak();
+        wxString error;
+        ASSERT_TRUE(SaveImage(image.get(), path, format, &error)) << error;
+        const long long grown = ResidentPeak() - before;
+        EXPECT_LT(grown, imageBytes / 4) << FreeImage_GetFormatFromFIF(format) << ": " << grown / 1048576 << " MiB";
+        EXPECT_TRUE(LoadImageFile(path)) << FreeImage_GetFormatFromFIF(format);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SaveMatrix, ::testing::ValuesIn(kFormats),

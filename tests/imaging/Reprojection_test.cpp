@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "imaging/Reprojection.h"
+#include "imaging/ReprojectionResample.h"
 #include "imaging/PanoramaTestSupport.h"
 
 namespace {
@@ -492,3 +495,57 @@ TEST(ReprojectPanorama, IdenticalForAnyThreadCount)
 }
 
 }  // namespace
+
+namespace {
+
+// The largest distance, in units in the last place, between the floats of two images of one size.
+int MaxUlps(FIBITMAP* a, FIBITMAP* b)
+{
+    int worst = 0;
+    const unsigned floats = FreeImage_GetWidth(a) * 3;
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+    {
+        const auto* fa = reinterpret_cast<const float*>(FreeImage_GetScanLine(a, static_cast<int>(y)));
+        const auto* fb = reinterpret_cast<const float*>(FreeImage_GetScanLine(b, static_cast<int>(y)));
+        for (unsigned i = 0; i < floats; ++i)
+        {
+            std::int32_t ia = 0, ib = 0;
+            std::memcpy(&ia, fa + i, 4);
+            std::memcpy(&ib, fb + i, 4);
+            worst = std::max(worst, static_cast<int>(std::abs(static_cast<long long>(ia) - ib)));
+        }
+    }
+    return worst;
+}
+
+}  // namespace
+
+// The parallel box rescale is the library's own, float for float (identical bits, not merely within an ulp),
+// shrinking and enlarging, by whole and by uneven factors, to wider and to taller shapes, on one thread and on many.
+TEST(RescaleBoxFloatRgb, IsTheLibrarysBoxRescale)
+{
+    struct Case
+    {
+        int sourceWidth, sourceHeight, width, height;
+    };
+    const Case cases[] = {{256, 128, 64, 32}, {300, 151, 97, 41}, {64, 32, 150, 77}, {40, 200, 13, 7}, {200, 40, 7, 13}, {50, 300, 40, 90}, {17, 9, 17, 9}};
+    for (const Case& c : cases)
+    {
+        FreeImagePtr source = NoiseImage(c.sourceWidth, c.sourceHeight, 3000.0f, 11);
+        FreeImagePtr library(FreeImage_Rescale(source.get(), c.width, c.height, FILTER_BOX));
+        for (const int threads : {1, 8})
+        {
+            ThreadCount count(threads);
+            FreeImagePtr ours = RescaleBoxFloatRgb(source.get(), c.width, c.height);
+            ASSERT_TRUE(ours);
+            ASSERT_EQ(FreeImage_GetWidth(ours.get()), FreeImage_GetWidth(library.get()));
+            ASSERT_EQ(FreeImage_GetHeight(ours.get()), FreeImage_GetHeight(library.get()));
+            EXPECT_EQ(MaxUlps(ours.get(), library.get()), 0)
+                << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height << " on "
+                << threads << " threads";
+        }
+    }
+    EXPECT_FALSE(RescaleBoxFloatRgb(nullptr, 4, 4));
+    FreeImagePtr bytes(FreeImage_Allocate(8, 8, 24));
+    EXPECT_FALSE(RescaleBoxFloatRgb(bytes.get(), 4, 4)) << "other types are left to the library";
+}

@@ -229,3 +229,74 @@ TEST(SafeFile, CopiesAFileThroughTheSafeWriter)
 }
 
 }  // namespace
+
+// A file written piece by piece: small and large appends, a gap filled in later, nothing visible before Commit.
+TEST(StreamedFile, LaysDownPiecesAndTablesWrittenLast)
+{
+    TempFolder folder;
+    const wxString path = folder.File("out.bin");
+    WriteFileBytes(path, "old");
+    const std::string large(3 << 20, 'x');  // beyond the stream's buffer
+    {
+        StreamedFile file(path);
+        ASSERT_TRUE(file.Append("head", 4));
+        ASSERT_TRUE(file.WriteAt(8, "body", 4));  // leaves a gap for a table
+        ASSERT_TRUE(file.Append(large.data(), large.size()));
+        ASSERT_TRUE(file.Append("tail", 4));
+        ASSERT_TRUE(file.WriteAt(4, "TBL!", 4));
+        EXPECT_EQ(file.Size(), 16u + large.size());
+        EXPECT_EQ(ReadFileBytes(path), "old") << "the target is untouched until the commit";
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == "headTBL!body" + large + "tail");
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+
+    {
+        StreamedFile abandoned(path);
+        ASSERT_TRUE(abandoned.Append("new", 3));
+    }
+    EXPECT_EQ(FilesIn(folder.Path()), 1u) << "an abandoned stream leaves no temporary";
+    EXPECT_EQ(ReadFileBytes(path).size(), 16u + large.size());
+}
+
+// A full disk met halfway through stops the stream with one message, and the old file stays.
+TEST(StreamedFile, AFullDiskKeepsTheOldFile)
+{
+    TempFolder folder;
+    const wxString path = folder.File("out.bin");
+    WriteFileBytes(path, "old");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string piece(1 << 18, 'y');
+    StreamedFile file(path);
+    bool ok = true;
+    for (int i = 0; i < 8 && ok; ++i)
+        ok = file.Append(piece.data(), piece.size());
+    const WriteResult result = file.Commit();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.message.Contains("out.bin")) << result.message;
+    EXPECT_TRUE(result.message.Contains("left unchanged")) << result.message;
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+}
+
+// A streamed file joins a commit of several files and is renamed only with them.
+TEST(FileCommit, TakesAStreamedFile)
+{
+    TempFolder folder;
+    StreamedFile picture(folder.File("a.bin"));
+    ASSERT_TRUE(picture.Append("pixels", 6));
+    FileCommit commit;
+    ASSERT_TRUE(commit.Add(picture));
+    ASSERT_TRUE(commit.Add(folder.File("b.txt"), "text"));
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("a.bin").utf8_str())));
+    ASSERT_TRUE(commit.Commit());
+    EXPECT_EQ(ReadFileBytes(folder.File("a.bin")), "pixels");
+    EXPECT_EQ(ReadFileBytes(folder.File("b.txt")), "text");
+}
