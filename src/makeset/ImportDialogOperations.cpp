@@ -17,6 +17,7 @@
 
 #include "controls/ApplyButton.h"
 #include "controls/MessageBox.h"
+#include "controls/WaitButton.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
@@ -569,18 +570,20 @@ ProcessOutcome ImportDialog::RunPluginProcess(const wxString& name, const std::v
     {
         const wxWindowDisabler onlyTheNotice(notice);
         const auto started = std::chrono::steady_clock::now();
-        m_progress.Begin();
+        // The bar runs across once a second while nobody knows how far the plug-in has come. It is driven here, not
+        // through the progress sink, whose own yields would disable the notice for a moment each time.
+        m_waitButton->Start();
         outcome = g_processRunner(argv, [&] {
-            // The bar runs across once a second while nobody knows how far the plug-in has come.
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            m_progress.Progress(std::fmod(seconds, 1.0) * 100.0);
+            m_waitButton->StepPercent(std::fmod(seconds, 1.0) * 100.0);
             if (wxTheApp)
                 wxTheApp->Yield(true);
             if (s_pluginWaiting)
                 s_pluginWaiting(notice);
             return !cancelled;
         });
-        m_progress.End();
+        m_waitButton->Finish();
+        m_waitButton->m_progress = 0.0;
     }
     notice->Hide();
     notice->Destroy();

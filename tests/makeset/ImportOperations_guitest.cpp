@@ -457,10 +457,11 @@ TEST_F(ImportOperations, ASetOfTheSameNameIsReplacedOnlyAfterYes)
 
     std::vector<wxString> questions;
     bool answer = false;
-    dialog->m_askReplace = [&](const wxString& question) {
+    const auto ask = [&](const wxString& question) {
         questions.push_back(question);
         return answer;
     };
+    dialog->m_askReplace = ask;
     dialog->m_setNameField->SetValue("my set");
     Click(dialog->m_makeSetButton);
     ASSERT_EQ(questions.size(), 1u);
@@ -481,10 +482,7 @@ TEST_F(ImportOperations, ASetOfTheSameNameIsReplacedOnlyAfterYes)
     EXPECT_TRUE(wxFileName::FileExists(collection + "/my set 2/my set 2.vxl"));
 
     Open();
-    dialog->m_askReplace = [&](const wxString& question) {
-        questions.push_back(question);
-        return true;
-    };
+    dialog->m_askReplace = ask;
     dialog->m_setNameField->SetValue("my set");
     Click(dialog->m_makeSetButton);
     EXPECT_EQ(questions.size(), 2u);

@@ -1,9 +1,12 @@
 // External plug-ins in the set creation dialog: small shell scripts written by the test and run for real.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <wx/bmpbuttn.h>
@@ -269,32 +272,46 @@ TEST_F(ImportPlugins, ARunShowsItWorksAndACancelEndsItAtOnce)
     }
 }
 
+// How often a folder is opened for listing while `work` runs, seen through the kernel's file events.
+int FolderListingsDuring(const wxString& folder, const std::function<void()>& work)
+{
+    const int watcher = ::inotify_init1(IN_NONBLOCK);
+    if (watcher < 0 || ::inotify_add_watch(watcher, folder.fn_str(), IN_OPEN) < 0)
+        return -1;
+    work();
+    int listings = 0;
+    alignas(inotify_event) char buffer[1 << 16];
+    ssize_t got = 0;
+    while ((got = ::read(watcher, buffer, sizeof buffer)) > 0)
+        for (char* at = buffer; at < buffer + got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if ((event->mask & IN_ISDIR) && event->len == 0)
+                ++listings;  // the folder itself, not a file in it
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watcher);
+    return listings;
+}
+
 TEST_F(ImportPlugins, AFolderOfTenThousandFilesIsListedOnce)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto timeOpen = [this] {
-        const auto start = Clock::now();
+    // 100 plug-ins among 10,000 files: listing the folder once per plug-in shown took minutes.
+    for (int i = 0; i < 10000; ++i)
+    {
+        if (i % 100 == 0)
+            Script(wxString::Format("file%05d.sh", i), "#!/bin/sh\n");
+        else
+            WriteFileBytes(plugins + wxString::Format("/file%05d.txt", i), "x");
+    }
+    const int listings = FolderListingsDuring(plugins, [this] {
         dialog = new ImportDialog(nullptr, wxID_ANY, files.path, "HDR to Vexa", wxDefaultPosition, wxSize(540, 600),
                                   wxDEFAULT_DIALOG_STYLE, "MAKE Vexa");
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        EXPECT_EQ(dialog->m_pluginCount, 100);
-        EXPECT_EQ(dialog->m_pluginNames[0], "file00000.sh");
-        EXPECT_EQ(dialog->m_pluginNames[99], "file09900.sh");
-        dialog->Destroy();
-        dialog = nullptr;
-        PumpFor(20);
-        return seconds;
-    };
-    // 100 plug-ins alone, then among 9,900 other files: listing the folder once per plug-in shown took minutes.
-    for (int i = 0; i < 10000; i += 100)
-        Script(wxString::Format("file%05d.sh", i), "#!/bin/sh\n");
-    timeOpen();  // what the first dialog of a process costs whatever the folder holds
-    const double plugInsOnly = std::min(timeOpen(), timeOpen());
-    for (int i = 0; i < 10000; ++i)
-        if (i % 100 != 0)
-            WriteFileBytes(plugins + wxString::Format("/file%05d.txt", i), "x");
-    const double manyFiles = std::min(timeOpen(), timeOpen());
-    EXPECT_LT(manyFiles - plugInsOnly, 0.5) << "with the files " << manyFiles << " s, without " << plugInsOnly << " s";
+    });
+    EXPECT_EQ(listings, 1);
+    EXPECT_EQ(dialog->m_pluginCount, 100);
+    EXPECT_EQ(dialog->m_pluginNames[0], "file00000.sh");
+    EXPECT_EQ(dialog->m_pluginNames[99], "file09900.sh");
 }
 
 }  // namespace
