@@ -139,12 +139,7 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnAccepts)
          Flag<MyDupliDialog>(&MyDupliDialog::m_result)},
         {"Import Plate",
          [this] {
-             auto* dialog = new MyPlateImportDialog(nullptr, wxID_ANY, "Import Plate", wxDefaultPosition,
-                                                    wxSize(520, 600), wxDEFAULT_DIALOG_STYLE, "Import Plate");
-             dialog->m_setFolder = collection;
-             dialog->m_platePath = photo;
-             dialog->ChoosePlateFile();
-             return dialog;
+             return platefixtures::OpenImportDialog(nullptr, photo, collection);
          },
          Flag<MyPlateImportDialog>(&MyPlateImportDialog::m_done)},
         {"Degree",

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/ImageFile.h"
+#include "plates/MyPlateImportDialog.h"
 #include "support/TestSupport.h"
 
 namespace platefixtures {
@@ -84,5 +85,16 @@ inline void WritePhoto(const wxString& path, int width, int height, int focal = 
 
 // The goexif package's sample photograph (tools/setup.sh installs it).
 inline const char* const kGoexifSample = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/sample1.jpg";
+
+// The "Import Plate" dialog as the plates page opens it, with the photo loaded; not shown yet.
+inline MyPlateImportDialog* OpenImportDialog(wxWindow* parent, const wxString& photo, const wxString& setFolder)
+{
+    auto* dialog = new MyPlateImportDialog(parent, wxID_ANY, "Import Plate", wxDefaultPosition, wxSize(520, 600),
+                                           wxDEFAULT_DIALOG_STYLE, "Import Plate");
+    dialog->m_setFolder = setFolder;
+    dialog->m_platePath = photo;
+    dialog->ChoosePlateFile();
+    return dialog;
+}
 
 }  // namespace platefixtures

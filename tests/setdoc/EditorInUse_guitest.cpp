@@ -27,7 +27,7 @@
 #include "geo/MyDegreeDiag.h"
 #include "geo/MyWorldDialog.h"
 #include "lights/MyAddMultibleLightsDialog.h"
-#include "plates/MyPlateImportDialog.h"
+#include "plates/PlateFixtures.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyHistoFrame.h"
@@ -41,6 +41,7 @@
 #include "preview/GLCanvasPlate.h"
 #include "plates/PlateListRules.h"
 #include "setdoc/MainWindowTestSupport.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 #include "skin/MainWindowIds.h"
 #include "support/TestSupport.h"
@@ -81,22 +82,6 @@ std::string LineOf(const wxString& path, const std::string& key)
         if (line.rfind(key, 0) == 0)
             return line;
     return std::string();
-}
-
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
-double Luminance(const wxColour& colour)
-{
-    auto channel = [](unsigned char value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.Red()) + 0.7152 * channel(colour.Green()) + 0.0722 * channel(colour.Blue());
-}
-
-double Contrast(const wxColour& a, const wxColour& b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // What a text field needs beside its text: the fields are drawn without border or padding, so the text's extent
@@ -326,7 +311,7 @@ TEST_F(EditorInUse, EveryPresetRecoloursTheWindowAndKeepsTheMenusReadable)
         wxMenuBar* bar = frame->GetMenuBar();
         EXPECT_EQ(bar->GetForegroundColour(), c.Cinputfg);
         EXPECT_EQ(bar->GetBackgroundColour(), c.Cinputbg);
-        EXPECT_GE(Contrast(c.Cinputfg, c.Cinputbg), 4.5);
+        EXPECT_GE(ContrastRatio(c.Cinputfg, c.Cinputbg), 4.5);
         // What the screen shows of the menu bar: its darkest and lightest pixels around the "File" title.
         const wxPoint origin = bar->GetScreenPosition();
         wxScreenDC screen;
@@ -354,9 +339,9 @@ TEST_F(EditorInUse, EveryPresetRecoloursTheWindowAndKeepsTheMenusReadable)
         {
             wxColour colour;
             colour.SetRGB(static_cast<wxUint32>(rgb));
-            if (count >= 5 && Contrast(colour, background) > best)
+            if (count >= 5 && ContrastRatio(colour, background) > best)
             {
-                best = Contrast(colour, background);
+                best = ContrastRatio(colour, background);
                 ink = colour;
             }
         }
@@ -372,7 +357,7 @@ TEST_F(EditorInUse, EveryPresetRecoloursTheWindowAndKeepsTheMenusReadable)
         EXPECT_EQ(frame->m_plateCanvas->GetBackgroundColour(), c.Cbg);
         EXPECT_EQ(frame->m_plateCanvas->m_fileText->GetBackgroundColour(), c.Cinputbg);
         EXPECT_EQ(frame->m_plateCanvas->m_fileText->GetForegroundColour(), c.Cinputfg);
-        EXPECT_GE(Contrast(c.CE1fg, c.Cinputbg), 3.0) << "histogram bars on their panel";
+        EXPECT_GE(ContrastRatio(c.CE1fg, c.Cinputbg), 3.0) << "histogram bars on their panel";
     }
 }
 
@@ -549,12 +534,7 @@ TEST_F(EditorInUse, EveryTextOfTheOtherDialogsFits)
          }},
         {"import plate",
          [this, photo] {
-             auto* dialog = new MyPlateImportDialog(frame, wxID_ANY, "Import Plate", wxDefaultPosition,
-                                                    wxSize(520, 600), wxDEFAULT_DIALOG_STYLE, "Import Plate");
-             dialog->m_setFolder = folder;
-             dialog->m_platePath = photo;
-             dialog->ChoosePlateFile();
-             return dialog;
+             return platefixtures::OpenImportDialog(frame, photo, folder);
          }},
         {"add lights",
          [this] {

@@ -350,14 +350,18 @@ public:
     AddLightsAnswer(const char* text, Leave leave) : m_text(text), m_leave(leave) { Register(); }
     ~AddLightsAnswer() override { Unregister(); }
     int shown = 0;
+    int told = 0;  // message boxes over the dialog
 
 protected:
     int Enter(wxDialog* dialog) override
     {
-        ++shown;
         auto* lights = dynamic_cast<MyAddMultibleLightsDialog*>(dialog);
         if (!lights)
-            return wxID_CANCEL;
+        {
+            ++told;
+            return wxID_OK;
+        }
+        ++shown;
         EXPECT_EQ(lights->GetTitle(), "Add Multible Lights");
         EXPECT_EQ(lights->m_result, 0);
         if (m_text)
@@ -389,7 +393,7 @@ TEST_F(LightTools, AddMultibleLightsAppendsTheAmountRoundedUp)
     const Case cases[] = {
         {"2.5", AddLightsAnswer::Ok, 3},       {nullptr, AddLightsAnswer::Ok, 16},
         {"5", AddLightsAnswer::Cancel, 0},     {"5", AddLightsAnswer::CloseBox, 0},
-        {"1e9", AddLightsAnswer::Ok, 1000},    {"abc", AddLightsAnswer::Ok, 16},
+        {"1e9", AddLightsAnswer::Ok, 0},       {"abc", AddLightsAnswer::Ok, 16},
         {"0", AddLightsAnswer::Ok, 0},         {"7 lights", AddLightsAnswer::Ok, 7},
     };
     ShowMapPage(MAP_ENVIRONMENT, ColumnMap());
@@ -403,6 +407,8 @@ TEST_F(LightTools, AddMultibleLightsAppendsTheAmountRoundedUp)
         frame->GetEventHandler()->ProcessEvent(menu);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(answer.shown, 1);
+        // More than one command adds is told, not cut: the dialog waits with the limit in its field.
+        EXPECT_EQ(answer.told, c.text && std::string(c.text) == "1e9" ? 1 : 0);
         ASSERT_EQ(lights->m_lightCount, c.added);
         if (c.added == 0)
             continue;
