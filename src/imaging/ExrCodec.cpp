@@ -488,7 +488,7 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, ByteSink& sink, 
 
     // Chunks are compressed a batch at a time on all threads and written in order after each batch, so only a
     // batch of compressed chunks is held at once, each in a slot of one block of fresh pages that every batch
-    // reuses: an eighth of the image's size at most (but one chunk for each thread), so that a save needs
+    // reuses: a sixteenth of the image's size at most (but one chunk for each thread), so that a save needs
     // little beside the image. A task takes a few neighbouring chunks through one pipeline.
     const size_t sampleBytes = options.halfFloats ? 2 : 4;
     const size_t chunkPixels = grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
@@ -497,7 +497,8 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, ByteSink& sink, 
     const size_t imageBytes = static_cast<size_t>(width) * static_cast<size_t>(height) *
                               static_cast<size_t>(layout.bytesPerPixel);
     const int threads = ParallelThreadCount();
-    const int affordable = static_cast<int>(std::min<size_t>(64, std::max<size_t>(1, imageBytes / 8 / std::max<size_t>(room, 1))));
+    const int affordable =
+        static_cast<int>(std::min<size_t>(64, std::max<size_t>(1, imageBytes / 16 / std::max<size_t>(room, 1))));
     const int batch = std::min(std::max(affordable, threads), std::max(grid.count, 1));
     const int chunksPerTask = std::max(1, std::min(4, batch / (2 * threads)));
     const FreshBlock slots(room * static_cast<size_t>(batch));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "imaging/ImageFile.h"
+#include "imaging/PanoramaTestSupport.h"
 #include "platform/ParallelRows.h"
 #include "support/TestSupport.h"
 
@@ -225,6 +226,11 @@ TEST(SaveImage, AFloatSaveHoldsLittleBesideTheImage)
                           static_cast<float>((x * 31 + y * 17) % 97)};
     });
     const long long imageBytes = static_cast<long long>(width) * height * 12;
+    // Each worker thread holds the compression library's buffers for one chunk (a few MiB at this width), a cost
+    // that does not grow with the image; two threads keep it small beside this test's 96 MiB image, as eight are
+    // beside a full-size panorama. The threads and their allocators are made once for the process, not per save.
+    const ThreadCount twoThreads(2);
+    ASSERT_TRUE(SaveImage(GradientImage(64, 32).get(), folder.File("warm.exr"), FIF_EXR));
     for (const FREE_IMAGE_FORMAT format : {FIF_EXR, FIF_HDR, FIF_PFM})
     {
         const wxString path = folder.File(wxString("big.") + FreeImage_GetFormatFromFIF(format));
