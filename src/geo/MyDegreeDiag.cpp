@@ -6,10 +6,10 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
-#include <wx/utils.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
+#include <wx/utils.h>
 
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
