@@ -355,9 +355,6 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
                               wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
     const AreaLightWrite written =
         WriteAreaLights(rows, crops, AreaLightFileNames(*chosen), [&progress](int done, int all) {
-            // Every light would spend more time on the dialog than on its crop.
-            if (done % 16 != 0 && done != all)
-                return !progress.WasCancelled();
             return progress.Update(done, wxString::Format("Light %d of %d", done, all));
         });
     if (written.cancelled)
