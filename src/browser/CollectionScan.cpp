@@ -8,6 +8,7 @@
 #include "document/SetFileLines.h"
 #include "document/SetFileParsers.h"
 #include "platform/FolderListing.h"
+#include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "platform/TextCase.h"
@@ -32,19 +33,24 @@ std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFold
     std::vector<CollectionSetFile> sets;
     if (collectionFolder.empty())
         return sets;
-    for (const wxString& sub : ListFolder(collectionFolder, FolderEntryKind::Folders))
-    {
-        const wxString folder = JoinPath(collectionFolder, sub);
+    const std::vector<wxString> subs = ListFolder(collectionFolder, FolderEntryKind::Folders);
+    // Each sub-folder is listed on its own, side by side; the sets are then taken in the sub-folders' order.
+    std::vector<std::vector<CollectionSetFile>> found(subs.size());
+    ParallelForEach(static_cast<int>(subs.size()), [&](int n) {
+        const wxString folder = JoinPath(collectionFolder, subs[static_cast<size_t>(n)]);
         const std::vector<wxString> files = ListFolder(folder, FolderEntryKind::Files);
         // A folder may hold one set of each kind; of several files of one kind the first name counts.
         for (const char* extension : {"vxl", "vxk"})
             for (const wxString& file : files)
                 if (HasExtension(file, extension))
                 {
-                    sets.push_back({folder, JoinPath(folder, file)});
+                    found[static_cast<size_t>(n)].push_back({folder, JoinPath(folder, file)});
                     break;
                 }
-    }
+    });
+    for (std::vector<CollectionSetFile>& inFolder : found)
+        for (CollectionSetFile& set : inFolder)
+            sets.push_back(std::move(set));
     return sets;
 }
 
@@ -147,12 +153,17 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     const auto imagePath = [](const wxString& folder, bool present, const wxString& value) {
         return present ? JoinPath(folder, value) : wxString();
     };
-    // Read one after the other: the text-file reader's encoding fallback is not meant for several threads.
+    // Every file is read and decoded on its own (the decoders hold no state), so the files are read side by side;
+    // each result lands in its own slot, whatever the thread count.
+    std::vector<CollectionSetFields> read(size);
+    ParallelForEach(n, [&](int i) {
+        read[static_cast<size_t>(i)] = ReadCollectionSetFields(sets[static_cast<size_t>(i)].setFile);
+    });
     for (int i = 0; i < n; ++i)
     {
         const size_t k = static_cast<size_t>(model.EntryOf(i));
         const wxString& folder = sets[static_cast<size_t>(i)].folder;
-        const CollectionSetFields f = ReadCollectionSetFields(sets[static_cast<size_t>(i)].setFile);
+        const CollectionSetFields& f = read[static_cast<size_t>(i)];
         model.entryIconFile[k] = imagePath(folder, f.hasIcon, f.iconFile);
         model.entryBgFile[k] = imagePath(folder, f.hasBg, f.bgFile);
         model.entryPreviewFile[k] = imagePath(folder, f.hasPreview, f.previewFile);
@@ -172,8 +183,6 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
             model.entryName[k] = wxFileName(folder).GetFullName();
             model.entryComment[k] = BoundedShownText(f.refusal);
         }
-        model.entryNameKey[k] = LowerCaseText(model.entryName[k]);
-        model.entryCommentKey[k] = LowerCaseText(model.entryComment[k]);
         model.entryLocation[k] = f.location;
         model.entryGeoLat[k] = f.geoLat;
         model.entryGeoLong[k] = f.geoLong;
@@ -181,6 +190,11 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
         model.entryEvMap[k] = f.evMap;
         model.entryRefMap[k] = f.refMap;
     }
+    ParallelForEach(n, [&](int k) {
+        const size_t slot = static_cast<size_t>(k);
+        model.entryNameKey[slot] = LowerCaseText(model.entryName[slot]);
+        model.entryCommentKey[slot] = LowerCaseText(model.entryComment[slot]);
+    });
 }
 
 namespace {

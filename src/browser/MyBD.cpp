@@ -400,10 +400,7 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
         // A link is all that goes; the user is told what stays.
         const wxString linkTarget = SetFolderLinkTarget(folder);
         if (!linkTarget.empty())
-        {
-            question.m_linkText->SetLabelText("is a link to " + linkTarget + ": only the link is removed.");
-            FitToText(question.m_linkText);
-        }
+            question.ShowLinkTarget(linkTarget);
         question.m_result = 0;
         question.ShowModal();
         if (question.m_result == 1)

@@ -1,6 +1,7 @@
 #include "browser/SetFolderDialogs.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -82,14 +83,24 @@ MyDelDiag::MyDelDiag(wxWindow* parent, wxWindowID id, const wxString& title, con
     AddText("Remove Vexa", wxPoint(10, 10), 14);
     AddText("Remove:", wxPoint(60, 50), 8);
     m_pathText = AddText(wxString(), wxPoint(60, 70), 8);
-    m_linkText = AddText(wxString(), wxPoint(60, 84), 8);
     AddText("Are you sure ?", wxPoint(60, 100), 8);
+    m_linkText = AddText(wxString(), wxPoint(60, 122), 8);
     AddOkAndCancel();
     const wxBitmap& bin = g_skinBitmaps.binbigger;
     auto* picture = new wxBitmapButton(this, wxID_ANY, bin, wxPoint(10, 50),
                                        bin.IsOk() ? bin.GetSize() : wxSize(0, 0), wxBORDER_NONE,
                                        wxDefaultValidator, "button");
     picture->SetBackgroundColour(g_skinColours.Cbg);
+}
+
+void MyDelDiag::ShowLinkTarget(const wxString& target)
+{
+    const int width = GetClientSize().x - m_linkText->GetPosition().x - 10;
+    wxMemoryDC measure;  // measures in the text's font without a shown window
+    measure.SetFont(m_linkText->GetFont());
+    m_linkText->SetLabelText("This is a link to\n" + wxControl::Ellipsize(target, measure, wxELLIPSIZE_MIDDLE, width) +
+                             "\nOnly the link is removed.");
+    FitToText(m_linkText);
 }
 
 std::optional<wxString> ChooseDestinationWithDialog(wxWindow* parent, const wxString& startFolder)

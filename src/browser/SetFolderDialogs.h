@@ -47,6 +47,10 @@ public:
               const wxSize& size = wxSize(320, 220), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
               const wxString& name = "ConfigDialog");
 
+    // Says that the folder is a link to `target` and that only the link goes; the path is shortened in the
+    // middle to the dialog's width.
+    void ShowLinkTarget(const wxString& target);
+
     wxStaticText* m_pathText = nullptr;  // the folder to remove, set by the command
     wxStaticText* m_linkText = nullptr;  // where that folder leads when it is a link; empty otherwise
 };

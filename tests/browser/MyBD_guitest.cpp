@@ -675,6 +675,7 @@ TEST_F(BrowseLoop, DeleteThroughALinkRemovesTheLinkAndKeepsWhereItLeads)
     EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
     EXPECT_EQ(script.removeQuestions, 1);
     EXPECT_NE(script.removeLinkText.find(farFolder), wxString::npos) << script.removeLinkText;
+    EXPECT_NE(script.removeLinkText.find("Only the link is removed"), wxString::npos) << script.removeLinkText;
     EXPECT_FALSE(wxFileName::Exists(link, wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_EQ(ReadFileBytes(JoinPath(farFolder, "far.vxl")), before);
     EXPECT_TRUE(wxFileExists(JoinPath(farFolder, "icon.png")));

@@ -133,6 +133,12 @@ TEST_F(SetFolderDialogs, TheRemoveQuestionHasALineForWhereALinkLeads)
     ASSERT_NE(dialog->m_linkText, nullptr);
     EXPECT_EQ(dialog->m_linkText->GetLabelText(), "");
     EXPECT_GT(dialog->m_linkText->GetPosition().y, dialog->m_pathText->GetPosition().y);
+    // A long target is shortened so that the lines stay inside the dialog, above its buttons.
+    dialog->ShowLinkTarget("/media/archive/" + wxString('x', 300) + "/far set");
+    const wxRect text = dialog->m_linkText->GetRect();
+    EXPECT_LE(text.GetRight(), dialog->GetClientSize().x);
+    EXPECT_LE(text.GetBottom(), dialog->FindWindow(ID_DIALOG_OK)->GetPosition().y);
+    EXPECT_TRUE(dialog->m_linkText->GetLabelText().EndsWith("Only the link is removed."));
     dialog->Destroy();
 }
 
