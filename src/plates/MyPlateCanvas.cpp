@@ -280,6 +280,7 @@ void MyPlateCanvas::HideAllControls()
 {
     HideAll(TextFields());
     HideAll(FileButtons());
+    HideAll({m_applyToMapsBox, m_applyToPlateBox});
     for (MySlider* slider : Sliders())
         slider->Hide();
     m_selectedPlate = -1;

@@ -190,6 +190,10 @@ struct FieldRow
 };
 
 constexpr int kDateField = kNumeric | kCentred;
+constexpr int kGeoFieldWidth = 115;
+// The location's sliders start after their wider fields and end where the others do, before the globe buttons.
+constexpr int kGeoSliderX = 180 + kGeoFieldWidth + 2;
+constexpr int kGeoSliderWidth = 380 - kGeoSliderX;
 
 const FieldRow kFields[] = {
     {ID_NAME_TEXT, "", 250, 10, 300, 19, kTitleFont, true, &MyFrame::m_nameText},
@@ -200,10 +204,13 @@ const FieldRow kFields[] = {
     {ID_LOCATION_TEXT, "", 180, 418, 200, 15, kPlain, true, &MyFrame::m_locationText},
     {ID_SHIFT_U_TEXT, "", 180, 384, 60, 15, kNumberFont, true, &MyFrame::m_shiftUText},
     {ID_SHIFT_V_TEXT, "", 180, 401, 60, 15, kNumberFont, true, &MyFrame::m_shiftVText},
-    {ID_LAT_TEXT, "", 180, 435, 60, 15, kNumberFont, true, &MyFrame::m_latText},
-    {ID_LON_TEXT, "", 180, 452, 60, 15, kNumberFont, true, &MyFrame::m_lonText},
+    // The location's fields are wider than the map pages': a latitude read from a file ("46.79999828338623") or
+    // a ground height with its decimals ("1034.000000") shows whole.
+    {ID_LAT_TEXT, "", 180, 435, kGeoFieldWidth, 15, kNumberFont, true, &MyFrame::m_latText},
+    {ID_LON_TEXT, "", 180, 452, kGeoFieldWidth, 15, kNumberFont, true, &MyFrame::m_lonText},
     {ID_NORTH_TEXT, "", 180, 452, 60, 15, kNumeric | kNumberFont, true, &MyFrame::m_northText},
-    {ID_GEO_HEIGHT_TEXT, "", 180, 469, 60, 15, kNumeric | kNumberFont, true, &MyFrame::m_geoHeightText},
+    {ID_GEO_HEIGHT_TEXT, "", 180, 469, kGeoFieldWidth, 15, kNumeric | kNumberFont, true,
+     &MyFrame::m_geoHeightText},
     {ID_YEAR_TEXT, "0000", 180, 486, 30, 15, kDateField, true, &MyFrame::m_yearText},
     {ID_MONTH_TEXT, "00", 212, 486, 15, 15, kDateField, true, &MyFrame::m_monthText},
     {ID_DAY_TEXT, "00", 229, 486, 15, 15, kDateField | kTwoCharacters, true, &MyFrame::m_dayText},
@@ -235,6 +242,7 @@ struct SliderRow
     double minimum, range;
     int style;  // 0 bar, 1 marker
     MySlider* MyFrame::*member;
+    int width = 0;  // 0: SliderSize's
 };
 
 const SliderRow kSliders[] = {
@@ -242,10 +250,11 @@ const SliderRow kSliders[] = {
     {ID_SLIDER_V, 242, 401, &MyFrame::m_shiftVText, -1.0, 2.0, 1, &MyFrame::m_sliderV},
     {ID_SLIDER_MULTI, 242, 452, &MyFrame::m_multiplyText, 0.0, 4.0, 0, &MyFrame::m_sliderMulti},
     {ID_SLIDER_GAMMA, 242, 469, &MyFrame::m_gammaText, 0.0, 4.0, 0, &MyFrame::m_sliderGamma},
-    {ID_SLIDER_LAT, 242, 435, &MyFrame::m_latText, -90.0, 180.0, 1, &MyFrame::m_sliderLat},
-    {ID_SLIDER_LON, 242, 452, &MyFrame::m_lonText, -180.0, 360.0, 1, &MyFrame::m_sliderLon},
+    {ID_SLIDER_LAT, kGeoSliderX, 435, &MyFrame::m_latText, -90.0, 180.0, 1, &MyFrame::m_sliderLat, kGeoSliderWidth},
+    {ID_SLIDER_LON, kGeoSliderX, 452, &MyFrame::m_lonText, -180.0, 360.0, 1, &MyFrame::m_sliderLon, kGeoSliderWidth},
     {ID_SLIDER_NORTH, 242, 452, &MyFrame::m_northText, -180.0, 360.0, 1, &MyFrame::m_sliderNorth},
-    {ID_SLIDER_HEIGHT, 242, 469, &MyFrame::m_geoHeightText, 0.0, 100.0, 1, &MyFrame::m_sliderHeight},
+    {ID_SLIDER_HEIGHT, kGeoSliderX, 469, &MyFrame::m_geoHeightText, 0.0, 100.0, 1, &MyFrame::m_sliderHeight,
+     kGeoSliderWidth},
 };
 
 // A skinned push button or switch: exactly one of the two members is set.
@@ -461,7 +470,8 @@ void MyFrame::CreateSliders()
 {
     for (const SliderRow& row : kSliders)
     {
-        auto* slider = new MySlider(this, row.id, wxNullBitmap, wxPoint(row.x, row.y), SliderSize, wxBORDER_NONE,
+        const wxSize size(row.width > 0 ? row.width : SliderSize.x, SliderSize.y);
+        auto* slider = new MySlider(this, row.id, wxNullBitmap, wxPoint(row.x, row.y), size, wxBORDER_NONE,
                                     wxDefaultValidator, "button");
         slider->SetBackgroundColour(g_skinColours.Cinputbg);
         slider->m_linkedText = this->*row.linkedField;

@@ -89,15 +89,21 @@ void MyFrame::OnLoadPreviewImage(wxCommandEvent& /*event*/)
     if (path.empty())
         return;
     const BusyWork busy;
-    m_header.previewFile = NameOf(path);
     m_loadedWidth = 0;
     m_loadedHeight = 0;
-    const int loaded = LoadMapImage(path, MAP_ICON) ? 1 : 0;
-    if (loaded == 1)
-        m_previewDisplay = wxBitmap(m_previewImage);
+    // As for a map: a picture that does not load leaves the set's preview as it was, and the user is told why.
+    if (!LoadMapImage(path, MAP_ICON))
+    {
+        m_previewImage.Destroy();
+        RefreshPanel();
+        TellUser(ImagesNotLoadedMessage({path}, {m_lastLoadFailure}));
+        return;
+    }
+    m_header.previewFile = NameOf(path);
+    m_previewDisplay = wxBitmap(m_previewImage);
     m_previewImage.Destroy();
-    m_header.previewPresent = loaded;
-    m_iconShowsPreview = loaded;
+    m_header.previewPresent = 1;
+    m_iconShowsPreview = 1;
     RefreshPanel();
 }
 
@@ -130,9 +136,11 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
         FreeImagePtr loaded;
         if (!background && IsRegularFile(source))
         {
-            loaded = LoadImageFile(source);
+            loaded = LoadImageFile(source, &error);
             background = loaded.get();
         }
+        else if (!background)
+            error = "\"" + source + "\": no such file.";
         rescaled = ScaledPicture(background, kPreviewWidth, kPreviewHeight);
         // Written into the set's folder only, whatever folders the background's name runs through.
         if (rescaled)
@@ -141,6 +149,8 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
     if (!rescaled)
     {
         RefreshPanel();
+        TellUser("The preview picture was not made: the background \"" + m_background.file +
+                 "\" could not be loaded.\n" + error);
         return;
     }
     rescaled.reset();
@@ -170,6 +180,7 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
     {
         m_header.previewPresent = 0;
         m_iconShowsPreview = 0;
+        TellUser(ImagesNotLoadedMessage({target}, {m_lastLoadFailure}));
     }
     RefreshPanel();
 }
@@ -180,6 +191,6 @@ void MyFrame::OnOpenFolder(wxCommandEvent& /*event*/)
         return;
     if (m_openFolderLauncher)
         m_openFolderLauncher(m_setFolder);
-    else
-        wxLaunchDefaultApplication(m_setFolder);
+    else if (!wxLaunchDefaultApplication(m_setFolder))
+        TellUser("\"" + m_setFolder + "\" could not be shown: the desktop has no program to open folders.");
 }

@@ -37,13 +37,17 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
     LastImagePath = path;
     LoadedImage loaded = m_iconDecode.decoded.path == path ? std::move(m_iconDecode) : TakeDecode(path);
     m_iconDecode = LoadedImage();
+    m_lastLoadFailure = loaded.decoded.failure;
     if (loaded.decoded.result != DecodeResult::Decoded)
         return false;
 
     if (!loaded.madePictures)
         MakeLoadedPictures(loaded);
     if (!loaded.picturesOk)
+    {
+        m_lastLoadFailure = "\"" + path + "\": no picture could be made of this image.";
         return false;
+    }
     MapPictures& pictures = loaded.pictures;
     // Only the background's full-size image is needed past this point: Make Preview scales it.
     if (kind == MAP_BACKGROUND)
@@ -148,21 +152,23 @@ void MyFrame::UpdateFloatPreview(float gamma, float multiplier, int kind)
 
 void MyFrame::OnToggleHistogram(wxCommandEvent& /*event*/)
 {
-    if (m_histogramShown == 0)
+    ShowHistogram(m_histogramShown == 0);
+}
+
+void MyFrame::ShowHistogram(bool shown)
+{
+    if (!m_histogram || !m_histogramSwitch)
+        return;
+    m_histogramShown = shown ? 1 : 0;
+    m_histogramSwitch->m_bitmapNormal = shown ? g_skinBitmaps.histoon : g_skinBitmaps.histooff;
+    m_histogramSwitch->m_latched = shown ? 1 : 0;
+    if (shown)
     {
-        m_histogramSwitch->m_bitmapNormal = g_skinBitmaps.histoon;
-        m_histogramSwitch->m_latched = 1;
-        m_histogramShown = 1;
         UpdateHistogram();
         m_histogram->Show();
         m_histogram->Refresh();
     }
     else
-    {
-        m_histogramSwitch->m_bitmapNormal = g_skinBitmaps.histooff;
-        m_histogramShown = 0;
-        m_histogramSwitch->m_latched = 0;
         m_histogram->Hide();
-    }
     m_histogramSwitch->Refresh();
 }

@@ -371,7 +371,8 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
         ++asked;
         return std::nullopt;
     };
-    WriteFileBytes(set.path, "overwritten by the save");
+    // Gone, so that only the save can bring the bytes back (a file changed since the opening would be asked about).
+    wxRemoveFile(set.path);
     wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
     frame->ProcessWindowEvent(save);
     g_saveSetChooser = ChooseSaveSetWithDialog;
@@ -431,6 +432,7 @@ TEST_F(OpenSet, FilesThatAreNoSetAreRefusedAndTheOpenSetStays)
     frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
 
     frame->m_header.name = "Kept";
+    frame->MarkSetSaved();  // as if saved: Open asks nothing first
     wxCommandEvent open(wxEVT_MENU, ID_OPEN_SET);
     wxTEST_DIALOG(frame->ProcessWindowEvent(open), wxExpectDismissableModal<wxFileDialog>(wxID_CANCEL));
     EXPECT_EQ(frame->m_header.name, "Kept");
@@ -550,7 +552,7 @@ TEST_F(OpenSet, MapsWhoseImagesDidNotLoadSurviveVisitsAndSave)
         EXPECT_EQ(frame->m_background.height, 8) << "a page without its image keeps its stored height";
 
         wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
-        WriteFileBytes(set.path, "overwritten by the save");
+        wxRemoveFile(set.path);
         frame->ProcessWindowEvent(save);
         EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
     }
