@@ -31,8 +31,9 @@ inline FreeImagePtr SolidBytes(int width, int height, int r, int g, int b)
 }
 
 // The APP1 block of a camera that records `focal` as its 35-mm focal length: "Exif", a little-endian TIFF header,
-// IFD0 pointing to the EXIF IFD, and there one FocalLengthIn35mmFilm (0xA405, SHORT).
-inline std::vector<std::uint8_t> ExifWithFocal(int focal)
+// IFD0 pointing to the EXIF IFD, and there one FocalLengthIn35mmFilm (0xA405, SHORT). An orientation above 0
+// goes into IFD0 as its Orientation (0x0112, SHORT) tag.
+inline std::vector<std::uint8_t> ExifWithFocal(int focal, int orientation = 0)
 {
     std::vector<std::uint8_t> bytes = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
     auto put16 = [&](int value) {
@@ -43,9 +44,12 @@ inline std::vector<std::uint8_t> ExifWithFocal(int focal)
         put16(value & 0xffff);
         put16((value >> 16) & 0xffff);
     };
-    // IFD0 at 8: one entry, the EXIF IFD's offset (8 + 2 + 12 + 4 = 26).
-    put16(1);
-    put16(0x8769), put16(4), put32(1), put32(26);
+    // IFD0 at 8: the orientation when given, then the EXIF IFD's offset (8 + 2 + 12 per entry + 4).
+    const int entries = orientation > 0 ? 2 : 1;
+    put16(entries);
+    if (orientation > 0)
+        put16(0x0112), put16(3), put32(1), put16(orientation), put16(0);
+    put16(0x8769), put16(4), put32(1), put32(8 + 2 + 12 * entries + 4);
     put32(0);
     // The EXIF IFD.
     put16(1);
@@ -56,13 +60,14 @@ inline std::vector<std::uint8_t> ExifWithFocal(int focal)
 
 // Writes a JPEG (or, without a focal length, any format) of one colour; a focal length above 0 goes into its EXIF.
 inline void WritePhoto(const wxString& path, int width, int height, int focal = 0,
-                       FREE_IMAGE_FORMAT format = FIF_JPEG, int r = 200, int g = 40, int b = 30)
+                       FREE_IMAGE_FORMAT format = FIF_JPEG, int r = 200, int g = 40, int b = 30,
+                       int orientation = 0)
 {
     InitImageLibrary();
     FreeImagePtr image = SolidBytes(width, height, r, g, b);
     if (focal > 0)
     {
-        std::vector<std::uint8_t> exif = ExifWithFocal(focal);
+        std::vector<std::uint8_t> exif = ExifWithFocal(focal, orientation);
         FITAG* tag = FreeImage_CreateTag();
         FreeImage_SetTagKey(tag, "ExifRaw");
         FreeImage_SetTagLength(tag, static_cast<DWORD>(exif.size()));
