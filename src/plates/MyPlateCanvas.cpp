@@ -437,8 +437,10 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
         return;
     const auto i = static_cast<size_t>(m_currentPlate);
     plateThumb[i] = name;
+    // No name is no thumbnail; the folder itself is never read as a picture.
     const wxString path = JoinPath(m_imageFolder, name);
-    m_thumbBitmaps[i] = m_thumbCache.Get(path, [&path] { return LoadPlateThumbnail(path, kThumbnailSide); });
+    m_thumbBitmaps[i] = name.empty() ? wxBitmap()
+                                     : m_thumbCache.Get(path, [&path] { return LoadPlateThumbnail(path, kThumbnailSide); });
     QueueCommand(*this, ID_PLATES_CHANGED);
 }
 

@@ -58,7 +58,8 @@ void GLCanvasPlate::UploadBackgroundTexture()
 
 void GLCanvasPlate::LoadPlateTexture(int index, const wxString& path)
 {
-    if (!IsEntry(index))
+    // A plate without a file name leads to its folder, which is no picture.
+    if (!IsEntry(index) || path.empty() || path.EndsWith("/"))
         return;
     PlateTexels texels = m_texelCache.Get(path, [&path]() -> PlateTexels {
         // Upright as the import measured it, decoded no larger than the texture, and the texture no larger than

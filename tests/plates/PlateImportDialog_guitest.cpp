@@ -415,4 +415,31 @@ TEST_F(PlateImportDialogTest, APhotographThatCannotBeCopiedImportsNothing)
     EXPECT_TRUE(FilesIn(setFolder).empty()) << "no companion and no temporary";
 }
 
+TEST_F(PlateImportDialogTest, APortraitTaggedToTurnComesInUprightWithItsFieldOfView)
+{
+    const wxString photo = photoFolder + "/portrait.jpg";
+    platefixtures::WriteSidewaysPhoto(photo, 1200, 800, 50);
+    MyPlateImportDialog* dialog = Open(photo);
+    ASSERT_EQ(dialog->m_loadResult, 1);
+    EXPECT_EQ(dialog->m_imageWidth, 800);
+    EXPECT_EQ(dialog->m_imageHeight, 1200);
+    EXPECT_NEAR(dialog->m_fieldOfView, 26.9915, 1e-3) << "the film's 24 mm side is horizontal";
+    EXPECT_LT(dialog->m_previewFrame->GetSize().x, dialog->m_previewFrame->GetSize().y);
+    Click(dialog->m_okButton);
+    ASSERT_EQ(dialog->m_done, 1);
+
+    FreeImagePtr preview = LoadImageFile(setFolder + "/" + dialog->m_previewName);
+    ASSERT_TRUE(preview);
+    // Letterboxed upright: 200 x 300 in the middle of 600 x 300, red on top.
+    RGBQUAD top = {}, bottom = {}, side = {};
+    FreeImage_GetPixelColor(preview.get(), 300, 290, &top);
+    FreeImage_GetPixelColor(preview.get(), 300, 10, &bottom);
+    FreeImage_GetPixelColor(preview.get(), 150, 150, &side);
+    EXPECT_GT(top.rgbRed, 200);
+    EXPECT_GT(bottom.rgbBlue, 200);
+    EXPECT_LT(side.rgbRed + side.rgbGreen + side.rgbBlue, 30) << "black beside a portrait";
+    // The copy in the set folder is the camera's file, byte for byte.
+    EXPECT_EQ(ReadFileBytes(setFolder + "/portrait.jpg"), ReadFileBytes(photo));
+}
+
 }  // namespace

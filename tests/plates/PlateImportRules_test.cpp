@@ -257,7 +257,9 @@ TEST(PlateImportRules, AFileIsPlacedUnderTheFirstNameThatReplacesNothingElse)
         EXPECT_EQ(placed, c.placed);
         EXPECT_EQ(ReadFileBytes(folder + "/" + placed), "photo");
         if (!c.reused)
+        {
             ASSERT_TRUE(wxRemoveFile(folder + "/" + placed));
+        }
         EXPECT_EQ(FolderContents(folder), before) << "nothing else changed";
     }
 }
@@ -270,6 +272,68 @@ TEST(PlateImportRules, APlacementThatCannotBeWrittenNamesNothing)
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.message.empty());
     EXPECT_EQ(placed, "untouched");
+}
+
+TEST(PlateImportRules, APortraitTakesTheFilmsShortSideAsItsWidth)
+{
+    double fieldOfView = 0.0;
+    ASSERT_TRUE(FieldOfViewFor35mmFocal(50.0, fieldOfView, kFilmShortSide));
+    EXPECT_NEAR(fieldOfView, 26.9915, 1e-3);
+    const std::vector<MetadataTag> tags = {{FIMD_EXIF_EXIF, "FocalLengthIn35mmFilm", "50"}};
+    double distance = 0.0;
+    for (const bool portrait : {false, true})
+    {
+        ApplyPlateMetadata(tags, fieldOfView, distance, portrait);
+        EXPECT_NEAR(fieldOfView, portrait ? 26.9915 : 39.5978, 1e-3) << portrait;
+    }
+}
+
+TEST(PlateImportRules, ACameraPhotographLoadsUprightAndNoLargerThanNeeded)
+{
+    TempFolder root;
+    struct Case
+    {
+        const char* name;
+        int storedWidth, storedHeight, orientation;
+        int width, height;                // the whole photograph, upright
+        int decodedWidth, decodedHeight;  // at the largest scale down that keeps 600 on the longer side
+    };
+    const Case cases[] = {
+        {"sideways.jpg", 1600, 800, 6, 800, 1600, 400, 800},
+        {"level.jpg", 1600, 800, 1, 1600, 800, 800, 400},
+        {"small.jpg", 300, 200, 6, 200, 300, 200, 300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = root.File(c.name);
+        if (c.orientation == 6)
+        {
+            platefixtures::WriteSidewaysPhoto(path, c.storedWidth, c.storedHeight, 50);
+        }
+        else
+        {
+            FreeImagePtr level = platefixtures::SolidBytes(c.storedWidth, c.storedHeight, 255, 0, 0);
+            platefixtures::WritePicture(path, level.get(), FIF_JPEG, 50, c.orientation);
+        }
+        const PlatePhoto photo = LoadPlatePhoto(path, kPlatePreviewWidth);
+        ASSERT_TRUE(photo.image);
+        EXPECT_EQ(photo.width, c.width);
+        EXPECT_EQ(photo.height, c.height);
+        EXPECT_EQ(FreeImage_GetWidth(photo.image.get()), static_cast<unsigned>(c.decodedWidth));
+        EXPECT_EQ(FreeImage_GetHeight(photo.image.get()), static_cast<unsigned>(c.decodedHeight));
+        if (c.orientation == 6)
+        {
+            // Upright, the stored left half is on top: the last scanline is red, the first blue.
+            RGBQUAD top = {}, bottom = {};
+            FreeImage_GetPixelColor(photo.image.get(), c.decodedWidth / 2, c.decodedHeight - 2, &top);
+            FreeImage_GetPixelColor(photo.image.get(), c.decodedWidth / 2, 1, &bottom);
+            EXPECT_GT(top.rgbRed, 200);
+            EXPECT_LT(top.rgbBlue, 60);
+            EXPECT_GT(bottom.rgbBlue, 200);
+            EXPECT_LT(bottom.rgbRed, 60);
+        }
+    }
 }
 
 }  // namespace
