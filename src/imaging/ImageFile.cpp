@@ -277,14 +277,15 @@ void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
     std::fseek(stream, 0, SEEK_SET);
 }
 
-FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, const wxString& path, wxString& problem)
+FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, const wxString& path, wxString& problem,
+                              int flags)
 {
     std::string message;
     t_libraryMessage = &message;
     FreeImagePtr image;
     try
     {
-        image.reset(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, 0));
+        image.reset(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, flags));
     }
     catch (const std::bad_alloc&)
     {
@@ -334,7 +335,7 @@ unsigned long long DecodedImageByteLimit()
 
 void SetDecodedImageByteLimit(unsigned long long bytes) { g_decodedByteLimit = bytes; }
 
-FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress)
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress, int flags)
 {
     wxString problem;
     FreeImagePtr image;
@@ -369,7 +370,7 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
         }
         std::fseek(file.fp(), 0, SEEK_SET);
         if (problem.empty() && !image)
-            image = DecodeFromHandle(type, file.fp(), path, problem);
+            image = DecodeFromHandle(type, file.fp(), path, problem, flags);
         file.Close();
         // A decoder that ignored the size it was checked for still gives no image beyond the limits.
         if (image && problem.empty())

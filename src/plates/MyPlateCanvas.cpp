@@ -182,7 +182,11 @@ void MyPlateCanvas::CreateEditors()
     }
 
     for (const EditorPlace& place : EditorPlaces())
+    {
         place.control->Hide();
+        if (wxDynamicCast(place.control, wxTextCtrl))
+            place.control->Bind(wxEVT_KEY_DOWN, &MyPlateCanvas::OnEditorKey, this);
+    }
 }
 
 std::vector<wxWindow*> MyPlateCanvas::FileButtons() const
@@ -341,6 +345,33 @@ MyPlateCanvas::~MyPlateCanvas()
     HideAll(TextFields());
 }
 
+std::vector<wxWindow*> MyPlateCanvas::TabOrder() const
+{
+    std::vector<wxWindow*> fields;
+    for (const EditorPlace& place : EditorPlaces())
+        if (wxDynamicCast(place.control, wxTextCtrl) && place.control->IsShown())
+            fields.push_back(place.control);
+    return fields;
+}
+
+void MyPlateCanvas::OnEditorKey(wxKeyEvent& event)
+{
+    // Tab stays among the selected plate's editors: past the last one it would reach the set's own fields, and
+    // the next value typed would rename the set.
+    const std::vector<wxWindow*> fields = TabOrder();
+    const auto focus = std::find(fields.begin(), fields.end(), wxWindow::FindFocus());
+    if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown() || focus == fields.end())
+    {
+        event.Skip();
+        return;
+    }
+    const auto count = static_cast<long>(fields.size());
+    const long step = event.ShiftDown() ? count - 1 : 1;
+    wxWindow* next = fields[static_cast<size_t>((std::distance(fields.begin(), focus) + step) % count)];
+    next->SetFocus();
+    static_cast<wxTextCtrl*>(next)->SelectAll();
+}
+
 std::vector<wxWindow*> MyPlateCanvas::TextFields() const
 {
     return {m_fileText,      m_thumbText,     m_rollText,  m_uText,      m_vText,         m_hfovText,   m_realHfovText,
@@ -407,8 +438,10 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
         return;
     const auto i = static_cast<size_t>(m_currentPlate);
     plateThumb[i] = name;
+    // No name is no thumbnail; the folder itself is never read as a picture.
     const wxString path = JoinPath(m_imageFolder, name);
-    m_thumbBitmaps[i] = m_thumbCache.Get(path, [&path] { return LoadPlateThumbnail(path, kThumbnailSide); });
+    m_thumbBitmaps[i] = name.empty() ? wxBitmap()
+                                     : m_thumbCache.Get(path, [&path] { return LoadPlateThumbnail(path, kThumbnailSide); });
     QueueCommand(*this, ID_PLATES_CHANGED);
 }
 

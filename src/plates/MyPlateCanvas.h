@@ -18,6 +18,7 @@ class GLCanvasPlate;
 class MyCheckbox;
 class MySlider;
 class wxDC;
+class wxKeyEvent;
 class wxTextCtrl;
 struct SkinBitmaps;
 struct SkinColours;
@@ -141,6 +142,8 @@ private:
 
     // The thirteen text fields, the plate file field first.
     std::vector<wxWindow*> TextFields() const;
+    // The shown text fields in the order of their rows, which Tab and Shift-Tab follow round.
+    std::vector<wxWindow*> TabOrder() const;
     std::vector<wxWindow*> FileButtons() const;
     std::vector<MySlider*> Sliders() const;
     // Every editor with its place in a row, in the order the row selection fills them.
@@ -158,6 +161,7 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnEditorKey(wxKeyEvent& event);
     void OnFileText(wxCommandEvent& event);
     void OnThumbText(wxCommandEvent& event);
     void OnPreviewText(wxCommandEvent& event);

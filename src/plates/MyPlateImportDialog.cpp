@@ -184,22 +184,26 @@ int MyPlateImportDialog::ChoosePlateFile()
 
 int MyPlateImportDialog::LoadPlate()
 {
-    FreeImagePtr loaded = LoadImageFile(m_platePath);
-    if (!loaded)
+    // The previews need no more than 600 pixels on the longer side; a camera JPEG is decoded at that scale.
+    PlatePhoto photo = LoadPlatePhoto(m_platePath, kPlatePreviewWidth, &m_loadFailure);
+    if (!photo.image)
         return -1;
     FreeImagePtr converted;
-    if (!AsFloatRgb(loaded.get(), converted))
+    if (!AsFloatRgb(photo.image.get(), converted))
+    {
+        m_loadFailure = wxString::Format("Could not load \"%s\": its kind of pixels has no colour form.", m_platePath);
         return -1;
-    m_imageWidth = static_cast<int>(FreeImage_GetWidth(loaded.get()));
-    m_imageHeight = static_cast<int>(FreeImage_GetHeight(loaded.get()));
+    }
+    m_imageWidth = photo.width;
+    m_imageHeight = photo.height;
 
-    ApplyPlateMetadata(PlateMetadataTags(loaded.get()), m_fieldOfView, m_distance);
+    ApplyPlateMetadata(PlateMetadataTags(photo.image.get()), m_fieldOfView, m_distance, m_imageHeight > m_imageWidth);
     // Set with their events, so the members take the shown values back and the slider follows.
     m_fovField->SetValue(" " + FormatCFixed(m_fieldOfView));
     m_distanceField->SetValue(" " + FormatCFixed(m_distance));
 
-    m_plateImage = converted ? std::move(converted) : std::move(loaded);
-    loaded.reset();
+    m_plateImage = converted ? std::move(converted) : std::move(photo.image);
+    photo.image.reset();
 
     const PixelSize fit = DisplaySize(m_imageWidth, m_imageHeight, 0, 0);
     {
@@ -217,23 +221,63 @@ int MyPlateImportDialog::LoadPlate()
     return 1;
 }
 
-bool MyPlateImportDialog::MakePlatePreview()
+bool MyPlateImportDialog::WriteCompanion(FIBITMAP* picture, const wxString& typed, int formatIndex,
+                                         const wxString& what, wxString& written)
 {
-    const wxString file = CompanionFileName(m_previewNameField->GetValue(), m_previewFormat);
+    const wxString file = CompanionFileName(typed, formatIndex);
     if (file.empty())
     {
-        AddFailure("The plate's preview picture was not written: its file name is empty.");
+        AddFailure("The plate's " + what + " was not written: its file name is empty.");
         return false;
     }
+    std::vector<std::uint8_t> bytes;
+    wxString reason;
+    if (!picture || !EncodeImage(picture, CompanionFormat(formatIndex), bytes, &reason))
+    {
+        AddFailure("The plate's " + what + " was not written: " + (reason.empty() ? "it could not be made" : reason) +
+                   ".");
+        return false;
+    }
+    // Never over another file of the set folder: the set's own pictures and other plates' files live there too.
+    const WriteResult placed = PlaceFileInFolder(
+        m_setFolder, file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), written);
+    if (!placed)
+    {
+        AddFailure("The plate's " + what + " was not written. " + placed.message);
+        return false;
+    }
+    return true;
+}
+
+bool MyPlateImportDialog::MakePlatePreview()
+{
     // The plate decoded for the dialog serves again; the file is not read a second time.
     FreeImagePtr picture = MakePlatePreviewPicture(m_plateImage.get());
-    wxString error;
-    if (!picture || !SaveImage(picture.get(), JoinPath(m_setFolder, file), CompanionFormat(m_previewFormat), &error))
+    return WriteCompanion(picture.get(), m_previewNameField->GetValue(), m_previewFormat, "preview picture",
+                          m_previewName);
+}
+
+bool MyPlateImportDialog::PlacePhotograph()
+{
+    const wxString name = wxFileName(m_platePath).GetFullName();
+    const wxString safeName = SetFileSafeName(name);
+    if (!PlateNeedsCopy(m_platePath, m_setFolder) && safeName == name)
     {
-        AddFailure("The plate's preview picture was not written. " + error);
+        m_plateName = name;
+        return true;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(m_platePath, bytes))
+    {
+        AddFailure(wxString::Format("Nothing was imported: \"%s\" could not be read.", m_platePath));
         return false;
     }
-    m_previewName = file;
+    const WriteResult placed = PlaceFileInFolder(m_setFolder, safeName, bytes, m_plateName);
+    if (!placed)
+    {
+        AddFailure("Nothing was imported: the photograph could not be copied into the set folder. " + placed.message);
+        return false;
+    }
     return true;
 }
 
@@ -241,8 +285,9 @@ void MyPlateImportDialog::UpdateThumbnail()
 {
     if (!m_plateImage)
         return;
-    const double width = FreeImage_GetWidth(m_plateImage.get());
-    const double height = FreeImage_GetHeight(m_plateImage.get());
+    // In the photograph's own pixels, as the Size field counts them, whatever scale it was decoded at.
+    const double width = m_imageWidth;
+    const double height = m_imageHeight;
     const wxSize frame = m_previewFrame->GetSize();
     if (width == 0 || height == 0 || frame.x == 0 || frame.y == 0)
         return;
@@ -267,20 +312,8 @@ void MyPlateImportDialog::UpdateThumbnail()
 
 bool MyPlateImportDialog::SavePlateThumb()
 {
-    const wxString file = CompanionFileName(m_thumbNameField->GetValue(), m_thumbFormat);
-    if (file.empty())
-    {
-        AddFailure("The plate's thumbnail was not written: its file name is empty.");
-        return false;
-    }
-    wxString error;
-    if (!SaveImage(m_squareThumb.get(), JoinPath(m_setFolder, file), CompanionFormat(m_thumbFormat), &error))
-    {
-        AddFailure("The plate's thumbnail was not written. " + error);
-        return false;
-    }
-    m_thumbName = file;
-    return true;
+    return WriteCompanion(m_squareThumb.get(), m_thumbNameField->GetValue(), m_thumbFormat, "thumbnail",
+                          m_thumbName);
 }
 
 void MyPlateImportDialog::OnOk(wxCommandEvent& /*event*/)
@@ -296,18 +329,20 @@ void MyPlateImportDialog::OnOk(wxCommandEvent& /*event*/)
     // A plate that did not load has nothing to write; the caller drops the import.
     if (m_loadResult > 0)
     {
+        // The photograph first: a plate must never name a file the set folder does not hold, so when it cannot
+        // go there nothing else is written and the plate keeps what it had.
+        if (!PlacePhotograph())
+        {
+            ReleaseImages();
+            m_done = 0;
+            Close(true);
+            return;
+        }
         // What was not written counts as not made: the plate keeps the name it had.
         if (m_makePreview == 1 && !MakePlatePreview())
             m_makePreview = 0;
         if (m_makeThumb == 1 && !SavePlateThumb())
             m_makeThumb = 0;
-        if (PlateNeedsCopy(m_platePath, m_setFolder))
-        {
-            const WriteResult copied =
-                CopyFileSafely(m_platePath, JoinPath(m_setFolder, wxFileName(m_platePath).GetFullName()));
-            if (!copied)
-                AddFailure(copied.message);
-        }
         ReleaseImages();
     }
     m_done = 1;

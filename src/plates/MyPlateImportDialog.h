@@ -45,14 +45,19 @@ public:
     int ChoosePlateFile();
     // Loads the plate: size, field of view and distance from its metadata, the fitted preview. 1 or -1.
     int LoadPlate();
-    // Writes the 600 x 300 preview picture into the set folder; false (with the reason in m_writeFailures)
-    // when nothing was written. m_previewName takes the written file's name only after the write.
+    // Writes the 600 x 300 preview picture into the set folder under the typed name or, when another file holds
+    // it, the first free one; false (with the reason in m_writeFailures) when nothing was written.
+    // m_previewName takes the written file's name only after the write.
     bool MakePlatePreview();
     // Rebuilds the square thumbnail while the preview frame's point lies on the plate, and moves the frame's
     // selection square there.
     void UpdateThumbnail();
     // Writes the square thumbnail into the set folder; as MakePlatePreview for m_thumbName.
     bool SavePlateThumb();
+    // Puts the photograph into the set folder, unless it lies there under a name the set file can hold: under
+    // its own name made safe, or the first free one; m_plateName takes the name. False (with the reason in
+    // m_writeFailures) when it could not.
+    bool PlacePhotograph();
 
     wxString m_formatNames[4];  // the drop-downs' items: 0 JPEG, 1 PNG, 2 TARGA, 3 TIFF
     int m_thumbFormat = 0;
@@ -63,17 +68,19 @@ public:
     wxString m_thumbName;
     wxString m_previewName;
     int m_loadResult = 0;  // 1 loaded, -1 failed, 0 not tried
-    int m_imageWidth = 0;
+    wxString m_loadFailure;  // why the photograph did not load, naming it, for the user
+    int m_imageWidth = 0;  // the whole photograph's size, upright
     int m_imageHeight = 0;
     double m_fieldOfView = 18.0;  // degrees
     double m_distance = 0.0;
     int m_done = 0;  // 1 when OK ended the dialog
     wxString m_setFolder;  // where everything is written; set by the caller
     wxString m_platePath;  // the photograph; set by the caller
+    wxString m_plateName;  // after OK: the photograph's name in the set folder
     // What OK could not write, one sentence each, for the caller to tell the user once.
     wxString m_writeFailures;
 
-    FreeImagePtr m_plateImage;   // the plate as float RGB
+    FreeImagePtr m_plateImage;   // the plate as float RGB, upright, at the scale it was decoded
     FreeImagePtr m_squareThumb;  // 128 x 128, 32 bits per pixel
     wxImage m_previewImage;      // the plate fitted into 500 x 250
     wxBitmap m_previewBitmap;
@@ -101,6 +108,10 @@ private:
     MyCheckbox* AddCheckbox(wxWindowID id, const wxString& caption, int state, const wxPoint& pos);
     MyPopup* AddFormatPopup(wxWindowID id, int selection, const wxPoint& pos);
     void AddFailure(const wxString& message);
+    // Encodes a companion picture and places it in the set folder under the typed name's free form; `what`
+    // names it in a failure. `written` takes the name only when the file is there.
+    bool WriteCompanion(FIBITMAP* picture, const wxString& typed, int formatIndex, const wxString& what,
+                        wxString& written);
     void ReleaseImages();
 
     void OnClose(wxCommandEvent& event);

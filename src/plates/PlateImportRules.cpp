@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include <wx/filename.h>
 
+#include "document/SetFileLines.h"
 #include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/Saturate.h"
 
 namespace {
@@ -16,18 +20,36 @@ namespace {
 const char* const kFocalKey = "FocalLengthIn35mmFilm";
 const char* const kDistanceKey = "CameraSettings:LongFocal";
 
+// Whether `path` is a plain file holding exactly `bytes`; sizes are compared first, so a large file of
+// another size is never read.
+bool HoldsBytes(const wxString& path, std::string_view bytes)
+{
+    struct stat info = {};
+    if (::lstat(path.utf8_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<unsigned long long>(info.st_size) != bytes.size())
+        return false;
+    std::string held;
+    return ReadWholeFile(path, held) && held == bytes;
+}
+
+bool Exists(const wxString& path)
+{
+    struct stat info = {};
+    return ::lstat(path.utf8_str(), &info) == 0;
+}
+
 bool Contains(const std::string& key, const char* part)
 {
     return key.find(part) != std::string::npos;
 }
 
-void ApplyTag(const MetadataTag& tag, double& fieldOfView, double& distance)
+void ApplyTag(const MetadataTag& tag, double& fieldOfView, double& distance, double filmWidth)
 {
     if (Contains(tag.key, kFocalKey))
     {
         const std::optional<double> focal = ReadFieldNumber(tag.text);
         double degrees = 0.0;
-        if (focal && FieldOfViewFor35mmFocal(*focal, degrees))
+        if (focal && FieldOfViewFor35mmFocal(*focal, degrees, filmWidth))
             fieldOfView = degrees;
     }
     if (Contains(tag.key, kDistanceKey))
@@ -37,22 +59,24 @@ void ApplyTag(const MetadataTag& tag, double& fieldOfView, double& distance)
 
 }  // namespace
 
-bool FieldOfViewFor35mmFocal(double focal, double& fieldOfView)
+bool FieldOfViewFor35mmFocal(double focal, double& fieldOfView, double filmWidth)
 {
     if (!(focal > 0.0) || !std::isfinite(focal))
         return false;
-    const float halfTangent = static_cast<float>(36.0 / (2.0 * focal));
+    const float halfTangent = static_cast<float>(filmWidth / (2.0 * focal));
     fieldOfView = static_cast<double>(std::atan(halfTangent)) * 2.0 * 180.0 / M_PI;
     return true;
 }
 
-void ApplyPlateMetadata(const std::vector<MetadataTag>& tags, double& fieldOfView, double& distance)
+void ApplyPlateMetadata(const std::vector<MetadataTag>& tags, double& fieldOfView, double& distance, bool portrait)
 {
+    const double filmWidth = portrait ? kFilmShortSide : kFilmLongSide;
     for (const int model : {FIMD_EXIF_EXIF, FIMD_EXIF_MAKERNOTE})
         for (const MetadataTag& tag : tags)
             if (tag.model == model)
-                ApplyTag(tag, fieldOfView, distance);
+                ApplyTag(tag, fieldOfView, distance, filmWidth);
 }
+
 
 std::vector<MetadataTag> PlateMetadataTags(FIBITMAP* image)
 {
@@ -100,7 +124,7 @@ wxString CompanionFileName(const wxString& typed, int formatIndex)
     const wxString name = typed.AfterLast('/');
     if (name.empty())
         return wxString();
-    return name + "." + LdrFormatExtension(formatIndex);
+    return SetFileSafeName(name) + "." + LdrFormatExtension(formatIndex);
 }
 
 FREE_IMAGE_FORMAT CompanionFormat(int formatIndex)
@@ -163,4 +187,40 @@ FreeImagePtr MakePlatePreviewPicture(FIBITMAP* plate)
 bool PlateNeedsCopy(const wxString& platePath, const wxString& setFolder)
 {
     return ComparablePath(FolderOf(platePath)) != ComparablePath(setFolder);
+}
+
+wxString SetFileSafeName(const wxString& name)
+{
+    const wxString stored = SetTextValue(name);
+    return stored.Mid(1, stored.length() - 2);
+}
+
+wxString FreeNameFor(const wxString& folder, const wxString& name, std::string_view bytes, bool& reuse)
+{
+    const wxFileName parts(name);
+    const wxString stem = parts.GetName();
+    const wxString extension = parts.HasExt() ? "." + parts.GetExt() : wxString();
+    for (int number = 1;; ++number)
+    {
+        const wxString candidate = number == 1 ? name : stem + "_" + FormatCInt(number) + extension;
+        const wxString path = JoinPath(folder, candidate);
+        reuse = HoldsBytes(path, bytes);
+        if (reuse || !Exists(path))
+            return candidate;
+    }
+}
+
+WriteResult PlaceFileInFolder(const wxString& folder, const wxString& name, std::string_view bytes,
+                              wxString& placed)
+{
+    bool reuse = false;
+    const wxString free = FreeNameFor(folder, name, bytes, reuse);
+    if (!reuse)
+    {
+        const WriteResult written = WriteFileSafely(JoinPath(folder, free), bytes);
+        if (!written)
+            return written;
+    }
+    placed = free;
+    return WriteResult{true, {}};
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "platform/FreeImageHandle.h"
+#include "platform/SafeFile.h"
+#include "preview/PlatePhotoCore.h"
 
 // Side of the square thumbnail, and the size of the letterboxed preview picture.
 inline constexpr int kPlateThumbSide = 128;
@@ -27,14 +30,21 @@ struct MetadataTag
     wxString text;
 };
 
-// The horizontal field of view, in degrees, of a lens with this focal length on 35-mm film (36 mm wide); false
-// for a length of 0 or less or no finite one.
-bool FieldOfViewFor35mmFocal(double focal, double& fieldOfView);
+// The 35-mm frame's sides, in millimetres: the long one is horizontal in a landscape picture, the short one in a
+// portrait picture.
+inline constexpr double kFilmLongSide = 36.0;
+inline constexpr double kFilmShortSide = 24.0;
+
+// The horizontal field of view, in degrees, of a lens with this focal length on 35-mm film whose horizontal side
+// is `filmWidth` millimetres; false for a length of 0 or less or no finite one.
+bool FieldOfViewFor35mmFocal(double focal, double& fieldOfView, double filmWidth = kFilmLongSide);
 
 // Reads the field of view ("FocalLengthIn35mmFilm") and the distance ("CameraSettings:LongFocal") from the
 // tags: the EXIF tags first, then the maker-note tags, so a maker-note value wins. A tag whose text starts with
-// no number leaves its value as it is; so does a focal length of 0 or less.
-void ApplyPlateMetadata(const std::vector<MetadataTag>& tags, double& fieldOfView, double& distance);
+// no number leaves its value as it is; so does a focal length of 0 or less. A portrait picture (upright, higher
+// than wide) has the film's short side horizontal.
+void ApplyPlateMetadata(const std::vector<MetadataTag>& tags, double& fieldOfView, double& distance,
+                        bool portrait = false);
 
 // The EXIF and maker-note tags of an image, each tag's text taken as the rule above reads it.
 std::vector<MetadataTag> PlateMetadataTags(FIBITMAP* image);
@@ -45,7 +55,8 @@ wxString ProposedThumbName(const wxString& platePath);
 wxString ProposedPreviewName(const wxString& platePath);
 
 // The file a companion picture is written as: the typed name reduced to its last path component (so it always
-// lands in the set folder), a point and the extension of the format index. Empty when no name is left.
+// lands in the set folder) and made safe for the set file, a point and the extension of the format index. Empty
+// when no name is left.
 wxString CompanionFileName(const wxString& typed, int formatIndex);
 // The image library's format of a format index: 0 JPEG, 1 PNG, 2 TARGA, 3 TIFF, any other JPEG.
 FREE_IMAGE_FORMAT CompanionFormat(int formatIndex);
@@ -67,3 +78,18 @@ FreeImagePtr MakePlatePreviewPicture(FIBITMAP* plate);
 // Whether the photograph lies in another folder than the set's and must be copied there. Folders are compared
 // as they really are (links resolved) and with letter case: a folder differing only in case is another one.
 bool PlateNeedsCopy(const wxString& platePath, const wxString& setFolder);
+
+// A file name as the set file can hold it: a double quote becomes a single quote and a line break a blank, as
+// the set writer stores text, so the name written and the name read back are the same file.
+wxString SetFileSafeName(const wxString& name);
+
+// The name under which `bytes` go into `folder` without replacing anything else there: `name` itself when
+// nothing of that name exists or it is a file holding these very bytes, else the first of name_2.ext,
+// name_3.ext, ... that is free or holds these bytes. A folder, a link or any other entry counts as taken.
+// `reuse` tells whether the file named already holds the bytes, so nothing needs writing.
+wxString FreeNameFor(const wxString& folder, const wxString& name, std::string_view bytes, bool& reuse);
+
+// Puts `bytes` into `folder` under the name FreeNameFor gives, through the safe writer, and writes nothing when
+// that file already holds them. `placed` takes the name only when the bytes are there.
+WriteResult PlaceFileInFolder(const wxString& folder, const wxString& name, std::string_view bytes,
+                              wxString& placed);

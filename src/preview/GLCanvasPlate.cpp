@@ -9,6 +9,7 @@
 #include "controls/EventPassing.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
+#include "preview/PlatePhotoCore.h"
 #include "preview/PlateViewMath.h"
 #include "skin/MainWindowIds.h"
 
@@ -57,14 +58,19 @@ void GLCanvasPlate::UploadBackgroundTexture()
 
 void GLCanvasPlate::LoadPlateTexture(int index, const wxString& path)
 {
-    if (!IsEntry(index))
+    // A plate without a file name leads to its folder, which is no picture.
+    if (!IsEntry(index) || path.empty() || path.EndsWith("/"))
         return;
     PlateTexels texels = m_texelCache.Get(path, [&path]() -> PlateTexels {
-        FreeImagePtr image = LoadImageFile(path);
-        std::vector<std::uint8_t> square = SquareTexels(image.get(), kPlateTextureSide);
-        if (square.empty())
+        // Upright as the import measured it, decoded no larger than the texture, and the texture no larger than
+        // the photograph.
+        PlatePhoto photo = LoadPlatePhoto(path, kPlateTextureSide);
+        PlateTexelBlock block;
+        block.side = PlateTextureSide(photo.width, photo.height);
+        block.texels = SquareTexels(photo.image.get(), block.side);
+        if (block.texels.empty())
             return nullptr;
-        return std::make_shared<const std::vector<std::uint8_t>>(std::move(square));
+        return std::make_shared<const PlateTexelBlock>(std::move(block));
     });
     if (!texels)
         return;
@@ -100,7 +106,7 @@ void GLCanvasPlate::PerformQueuedUploads()
         m_backgroundPending = false;
     }
     // One texture per block of texels, however many entries share it.
-    std::map<const std::vector<std::uint8_t>*, GLuint> uploaded;
+    std::map<const PlateTexelBlock*, GLuint> uploaded;
     for (size_t i = 0; i < m_pendingPlateTexels.size(); ++i)
     {
         PlateTexels& texels = m_pendingPlateTexels[i];
@@ -118,7 +124,7 @@ void GLCanvasPlate::PerformQueuedUploads()
         if (texture == 0)
         {
             glGenTextures(1, &texture);
-            UploadTexels(texture, kPlateTextureSide, kPlateTextureSide, texels->data());
+            UploadTexels(texture, texels->side, texels->side, texels->texels.data());
         }
         slot = texture;
         texels.reset();
@@ -214,22 +220,29 @@ void GLCanvasPlate::OnMouse(wxMouseEvent& event)
     if (event.MiddleIsDown())
         PanTo(x, y);
     if (m_moveMode != 1 || m_activePlate < 0)
+    {
+        m_dragging = false;
         return;
-    const bool inside = x < m_canvasWidth && y < m_canvasHeight;
+    }
+    const bool inside = x >= 0 && y >= 0 && x < m_canvasWidth && y < m_canvasHeight;
     const bool alt = event.AltDown();
     if (event.LeftDown() && inside)
-        GrabActive(x, y);
+        m_dragging = GrabActive(x, y) || m_dragging;
     if (event.RightDown())
-        BeginTurn(x, y, alt);
-    bool changed = false;
+        m_dragging = BeginTurn(x, y, alt) || m_dragging;
     if (event.RightIsDown() && inside)
         Turn(x, alt);
     if (event.LeftIsDown() && inside)
         MoveActive(x, y);
     if (event.RightUp() && inside)
-        changed = Turn(x, alt);
+        Turn(x, alt);
     if (event.LeftUp() && inside)
-        changed = MoveActive(x, y) || changed;
+        MoveActive(x, y);
+    // A drag ends wherever the button comes up: the list and the file take what the view shows, also when the
+    // release lies outside the view and the last move inside it was the last change.
+    const bool changed = m_dragging && (event.LeftUp() || event.RightUp());
+    if (event.LeftUp() || event.RightUp())
+        m_dragging = false;
     if (changed)
         QueueCommand(*this, ID_PLATE_VIEW_CHANGED);
 }

@@ -26,6 +26,8 @@ public:
 
     // Whether the first render applied the fixed state.
     bool m_glReady = false;
+    // From a press that grabbed or turned the active entry until its button comes up, inside the view or not.
+    bool m_dragging = false;
 
 protected:
     void ViewChanged() override;

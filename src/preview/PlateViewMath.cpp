@@ -1,5 +1,6 @@
 #include "preview/PlateViewMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -50,4 +51,13 @@ float PlateTextureScale(double multi)
     if (!(multi > 1.0))
         return 1.0f;
     return multi > 2.0 ? 4.0f : 2.0f;
+}
+
+int PlateTextureSide(int imageWidth, int imageHeight)
+{
+    const int longer = std::max(imageWidth, imageHeight);
+    int side = 1;
+    while (side < longer && side < kPlateTextureSide)
+        side *= 2;
+    return side;
 }

@@ -29,3 +29,7 @@ float PlateTextureScale(double multi);
 
 inline constexpr int kBackgroundTextureSide = 1024;
 inline constexpr int kPlateTextureSide = 512;
+
+// The side of a plate's square texture: the smallest power of two that holds the photograph's longer side, at
+// most kPlateTextureSide, so a small photograph keeps a small texture.
+int PlateTextureSide(int imageWidth, int imageHeight);

@@ -9,8 +9,13 @@
 #include "platform/PathCache.h"
 #include "preview/ZoomPanState.h"
 
-// A plate's texture waiting for the context; plates that name one file share one.
-using PlateTexels = std::shared_ptr<const std::vector<std::uint8_t>>;
+// A plate's square texture waiting for the context; plates that name one file share one.
+struct PlateTexelBlock
+{
+    int side = 0;
+    std::vector<std::uint8_t> texels;  // side x side packed RGB
+};
+using PlateTexels = std::shared_ptr<const PlateTexelBlock>;
 
 struct PlateViewState : ZoomPanState
 {
@@ -45,7 +50,8 @@ struct PlateViewState : ZoomPanState
     // Texture names to delete the next time the view's context is current. A set can be cleared while the view
     // is hidden, when no OpenGL call can reach the right context.
     std::vector<unsigned int> m_texturesToDelete;
-    // Texels waiting for the context: the background (1024 x 1024) and one slot per entry (512 x 512); empty
+    // Texels waiting for the context: the background (1024 x 1024) and one slot per entry (its photograph's size
+    // up to 512 x 512); empty
     // when nothing waits. m_backgroundPending also covers "remove the background, upload nothing". Entries whose
     // texels are one shared block get one texture name between them.
     bool m_backgroundPending = false;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
@@ -162,8 +163,17 @@ void MyFrame::OnImportPlate(wxCommandEvent& /*event*/)
                                                wxDEFAULT_DIALOG_STYLE, "Import Plate");
         dialog->m_setFolder = m_setFolder;
         dialog->m_platePath = path;
-        dialog->ChoosePlateFile();
-        dialog->ShowModal();
+        {
+            wxBusyCursor busy;
+            dialog->ChoosePlateFile();
+        }
+        // A photograph that did not load has nothing to show: the reason instead of an empty dialog.
+        if (dialog->m_loadResult == 1)
+            dialog->ShowModal();
+        else
+            TellUser(dialog->m_loadFailure.empty()
+                                 ? wxString::Format("Could not load \"%s\".", path)
+                                 : dialog->m_loadFailure);
         if (!dialog->m_writeFailures.empty())
             ShowWriteFailure(dialog->m_writeFailures);
 
@@ -176,7 +186,7 @@ void MyFrame::OnImportPlate(wxCommandEvent& /*event*/)
             PlateList& plates = *m_plateCanvas;
             plates.m_selectedPlate = k;
             plates.m_currentPlate = k;
-            plates.plateFile[i] = wxFileName(path).GetFullName();
+            plates.plateFile[i] = dialog->m_plateName;
             plates.plateWidth[i] = dialog->m_imageWidth;
             plates.plateHeight[i] = dialog->m_imageHeight;
             plates.plateDistance[i] = dialog->m_distance;

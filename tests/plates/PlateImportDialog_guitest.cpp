@@ -15,6 +15,7 @@
 #include "imaging/ImageFile.h"
 #include "plates/MyPlateImportDialog.h"
 #include "plates/PlateFixtures.h"
+#include "document/SetFileTestSupport.h"
 #include "setdoc/MainWindowTestSupport.h"
 
 namespace {
@@ -307,17 +308,19 @@ TEST_F(PlateImportDialogTest, OkWritesNothingForAPlateThatDidNotLoadOrWithoutSet
 TEST_F(PlateImportDialogTest, CompanionsThatCannotBeWrittenCountAsNotMade)
 {
     const wxString view = photoFolder + "/view.jpg";
-    platefixtures::WritePhoto(view, 40, 20);
-    // A folder where the thumbnail would go: the write fails also for root.
-    ASSERT_TRUE(wxMkdir(setFolder + "/view_pthumb.jpg"));
+    platefixtures::WritePhoto(view, 8, 8);
     MyPlateImportDialog* dialog = Open(view);
-    Click(dialog->m_okButton);
+    {
+        // Room for the tiny photograph's copy, none for the larger companions (a full disk; also for root).
+        FileSizeLimit nearlyFull(ReadFileBytes(view).size() + 1);
+        Click(dialog->m_okButton);
+    }
     EXPECT_EQ(dialog->m_done, 1);
     EXPECT_EQ(dialog->m_makeThumb, 0);
-    EXPECT_EQ(dialog->m_makePreview, 1);
+    EXPECT_EQ(dialog->m_makePreview, 0);
     EXPECT_NE(dialog->m_writeFailures.Find("thumbnail"), wxNOT_FOUND) << dialog->m_writeFailures;
-    EXPECT_TRUE(wxFileExists(setFolder + "/view_ppreview.jpg"));
-    EXPECT_TRUE(wxFileExists(setFolder + "/view.jpg"));
+    EXPECT_NE(dialog->m_writeFailures.Find("preview"), wxNOT_FOUND) << dialog->m_writeFailures;
+    EXPECT_EQ(FilesIn(setFolder), std::vector<wxString>{"view.jpg"});
 
     // Names lead nowhere but into the set folder; a name with nothing left is not written.
     MyPlateImportDialog* named = Open(view);
@@ -329,6 +332,114 @@ TEST_F(PlateImportDialogTest, CompanionsThatCannotBeWrittenCountAsNotMade)
     EXPECT_FALSE(wxFileExists(root.File("x.jpg")));
     EXPECT_EQ(named->m_makePreview, 0);
     EXPECT_NE(named->m_writeFailures.Find("empty"), wxNOT_FOUND) << named->m_writeFailures;
+}
+
+TEST_F(PlateImportDialogTest, ImportReplacesNoFileOfTheSetFolder)
+{
+    // What the set folder holds before each import: the set's own background, another camera's DSC_0001.jpg with
+    // its companions, and the first of view.png and view.jpg.
+    WriteFileBytes(setFolder + "/background.jpg", "the set's background");
+    platefixtures::WritePhoto(setFolder + "/DSC_0001.jpg", 40, 20, 0, FIF_JPEG, 0, 0, 255);
+    WriteFileBytes(setFolder + "/DSC_0001_pthumb.jpg", "other thumbnail");
+    WriteFileBytes(setFolder + "/DSC_0001_ppreview.jpg", "other preview");
+    ASSERT_TRUE(wxMkdir(photoFolder + "/cam2"));
+    const wxString background = photoFolder + "/background.jpg";
+    platefixtures::WritePhoto(background, 40, 20);
+    const wxString dsc = photoFolder + "/cam2/DSC_0001.jpg";
+    platefixtures::WritePhoto(dsc, 40, 20);
+    const wxString viewPng = photoFolder + "/view.png";
+    platefixtures::WritePhoto(viewPng, 40, 20, 0, FIF_PNG);
+    const wxString viewJpg = photoFolder + "/view.jpg";
+    platefixtures::WritePhoto(viewJpg, 40, 20, 0, FIF_JPEG, 0, 200, 0);
+    const wxString quoted = photoFolder + "/say \"cheese\".jpg";
+    platefixtures::WritePhoto(quoted, 40, 20);
+    const wxString quotedInside = setFolder + "/in \"set\".jpg";
+    platefixtures::WritePhoto(quotedInside, 40, 20);
+
+    struct Case
+    {
+        const char* name;
+        wxString photo;
+        const char* plate;
+        const char* thumb;
+        const char* preview;
+    };
+    const Case cases[] = {
+        {"named like the set's background", background, "background_2.jpg", "background_pthumb.jpg",
+         "background_ppreview.jpg"},
+        {"another camera's photo of the same name", dsc, "DSC_0001_2.jpg", "DSC_0001_pthumb_2.jpg",
+         "DSC_0001_ppreview_2.jpg"},
+        {"the same photo again", dsc, "DSC_0001_2.jpg", "DSC_0001_pthumb_2.jpg", "DSC_0001_ppreview_2.jpg"},
+        {"first of one stem", viewPng, "view.png", "view_pthumb.jpg", "view_ppreview.jpg"},
+        {"same stem, other format", viewJpg, "view.jpg", "view_pthumb_2.jpg", "view_ppreview_2.jpg"},
+        {"double quote", quoted, "say 'cheese'.jpg", "say 'cheese'_pthumb.jpg", "say 'cheese'_ppreview.jpg"},
+        {"double quote, in the set folder", quotedInside, "in 'set'.jpg", "in 'set'_pthumb.jpg",
+         "in 'set'_ppreview.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::map<wxString, std::string> before = FolderContents(setFolder);
+        MyPlateImportDialog* dialog = Open(c.photo);
+        Click(dialog->m_okButton);
+        EXPECT_EQ(dialog->m_done, 1);
+        EXPECT_TRUE(dialog->m_writeFailures.empty()) << dialog->m_writeFailures;
+        EXPECT_EQ(dialog->m_plateName, wxString::FromUTF8(c.plate));
+        EXPECT_EQ(dialog->m_thumbName, wxString::FromUTF8(c.thumb));
+        EXPECT_EQ(dialog->m_previewName, wxString::FromUTF8(c.preview));
+        EXPECT_EQ(ReadFileBytes(setFolder + "/" + c.plate), ReadFileBytes(c.photo));
+        // Every file that was there holds what it held.
+        const std::map<wxString, std::string> after = FolderContents(setFolder);
+        for (const auto& [path, bytes] : before)
+        {
+            ASSERT_TRUE(after.count(path)) << path;
+            EXPECT_EQ(after.at(path), bytes) << path;
+        }
+    }
+    EXPECT_EQ(FilesIn(setFolder).size(), 23u) << "the same photo again wrote nothing new";
+}
+
+TEST_F(PlateImportDialogTest, APhotographThatCannotBeCopiedImportsNothing)
+{
+    const wxString view = photoFolder + "/view.jpg";
+    platefixtures::WritePhoto(view, 40, 20);
+    MyPlateImportDialog* dialog = Open(view);
+    {
+        // As a read-only or full set folder would: every write fails.
+        FileSizeLimit full(16);
+        Click(dialog->m_okButton);
+    }
+    EXPECT_EQ(dialog->m_done, 0) << "the caller keeps the plate as it was";
+    EXPECT_NE(dialog->m_writeFailures.Find("Nothing was imported"), wxNOT_FOUND) << dialog->m_writeFailures;
+    EXPECT_EQ(dialog->m_writeFailures.Freq('\n'), 0) << "one message";
+    EXPECT_TRUE(FilesIn(setFolder).empty()) << "no companion and no temporary";
+}
+
+TEST_F(PlateImportDialogTest, APortraitTaggedToTurnComesInUprightWithItsFieldOfView)
+{
+    const wxString photo = photoFolder + "/portrait.jpg";
+    platefixtures::WriteSidewaysPhoto(photo, 1200, 800, 50);
+    MyPlateImportDialog* dialog = Open(photo);
+    ASSERT_EQ(dialog->m_loadResult, 1);
+    EXPECT_EQ(dialog->m_imageWidth, 800);
+    EXPECT_EQ(dialog->m_imageHeight, 1200);
+    EXPECT_NEAR(dialog->m_fieldOfView, 26.9915, 1e-3) << "the film's 24 mm side is horizontal";
+    EXPECT_LT(dialog->m_previewFrame->GetSize().x, dialog->m_previewFrame->GetSize().y);
+    Click(dialog->m_okButton);
+    ASSERT_EQ(dialog->m_done, 1);
+
+    FreeImagePtr preview = LoadImageFile(setFolder + "/" + dialog->m_previewName);
+    ASSERT_TRUE(preview);
+    // Letterboxed upright: 200 x 300 in the middle of 600 x 300, red on top.
+    RGBQUAD top = {}, bottom = {}, side = {};
+    FreeImage_GetPixelColor(preview.get(), 300, 290, &top);
+    FreeImage_GetPixelColor(preview.get(), 300, 10, &bottom);
+    FreeImage_GetPixelColor(preview.get(), 150, 150, &side);
+    EXPECT_GT(top.rgbRed, 200);
+    EXPECT_GT(bottom.rgbBlue, 200);
+    EXPECT_LT(side.rgbRed + side.rgbGreen + side.rgbBlue, 30) << "black beside a portrait";
+    // The copy in the set folder is the camera's file, byte for byte.
+    EXPECT_EQ(ReadFileBytes(setFolder + "/portrait.jpg"), ReadFileBytes(photo));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 #include <wx/filefn.h>
 
 #include "imaging/DisplayBitmap.h"
@@ -186,7 +188,7 @@ TEST(PlateImportRules, CompanionNamesStayInTheSetFolder)
         {"garden_pthumb", 2, "garden_pthumb.tga", FIF_TARGA}, {"garden_pthumb", 3, "garden_pthumb.tiff", FIF_TIFF},
         {"garden_pthumb", 7, "garden_pthumb.", FIF_JPEG},    {"../x", 0, "x.jpg", FIF_JPEG},
         {"/etc/x", 1, "x.png", FIF_PNG},                     {"sub/", 0, "", FIF_JPEG},
-        {"", 0, "", FIF_JPEG},
+        {"", 0, "", FIF_JPEG},                                {"say \"hi\"\nnow", 0, "say 'hi' now.jpg", FIF_JPEG},
     };
     for (const Case& c : cases)
     {
@@ -204,6 +206,134 @@ TEST(PlateImportRules, APlateIsCopiedFromAnyOtherFolderLetterCaseCounting)
     EXPECT_FALSE(PlateNeedsCopy(root.File("Set/../Set/view.png"), root.File("Set/")));
     EXPECT_TRUE(PlateNeedsCopy(root.File("set/view.png"), root.File("Set")));
     EXPECT_TRUE(PlateNeedsCopy(root.File("view.png"), root.File("Set")));
+}
+
+TEST(PlateImportRules, NamesTheSetFileCannotHoldAreMadeSafe)
+{
+    EXPECT_EQ(SetFileSafeName("view.jpg"), "view.jpg");
+    EXPECT_EQ(SetFileSafeName("say \"cheese\".jpg"), "say 'cheese'.jpg");
+    EXPECT_EQ(SetFileSafeName("two\r\nlines.jpg"), "two  lines.jpg");
+    EXPECT_EQ(SetFileSafeName(wxString::FromUTF8("Café.jpg")), wxString::FromUTF8("Café.jpg"));
+}
+
+TEST(PlateImportRules, AFileIsPlacedUnderTheFirstNameThatReplacesNothingElse)
+{
+    TempFolder root;
+    const wxString folder = root.Path();
+    WriteFileBytes(folder + "/bg.jpg", "background");
+    WriteFileBytes(folder + "/same.jpg", "photo");
+    WriteFileBytes(folder + "/twice.jpg", "other");
+    WriteFileBytes(folder + "/twice_2.jpg", "more");
+    WriteFileBytes(folder + "/twice_3.jpg", "photo");
+    WriteFileBytes(folder + "/longer.jpg", "photo and more");
+    ASSERT_TRUE(wxMkdir(folder + "/dir.jpg"));
+    ASSERT_EQ(::symlink("/nowhere/at/all", (folder + "/dangling.jpg").utf8_str()), 0);
+    ASSERT_EQ(::symlink((folder + "/same.jpg").utf8_str(), (folder + "/linked.jpg").utf8_str()), 0);
+    WriteFileBytes(folder + "/noext", "x");
+
+    struct Case
+    {
+        const char* name;
+        const char* placed;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"new.jpg", "new.jpg", false},          // nothing there
+        {"bg.jpg", "bg_2.jpg", false},          // another picture of the set
+        {"same.jpg", "same.jpg", true},         // these very bytes: the copy serves
+        {"twice.jpg", "twice_3.jpg", true},     // the first of the numbered names holding them
+        {"longer.jpg", "longer_2.jpg", false},  // same start, other length
+        {"dir.jpg", "dir_2.jpg", false},        // a folder
+        {"dangling.jpg", "dangling_2.jpg", false},  // a link, even one leading nowhere, is never written through
+        {"linked.jpg", "linked_2.jpg", false},
+        {"noext", "noext_2", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::map<wxString, std::string> before = FolderContents(folder);
+        wxString placed;
+        ASSERT_TRUE(PlaceFileInFolder(folder, c.name, "photo", placed));
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(ReadFileBytes(folder + "/" + placed), "photo");
+        if (!c.reused)
+        {
+            ASSERT_TRUE(wxRemoveFile(folder + "/" + placed));
+        }
+        EXPECT_EQ(FolderContents(folder), before) << "nothing else changed";
+    }
+}
+
+TEST(PlateImportRules, APlacementThatCannotBeWrittenNamesNothing)
+{
+    TempFolder root;
+    wxString placed = "untouched";
+    const WriteResult result = PlaceFileInFolder(root.File("missing"), "view.jpg", "photo", placed);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.message.empty());
+    EXPECT_EQ(placed, "untouched");
+}
+
+TEST(PlateImportRules, APortraitTakesTheFilmsShortSideAsItsWidth)
+{
+    double fieldOfView = 0.0;
+    ASSERT_TRUE(FieldOfViewFor35mmFocal(50.0, fieldOfView, kFilmShortSide));
+    EXPECT_NEAR(fieldOfView, 26.9915, 1e-3);
+    const std::vector<MetadataTag> tags = {{FIMD_EXIF_EXIF, "FocalLengthIn35mmFilm", "50"}};
+    double distance = 0.0;
+    for (const bool portrait : {false, true})
+    {
+        ApplyPlateMetadata(tags, fieldOfView, distance, portrait);
+        EXPECT_NEAR(fieldOfView, portrait ? 26.9915 : 39.5978, 1e-3) << portrait;
+    }
+}
+
+TEST(PlateImportRules, ACameraPhotographLoadsUprightAndNoLargerThanNeeded)
+{
+    TempFolder root;
+    struct Case
+    {
+        const char* name;
+        int storedWidth, storedHeight, orientation;
+        int width, height;                // the whole photograph, upright
+        int decodedWidth, decodedHeight;  // at the largest scale down that keeps 600 on the longer side
+    };
+    const Case cases[] = {
+        {"sideways.jpg", 1600, 800, 6, 800, 1600, 400, 800},
+        {"level.jpg", 1600, 800, 1, 1600, 800, 800, 400},
+        {"small.jpg", 300, 200, 6, 200, 300, 200, 300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = root.File(c.name);
+        if (c.orientation == 6)
+        {
+            platefixtures::WriteSidewaysPhoto(path, c.storedWidth, c.storedHeight, 50);
+        }
+        else
+        {
+            FreeImagePtr level = platefixtures::SolidBytes(c.storedWidth, c.storedHeight, 255, 0, 0);
+            platefixtures::WritePicture(path, level.get(), FIF_JPEG, 50, c.orientation);
+        }
+        const PlatePhoto photo = LoadPlatePhoto(path, kPlatePreviewWidth);
+        ASSERT_TRUE(photo.image);
+        EXPECT_EQ(photo.width, c.width);
+        EXPECT_EQ(photo.height, c.height);
+        EXPECT_EQ(FreeImage_GetWidth(photo.image.get()), static_cast<unsigned>(c.decodedWidth));
+        EXPECT_EQ(FreeImage_GetHeight(photo.image.get()), static_cast<unsigned>(c.decodedHeight));
+        if (c.orientation == 6)
+        {
+            // Upright, the stored left half is on top: the last scanline is red, the first blue.
+            RGBQUAD top = {}, bottom = {};
+            FreeImage_GetPixelColor(photo.image.get(), c.decodedWidth / 2, c.decodedHeight - 2, &top);
+            FreeImage_GetPixelColor(photo.image.get(), c.decodedWidth / 2, 1, &bottom);
+            EXPECT_GT(top.rgbRed, 200);
+            EXPECT_LT(top.rgbBlue, 60);
+            EXPECT_GT(bottom.rgbBlue, 200);
+            EXPECT_LT(bottom.rgbRed, 60);
+        }
+    }
 }
 
 }  // namespace

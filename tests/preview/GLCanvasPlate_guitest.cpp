@@ -357,16 +357,19 @@ TEST(GLCanvasPlate, ReleasesInMoveModeAnnounceTheEditToTheFrame)
     EXPECT_DOUBLE_EQ(view->glPlateRoll[0], -10.0);
     EXPECT_DOUBLE_EQ(view->glPlateHfov[0], 70.0);
 
-    // A release outside the view, or without an active entry, announces nothing.
+    // A drag released outside the view ends there too and is announced, so the list takes what the view shows;
+    // the release itself moves nothing. Without an active entry nothing is announced.
     mouse(wxEVT_LEFT_DOWN, 250, 125, true);
     mouse(wxEVT_LEFT_UP, 500, 125, false);
+    EXPECT_TRUE(PumpUntil([&] { return announced == 4; }, 2000));
     right(wxEVT_RIGHT_DOWN, 250, true, false);
     right(wxEVT_RIGHT_UP, 600, false, false);
+    EXPECT_TRUE(PumpUntil([&] { return announced == 5; }, 2000));
     view->m_activePlate = -1;
     mouse(wxEVT_LEFT_DOWN, 250, 125, true);
     mouse(wxEVT_LEFT_UP, 300, 125, false);
     PumpFor(50);
-    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(announced, 5);
     EXPECT_DOUBLE_EQ(view->glPlateU[0], 0.7);
     EXPECT_DOUBLE_EQ(view->glPlateHfov[0], 70.0);
     view->m_activePlate = 0;
@@ -376,6 +379,6 @@ TEST(GLCanvasPlate, ReleasesInMoveModeAnnounceTheEditToTheFrame)
     mouse(wxEVT_LEFT_DOWN, 0, 0, true);
     mouse(wxEVT_LEFT_UP, 0, 0, false);
     PumpFor(50);
-    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(announced, 5);
     EXPECT_DOUBLE_EQ(view->glPlateU[0], 0.7);
 }

@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
@@ -17,6 +18,7 @@
 #include "plates/MyPlateImportDialog.h"
 #include "plates/PlateFixtures.h"
 #include "preview/GLCanvasPlate.h"
+#include "document/SetFileTestSupport.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
 
@@ -237,14 +239,34 @@ TEST_F(PlateCommands, UntickedOrUnwritableCompanionsKeepTheOldNames)
     EXPECT_TRUE(frame->m_plateCanvas->m_thumbBitmaps[0].IsSameAs(oldThumb));
     EXPECT_FALSE(wxFileExists(setFolder + "/view_pthumb.jpg"));
 
-    // A thumbnail that cannot be written is told once and not named.
-    ASSERT_TRUE(wxMkdir(setFolder + "/view_pthumb.jpg"));
+    // Companions that cannot be written are told once and not named; the photograph is in the set folder
+    // already, so the plate takes it.
     frame->m_plateCanvas->m_selectedPlate = 0;
-    Import(Ok);
+    Import([](MyPlateImportDialog& dialog) {
+        FileSizeLimit full(16);
+        Ok(dialog);
+    });
     EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(plates.plateFile[0], "view.jpg");
     EXPECT_EQ(plates.plateThumb[0], "old_pthumb.jpg");
     EXPECT_TRUE(frame->m_plateCanvas->m_thumbBitmaps[0].IsSameAs(oldThumb));
-    EXPECT_EQ(plates.platePreview[0], "view_ppreview.jpg");
+    EXPECT_EQ(plates.platePreview[0], "old_ppreview.jpg");
+
+    // A photograph that cannot be copied: one message, and the plate keeps every value it had.
+    const wxString other = photoFolder + "/other.jpg";
+    platefixtures::WritePhoto(other, 300, 300, 35);
+    const double hfovBefore = plates.plateHfov[0];
+    answer = other;
+    frame->m_plateCanvas->m_selectedPlate = 0;
+    Import([](MyPlateImportDialog& dialog) {
+        FileSizeLimit full(16);
+        Ok(dialog);
+    });
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(plates.plateFile[0], "view.jpg");
+    EXPECT_EQ(plates.plateWidth[0], 400);
+    EXPECT_EQ(plates.plateHfov[0], hfovBefore);
+    EXPECT_FALSE(wxFileExists(setFolder + "/other.jpg"));
 }
 
 TEST_F(PlateCommands, NoPlateOrNoSetFolderOpensNoDialog)
@@ -333,6 +355,58 @@ TEST_F(PlateCommands, TypingAPlateNameKeepsItsEditorAndItsKeys)
     EXPECT_TRUE(Refreshed());
 }
 
+TEST_F(PlateCommands, TabGoesRoundThePlateEditorsAndNeverIntoTheSetFields)
+{
+    AddPlate("old.jpg", 0.5, 0.5);
+    MyPlateCanvas* list = frame->m_plateCanvas;
+    frame->Raise();
+    PumpFor(100);
+    // The pointer rests on the plate's row, as the user's does while typing there.
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(100, 100)));
+    ASSERT_TRUE(PumpUntil([&] { return list->m_selectedPlate == 0; }, 2000));
+    const wxString nameBefore = frame->m_nameText->GetValue();
+
+    const std::vector<wxTextCtrl*> order = {
+        list->m_fileText,     list->m_thumbText,     list->m_previewText, list->m_commentText, list->m_uText,
+        list->m_vText,        list->m_rollText,      list->m_hfovText,    list->m_realHfovText,
+        list->m_camHeightText, list->m_multiText,    list->m_gammaText,   list->m_distanceText};
+    list->m_fileText->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == list->m_fileText; }, 2000));
+    // Forward round the row and back to its first field, then Shift-Tab back to its last.
+    for (size_t step = 1; step <= order.size(); ++step)
+    {
+        sim.Char(WXK_TAB);
+        wxTextCtrl* expected = order[step % order.size()];
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == expected; }, 1000))
+            << step << " " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : -1);
+    }
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == list->m_distanceText; }, 1000));
+    sim.Text("7");
+    PumpFor(100);
+    EXPECT_EQ(list->plateDistance[0], 7.0) << "the typed value went to the plate";
+    EXPECT_EQ(frame->m_nameText->GetValue(), nameBefore);
+}
+
+TEST_F(PlateCommands, OpeningThePlatesPageLeavesTheSetNameAlone)
+{
+    AddPlate("old.jpg", 0.5, 0.5);
+    Click(frame->m_envButton);
+    PumpFor(50);
+    frame->Raise();
+    // Clicked as the user does, so the toolkit moves the focus as it would.
+    wxUIActionSimulator sim;
+    sim.MouseMove(frame->m_platesButton->GetScreenPosition() + wxPoint(8, 8));
+    PumpFor(50);
+    sim.MouseClick();
+    PumpFor(300);
+    EXPECT_NE(wxWindow::FindFocus(), frame->m_nameText);
+    long from = 0, to = 0;
+    frame->m_nameText->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << "nothing of the name is selected";
+}
+
 TEST_F(PlateCommands, APlateDraggedInTheViewIsSavedWhereItWasDropped)
 {
     AddPlate("p.jpg", 0.2, 0.5);
@@ -378,6 +452,38 @@ TEST_F(PlateCommands, APlateDraggedInTheViewIsSavedWhereItWasDropped)
         Command(ID_PLATE_VIEW_CHANGED);
         EXPECT_TRUE(Refreshed()) << entry;
         EXPECT_DOUBLE_EQ(frame->m_plateCanvas->plateU[0], 0.4) << entry;
+    }
+    view->m_activePlate = 0;
+    // A drag released outside the view, left or right button: the list takes what the view shows.
+    struct Release
+    {
+        wxEventType down, up;
+        int releaseX;
+    };
+    for (const Release& r : {Release{wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, 9000}, Release{wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, -40},
+                             Release{wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, 9000}})
+    {
+        SCOPED_TRACE(r.releaseX);
+        const bool left = r.down == wxEVT_LEFT_DOWN;
+        auto button = [&](wxEventType type, int x, bool down) {
+            wxMouseEvent event(type);
+            event.SetEventObject(view);
+            event.SetPosition(wxPoint(x, 125));
+            event.SetLeftDown(left && down);
+            event.SetRightDown(!left && down);
+            view->GetEventHandler()->ProcessEvent(event);
+        };
+        const double uBefore = view->glPlateU[0];
+        const double hfovBefore = view->glPlateHfov[0];
+        button(r.down, 100, true);
+        button(wxEVT_MOTION, 130, true);
+        button(wxEVT_MOTION, r.releaseX, true);
+        button(r.up, r.releaseX, false);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(view->glPlateU[0] != uBefore || view->glPlateHfov[0] != hfovBefore) << "the drag moved it";
+        EXPECT_EQ(frame->m_plateCanvas->plateU[0], view->glPlateU[0]);
+        EXPECT_EQ(frame->m_plateCanvas->plateHfov[0], view->glPlateHfov[0]);
+        EXPECT_EQ(frame->m_plateCanvas->plateRoll[0], view->glPlateRoll[0]);
     }
 }
 
