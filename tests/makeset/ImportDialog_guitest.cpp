@@ -472,6 +472,7 @@ TEST_F(NewSetEntry, TheRealFileDialogAnswersToo)
 TEST_F(NewSetEntry, ACancelledChooserOrAFileThatIsNoImageShowsNothingAndKeepsTheSet)
 {
     frame->m_header.name = "Kept";
+    frame->MarkSetSaved();  // as if saved: New asks nothing about unsaved edits first
     const wxString text = files.folder + "/notes.hdr";
     WriteFileBytes(text, "not a picture at all");
     const wxString corrupt = files.folder + "/broken.exr";

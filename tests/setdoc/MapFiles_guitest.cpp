@@ -160,10 +160,11 @@ TEST_F(MapFiles, LoadsStoreTheNameAndShowThePictures)
     EXPECT_EQ(frame->m_header.previewPresent, 1);
     EXPECT_EQ(frame->m_iconShowsPreview, 1);
     EXPECT_EQ(frame->m_bigPreview->GetBitmapLabel().GetSize(), wxSize(500, 250));
+    // A file that is no picture leaves the preview as it was (the user is told, as for a map).
     Pick(frame->m_loadPreviewButton, notes);
-    EXPECT_EQ(frame->m_header.previewFile, "notes");
-    EXPECT_EQ(frame->m_header.previewPresent, 0);
-    EXPECT_EQ(frame->m_iconShowsPreview, 0);
+    EXPECT_EQ(frame->m_header.previewFile, "Pano.exr");
+    EXPECT_EQ(frame->m_header.previewPresent, 1);
+    EXPECT_EQ(frame->m_iconShowsPreview, 1);
 
     // Object files: stored on the map pages, and the panel refreshes even after a cancel.
     const wxString object = elsewhere + "/Dome.obj";
