@@ -440,17 +440,6 @@ wxString ContactThumbnailName(int index)
     return "html_icon" + FormatCInt(index) + ".jpg";
 }
 
-wxString SheetFailureMessage(const std::vector<wxString>& failures, size_t shown)
-{
-    wxString message;
-    for (size_t n = 0; n < failures.size() && n < shown; ++n)
-        message += (n == 0 ? "" : "\n") + failures[n];
-    if (failures.size() > shown)
-        message += wxString::FromUTF8("\n\u2026 and ") + FormatCInt(static_cast<int>(failures.size() - shown)) +
-                   " more";
-    return message;
-}
-
 namespace {
 
 // Makes one thumbnail and returns its reference ("" when the file is no image).

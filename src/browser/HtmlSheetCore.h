@@ -97,10 +97,6 @@ wxString ContentThumbnailName(const wxString& imageFile, const wxString& role);
 // Contact sheet: "html_icon<index>.jpg".
 wxString ContactThumbnailName(int index);
 
-// The failures of a sheet as one message that fits on the screen: the first `shown` of them, one a line, then
-// "… and N more" for the rest.
-wxString SheetFailureMessage(const std::vector<wxString>& failures, size_t shown = 20);
-
 // Makes the thumbnails of a content page (icon and each present map) or of a contact cell (the icon only) in
 // the page folder and sets their references; every failure is added to `failures`.
 void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pageFolder,

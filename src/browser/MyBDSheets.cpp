@@ -2,6 +2,7 @@
 // with its thumbnails into the folder the user picks and then opened in the web browser.
 #include "browser/MyBD.h"
 
+#include <wx/arrstr.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
@@ -38,7 +39,7 @@ bool MyBD::WriteSetHtml(const wxString& setFile, const wxString& pagePath, const
 void MyBD::ReportSheetFailures(const std::vector<wxString>& failures)
 {
     if (!failures.empty())
-        ShowMessage(SheetFailureMessage(failures));
+        ShowMessage(wxJoin(wxArrayString(failures.size(), failures.data()), '\n', '\0'));
 }
 
 void MyBD::OnContentSheet(wxCommandEvent& /*event*/)

@@ -8,6 +8,7 @@
 #include <wx/arrstr.h>
 
 #include "browser/HtmlSheetCore.h"
+#include "controls/MessageBox.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -275,21 +276,19 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
         EXPECT_FALSE(line.Contains("<img")) << line;
 }
 
+// A collection of damaged sets gives one failure a set; the browser's box shows them bounded so its OK stays on
+// the screen.
 TEST(HtmlSheet, AFailureListIsBoundedAndCountsTheRest)
 {
     std::vector<wxString> failures;
     for (int n = 1; n <= 61; ++n)
         failures.push_back(wxString::Format("Could not read the image \"set%d/icon.jpg\".", n));
-    const wxString message = SheetFailureMessage(failures);
+    const wxString message = BoundedMessage(wxJoin(wxArrayString(failures.size(), failures.data()), '\n', '\0'));
     const wxArrayString lines = wxSplit(message, '\n', '\0');
-    ASSERT_EQ(lines.size(), 21u);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kMessageRows));
     EXPECT_EQ(lines[0], failures[0]);
-    EXPECT_EQ(lines[19], failures[19]);
-    EXPECT_EQ(lines[20], wxString::FromUTF8("\u2026 and 41 more"));
-
-    failures.resize(20);
-    EXPECT_EQ(wxSplit(SheetFailureMessage(failures), '\n', '\0').size(), 20u);
-    EXPECT_EQ(SheetFailureMessage({"one"}), "one");
+    EXPECT_EQ(lines[kMessageRows - 2], failures[kMessageRows - 2]);
+    EXPECT_EQ(lines[kMessageRows - 1], wxString::FromUTF8("\u2026 and 42 more"));
 }
 
 TEST(HtmlSheet, SourcesAndLinksArePercentEncoded)
