@@ -157,6 +157,36 @@ TEST_F(PanelHandlers, PageZeroFieldsActOnlyOnPageZero)
     EXPECT_EQ(frame->m_sliderHeight->m_value, 3.25);
 }
 
+// A typed latitude or longitude is kept only while it names a place on the earth: the field fires on every
+// keystroke, so the last value within the limits stays in the set.
+TEST_F(PanelHandlers, TypedLocationsBeyondTheLimitsAreNotStored)
+{
+    frame->m_currentMap = MAP_ICON;
+    const struct
+    {
+        wxTextCtrl* field;
+        double* stored;
+        const char* typed;
+        double kept;
+    } cases[] = {
+        {frame->m_latText, &frame->m_header.geoLat, "90", 90.0},
+        {frame->m_latText, &frame->m_header.geoLat, "95", 90.0},
+        {frame->m_latText, &frame->m_header.geoLat, "-90.5", 90.0},
+        {frame->m_latText, &frame->m_header.geoLat, "nan", 90.0},
+        {frame->m_latText, &frame->m_header.geoLat, "-45", -45.0},
+        {frame->m_lonText, &frame->m_header.geoLong, "-180", -180.0},
+        {frame->m_lonText, &frame->m_header.geoLong, "216.6", -180.0},
+        {frame->m_lonText, &frame->m_header.geoLong, "inf", -180.0},
+        {frame->m_lonText, &frame->m_header.geoLong, "1e300", -180.0},
+        {frame->m_lonText, &frame->m_header.geoLong, "12.5", 12.5},
+    };
+    for (const auto& c : cases)
+    {
+        c.field->SetValue(c.typed);
+        EXPECT_EQ(*c.stored, c.kept) << c.typed;
+    }
+}
+
 TEST_F(PanelHandlers, MapFieldsWriteTheCurrentMap)
 {
     frame->m_currentMap = MAP_REFLECTION;
