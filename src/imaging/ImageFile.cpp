@@ -335,7 +335,7 @@ unsigned long long DecodedImageByteLimit()
 
 void SetDecodedImageByteLimit(unsigned long long bytes) { g_decodedByteLimit = bytes; }
 
-FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress, int flags)
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags)
 {
     wxString problem;
     FreeImagePtr image;
@@ -370,7 +370,7 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
         }
         std::fseek(file.fp(), 0, SEEK_SET);
         if (problem.empty() && !image)
-            image = DecodeFromHandle(type, file.fp(), path, problem, flags);
+            image = DecodeFromHandle(type, file.fp(), path, problem, type == FIF_JPEG ? jpegFlags : 0);
         file.Close();
         // A decoder that ignored the size it was checked for still gives no image beyond the limits.
         if (image && problem.empty())

@@ -39,10 +39,10 @@ void SetDecodedImageByteLimit(unsigned long long bytes);
 // oversized file, or when memory runs out; then *failure (when given) holds one sentence naming the file and the
 // reason, fit to show the user as it is. The type comes from the contents, and the size the header declares is
 // checked before any pixel is allocated. Decoders that work in chunks report to `progress`.
-// `flags` go to the library's decoder as they are (for a JPEG: its EXIF rotation, and a requested size in the
-// upper 16 bits, which the decoder meets by scaling while it decodes).
+// `jpegFlags` go to the library's decoder when the file is a JPEG (its EXIF rotation, and a requested size in the
+// upper 16 bits, which the decoder meets by scaling while it decodes); other types decode as always.
 FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr,
-                           int flags = 0);
+                           int jpegFlags = 0);
 
 // The type the library recognises in the file's contents, FIF_UNKNOWN when none (or no file).
 FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path);

@@ -14,9 +14,8 @@ bool OrientationSwapsSides(int orientation)
 PlatePhoto LoadPlatePhoto(const wxString& path, int longestSide, wxString* failure)
 {
     PlatePhoto photo;
-    const bool jpeg = DetectImageFileType(path) == FIF_JPEG;
-    const int side = std::clamp(longestSide, 1, 0xffff);
-    photo.image = LoadImageFile(path, failure, nullptr, jpeg ? JPEG_EXIFROTATE | (side << 16) : 0);
+    const int side = std::clamp(longestSide, 1, 0x7fff);
+    photo.image = LoadImageFile(path, failure, nullptr, JPEG_EXIFROTATE | (side << 16));
     if (!photo.image)
         return photo;
     FIBITMAP* image = photo.image.get();
@@ -25,7 +24,7 @@ PlatePhoto LoadPlatePhoto(const wxString& path, int longestSide, wxString* failu
     // A JPEG decoded smaller keeps its stored size in two comments; the stored size is before the turn.
     FITAG* width = nullptr;
     FITAG* height = nullptr;
-    if (jpeg && FreeImage_GetMetadata(FIMD_COMMENTS, image, "OriginalJPEGWidth", &width) &&
+    if (FreeImage_GetMetadata(FIMD_COMMENTS, image, "OriginalJPEGWidth", &width) &&
         FreeImage_GetMetadata(FIMD_COMMENTS, image, "OriginalJPEGHeight", &height))
     {
         const std::optional<int> storedWidth =
