@@ -306,10 +306,16 @@ TEST(SaveImage, ExrNeverTurnsAFiniteValueIntoInfinity)
         ASSERT_TRUE(loaded) << c.name;
         const float back = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(loaded.get(), 2))[4].green;
         if (std::isnan(c.bright))
+        {
             EXPECT_TRUE(std::isnan(back)) << c.name;
+        }
         else
+        {
             EXPECT_EQ(back, c.bright) << c.name;
+        }
         if (c.stored == EXR_PIXEL_FLOAT)
+        {
             EXPECT_TRUE(SameBitmap(loaded.get(), image.get())) << c.name << ": 32-bit samples are exact";
+        }
     }
 }
