@@ -10,7 +10,7 @@ class wxWindow;
 
 inline constexpr int kMessageRows = 20;       // rows of text a box shows at most
 inline constexpr int kMessageRowChars = 60;   // characters the box shows in one row before it wraps
-inline constexpr int kMessageLineChars = 120; // a longer line (a deep path) is cut in its middle
+inline constexpr int kMessageLineChars = 480; // a longer line (a deep path, a huge name) is cut in its middle
 
 // The message as a box shows it: lines longer than kMessageLineChars cut in the middle with an ellipsis, and when
 // the lines take more than kMessageRows rows (a long line takes several), the first lines that fit followed by

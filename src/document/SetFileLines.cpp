@@ -325,6 +325,12 @@ wxString SetTextValue(const wxString& text)
     return "\"" + value + "\"";
 }
 
+wxString SetFileSafeName(const wxString& name)
+{
+    const wxString stored = SetTextValue(name);
+    return stored.Mid(1, stored.length() - 2);
+}
+
 wxString SetNumberValue(double value)
 {
     return FormatCFixed(value, 6);

@@ -1,6 +1,7 @@
 #include "makeset/ImportRules.h"
 
 #include <algorithm>
+#include "document/SetFileLines.h"
 
 #include "makeset/ImportPageState.h"
 
@@ -68,6 +69,8 @@ NewSetNames DeriveNewSetNames(const wxString& sourcePath)
     if (slash != wxNOT_FOUND)
         stem = stem.Mid(slash + 1);
     stem.Replace(" ", "_");
+    // The name becomes a folder, file names and a quoted value in the set file: offer one that all of them hold.
+    stem = SetFileSafeName(stem);
     NewSetNames names;
     names.setName = stem;
     names.iconName = stem + "_Thumb";

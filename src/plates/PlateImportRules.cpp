@@ -189,12 +189,6 @@ bool PlateNeedsCopy(const wxString& platePath, const wxString& setFolder)
     return ComparablePath(FolderOf(platePath)) != ComparablePath(setFolder);
 }
 
-wxString SetFileSafeName(const wxString& name)
-{
-    const wxString stored = SetTextValue(name);
-    return stored.Mid(1, stored.length() - 2);
-}
-
 wxString FreeNameFor(const wxString& folder, const wxString& name, std::string_view bytes, bool& reuse)
 {
     const wxFileName parts(name);

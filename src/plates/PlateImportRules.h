@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "platform/FreeImageHandle.h"
+#include "document/SetFileLines.h"
 #include "platform/SafeFile.h"
 #include "preview/PlatePhotoCore.h"
 
@@ -79,9 +80,6 @@ FreeImagePtr MakePlatePreviewPicture(FIBITMAP* plate);
 // as they really are (links resolved) and with letter case: a folder differing only in case is another one.
 bool PlateNeedsCopy(const wxString& platePath, const wxString& setFolder);
 
-// A file name as the set file can hold it: a double quote becomes a single quote and a line break a blank, as
-// the set writer stores text, so the name written and the name read back are the same file.
-wxString SetFileSafeName(const wxString& name);
 
 // The name under which `bytes` go into `folder` without replacing anything else there: `name` itself when
 // nothing of that name exists or it is a file holding these very bytes, else the first of name_2.ext,

@@ -27,7 +27,11 @@ const wxString kEllipsis = wxString::FromUTF8("\xE2\x80\xA6");
 TEST(BoundedMessage, ShortMessagesComeBackUnchanged)
 {
     for (const wxString& message : {wxString(), wxString("One line."), Lines(20), wxString("a\n\nb"),
-                                    wxString("Could not load \"x.hdr\":\nthe file is damaged.")})
+                                    wxString("Could not load \"x.hdr\":\nthe file is damaged."),
+                                    // A sentence wraps whole; only a huge line (a deep path) is cut.
+                                    wxString("The set name \"my_city_pano\" cannot be a file name: it must not be "
+                                             "empty, \".\" or \"..\", nor hold \"/\", \"\\\", a double quote or a "
+                                             "control character.")})
         EXPECT_EQ(BoundedMessage(message), message);
 }
 

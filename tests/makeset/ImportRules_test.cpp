@@ -68,6 +68,8 @@ TEST(ImportRules, NamesComeFromTheFileNameWhicheverSeparatorTheFolderUses)
         {"C:\\a.b\\pano", "a"},
         {"pano", "pano"},
         {"/home/me/Zürich 2.exr", "Zürich_2"},
+        // A name the set file cannot hold is offered in a form it can: the writer refuses a double quote.
+        {"/home/me/my \"city\" pano.exr", "my_'city'_pano"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeriveNewSetNames(wxString::FromUTF8(c.path)).setName, wxString::FromUTF8(c.setName)) << c.path;
