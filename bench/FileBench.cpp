@@ -19,6 +19,7 @@ namespace {
 
 const char* const kLibraryExrLoad = "load EXR float ZIP (image library)";
 const char* const kLibraryHdrLoad = "load HDR (image library)";
+const char* const kLibraryPfmLoad = "load PFM (image library)";
 const char* const kLibraryExrSave = "save EXR half PIZ (image library)";
 const char* const kLibraryHdrSave = "save HDR (image library)";
 
@@ -58,11 +59,19 @@ wxString Sized(BenchRun& run, const char* stem, const char* extension)
     return wxString::Format("%s-%u.%s", stem, FreeImage_GetWidth(run.Input()), extension);
 }
 
+// The input a load case reads: float ZIP for EXR, the program's own file for the others.
+wxString LoadInput(BenchRun& run, FREE_IMAGE_FORMAT format)
+{
+    if (format == FIF_EXR)
+        return FloatZipExr(run, run.Input(), Sized(run, "in-float-zip", "exr"));
+    const char* extension = format == FIF_PFM ? "pfm" : "hdr";
+    return SavedInput(run, run.Input(), Sized(run, "in", extension), format);
+}
+
 BenchBody LibraryLoad(FREE_IMAGE_FORMAT format)
 {
     return [=](BenchRun& run) {
-        const wxString path = format == FIF_EXR ? FloatZipExr(run, run.Input(), Sized(run, "in-float-zip", "exr"))
-                                                : SavedInput(run, run.Input(), Sized(run, "in", "hdr"), FIF_HDR);
+        const wxString path = LoadInput(run, format);
         if (path.empty())
             return run.Skip("the input could not be written");
         run.Time([&] { FreeImagePtr loaded(FreeImage_Load(format, path.utf8_str(), 0)); });
@@ -72,8 +81,7 @@ BenchBody LibraryLoad(FREE_IMAGE_FORMAT format)
 BenchBody OwnLoad(FREE_IMAGE_FORMAT format)
 {
     return [=](BenchRun& run) {
-        const wxString path = format == FIF_EXR ? FloatZipExr(run, run.Input(), Sized(run, "in-float-zip", "exr"))
-                                                : SavedInput(run, run.Input(), Sized(run, "in", "hdr"), FIF_HDR);
+        const wxString path = LoadInput(run, format);
         if (path.empty())
             return run.Skip("the input could not be written");
         bool loaded = true;
@@ -97,6 +105,8 @@ TESSARO_BENCH(kLibraryExrLoad, LibraryLoad(FIF_EXR));
 TESSARO_BENCH_VS("load EXR float ZIP (LoadImageFile, parallel chunks)", kLibraryExrLoad, OwnLoad(FIF_EXR));
 TESSARO_BENCH(kLibraryHdrLoad, LibraryLoad(FIF_HDR));
 TESSARO_BENCH_VS("load HDR (LoadImageFile, parallel scanlines)", kLibraryHdrLoad, OwnLoad(FIF_HDR));
+TESSARO_BENCH(kLibraryPfmLoad, LibraryLoad(FIF_PFM));
+TESSARO_BENCH_VS("load PFM (LoadImageFile, parallel rows)", kLibraryPfmLoad, OwnLoad(FIF_PFM));
 // Encoding alone, into memory: the safe write behind SaveImage adds the disk's own time (it waits until the
 // file is on disk), which the library's unchecked FreeImage_Save does not.
 static BenchBody LibraryEncode(FREE_IMAGE_FORMAT format)

@@ -11,7 +11,7 @@ echo "cores: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # Our side first: it also writes the input files the peers read.
 TESSARO_BENCH_INPUTS=$dir "$build/bench/tessaro_bench" --input synthetic --runs "$runs" \
-    --filter "job:,load EXR float ZIP,load HDR,encode "
+    --filter "job:,load EXR float ZIP,load HDR,load PFM,encode "
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -38,6 +38,7 @@ drago() { pfsin "$dir/in-float-zip-8192.exr" | pfstmo_drago03 | pfsout "$dir/dra
 echo
 echo "peers, median of $runs runs, same files:"
 peer "oiiotool --stats (load 8K float ZIP EXR)" oiiotool --stats "$dir/in-float-zip-8192.exr"
+peer "vips avg (load 8K PFM)" vips avg "$dir/in-8192.pfm"
 peer "vips gaussblur 8 (8K HDR in, HDR out)" vips gaussblur "$dir/in-8192.hdr" "$dir/blur-peer.hdr" 8
 if command -v pfstmo_drago03 > /dev/null; then
     for _ in $(seq "$runs"); do

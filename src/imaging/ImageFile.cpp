@@ -15,6 +15,7 @@
 #include "imaging/ExrCodec.h"
 #include "imaging/HdrCodec.h"
 #include "imaging/ImageHeaderSize.h"
+#include "imaging/PfmCodec.h"
 #include "imaging/ToneOperators.h"
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
@@ -335,7 +336,11 @@ unsigned long long DecodedImageByteLimit()
 
 void SetDecodedImageByteLimit(unsigned long long bytes) { g_decodedByteLimit = bytes; }
 
-FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags)
+namespace {
+
+// LoadImageFile, with a grey float map made float RGB as it is read when `grey` asks for it.
+FreeImagePtr LoadDecoded(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags,
+                         PfmGrey grey)
 {
     wxString problem;
     FreeImagePtr image;
@@ -367,6 +372,9 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
             problem = DeclaredSizeProblem(path, type, file.fp());
             if (problem.empty() && type == FIF_HDR)
                 DecodeHdrStream(file.fp(), image, progress);
+            else if (problem.empty() && type == FIF_PFM &&
+                     ReadPfmFile(file.fp(), grey, image, progress) == PfmReadResult::Damaged)
+                problem = Damaged(path);
         }
         std::fseek(file.fp(), 0, SEEK_SET);
         if (problem.empty() && !image)
@@ -388,6 +396,13 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
             *failure = problem;
     }
     return image;
+}
+
+}  // namespace
+
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags)
+{
+    return LoadDecoded(path, failure, progress, jpegFlags, PfmGrey::AsFloat);
 }
 
 namespace {
@@ -458,7 +473,7 @@ FreeImagePtr FloatRgbCopy(FIBITMAP* source)
 
 FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure, ProgressSink* progress)
 {
-    FreeImagePtr image = LoadImageFile(path, failure, progress);
+    FreeImagePtr image = LoadDecoded(path, failure, progress, 0, PfmGrey::AsRgb);
     if (!image || FreeImage_GetImageType(image.get()) == FIT_RGBF)
         return image;
     FreeImagePtr floats = ConvertToFloatRgb(image.get());

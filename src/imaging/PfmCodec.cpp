@@ -1,0 +1,151 @@
+#include "imaging/PfmCodec.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ParallelRows.h"
+
+namespace {
+
+struct PfmHeader
+{
+    bool colour = false;
+    int width = 0;
+    int height = 0;
+    bool bigEndian = false;
+    std::size_t dataStart = 0;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A size of one to nine digits after at least one blank; `at` ends on the character after the digits.
+bool ParseSize(std::string_view head, std::size_t& at, int& value)
+{
+    const std::size_t blanks = at;
+    while (at < head.size() && IsBlank(head[at]))
+        ++at;
+    const std::size_t digits = at;
+    value = 0;
+    while (at < head.size() && head[at] >= '0' && head[at] <= '9' && at - digits < 9)
+        value = value * 10 + (head[at++] - '0');
+    return at > blanks && at > digits && value > 0 && at < head.size() && IsBlank(head[at]);
+}
+
+// "PF" or "Pf", width and height after blanks, one blank, then the scale on a line of its own, the pixels right
+// after its line end: the layout every writer uses. The library's reader takes more (comments, any separators
+// between the numbers); those files go to it.
+bool ParseHeader(std::string_view head, PfmHeader& header)
+{
+    if (head.size() < 3 || head[0] != 'P' || (head[1] != 'F' && head[1] != 'f'))
+        return false;
+    header.colour = head[1] == 'F';
+    std::size_t at = 2;
+    if (!ParseSize(head, at, header.width) || !ParseSize(head, at, header.height))
+        return false;
+    ++at;  // the one character that ends the height, as the library reads it
+    const std::size_t lineEnd = head.find('\n', at);
+    if (lineEnd == std::string_view::npos || lineEnd - at > 255)
+        return false;
+    std::size_t number = at;
+    while (number < lineEnd && (head[number] == ' ' || head[number] == '\t'))
+        ++number;
+    float scale = 0.0f;
+    const auto parsed = std::from_chars(head.data() + number, head.data() + lineEnd, scale);
+    if (parsed.ec != std::errc())
+        return false;
+    header.bigEndian = scale > 0.0f;  // the library's rule: NaN and zero read as little endian
+    header.dataStart = lineEnd + 1;
+    return true;
+}
+
+// All `bytes` at `offset`, however many reads the system takes.
+bool ReadAt(int descriptor, void* buffer, std::size_t bytes, off_t offset)
+{
+    auto* out = static_cast<char*>(buffer);
+    while (bytes > 0)
+    {
+        const ssize_t got = pread(descriptor, out, bytes, offset);
+        if (got <= 0)
+            return false;
+        out += got;
+        bytes -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+std::uint32_t Swapped(std::uint32_t word) { return __builtin_bswap32(word); }
+
+}  // namespace
+
+PfmReadResult ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress)
+{
+    image.reset();
+    const int descriptor = fileno(stream);
+    char headBytes[512];
+    const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
+    PfmHeader header;
+    if (headSize <= 0 || !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), header))
+        return PfmReadResult::NotHandled;
+
+    const int width = header.width;
+    const int height = header.height;
+    const std::size_t samples = static_cast<std::size_t>(width) * (header.colour ? 3 : 1);
+    const std::size_t fileRow = samples * sizeof(float);
+    struct stat status{};
+    if (fstat(descriptor, &status) != 0 ||
+        static_cast<unsigned long long>(status.st_size) < header.dataStart + fileRow * static_cast<std::size_t>(height))
+        return PfmReadResult::Damaged;
+
+    const bool expandGrey = !header.colour && grey == PfmGrey::AsRgb;
+    FreeImagePtr result = header.colour || expandGrey ? AllocateImageOnFreshPages(FIT_RGBF, width, height, 96)
+                                                      : AllocateImageOnFreshPages(FIT_FLOAT, width, height, 32);
+    if (!result)
+        return PfmReadResult::NotHandled;
+    std::atomic<bool> failed{false};
+    if (progress)
+        progress->Begin();
+    ParallelChunks(
+        height, progress, [&](int first) { progress->Progress(100.0 * first / height); },
+        [&](int r0, int r1) {
+            for (int row = r0; row < r1 && !failed; ++row)
+            {
+                auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row));
+                // A grey row is read into the last third of its RGB row and spread forwards: pixel x is written
+                // over samples no later than its own, all read already.
+                float* in = expandGrey ? out + 2 * static_cast<std::size_t>(width) : out;
+                if (!ReadAt(descriptor, in, fileRow,
+                            static_cast<off_t>(header.dataStart + fileRow * static_cast<std::size_t>(row))))
+                {
+                    failed = true;
+                    break;
+                }
+                if (header.bigEndian)
+                    for (std::size_t i = 0; i < samples; ++i)
+                    {
+                        std::uint32_t word;
+                        std::memcpy(&word, in + i, 4);
+                        word = Swapped(word);
+                        std::memcpy(in + i, &word, 4);
+                    }
+                if (expandGrey)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const float value = in[x];
+                        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = value;
+                    }
+            }
+        });
+    if (progress)
+        progress->End();
+    if (failed)
+        return PfmReadResult::Damaged;
+    image = std::move(result);
+    return PfmReadResult::Decoded;
+}
