@@ -127,7 +127,9 @@ TEST(RemoveSetFiles, ASetFolderThatIsALinkLosesTheLinkAndWhatItLeadsToStaysWhole
     for (const wxString& given : {link + "/", link})
     {
         if (!Exists(link))
+        {
             ASSERT_EQ(::symlink(outside.utf8_str(), link.utf8_str()), 0);
+        }
         const RemoveResult result = RemoveSetFiles(given, fixture.Guards());
         EXPECT_FALSE(result.refused) << given << ": " << result.message;
         EXPECT_TRUE(result.folderRemoved) << given;
