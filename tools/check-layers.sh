@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Keeps the house's includes running downward: a file may include headers of its own room and of the rooms below
 # it, never of a room above or of a sibling room on the same floor. Cores (the floor rooms, and any file named as a
-# core in a window room) include no wx GUI header: they are tested without a display.
+# core in a window room) include no wx GUI header: they are tested without a display. A class's members are defined
+# in the room of the header that declares the class: a member defined in a room above would make the class's room
+# depend on that room at link time, which no include shows.
 # Usage: tools/check-layers.sh [SRC_DIR]   (default: the project's src/). Prints every fault; exits 1 on any.
 set -uo pipefail
 src=${1:-"$(dirname "$0")/../src"}
@@ -30,6 +32,16 @@ declare -A floor_of
 for i in "${!floors[@]}"; do
   for room in ${floors[$i]}; do floor_of[$room]=$i; done
 done
+
+# The room of every class a header declares (forward declarations aside); a name declared in several rooms keeps
+# them all.
+declare -A rooms_of_class
+while IFS=: read -r header _ text; do
+  if [[ $text =~ ^[[:space:]]*(class|struct)[[:space:]]+([A-Za-z_][A-Za-z0-9_]*) ]]; then
+    name=${BASH_REMATCH[2]}
+    case " ${rooms_of_class[$name]:-} " in *" ${header%%/*} "*) ;; *) rooms_of_class[$name]+=" ${header%%/*}" ;; esac
+  fi
+done < <(find . -type f -name '*.h' | sed 's|^\./||' | LC_ALL=C sort | xargs -r grep -nE '^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][^;]*$')
 
 faults=0
 while IFS= read -r file; do
@@ -64,9 +76,20 @@ while IFS= read -r file; do
       fi
     fi
   done < <(grep -n '#[[:space:]]*include' "$file")
+  # Member definitions start at the left margin: "Type Class::Member(" or "Class::~Class(".
+  [[ $file == *.cpp ]] || continue
+  while IFS=: read -r line text; do
+    [[ $text =~ ([A-Za-z_][A-Za-z0-9_]*)::~?[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\( ]] || continue
+    class=${BASH_REMATCH[1]}
+    homes=${rooms_of_class[$class]:-}
+    [ -z "$homes" ] && continue
+    case " $homes " in *" $room "*) continue ;; esac
+    echo "$file:$line: defines a member of '$class', whose class is declared in '${homes# }', not in '$room': $text"
+    faults=1
+  done < <(grep -nE '^[A-Za-z_].*::~?[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\(' "$file")
 done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | LC_ALL=C sort)
 
 if [ $faults = 0 ]; then
-  echo "Layers: every include runs downward."
+  echo "Layers: every include runs downward, and every member is defined in its class's room."
 fi
 exit $faults

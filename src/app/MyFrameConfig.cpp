@@ -6,20 +6,20 @@
 #include "platform/Saturate.h"
 #include "setdoc/MyFrame.h"
 
-bool MyFrame::LoadConfig()
+bool LoadConfig(MyFrame& frame)
 {
-    m_programFolder = ProgramFolder();
+    frame.m_programFolder = ProgramFolder();
     SettingsValues values = CurrentSettingsValues();
     std::optional<double> sunMax;
-    if (!LoadSettingsFile(SettingsFilePath(m_programFolder), values, &sunMax))
+    if (!LoadSettingsFile(SettingsFilePath(frame.m_programFolder), values, &sunMax))
     {
         // First run: the accepted settings dialog makes the first file. A cancelled one writes nothing, so the
         // program runs on the defaults and asks again at the next start.
-        RunSettingsDialog(*this);
+        RunSettingsDialog(frame);
         return true;
     }
     StoreSettingsValues(values);
     if (sunMax)
-        m_sunMulti = SaturateToFloat(*sunMax);
+        frame.m_sunMulti = SaturateToFloat(*sunMax);
     return true;
 }

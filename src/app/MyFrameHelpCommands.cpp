@@ -3,21 +3,19 @@
 #include <wx/utils.h>
 
 #include "app/MyAboutDialog.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 
-void MyFrame::OnAbout(wxCommandEvent&)
+void BindHelpCommands(MyFrame& frame)
 {
-    MyAboutDialog about(this, wxID_ANY, "About Tessaro", wxDefaultPosition, wxSize(kAboutWidth, kAboutHeight),
-                        wxSTAY_ON_TOP, "About");
-    about.ShowModal();
-}
-
-void MyFrame::OnVisitForum(wxCommandEvent&)
-{
-    g_launchBrowser(kForumAddress);
-}
-
-void MyFrame::OnVisitUpdates(wxCommandEvent&)
-{
-    g_launchBrowser(kUpdatesAddress);
+    frame.Bind(
+        wxEVT_MENU,
+        [&frame](wxCommandEvent&) {
+            MyAboutDialog about(&frame, wxID_ANY, "About Tessaro", wxDefaultPosition,
+                                wxSize(kAboutWidth, kAboutHeight), wxSTAY_ON_TOP, "About");
+            about.ShowModal();
+        },
+        wxID_ABOUT);
+    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kForumAddress); }, ID_VISIT_FORUM);
+    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kUpdatesAddress); }, ID_VISIT_UPDATES);
 }

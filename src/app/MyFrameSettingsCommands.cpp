@@ -9,6 +9,7 @@
 #include "skin/Skin.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
+#include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 
 SettingsFailureMessage g_showSettingsFailure = [](wxWindow* parent, const wxString& message) {
@@ -43,9 +44,14 @@ bool RunSettingsDialog(MyFrame& frame)
     return true;
 }
 
-void MyFrame::OnConfig(wxCommandEvent&)
+void BindSettingsCommands(MyFrame& frame)
 {
-    m_programFolder = ProgramFolder();
-    if (RunSettingsDialog(*this))
-        Refresh();
+    frame.Bind(
+        wxEVT_MENU,
+        [&frame](wxCommandEvent&) {
+            frame.m_programFolder = ProgramFolder();
+            if (RunSettingsDialog(frame))
+                frame.Refresh();
+        },
+        ID_CONFIG);
 }

@@ -1,5 +1,6 @@
 // The two commands that run the settings dialog (the first start without a settings file, and Options ->
-// Config) and turn an accepted dialog into the settings file.
+// Config) and turn an accepted dialog into the settings file. The dialog lives above the window's own room, so the
+// program binds Options -> Config when it builds the window.
 #pragma once
 
 #include <functional>
@@ -18,3 +19,10 @@ extern SettingsFailureMessage g_showSettingsFailure;
 // written whole and the window takes the skin colours. A file that cannot be written keeps its old content and
 // is reported once; the settings in memory stay as the dialog set them. True when accepted.
 bool RunSettingsDialog(MyFrame& frame);
+
+// Reads the settings file of the window's program folder into the settings; without one, runs the settings dialog
+// as the first start does. Always true.
+bool LoadConfig(MyFrame& frame);
+
+// Makes the window's Options -> Config command run the settings dialog.
+void BindSettingsCommands(MyFrame& frame);

@@ -5,6 +5,8 @@
 #include <wx/log.h>
 
 #include "app/CommandLine.h"
+#include "app/MyFrameHelpCommands.h"
+#include "app/MyFrameSettingsCommands.h"
 #include "document/SetFileLines.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
@@ -69,6 +71,8 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     LoadSkinBitmaps();
 
     auto* frame = new MyFrame("Tessaro");
+    BindSettingsCommands(*frame);
+    BindHelpCommands(*frame);
     if (options.tellUser)
         frame->m_tellUser = options.tellUser;
     SetSettingsDefaults();
@@ -77,7 +81,7 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     if (options.loadSettings)
         options.loadSettings(*frame);
     else
-        frame->LoadConfig();
+        LoadConfig(*frame);
 
     frame->ApplySkinColours();
     frame->SetBackgroundColour(g_skinColours.Cbg);

@@ -4,7 +4,7 @@
 
 #include "skin/Skin.h"
 
-wxBEGIN_EVENT_TABLE(ApplyButton, MyDrawnControl)
+wxBEGIN_EVENT_TABLE(ApplyButton, HoverPictureButton)
     EVT_MOUSE_EVENTS(ApplyButton::OnMouse)
 wxEND_EVENT_TABLE()
 
@@ -27,17 +27,13 @@ const wxBitmap* OverlayIconPicture(int icon)
 ApplyButton::ApplyButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmapNormal, const wxBitmap& bitmapHover,
                          int mode, const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,
                          const wxString& name)
-    : m_bitmapNormal(bitmapNormal), m_bitmapHover(bitmapHover), m_mode(mode)
+    : HoverPictureButton(parent, id, bitmapNormal, bitmapHover, pos, size, style, validator, name), m_mode(mode)
 {
-    SetBitmapSize(bitmapNormal);
-    Create(parent, id, pos, size, style, validator, name);
 }
 
 void ApplyButton::Draw(wxDC& dc)
 {
-    MyDrawnControl::Draw(dc);
-    const wxBitmap& bitmap = m_hover == 1 ? m_bitmapHover : m_bitmapNormal;
-    DrawPicture(dc, bitmap, 0, 0, true);
+    HoverPictureButton::Draw(dc);
     if (m_mode == 3)
         if (const wxBitmap* icon = OverlayIconPicture(m_overlayIcon))
             DrawPicture(dc, *icon, 4, 12, true);
@@ -48,16 +44,7 @@ void ApplyButton::OnMouse(wxMouseEvent& event)
     // Recorded before the base turns the release into a click, so the owner's handler sees the click's keys.
     m_altDown = event.AltDown() ? 1 : 0;
     m_ctrlDown = event.ControlDown() ? 1 : 0;
-    if (StartsHover(event) && m_hover == 0)
-    {
-        m_hover = 1;
-        Refresh();
-    }
-    if (event.GetEventType() == wxEVT_LEAVE_WINDOW && m_hover == 1)
-    {
-        m_hover = 0;
-        Refresh();
-    }
+    FollowPointer(event);
     event.Skip();
     if (m_mode == 1)
         event.ResumePropagation(wxEVENT_PROPAGATE_MAX);

@@ -3,9 +3,9 @@
 // click in their handler to choose a variant of the command.
 #pragma once
 
-#include "controls/MyDrawnControl.h"
+#include "controls/HoverPictureButton.h"
 
-class ApplyButton : public MyDrawnControl
+class ApplyButton : public HoverPictureButton
 {
 public:
     ApplyButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmapNormal, const wxBitmap& bitmapHover,
@@ -15,13 +15,10 @@ public:
 
     void Draw(wxDC& dc) override;
 
-    wxBitmap m_bitmapNormal;
-    wxBitmap m_bitmapHover;
     int m_altDown = 0;       // Alt held in the last mouse event received
     int m_ctrlDown = 0;      // Ctrl held in the last mouse event received
     int m_overlayIcon = -1;  // mode 3: 0 sphere, 1 cylinder, 2 angular, 3 rectangle; anything else none
     int m_mode = 0;          // 0 plain; 1 mouse events also reach the parent chain; 3 overlay icon
-    int m_hover = 0;
 
 private:
     void OnMouse(wxMouseEvent& event);

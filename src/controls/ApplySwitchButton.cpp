@@ -1,8 +1,6 @@
 #include "controls/ApplySwitchButton.h"
 
-#include <wx/dc.h>
-
-wxBEGIN_EVENT_TABLE(ApplySwitchButton, MyDrawnControl)
+wxBEGIN_EVENT_TABLE(ApplySwitchButton, HoverPictureButton)
     EVT_MOUSE_EVENTS(ApplySwitchButton::OnMouse)
 wxEND_EVENT_TABLE()
 
@@ -10,17 +8,9 @@ ApplySwitchButton::ApplySwitchButton(wxWindow* parent, wxWindowID id, const wxBi
                                      const wxBitmap& bitmapHover, int propagate, const wxPoint& pos,
                                      const wxSize& size, long style, const wxValidator& validator,
                                      const wxString& name)
-    : m_bitmapNormal(bitmapNormal), m_bitmapHover(bitmapHover), m_propagate(propagate)
+    : HoverPictureButton(parent, id, bitmapNormal, bitmapHover, pos, size, style, validator, name),
+      m_propagate(propagate)
 {
-    SetBitmapSize(bitmapNormal);
-    Create(parent, id, pos, size, style, validator, name);
-}
-
-void ApplySwitchButton::Draw(wxDC& dc)
-{
-    MyDrawnControl::Draw(dc);
-    const wxBitmap& bitmap = m_hover == 1 ? m_bitmapHover : m_bitmapNormal;
-    DrawPicture(dc, bitmap, 0, 0, true);
 }
 
 void ApplySwitchButton::SetLit(bool lit)
@@ -32,16 +22,7 @@ void ApplySwitchButton::SetLit(bool lit)
 
 void ApplySwitchButton::OnMouse(wxMouseEvent& event)
 {
-    if (StartsHover(event) && m_hover == 0)
-    {
-        m_hover = 1;
-        Refresh();
-    }
-    if (event.GetEventType() == wxEVT_LEAVE_WINDOW && m_latched != 1 && m_hover == 1)
-    {
-        m_hover = 0;
-        Refresh();
-    }
+    FollowPointer(event, m_latched == 1);
     if (m_propagate == 1)
     {
         m_altDown = event.AltDown() ? 1 : 0;

@@ -3,9 +3,9 @@
 // Code that changes a switch without a click calls SetLit.
 #pragma once
 
-#include "controls/MyDrawnControl.h"
+#include "controls/HoverPictureButton.h"
 
-class ApplySwitchButton : public MyDrawnControl
+class ApplySwitchButton : public HoverPictureButton
 {
 public:
     ApplySwitchButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmapNormal, const wxBitmap& bitmapHover,
@@ -13,15 +13,12 @@ public:
                       long style = wxBORDER_NONE, const wxValidator& validator = wxDefaultValidator,
                       const wxString& name = wxControlNameStr);
 
-    void Draw(wxDC& dc) override;
     // Latches the switch on or off with the matching look, as code that changes it without a click must.
     void SetLit(bool lit);
 
-    wxBitmap m_bitmapNormal;  // off
-    wxBitmap m_bitmapHover;   // hover and on
+    // m_bitmapNormal is the off look, m_bitmapHover the hover and on look.
     int m_altDown = 0;        // Alt held in the last mouse event; recorded only with m_propagate 1
     int m_propagate = 0;      // 1: mouse events also reach the parent chain
-    int m_hover = 0;
     int m_latched = 0;
 
 private:

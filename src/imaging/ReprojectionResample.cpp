@@ -26,7 +26,6 @@ std::vector<T>& ThreadBuffer()
 }  // namespace
 
 BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize)
-    : m_sourceSize(sourceSize)
 {
     const double scale = static_cast<double>(destinationSize) / static_cast<double>(sourceSize);
     const double width = scale < 1.0 ? 0.5 / scale : 0.5;

@@ -15,13 +15,10 @@ public:
     BoxResampleTable(int destinationSize, int sourceSize);
 
     int DestinationSize() const { return static_cast<int>(m_left.size()); }
-    int SourceSize() const { return m_sourceSize; }
     int Left(int d) const { return m_left[static_cast<size_t>(d)]; }
     int Count(int d) const { return m_count[static_cast<size_t>(d)]; }
     int End(int d) const { return Left(d) + Count(d); }
     const double* Weights(int d) const { return &m_weights[m_offset[static_cast<size_t>(d)]]; }
-    // True when every destination sample is its own source sample with weight 1.
-    bool IsIdentity() const { return m_identity; }
     // Enlarging picks one source sample per destination sample; its index for each.
     std::vector<int> SingleSourceIndexes() const;
 
@@ -29,11 +26,10 @@ public:
     void Apply(const float* source, float* destination) const;
 
 private:
-    int m_sourceSize;
     std::vector<int> m_left, m_count;
     std::vector<size_t> m_offset;
     std::vector<double> m_weights;
-    bool m_identity = true;
+    bool m_identity = true;  // every destination sample is its own source sample with weight 1
 };
 
 // Box-resamples a source of sourceWidth x sourceHeight float RGB samples, produced row by row on demand, into

@@ -33,8 +33,6 @@ struct FreeImageUnloader
 
 using FreeImagePtr = std::unique_ptr<FIBITMAP, FreeImageUnloader>;
 
-inline FreeImagePtr MakeFreeImagePtr(FIBITMAP* bitmap) { return FreeImagePtr(bitmap); }
-
 // A zeroed bitmap like FreeImage_AllocateT's (same pitch, masks and bottom-up rows) whose pixels lie on fresh
 // pages: the library clears a new bitmap in one serial pass, which on a full-size panorama costs more than the
 // parallel work that then fills it. For results that the caller overwrites anyway. Its pixels are freed only

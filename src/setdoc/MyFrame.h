@@ -57,8 +57,6 @@ public:
     // it), or a file the user chooses when it has none. True when the set was written.
     bool SaveSet();
 
-    // Reads the settings file of the program folder into the settings. Always true.
-    bool LoadConfig();
     // Writes the open set as a description file. A failed write keeps the old file and says why.
     WriteResult WriteSetFile(const wxString& path);
     // The colour of a "SUNcolor" or "LIGHTcolor" line, into m_sunColour.
@@ -310,7 +308,6 @@ private:
     void OnBackgroundPress(wxMouseEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnConfig(wxCommandEvent& event);
     void OnNameText(wxCommandEvent& event);
     void OnOpenSet(wxCommandEvent& event);
     // File > New Vexa from HDR: set creation asking for the panorama.
@@ -342,11 +339,6 @@ private:
     std::vector<wxString> m_savedLines;  // what Save would have written when the set was last read or saved
     void OnIdle(wxIdleEvent& event);
     wxString ShownName() const;
-
-    // Help menu: the About box and the project's two web pages.
-    void OnAbout(wxCommandEvent& event);
-    void OnVisitForum(wxCommandEvent& event);
-    void OnVisitUpdates(wxCommandEvent& event);
 
     // Page buttons, shift fields, map files and the window's layout.
     void OnSelectMap(wxCommandEvent& event);

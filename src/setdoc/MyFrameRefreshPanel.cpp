@@ -279,10 +279,11 @@ void MyFrame::RefreshPanel()
     const PanelVisibility visibility = PanelVisibilityFor(facts);
     for (int i = 0; i < kPanelGroupCount; ++i)
     {
-        const Visibility shown = visibility[static_cast<size_t>(i)];
+        const PanelGroup group = static_cast<PanelGroup>(i);
+        const Visibility shown = VisibilityOf(visibility, group);
         if (shown == Visibility::Unchanged)
             continue;
-        for (wxWindow* window : PanelGroupWindows(static_cast<PanelGroup>(i)))
+        for (wxWindow* window : PanelGroupWindows(group))
             window->Show(shown == Visibility::Shown);
     }
 

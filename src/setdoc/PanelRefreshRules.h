@@ -74,6 +74,7 @@ using PanelVisibility = std::array<Visibility, kPanelGroupCount>;
 // everywhere.
 PanelVisibility PanelVisibilityFor(const PanelFacts& facts);
 
+// What the refresh does to one group's windows.
 inline Visibility VisibilityOf(const PanelVisibility& visibility, PanelGroup group)
 {
     return visibility[static_cast<size_t>(group)];

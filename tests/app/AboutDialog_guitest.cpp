@@ -34,7 +34,11 @@ void Send(wxWindow* target, wxEventType type)
 class AboutBox : public ::testing::Test
 {
 protected:
-    void SetUp() override { frame = new MyFrame("Tessaro"); }
+    void SetUp() override
+    {
+        frame = new MyFrame("Tessaro");
+        BindHelpCommands(*frame);
+    }
     void TearDown() override
     {
         frame->Destroy();

@@ -7,7 +7,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
-#include "app/MyFrameShutdown.h"
+#include "setdoc/MyFrameShutdown.h"
 #include "skin/Skin.h"
 #include "platform/Paths.h"
 #include "preview/GLCanvasPlate.h"

@@ -41,6 +41,7 @@ protected:
         PluginFolder.clear();
         LoadSkinBitmaps(g_skinBitmaps, JoinPath(JoinPath(TESSARO_BUILD_DIR, "img"), ""));
         frame = new MyFrame("Tessaro");
+        BindSettingsCommands(*frame);
         // The window's colour tells whether the skin colours were applied.
         frame->SetBackgroundColour(kUntouched);
     }
@@ -76,7 +77,7 @@ TEST_F(SettingsCommands, AnAcceptedFirstRunWritesTheFirstFile)
 {
     ConfigDialogAnswer ok(ID_CONFIG_OK, [](MyConfigDialog& d) { d.m_folderList->m_rows = {"C:\\Sets"}; });
     frame->m_sunMulti = 0.25f;
-    EXPECT_TRUE(frame->LoadConfig());
+    EXPECT_TRUE(LoadConfig(*frame));
     EXPECT_EQ(ok.m_shown, 1);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), ReadFileBytes(SourceTestFile("settings/golden/tS_defaults.ini")));
     EXPECT_EQ(CurrentCollectionFolder, "C:\\Sets");
@@ -93,7 +94,7 @@ TEST_F(SettingsCommands, ACancelledFirstRunWritesNothing)
         d.m_gammaText->SetValue("1.5");
     });
     const std::string defaults = CrlfTextBytes(WriteSettingsLines(CurrentSettingsValues()));
-    EXPECT_TRUE(frame->LoadConfig());
+    EXPECT_TRUE(LoadConfig(*frame));
     EXPECT_EQ(close.m_shown, 1);
     EXPECT_FALSE(wxFileExists(SettingsFile()));
     EXPECT_EQ(CrlfTextBytes(WriteSettingsLines(CurrentSettingsValues())), defaults);
@@ -101,7 +102,7 @@ TEST_F(SettingsCommands, ACancelledFirstRunWritesNothing)
 
     // The next start asks again.
     ConfigDialogAnswer again(ID_CONFIG_CLOSE);
-    EXPECT_TRUE(frame->LoadConfig());
+    EXPECT_TRUE(LoadConfig(*frame));
     EXPECT_EQ(again.m_shown, 1);
 }
 
@@ -179,7 +180,7 @@ TEST_F(SettingsCommands, AFailedWriteIsReportedOnce)
         WriteFileBytes(m_folder.File("plain"), "a file");
         UseProgramFolder(JoinPath(m_folder.File("plain"), "sub"));
         ConfigDialogAnswer ok(ID_CONFIG_OK, setGamma);
-        EXPECT_TRUE(frame->LoadConfig());
+        EXPECT_TRUE(LoadConfig(*frame));
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_EQ(AppSettings.Igamma, 1.5);
         EXPECT_EQ(frame->GetBackgroundColour(), g_skinColours.Cbg);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/ConfigDialogAnswer.h"
+#include "app/MyFrameSettingsCommands.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "setdoc/MyFrame.h"
@@ -40,7 +41,7 @@ TEST_F(SettingsLoadConfig, ReadsTheFileOfTheProgramFolder)
 {
     WriteFileBytes(m_folder.File("tS.ini"), "VexaDir = /sets/one\r\nVexaDir = /sets/two\r\nSunMax = 2.5\r\n"
                                             "Cbg = 0,0,80\r\nEVBlur = 12.5\r\n");
-    EXPECT_TRUE(m_frame->LoadConfig());
+    EXPECT_TRUE(LoadConfig(*m_frame));
     EXPECT_EQ(m_frame->m_programFolder, m_folder.Path());
     EXPECT_EQ(CollectionFolders, (std::vector<wxString>{"/sets/one", "/sets/two"}));
     EXPECT_EQ(CurrentCollectionFolder, "/sets/one");
@@ -53,7 +54,7 @@ TEST_F(SettingsLoadConfig, ReadsTheFileOfTheProgramFolder)
 TEST_F(SettingsLoadConfig, WithoutSunMaxTheWindowKeepsItsValue)
 {
     WriteFileBytes(m_folder.File("tS.ini"), "LasSun = 0\r\n");
-    EXPECT_TRUE(m_frame->LoadConfig());
+    EXPECT_TRUE(LoadConfig(*m_frame));
     EXPECT_EQ(m_frame->m_sunMulti, 1.4f);
     EXPECT_EQ(AppSettings.LasSun, 0);
     EXPECT_TRUE(CollectionFolders.empty()) << "a file without VexaDir lines leaves no collection";
@@ -64,7 +65,7 @@ TEST_F(SettingsLoadConfig, WithoutAFileTheDefaultsStay)
 {
     SetSkinColourDefaults(g_skinColours);  // the first-run dialog shows them
     ConfigDialogAnswer close(ID_CONFIG_CLOSE);
-    EXPECT_TRUE(m_frame->LoadConfig());
+    EXPECT_TRUE(LoadConfig(*m_frame));
     EXPECT_EQ(m_frame->m_programFolder, m_folder.Path());
     EXPECT_EQ(CollectionFolders, std::vector<wxString>{"from the first-run dialog"});
     EXPECT_EQ(AppSettings.Igamma, 2.2);

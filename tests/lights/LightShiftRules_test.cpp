@@ -15,8 +15,8 @@ TEST(LightShiftRules, LightsMoveByTheShiftWrappedIntoTheUnitRange)
     };
     const Case cases[] = {
         {0.9, 0.2, 0.3f, -0.4f, 0.0, 0.2, 0.8},
-        {0.1, 0.5, 0.0f, 0.0f, 90.0, 0.6, 0.5},     // North is a turn over 360 degrees, as the preview shows it
-        {0.3, 0.5, 0.25f, 0.0f, 180.0, 0.55, 0.5},  // half a turn plus a quarter
+        {0.1, 0.5, 0.0f, 0.0f, 90.0, 0.6, 0.5},     // North makes a whole turn over 180 degrees, as the preview does
+        {0.3, 0.5, 0.25f, 0.0f, 180.0, 0.55, 0.5},  // a whole turn plus a quarter
         {0.3, 0.5, 0.25f, 0.0f, -180.0, 0.55, 0.5},
         {0.0, 0.0, -1e-20f, -1e-20f, 0.0, 0.0, 0.0},  // a tiny negative shift: 0, never 1
         {0.75, 0.5, 2.5f, -3.25f, 0.0, 0.25, 0.25},

@@ -33,23 +33,19 @@ void ExpectMirrors(const MarkerList& markers, const LightList& lights)
 
 }  // namespace
 
-TEST(MarkerList, AddAndClear)
+// A selected light or a dragged dot is only ever one of the dots on show; clearing them lets go of their storage.
+TEST(MarkerList, OnlyTheDotsOnShowAreMarkersAndClearingLeavesNone)
 {
     MarkerList markers;
-    markers.AddMarker(0.5, 0.25, 1, 2, 3);
-    markers.AddMarker(1.5, -1.0, 300, -4, 5);
-    EXPECT_EQ(markers.MarkerCount(), 2);
-    EXPECT_EQ(markers.markerU[1], 1.5);
-    EXPECT_EQ(markers.markerV[1], -1.0);
-    EXPECT_EQ(markers.markerRed[1], 300);
-    EXPECT_EQ(markers.markerGreen[1], -4);
-    EXPECT_EQ(markers.markerBlue[1], 5);
+    SyncLightMarkers(Lights(2), markers);
+    EXPECT_TRUE(markers.IsMarker(0));
     EXPECT_TRUE(markers.IsMarker(1));
     EXPECT_FALSE(markers.IsMarker(2));
     EXPECT_FALSE(markers.IsMarker(-1));
 
     markers.ClearMarkers();
     EXPECT_EQ(markers.MarkerCount(), 0);
+    EXPECT_FALSE(markers.IsMarker(0));
     EXPECT_TRUE(markers.markerBlue.empty());
     EXPECT_EQ(markers.markerU.capacity(), 0u);
 }

@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "app/MyFrameShutdown.h"
+#include "setdoc/MyFrameShutdown.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
 
-#include "app/MyFrameShutdown.h"
+#include "setdoc/MyFrameShutdown.h"
 #include "browser/BrowseResult.h"
 #include "browser/MyBD.h"
 #include "lights/MyLightCanvas.h"

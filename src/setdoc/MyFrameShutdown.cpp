@@ -1,4 +1,4 @@
-#include "app/MyFrameShutdown.h"
+#include "setdoc/MyFrameShutdown.h"
 
 #include <wx/msgdlg.h>
 

@@ -1,0 +1,2 @@
+#include "lights/Lamp.h"
+void Lamp::Light() {}

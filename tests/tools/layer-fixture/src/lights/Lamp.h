@@ -1,0 +1,7 @@
+#pragma once
+class LampView;
+class Lamp
+{
+public:
+    void Light();
+};
