@@ -31,7 +31,7 @@ DisplayPixels BytesToDisplay(FIBITMAP* image)
                 out[2] = in[FI_RGBA_BLUE];
             }
         }
-    });
+    }, pixels.width);
     return pixels;
 }
 
@@ -155,7 +155,7 @@ FreeImagePtr MakeSquareThumbnail(FIBITMAP* image, int n)
                 p[FI_RGBA_BLUE] = SaturateToByte(in[x].blue * 255.0f);
             }
         }
-    });
+    }, n);
     return square;
 }
 
@@ -202,7 +202,7 @@ FreeImagePtr CropSquarePatch(FIBITMAP* image, int x, int y, int n)
             auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(patch.get(), n - 1 - i));
             std::memcpy(out, in + x0, sizeof(FIRGBF) * static_cast<size_t>(n));
         }
-    });
+    }, n);
     if (n == kPatchSide)
         return patch;
     return FreeImagePtr(FreeImage_Rescale(patch.get(), kPatchSide, kPatchSide, FILTER_BOX));
@@ -254,6 +254,6 @@ DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multipli
                 out[2] = channel(in[x].blue);
             }
         }
-    });
+    }, pixels.width);
     return pixels;
 }

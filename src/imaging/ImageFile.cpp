@@ -424,7 +424,7 @@ FreeImagePtr FloatRowsFrom(FIBITMAP* source, Copy&& copy)
             for (int x = 0; x < width; ++x)
                 copy(in[x], out[x]);
         }
-    });
+    }, width);
     return result;
 }
 
@@ -546,7 +546,7 @@ void MakeOpaque(FIBITMAP* image)
             for (int x = 0; x < width; ++x, pixel += 4)
                 pixel[FI_RGBA_ALPHA] = 255;
         }
-    });
+    }, width);
 }
 
 // The image as the format stores it: `owned` holds a converted copy when one was needed, otherwise the image

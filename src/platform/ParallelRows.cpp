@@ -75,3 +75,14 @@ void ParallelForEach(int count, const std::function<void(int)>& task)
     if (failure)
         std::rethrow_exception(failure);
 }
+
+void ParallelBlocks(int blocks, long long pixels, const std::function<void(int)>& task)
+{
+    if (pixels > 0 && pixels < kSerialPixels)
+    {
+        for (int block = 0; block < blocks; ++block)
+            task(block);
+        return;
+    }
+    ParallelForEach(blocks, task);
+}

@@ -21,14 +21,23 @@ void ParallelForEach(int count, const std::function<void(int)>& task);
 // Rows handed to one task; small enough to balance, large enough that the hand-over costs nothing.
 inline constexpr int kRowsPerBlock = 8;
 
-// rowRange(firstRow, endRow) for consecutive row blocks covering [0, height).
+// An image under this many pixels is done on the calling thread: starting the workers costs more than the
+// work, and a thousand small photographs would pay it a thousand times.
+inline constexpr long long kSerialPixels = 128 * 128;
+
+// Runs task(block) for every block in [0, blocks); on the calling thread when `pixels` (the image's size, 0 when
+// unknown) is small, which gives the same results as the threads do because the blocks are the same.
+void ParallelBlocks(int blocks, long long pixels, const std::function<void(int)>& task);
+
+// rowRange(firstRow, endRow) for consecutive row blocks covering [0, height). `width`, when given, lets a small
+// image skip the threads.
 template <class RowRange>
-void ParallelRows(int height, RowRange&& rowRange)
+void ParallelRows(int height, RowRange&& rowRange, int width = 0)
 {
     if (height <= 0)
         return;
     const int blocks = (height + kRowsPerBlock - 1) / kRowsPerBlock;
-    ParallelForEach(blocks, [&](int block) {
+    ParallelBlocks(blocks, static_cast<long long>(width) * height, [&](int block) {
         const int first = block * kRowsPerBlock;
         rowRange(first, std::min(height, first + kRowsPerBlock));
     });

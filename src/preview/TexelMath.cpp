@@ -31,7 +31,7 @@ void FloatImageTexels(FIBITMAP* floatRgb, std::vector<std::uint8_t>& texels, flo
         for (int row = first; row < end; ++row)
             FloatRowToTexels(reinterpret_cast<const float*>(FreeImage_GetScanLine(floatRgb, row)), width,
                              out + static_cast<size_t>(row) * rowBytes, exposure, mirrored);
-    });
+    }, width);
 }
 
 std::vector<std::uint8_t> FloatImageTexels(FIBITMAP* floatRgb)

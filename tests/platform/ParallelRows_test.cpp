@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/ParallelRows.h"
@@ -18,16 +20,40 @@ public:
 TEST(ParallelRows, VisitsEveryRowExactlyOnce)
 {
     ThreadCount threads(5);
-    for (int height : {0, 1, 7, 8, 9, 333})
-    {
-        std::vector<std::atomic<int>> visits(static_cast<size_t>(height));
-        ParallelRows(height, [&](int first, int end) {
-            for (int y = first; y < end; ++y)
-                ++visits[static_cast<size_t>(y)];
-        });
-        for (int y = 0; y < height; ++y)
-            EXPECT_EQ(visits[static_cast<size_t>(y)].load(), 1) << "height " << height << " row " << y;
-    }
+    // Unknown width, a small image done on this thread, a large one spread over the workers.
+    for (int width : {0, 16, 4096})
+        for (int height : {0, 1, 7, 8, 9, 333})
+        {
+            std::vector<std::atomic<int>> visits(static_cast<size_t>(height));
+            ParallelRows(
+                height,
+                [&](int first, int end) {
+                    for (int y = first; y < end; ++y)
+                        ++visits[static_cast<size_t>(y)];
+                },
+                width);
+            for (int y = 0; y < height; ++y)
+                EXPECT_EQ(visits[static_cast<size_t>(y)].load(), 1)
+                    << width << " x " << height << " row " << y;
+        }
+}
+
+// Starting workers for a thumbnail-sized image costs more than its pixels; a thousand of them cost seconds.
+TEST(ParallelRows, ASmallImageStartsNoThreads)
+{
+    ThreadCount threads(8);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    ParallelRows(
+        64,
+        [&](int, int) {
+            if (std::this_thread::get_id() != caller)
+                ++elsewhere;
+            // Long enough that started workers would take blocks of their own.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        },
+        64);
+    EXPECT_EQ(elsewhere.load(), 0);
 }
 
 // A float sum depends on the order of its terms; the reduction must not depend on how many threads ran it.

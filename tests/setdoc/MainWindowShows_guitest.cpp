@@ -77,5 +77,30 @@ TEST_F(MainWindowShows, APlatesPageWithoutPlatesShowsNoPlateEditor)
     EXPECT_FALSE(frame->m_plateCanvas->m_applyToPlateBox->IsShown());
 }
 
+// No name is no picture: the set's folder itself is never read as one on the way to the plates page.
+TEST_F(MainWindowShows, ThePlatesPageReadsNoPictureForAnEmptyName)
+{
+    const char* const plates[] = {
+        "",
+        "[Plate1]\r\nPLATEfile = \"\"\r\nPLATEthumb = \"\"\r\n",
+        "[Plate1]\r\nPLATEfile = \"gone.jpg\"\r\nPLATEthumb = \"\"\r\nPLATEpreview = \"\"\r\n",
+        "[Plate1]\r\nPLATEthumb = \"gone.jpg\"\r\n",
+    };
+    frame->m_tellUser = [](const wxString&) {};  // the missing photos' message is not this test's matter
+    for (const char* plate : plates)
+    {
+        const wxString path = folder.File("set.vxl");
+        WriteFileBytes(path, std::string("[Header]\r\nName = \"Plates\"\r\n\r\n") + plate);
+        ASSERT_TRUE(frame->ReadSetFile(path, folder.Path()));
+        ShowPage(ID_MAP_PLATES);
+        ShowPage(ID_MAP_ENVIRONMENT);
+        ShowPage(ID_MAP_PLATES);
+        wxLog::FlushActive();
+        const std::string folderAsFile = "\"" + std::string(JoinPath(folder.Path(), "").utf8_str()) + "\"";
+        for (const std::string& message : HeldLogMessages())
+            EXPECT_EQ(message.find(folderAsFile), std::string::npos) << plate << ": " << message;
+    }
+}
+
 }  // namespace
 }  // namespace mainwindow
