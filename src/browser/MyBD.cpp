@@ -150,20 +150,20 @@ void MyBD::CreateControls()
     for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
         icon->Hide();
 
-    filterField = new wxTextCtrl(this, ID_BD_FILTER_TEXT, wxString(), wxPoint(10, 20), wxSize(200, 15),
+    filterField = new wxTextCtrl(this, ID_BD_FILTER_TEXT, wxString(), wxPoint(10, 22), wxSize(200, 15),
                                  wxTE_PROCESS_ENTER | wxBORDER_NONE);
     filterField->SetFont(SkinFont(8));
     filterField->SetForegroundColour(colours.Cinputfg);
     filterField->SetBackgroundColour(colours.Cinputbg);
 
-    nameCheck = new MyCheckbox(this, ID_BD_NAME_FILTER, wxNullBitmap, "Name", wxPoint(220, 20), wxSize(80, 15));
+    nameCheck = new MyCheckbox(this, ID_BD_NAME_FILTER, wxNullBitmap, "Name", wxPoint(220, 22), wxSize(80, 15));
     commentCheck =
-        new MyCheckbox(this, ID_BD_COMMENT_FILTER, wxNullBitmap, "Comment", wxPoint(280, 20), wxSize(80, 15));
+        new MyCheckbox(this, ID_BD_COMMENT_FILTER, wxNullBitmap, "Comment", wxPoint(280, 22), wxSize(80, 15));
     nameCheck->m_state = nameFilterOn;
     commentCheck->m_state = commentFilterOn;
     HidePictureButtons();
 
-    titleText = AddText("Browse Vexa-collection", wxPoint(10, 2), 12, true);
+    titleText = AddText("Browse Vexa-collection", wxPoint(10, 1), 12, true);
     nameText = AddText(wxString(), wxPoint(350, 40), 12, true);
     authorCaption = AddText("Author", wxPoint(350, 220), 8, false);
     locationCaption = AddText("Location", wxPoint(350, 260), 8, false);

@@ -52,6 +52,7 @@ wxStaticText* MySetFolderDialog::AddText(const wxString& text, const wxPoint& po
     label->SetForegroundColour(g_skinColours.Cfg);
     label->SetBackgroundColour(g_skinColours.Cbg);
     label->SetLabelText(text);
+    FitToText(label);
     return label;
 }
 

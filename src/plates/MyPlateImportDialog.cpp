@@ -90,7 +90,7 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
     m_previewNameField = AddField(ID_PLATE_IMPORT_PREVIEW_NAME, "", wxPoint(220, 372), wxSize(280, 15),
                                   wxTE_PROCESS_ENTER);
     m_previewFormatPopup = AddFormatPopup(ID_PLATE_IMPORT_PREVIEW_FORMAT, m_previewFormat, wxPoint(220, 389));
-    AddLabel("exif Fov:", wxPoint(150, 423), wxSize(100, 15));
+    AddLabel("exif Fov:", wxPoint(150, 423), wxSize(68, 15));
     m_fovField = AddField(ID_PLATE_IMPORT_FOV, "0.0", wxPoint(220, 423), wxSize(100, 15));
     m_fovSlider = new MySlider(this, ID_PLATE_IMPORT_FOV_SLIDER, wxNullBitmap, wxPoint(322, 423), wxSize(138, 15),
                                wxBORDER_NONE, wxDefaultValidator, "button");
@@ -101,7 +101,7 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
     m_fovSlider->m_style = 1;
     m_fovSlider->SetBarColour(kSliderBarColour);
     m_fovSlider->m_value = 0.0;
-    AddLabel("Distance", wxPoint(150, 440), wxSize(100, 15));
+    AddLabel("Distance", wxPoint(150, 440), wxSize(68, 15));
     m_distanceField = AddField(ID_PLATE_IMPORT_DISTANCE, "0.0", wxPoint(220, 440), wxSize(100, 15));
 
     m_squareThumb.reset(FreeImage_Allocate(kPlateThumbSide, kPlateThumbSide, 32));

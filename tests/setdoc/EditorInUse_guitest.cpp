@@ -549,7 +549,7 @@ TEST_F(EditorInUse, EveryTextOfTheOtherDialogsFits)
              return browser;
          }},
     };
-    const std::vector<std::string> kStillCut = {"degree", "duplicate", "delete", "import plate", "browser"};
+    const std::vector<std::string> kStillCut = {};
     for (const auto& d : dialogs)
     {
         wxDialog* dialog = d.open();
