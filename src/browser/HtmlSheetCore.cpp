@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include "document/SetFileParsers.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
@@ -412,6 +413,9 @@ SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& ta
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image.get());
     if (type == FIT_RGB16 || type == FIT_RGBA16)
         image.reset(FreeImage_ConvertTo24Bits(image.get()));
+    // The library's thumbnail tone-maps a float picture over all its pixels: one NaN or infinite one spoils it.
+    if (FreeImagePtr finite = FiniteCopy(image.get()))
+        image = std::move(finite);
     FreeImagePtr thumbnail(image ? FreeImage_MakeThumbnail(image.get(), 128, TRUE) : nullptr);
     if (!thumbnail && image && floatFallback)
     {

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "platform/ParallelRows.h"
@@ -148,13 +149,6 @@ private:
     int m_width = 0;
     int m_height = 0;
 };
-
-// A damaged file's NaN or infinite channel counts as 0, so that one such pixel cannot turn every statistic of the
-// image into NaN or infinity.
-double FiniteOrZero(float value)
-{
-    return std::isfinite(value) ? static_cast<double>(value) : 0.0;
-}
 
 MapStatistics StatisticsOf(const FloatRows& rows)
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "platform/ParallelRows.h"
@@ -39,6 +40,10 @@ DisplayPixels BytesToDisplay(FIBITMAP* image)
 // never tone-mapped or converted at full size.
 DisplayPixels ThumbnailPixels(FIBITMAP* image)
 {
+    // Resampling spreads a NaN or infinite pixel over its neighbours: it is set to 0 first.
+    const FreeImagePtr finite = FiniteCopy(image);
+    if (finite)
+        image = finite.get();
     FreeImagePtr thumbnail(FreeImage_MakeThumbnail(image, kDisplayThumbnailSide, FALSE));
     if (!thumbnail)
         return {};
@@ -101,6 +106,10 @@ DisplayPixels MakeDisplayPixels(FIBITMAP* image, int width, int height)
         return {};
     if (width == -1 && height == -1)
         return ThumbnailPixels(image);
+    // Resampling spreads a NaN or infinite pixel over its neighbours: it is set to 0 first.
+    const FreeImagePtr finite = FiniteCopy(image);
+    if (finite)
+        image = finite.get();
     const PixelSize size = DisplaySize(static_cast<int>(FreeImage_GetWidth(image)),
                                        static_cast<int>(FreeImage_GetHeight(image)), width, height);
     if (size.width <= 0 || size.height <= 0)
@@ -116,6 +125,9 @@ FreeImagePtr MakeSquareThumbnail(FIBITMAP* image, int n)
 {
     if (!image || n < 1)
         return nullptr;
+    const FreeImagePtr finite = FiniteCopy(image);
+    if (finite)
+        image = finite.get();
     FreeImagePtr thumbnail(FreeImage_MakeThumbnail(image, n, FALSE));
     if (!thumbnail)
         return nullptr;
@@ -239,6 +251,7 @@ DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multipli
     // pow(c, 1) is c: the plain display conversion skips the call for every channel.
     const bool plain = exponent == 1.0f;
     const auto channel = [exponent, multiplier, plain](float c) {
+        c = FiniteOrZero(c);
         return SaturateToByte((plain ? c : std::pow(c, exponent)) * 255.0f * multiplier);
     };
     ParallelRows(pixels.height, [&](int y0, int y1) {

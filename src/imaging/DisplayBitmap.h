@@ -47,7 +47,7 @@ DisplayPixels MakeDisplayPixels(FIBITMAP* image, int width, int height);
 DisplayPixels IconThumbnailPixels(FIBITMAP* image);
 
 // A float RGB image drawn with gamma g and multiplier m: each channel c becomes powf(c, 1 / g) * 255 * m in single
-// precision, saturated to a byte (NaN and negative values give 0). A gamma of exactly 0 counts as 0.00001.
+// precision, saturated to a byte (negative and non-finite values give 0). A gamma of exactly 0 counts as 0.00001.
 // Empty for an image that is not float RGB.
 DisplayPixels RenderFloatPreview(FIBITMAP* floatRgb, float gamma, float multiplier);
 

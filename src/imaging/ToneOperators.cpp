@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/FilmLut.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
@@ -56,13 +57,13 @@ void WriteBytes(BYTE* dest, Bytes3 bytes)
     dest[FI_RGBA_BLUE] = bytes.b;
 }
 
-// MapRows with pixel(FIRGBF) -> Bytes3.
+// MapRows with pixel(FIRGBF) -> Bytes3; a non-finite channel reaches pixel as 0.
 template <class Pixel>
 FreeImagePtr MapPixels(FIBITMAP* floatImage, Pixel&& pixel)
 {
     return MapRows(floatImage, [&pixel](const FIRGBF* in, BYTE* dest, int width) {
         for (int x = 0; x < width; ++x)
-            WriteBytes(dest + 4 * x, pixel(in[x]));
+            WriteBytes(dest + 4 * x, pixel(FinitePixel(in[x])));
     });
 }
 
@@ -268,9 +269,9 @@ struct DuikerCurve
         codes.resize(count);
         for (int x = 0; x < width; ++x)
         {
-            logs[3 * x] = Quotient(in[x].red);
-            logs[3 * x + 1] = Quotient(in[x].green);
-            logs[3 * x + 2] = Quotient(in[x].blue);
+            logs[3 * x] = Quotient(FiniteOrZero(in[x].red));
+            logs[3 * x + 1] = Quotient(FiniteOrZero(in[x].green));
+            logs[3 * x + 2] = Quotient(FiniteOrZero(in[x].blue));
         }
         for (double& value : logs)
             value = Log10(value);  // NaN stays NaN
@@ -303,12 +304,13 @@ Rgb3 ChannelMaxima(FIBITMAP* image)
                 const auto* row = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(image, y));
                 for (int x = 0; x < width; ++x)
                 {
-                    if (row[x].red > max.r)
-                        max.r = row[x].red;
-                    if (row[x].green > max.g)
-                        max.g = row[x].green;
-                    if (row[x].blue > max.b)
-                        max.b = row[x].blue;
+                    const FIRGBF p = FinitePixel(row[x]);
+                    if (p.red > max.r)
+                        max.r = p.red;
+                    if (p.green > max.g)
+                        max.g = p.green;
+                    if (p.blue > max.b)
+                        max.b = p.blue;
                 }
             }
             return max;
@@ -426,6 +428,15 @@ FreeImagePtr ApplyToneOperator(FIBITMAP* source, int code, double p1, double p2,
     const float p1f = static_cast<float>(p1);
     const float p2f = static_cast<float>(p2);
     const float gammaf = static_cast<float>(gamma);
+    // The library's operators average and take maxima over the whole image, so they are given a copy without
+    // non-finite channels; the own operators read every pixel through FinitePixel.
+    FreeImagePtr finite;
+    if (code == TONE_DRAGO || code == TONE_REINHARD)
+    {
+        finite = FiniteCopy(source);
+        if (finite)
+            source = finite.get();
+    }
     switch (code)
     {
     case TONE_STRAIGHT:

@@ -3,9 +3,9 @@
 // scan line H - 1 - r; the view hides that turn.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 
+#include "imaging/FinitePixels.h"
 #include "platform/FreeImageHandle.h"
 
 struct FloatMapRows
@@ -26,17 +26,6 @@ struct FloatMapRows
         return reinterpret_cast<const FIRGBF*>(bits + static_cast<std::ptrdiff_t>(s) * pitch);
     }
 };
-
-// A pixel as the light tools read it: a channel that is NaN or infinite counts as 0, so one damaged pixel
-// neither wins every comparison nor turns a sum into NaN.
-inline float FiniteOrZero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
-inline FIRGBF FinitePixel(const FIRGBF& p)
-{
-    return {FiniteOrZero(p.red), FiniteOrZero(p.green), FiniteOrZero(p.blue)};
-}
 
 // The view of a three-float image; an empty view for no image or any other pixel type.
 inline FloatMapRows FloatMapRowsOf(FIBITMAP* image)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include <wx/arrstr.h>
 
@@ -192,6 +193,33 @@ FreeImagePtr ByteImage(int width, int height, int bpp)
             row[x] = static_cast<BYTE>(100 + x % 50);
     }
     return image;
+}
+
+// The library's thumbnail tone-maps a float picture over all its pixels: a NaN or infinite pixel must weigh as
+// a black one, not turn the whole thumbnail black or white.
+TEST(HtmlSheet, NonFinitePixelsWeighAsBlackInAFloatThumbnail)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    TempFolder folder;
+    const auto picture = [](float a, float b, float c) {
+        return MakeFloatImage(200, 100, [=](int x, int y) {
+            if (x == 3 && y == 4)
+                return FloatPixel{a, a, a};
+            if (x == 100 && y == 50)
+                return FloatPixel{b, b, b};
+            if (x == 199 && y == 99)
+                return FloatPixel{c, 0.5f, c};
+            return FloatPixel{x / 50.0f, 0.5f, y / 100.0f};
+        });
+    };
+    WriteImage(picture(nan, inf, -inf).get(), FIF_PFM, folder.File("damaged.pfm"));
+    WriteImage(picture(0, 0, 0).get(), FIF_PFM, folder.File("zeroed.pfm"));
+    ASSERT_EQ(WriteSheetThumbnail(folder.File("damaged.pfm"), folder.File("damaged.jpg"), false, nullptr),
+              SheetThumbnail::Written);
+    ASSERT_EQ(WriteSheetThumbnail(folder.File("zeroed.pfm"), folder.File("zeroed.jpg"), false, nullptr),
+              SheetThumbnail::Written);
+    EXPECT_TRUE(ReadFileBytes(folder.File("damaged.jpg")) == ReadFileBytes(folder.File("zeroed.jpg")));
 }
 
 TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)

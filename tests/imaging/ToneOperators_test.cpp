@@ -243,7 +243,7 @@ TEST_F(ToneOperatorsTest, NonFiniteAndHugePixelsGiveDefinedBytes)
         }
 
     const std::vector<BytePixel> straight = BytesOf(ToneMapStraight(source.get(), 1, 0, 0, 1).get());
-    EXPECT_TRUE(SameBytes(straight, {{0, 255, 0, 255}, {255, 0, 255, 255}, {0, 0, 0, 255}, {127, 0, 255, 255}}))
+    EXPECT_TRUE(SameBytes(straight, {{0, 0, 0, 255}, {255, 0, 255, 255}, {0, 0, 0, 255}, {127, 0, 255, 255}}))
         << Show(straight);
 }
 

@@ -1,0 +1,22 @@
+// Damaged files (a broken camera pipeline, a half-float overflow) carry NaN and infinite channels. Wherever a
+// whole image is reduced or drawn, such a channel counts as 0: one such pixel then neither wins every maximum nor
+// turns an average, and with it a whole preview, into NaN.
+#pragma once
+
+#include <cmath>
+
+#include "platform/FreeImageHandle.h"
+
+inline float FiniteOrZero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+inline FIRGBF FinitePixel(const FIRGBF& p)
+{
+    return {FiniteOrZero(p.red), FiniteOrZero(p.green), FiniteOrZero(p.blue)};
+}
+
+// A copy of a float image (grey, RGB or RGBA floats) with every non-finite channel set to 0; none when the image
+// holds no such channel or is of another type, so a sound image is used as it is.
+FreeImagePtr FiniteCopy(FIBITMAP* image);
