@@ -1,11 +1,14 @@
 #include "EditorWindowBench.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
+#include "BenchSupport.h"
 #include "app/StartUp.h"
 #include "setdoc/MyFrame.h"
 
@@ -36,4 +39,28 @@ MyFrame* StartEditor()
     frame->SetSize(1024, 768);
     wxYield();
     return frame;
+}
+
+void Pump(int ms)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + ms;
+    while (wxGetLocalTimeMillis() < end)
+    {
+        wxYield();
+        wxMilliSleep(2);
+    }
+}
+
+void TimeOpeningInEditor(BenchRun& run, const wxString& setFile, const char* what)
+{
+    MyFrame* frame = StartEditor();
+    Pump(200);
+    const double empty = StatusMiB("VmRSS");
+    ResetPeakMemory();
+    run.Time([&] {
+        frame->ReadSetFile(setFile, run.Folder());
+        frame->Update();
+        wxYield();
+    });
+    std::fprintf(stderr, "  %s: peak %.1f MiB above the empty editor\n", what, StatusMiB("VmHWM") - empty);
 }

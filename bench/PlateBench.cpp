@@ -37,16 +37,6 @@ wxString CameraJpeg(const wxString& folder)
     return path;
 }
 
-void Pump(int ms)
-{
-    const wxLongLong end = wxGetLocalTimeMillis() + ms;
-    while (wxGetLocalTimeMillis() < end)
-    {
-        wxYield();
-        wxMilliSleep(2);
-    }
-}
-
 }  // namespace
 
 // What the import does before its dialog shows: the photograph decoded, its previews and thumbnail made.
@@ -104,15 +94,5 @@ TESSARO_BENCH("open a set of 1,000 plates with 1,000 different 64x48 photos (edi
     }
     const wxString set = JoinPath(run.Folder(), "plates.vxl");
     WriteTextFileCrlf(set, lines);
-    MyFrame* frame = StartEditor();
-    Pump(200);
-    const double empty = StatusMiB("VmRSS");
-    ResetPeakMemory();
-    run.Time([&] {
-        frame->ReadSetFile(set, run.Folder());
-        frame->Update();
-        wxYield();
-    });
-    std::fprintf(stderr, "  1,000 plates of their own photos: peak %.1f MiB above the empty editor\n",
-                 StatusMiB("VmHWM") - empty);
+    TimeOpeningInEditor(run, set, "1,000 plates of their own photos");
 });

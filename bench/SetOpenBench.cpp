@@ -15,16 +15,6 @@
 
 namespace {
 
-void Pump(int ms)
-{
-    const wxLongLong end = wxGetLocalTimeMillis() + ms;
-    while (wxGetLocalTimeMillis() < end)
-    {
-        wxYield();
-        wxMilliSleep(2);
-    }
-}
-
 // A small JPEG, as a photographed plate's stand-in.
 wxString SmallJpeg(const wxString& folder)
 {
@@ -72,16 +62,7 @@ TESSARO_BENCH("open a set of 1,000 plates naming one file (editor window)", [](B
         return run.Skip("needs a display");
     SmallJpeg(run.Folder());
     const wxString set = WriteSet(run.Folder(), 0, 1000);
-    MyFrame* frame = StartEditor();
-    Pump(200);
-    const double empty = StatusMiB("VmRSS");
-    ResetPeakMemory();
-    run.Time([&] {
-        frame->ReadSetFile(set, run.Folder());
-        frame->Update();
-        wxYield();
-    });
-    std::fprintf(stderr, "  1,000 plates: peak %.1f MiB above the empty editor\n", StatusMiB("VmHWM") - empty);
+    TimeOpeningInEditor(run, set, "1,000 plates");
 });
 
 TESSARO_BENCH("page switch with 10,000 lights and 10,000 plates (editor window)", [](BenchRun& run) {
