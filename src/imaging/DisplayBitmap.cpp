@@ -41,9 +41,8 @@ DisplayPixels BytesToDisplay(FIBITMAP* image)
 DisplayPixels ThumbnailPixels(FIBITMAP* image)
 {
     // Resampling spreads a NaN or infinite pixel over its neighbours: it is set to 0 first.
-    const FreeImagePtr finite = FiniteCopy(image);
-    if (finite)
-        image = finite.get();
+    FreeImagePtr finite;
+    image = FiniteView(image, finite);
     FreeImagePtr thumbnail(FreeImage_MakeThumbnail(image, kDisplayThumbnailSide, FALSE));
     if (!thumbnail)
         return {};
@@ -107,9 +106,8 @@ DisplayPixels MakeDisplayPixels(FIBITMAP* image, int width, int height)
     if (width == -1 && height == -1)
         return ThumbnailPixels(image);
     // Resampling spreads a NaN or infinite pixel over its neighbours: it is set to 0 first.
-    const FreeImagePtr finite = FiniteCopy(image);
-    if (finite)
-        image = finite.get();
+    FreeImagePtr finite;
+    image = FiniteView(image, finite);
     const PixelSize size = DisplaySize(static_cast<int>(FreeImage_GetWidth(image)),
                                        static_cast<int>(FreeImage_GetHeight(image)), width, height);
     if (size.width <= 0 || size.height <= 0)
@@ -125,9 +123,8 @@ FreeImagePtr MakeSquareThumbnail(FIBITMAP* image, int n)
 {
     if (!image || n < 1)
         return nullptr;
-    const FreeImagePtr finite = FiniteCopy(image);
-    if (finite)
-        image = finite.get();
+    FreeImagePtr finite;
+    image = FiniteView(image, finite);
     FreeImagePtr thumbnail(FreeImage_MakeThumbnail(image, n, FALSE));
     if (!thumbnail)
         return nullptr;

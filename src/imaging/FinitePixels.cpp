@@ -62,3 +62,9 @@ FreeImagePtr FiniteCopy(FIBITMAP* image)
     }, width);
     return copy;
 }
+
+FIBITMAP* FiniteView(FIBITMAP* image, FreeImagePtr& holder)
+{
+    holder = FiniteCopy(image);
+    return holder ? holder.get() : image;
+}

@@ -20,3 +20,7 @@ inline FIRGBF FinitePixel(const FIRGBF& p)
 // A copy of a float image (grey, RGB or RGBA floats) with every non-finite channel set to 0; none when the image
 // holds no such channel or is of another type, so a sound image is used as it is.
 FreeImagePtr FiniteCopy(FIBITMAP* image);
+
+// The image to reduce or draw: `image` itself when it holds no non-finite channel, else its FiniteCopy, kept in
+// `holder` (as AsFloatRgb keeps its conversion).
+FIBITMAP* FiniteView(FIBITMAP* image, FreeImagePtr& holder);

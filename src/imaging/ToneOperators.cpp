@@ -432,11 +432,7 @@ FreeImagePtr ApplyToneOperator(FIBITMAP* source, int code, double p1, double p2,
     // non-finite channels; the own operators read every pixel through FinitePixel.
     FreeImagePtr finite;
     if (code == TONE_DRAGO || code == TONE_REINHARD)
-    {
-        finite = FiniteCopy(source);
-        if (finite)
-            source = finite.get();
-    }
+        source = FiniteView(source, finite);
     switch (code)
     {
     case TONE_STRAIGHT:
