@@ -219,6 +219,11 @@ bool ResetResidentPeak()
 // A save of a large float image holds only a bounded buffer beside the image, never the whole encoded file.
 TEST(SaveImage, AFloatSaveHoldsLittleBesideTheImage)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks resident in its quarantine instead of reusing them, so the peak would count
+    // every chunk buffer the save ever held, not the few it holds at once.
+    GTEST_SKIP() << "the address sanitizer's quarantine keeps freed memory resident";
+#endif
     TempFolder folder;
     const int width = 4096, height = 2048;
     FreeImagePtr image = MakeFloatImage(width, height, [](int x, int y) {
