@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include <wx/dcbuffer.h>
 #include <wx/filedlg.h>
@@ -32,19 +31,6 @@ wxBEGIN_EVENT_TABLE(MyPlateCanvas, wxScrolledWindow)
     EVT_ERASE_BACKGROUND(MyPlateCanvas::OnEraseBackground)
     EVT_SIZE(MyPlateCanvas::OnSize)
     EVT_MOUSE_EVENTS(MyPlateCanvas::OnMouse)
-    EVT_TEXT(ID_PLATE_THUMB_TEXT, MyPlateCanvas::OnThumbText)
-    EVT_TEXT(ID_PLATE_FILE_TEXT, MyPlateCanvas::OnFileText)
-    EVT_TEXT(ID_PLATE_PREVIEW_TEXT, MyPlateCanvas::OnPreviewText)
-    EVT_TEXT(ID_PLATE_COMMENT_TEXT, MyPlateCanvas::OnCommentText)
-    EVT_TEXT(ID_PLATE_HFOV_TEXT, MyPlateCanvas::OnHfovText)
-    EVT_TEXT(ID_PLATE_ROLL_TEXT, MyPlateCanvas::OnRollText)
-    EVT_TEXT(ID_PLATE_U_TEXT, MyPlateCanvas::OnUText)
-    EVT_TEXT(ID_PLATE_V_TEXT, MyPlateCanvas::OnVText)
-    EVT_TEXT(ID_PLATE_REAL_HFOV_TEXT, MyPlateCanvas::OnRealHfovText)
-    EVT_TEXT(ID_PLATE_CAM_HEIGHT_TEXT, MyPlateCanvas::OnCamHeightText)
-    EVT_TEXT(ID_PLATE_MULTI_TEXT, MyPlateCanvas::OnMultiText)
-    EVT_TEXT(ID_PLATE_GAMMA_TEXT, MyPlateCanvas::OnGammaText)
-    EVT_TEXT(ID_PLATE_DISTANCE_TEXT, MyPlateCanvas::OnDistanceText)
     EVT_BUTTON(ID_PLATE_IMPORT_BUTTON, MyPlateCanvas::OnImportButton)
     EVT_BUTTON(ID_PLATE_LOAD_THUMB, MyPlateCanvas::OnLoadThumb)
     EVT_BUTTON(ID_PLATE_LOAD_PREVIEW, MyPlateCanvas::OnLoadPreview)
@@ -65,26 +51,105 @@ const wxFont& NumberFont()
     return SmallListFont();
 }
 
-void Box(wxDC& dc, const wxColour& colour, int x, int y, int width, int height)
-{
-    dc.SetPen(wxPen(colour, 1));
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(x, y, width, height);
-}
-
-void Value(wxDC& dc, const wxString& text, int x, int y, const SkinColours& colours)
-{
-    if (text.empty())
-        return;
-    dc.SetTextForeground(colours.Cinputfg);
-    dc.DrawText(text, x, y);
-}
-
 void HideAll(const std::vector<wxWindow*>& windows)
 {
     for (wxWindow* window : windows)
         if (window)
             window->Hide();
+}
+
+// A name field of the selected plate and the names of the list it edits. A new plate file or thumbnail name is
+// announced, so the main window and the plate view take it up.
+struct PlateNameField
+{
+    int id;
+    wxTextCtrl* MyPlateCanvas::*field;
+    std::vector<wxString> PlateList::*names;
+    bool announced;
+};
+
+const PlateNameField kPlateNameFields[] = {
+    {ID_PLATE_FILE_TEXT, &MyPlateCanvas::m_fileText, &PlateList::plateFile, true},
+    {ID_PLATE_THUMB_TEXT, &MyPlateCanvas::m_thumbText, &PlateList::plateThumb, true},
+    {ID_PLATE_PREVIEW_TEXT, &MyPlateCanvas::m_previewText, &PlateList::platePreview, false},
+    {ID_PLATE_COMMENT_TEXT, &MyPlateCanvas::m_commentText, &PlateList::plateComment, false},
+};
+
+// A number field of the selected plate, its slider and the values of the list it edits. The plate view follows a
+// stored number through its setter, or only draws again (the camera height), or is left alone.
+struct PlateNumberField
+{
+    int id;
+    wxTextCtrl* MyPlateCanvas::*field;
+    int sliderId;
+    MySlider* MyPlateCanvas::*slider;  // null for the distance, which has no slider
+    std::vector<double> PlateList::*values;
+    bool redrawsView;
+    void (PlateViewState::*showInView)(int, double);
+};
+
+const PlateNumberField kPlateNumberFields[] = {
+    {ID_PLATE_U_TEXT, &MyPlateCanvas::m_uText, ID_PLATE_U_SLIDER, &MyPlateCanvas::m_uSlider, &PlateList::plateU,
+     true, &PlateViewState::SetPlateU},
+    {ID_PLATE_V_TEXT, &MyPlateCanvas::m_vText, ID_PLATE_V_SLIDER, &MyPlateCanvas::m_vSlider, &PlateList::plateV,
+     true, &PlateViewState::SetPlateV},
+    {ID_PLATE_ROLL_TEXT, &MyPlateCanvas::m_rollText, ID_PLATE_ROLL_SLIDER, &MyPlateCanvas::m_rollSlider,
+     &PlateList::plateRoll, true, &PlateViewState::SetPlateRoll},
+    {ID_PLATE_HFOV_TEXT, &MyPlateCanvas::m_hfovText, ID_PLATE_HFOV_SLIDER, &MyPlateCanvas::m_hfovSlider,
+     &PlateList::plateHfov, true, &PlateViewState::SetPlateHfov},
+    {ID_PLATE_REAL_HFOV_TEXT, &MyPlateCanvas::m_realHfovText, ID_PLATE_REAL_HFOV_SLIDER,
+     &MyPlateCanvas::m_realHfovSlider, &PlateList::plateRealHfov, false, nullptr},
+    {ID_PLATE_CAM_HEIGHT_TEXT, &MyPlateCanvas::m_camHeightText, ID_PLATE_CAM_HEIGHT_SLIDER,
+     &MyPlateCanvas::m_camHeightSlider, &PlateList::plateCamHeight, true, nullptr},
+    {ID_PLATE_MULTI_TEXT, &MyPlateCanvas::m_multiText, ID_PLATE_MULTI_SLIDER, &MyPlateCanvas::m_multiSlider,
+     &PlateList::plateMulti, true, &PlateViewState::SetPlateMulti},
+    {ID_PLATE_GAMMA_TEXT, &MyPlateCanvas::m_gammaText, ID_PLATE_GAMMA_SLIDER, &MyPlateCanvas::m_gammaSlider,
+     &PlateList::plateGamma, true, &PlateViewState::SetPlateGamma},
+    {ID_PLATE_DISTANCE_TEXT, &MyPlateCanvas::m_distanceText, 0, nullptr, &PlateList::plateDistance, false, nullptr},
+};
+
+wxTextCtrl* NewTextField(wxWindow* parent, int id, int width)
+{
+    auto* field = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(width, 15),
+                                 wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    field->SetForegroundColour(g_skinColours.Cinputfg);
+    field->SetBackgroundColour(g_skinColours.Cinputbg);
+    field->SetFont(ListFont());
+    return field;
+}
+
+wxTextCtrl* NewNumberField(wxWindow* parent, int id, int width)
+{
+    wxTextCtrl* field = NewTextField(parent, id, width);
+    field->SetFont(NumberFont());
+    return field;
+}
+
+ApplyButton* NewFileButton(wxWindow* parent, int id)
+{
+    auto* button = new ApplyButton(parent, id, g_skinBitmaps.filebutton, g_skinBitmaps.filebutton_mo, 0,
+                                   wxDefaultPosition, wxSize(15, 15), wxBORDER_NONE);
+    button->SetForegroundColour(g_skinColours.Cinputfg);
+    button->SetBackgroundColour(g_skinColours.Cinputbg);
+    return button;
+}
+
+MyCheckbox* NewApplyCheckbox(wxWindow* parent, int id, const wxString& label)
+{
+    auto* box = new MyCheckbox(parent, id, wxBitmap(), label, wxDefaultPosition, wxSize(100, -1),
+                               wxBORDER_NONE | wxALIGN_LEFT, wxDefaultValidator, "button");
+    box->m_style = 2;
+    box->m_state = 0;
+    box->SetForegroundColour(g_skinColours.Cinputfg);
+    box->SetBackgroundColour(g_skinColours.Cinputbg);
+    return box;
+}
+
+template <typename Field, size_t Count>
+const Field* FieldWithId(const Field (&fields)[Count], int id)
+{
+    const Field* found = std::find_if(fields, fields + Count, [id](const Field& field) { return field.id == id; });
+    return found == fields + Count ? nullptr : found;
 }
 
 }  // namespace
@@ -103,90 +168,67 @@ MyPlateCanvas::MyPlateCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 void MyPlateCanvas::CreateEditors()
 {
-    auto text = [this](int id, int width) {
-        auto* field = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(width, 15),
-                                     wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-        field->SetForegroundColour(g_skinColours.Cinputfg);
-        field->SetBackgroundColour(g_skinColours.Cinputbg);
-        field->SetFont(ListFont());
-        return field;
-    };
-    auto number = [&](int id) {
-        wxTextCtrl* field = text(id, m_labelWidth);
-        field->SetFont(NumberFont());
-        return field;
-    };
-    auto fileButton = [this](int id) {
-        auto* button = new ApplyButton(this, id, g_skinBitmaps.filebutton, g_skinBitmaps.filebutton_mo, 0,
-                                       wxDefaultPosition, wxSize(15, 15), wxBORDER_NONE);
-        button->SetForegroundColour(g_skinColours.Cinputfg);
-        button->SetBackgroundColour(g_skinColours.Cinputbg);
-        return button;
-    };
-    auto setButton = [this](int id, const wxString& label) {
-        auto* box = new MyCheckbox(this, id, wxBitmap(), label, wxDefaultPosition, wxSize(100, -1),
-                                   wxBORDER_NONE | wxALIGN_LEFT, wxDefaultValidator, "button");
-        box->m_style = 2;
-        box->m_state = 0;
-        box->SetForegroundColour(g_skinColours.Cinputfg);
-        box->SetBackgroundColour(g_skinColours.Cinputbg);
-        return box;
-    };
+    CreateFieldsAndButtons();
+    CreateSliders();
+    ConnectEditors();
+}
+
+void MyPlateCanvas::CreateFieldsAndButtons()
+{
     const PlateRowGeometry geometry = Geometry();
     const int fileWidth = geometry.NameWidth();
-    m_fileText = text(ID_PLATE_FILE_TEXT, fileWidth);
-    m_importButton = fileButton(ID_PLATE_IMPORT_BUTTON);
-    m_thumbText = text(ID_PLATE_THUMB_TEXT, fileWidth);
-    m_loadThumbButton = fileButton(ID_PLATE_LOAD_THUMB);
-    m_previewText = text(ID_PLATE_PREVIEW_TEXT, fileWidth);
-    m_loadPreviewButton = fileButton(ID_PLATE_LOAD_PREVIEW);
-    m_commentText = text(ID_PLATE_COMMENT_TEXT, m_editorWidth);
-    m_uText = number(ID_PLATE_U_TEXT);
-    m_vText = number(ID_PLATE_V_TEXT);
-    m_rollText = number(ID_PLATE_ROLL_TEXT);
-    m_hfovText = number(ID_PLATE_HFOV_TEXT);
-    m_realHfovText = number(ID_PLATE_REAL_HFOV_TEXT);
-    m_applyToMapsBox = setButton(ID_PLATE_APPLY_MAPS_BOX, "Apply to Maps");
-    m_applyToPlateBox = setButton(ID_PLATE_APPLY_PLATE_BOX, "Apply to Plate");
-    m_camHeightText = number(ID_PLATE_CAM_HEIGHT_TEXT);
-    m_multiText = number(ID_PLATE_MULTI_TEXT);
-    m_gammaText = number(ID_PLATE_GAMMA_TEXT);
-    m_distanceText = number(ID_PLATE_DISTANCE_TEXT);
+    m_fileText = NewTextField(this, ID_PLATE_FILE_TEXT, fileWidth);
+    m_importButton = NewFileButton(this, ID_PLATE_IMPORT_BUTTON);
+    m_thumbText = NewTextField(this, ID_PLATE_THUMB_TEXT, fileWidth);
+    m_loadThumbButton = NewFileButton(this, ID_PLATE_LOAD_THUMB);
+    m_previewText = NewTextField(this, ID_PLATE_PREVIEW_TEXT, fileWidth);
+    m_loadPreviewButton = NewFileButton(this, ID_PLATE_LOAD_PREVIEW);
+    m_commentText = NewTextField(this, ID_PLATE_COMMENT_TEXT, m_editorWidth);
+    m_uText = NewNumberField(this, ID_PLATE_U_TEXT, m_labelWidth);
+    m_vText = NewNumberField(this, ID_PLATE_V_TEXT, m_labelWidth);
+    m_rollText = NewNumberField(this, ID_PLATE_ROLL_TEXT, m_labelWidth);
+    m_hfovText = NewNumberField(this, ID_PLATE_HFOV_TEXT, m_labelWidth);
+    m_realHfovText = NewNumberField(this, ID_PLATE_REAL_HFOV_TEXT, m_labelWidth);
+    m_applyToMapsBox = NewApplyCheckbox(this, ID_PLATE_APPLY_MAPS_BOX, "Apply to Maps");
+    m_applyToPlateBox = NewApplyCheckbox(this, ID_PLATE_APPLY_PLATE_BOX, "Apply to Plate");
+    m_camHeightText = NewNumberField(this, ID_PLATE_CAM_HEIGHT_TEXT, m_labelWidth);
+    m_multiText = NewNumberField(this, ID_PLATE_MULTI_TEXT, m_labelWidth);
+    m_gammaText = NewNumberField(this, ID_PLATE_GAMMA_TEXT, m_labelWidth);
+    m_distanceText = NewNumberField(this, ID_PLATE_DISTANCE_TEXT, m_labelWidth);
+}
 
+void MyPlateCanvas::CreateSliders()
+{
+    const int width = Geometry().SliderWidth();
     // In the order of the slider rows, whose ranges also scale the bars the paint draws.
-    const std::pair<int, wxTextCtrl*> sliders[kPlateSliderRowCount] = {
-        {ID_PLATE_U_SLIDER, m_uText},
-        {ID_PLATE_V_SLIDER, m_vText},
-        {ID_PLATE_ROLL_SLIDER, m_rollText},
-        {ID_PLATE_HFOV_SLIDER, m_hfovText},
-        {ID_PLATE_REAL_HFOV_SLIDER, m_realHfovText},
-        {ID_PLATE_CAM_HEIGHT_SLIDER, m_camHeightText},
-        {ID_PLATE_MULTI_SLIDER, m_multiText},
-        {ID_PLATE_GAMMA_SLIDER, m_gammaText},
-    };
-    MySlider** const made[kPlateSliderRowCount] = {&m_uSlider,    &m_vSlider,        &m_rollSlider,
-                                                   &m_hfovSlider, &m_realHfovSlider, &m_camHeightSlider,
-                                                   &m_multiSlider, &m_gammaSlider};
-    for (int i = 0; i < kPlateSliderRowCount; ++i)
-    {
-        const PlateSliderRow& row = kPlateSliderRows[i];
-        auto* slider = new MySlider(this, sliders[i].first, wxBitmap(), wxDefaultPosition,
-                                    wxSize(geometry.SliderWidth(), 15), wxBORDER_NONE, wxDefaultValidator, "button");
-        slider->SetBackgroundColour(g_skinColours.Cinputbg);
-        slider->SetBarColour(kSliderBarColour);
-        slider->m_linkedText = sliders[i].second;
-        slider->m_min = row.minimum;
-        slider->m_range = row.range;
-        slider->m_style = row.marker ? 1 : 0;
-        *made[i] = slider;
-    }
+    for (const PlateSliderRow& row : kPlateSliderRows)
+        for (const PlateNumberField& number : kPlateNumberFields)
+            if (number.values == row.values)
+            {
+                auto* slider = new MySlider(this, number.sliderId, wxBitmap(), wxDefaultPosition, wxSize(width, 15),
+                                            wxBORDER_NONE, wxDefaultValidator, "button");
+                slider->SetBackgroundColour(g_skinColours.Cinputbg);
+                slider->SetBarColour(kSliderBarColour);
+                slider->m_linkedText = this->*number.field;
+                slider->m_min = row.minimum;
+                slider->m_range = row.range;
+                slider->m_style = row.marker ? 1 : 0;
+                this->*number.slider = slider;
+            }
+}
 
+void MyPlateCanvas::ConnectEditors()
+{
     for (const EditorPlace& place : EditorPlaces())
     {
         place.control->Hide();
         if (wxDynamicCast(place.control, wxTextCtrl))
             place.control->Bind(wxEVT_KEY_DOWN, &MyPlateCanvas::OnEditorKey, this);
     }
+    for (const PlateNameField& text : kPlateNameFields)
+        Bind(wxEVT_TEXT, &MyPlateCanvas::OnNameText, this, text.id);
+    for (const PlateNumberField& number : kPlateNumberFields)
+        Bind(wxEVT_TEXT, &MyPlateCanvas::OnNumberText, this, number.id);
 }
 
 std::vector<wxWindow*> MyPlateCanvas::FileButtons() const
@@ -230,31 +272,19 @@ void MyPlateCanvas::PlaceInRow(wxWindow* control, int x, int row, int rowOffset)
 void MyPlateCanvas::FillEditor(wxWindow* control, int plate)
 {
     const auto i = static_cast<size_t>(plate);
-    const std::pair<wxTextCtrl*, const std::vector<wxString>*> names[] = {
-        {m_fileText, &plateFile}, {m_thumbText, &plateThumb}, {m_previewText, &platePreview},
-        {m_commentText, &plateComment}};
-    for (const auto& name : names)
-        if (control == name.first)
-            name.first->ChangeValue((*name.second)[i]);
-    const std::tuple<wxTextCtrl*, MySlider*, const std::vector<double>*> numbers[] = {
-        {m_uText, m_uSlider, &plateU},
-        {m_vText, m_vSlider, &plateV},
-        {m_rollText, m_rollSlider, &plateRoll},
-        {m_hfovText, m_hfovSlider, &plateHfov},
-        {m_realHfovText, m_realHfovSlider, &plateRealHfov},
-        {m_camHeightText, m_camHeightSlider, &plateCamHeight},
-        {m_multiText, m_multiSlider, &plateMulti},
-        {m_gammaText, m_gammaSlider, &plateGamma},
-        {m_distanceText, nullptr, &plateDistance}};
-    for (const auto& number : numbers)
+    for (const PlateNameField& text : kPlateNameFields)
+        if (control == this->*text.field)
+            (this->*text.field)->ChangeValue((this->*text.names)[i]);
+    for (const PlateNumberField& number : kPlateNumberFields)
     {
-        const double value = (*std::get<2>(number))[i];
-        if (control == std::get<0>(number))
-            std::get<0>(number)->ChangeValue(FormatCFixed(value));
-        if (std::get<1>(number) && control == std::get<1>(number))
+        const double value = (this->*number.values)[i];
+        if (control == this->*number.field)
+            (this->*number.field)->ChangeValue(FormatCFixed(value));
+        if (number.slider && control == this->*number.slider)
         {
-            std::get<1>(number)->m_value = value;
-            std::get<1>(number)->Refresh();
+            MySlider* slider = this->*number.slider;
+            slider->m_value = value;
+            slider->Refresh();
         }
     }
 }
@@ -452,32 +482,14 @@ wxString ChoosePlateFileWithDialog(wxWindow* parent, const wxString& title)
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
-void MyPlateCanvas::OnFileText(wxCommandEvent& event)
+void MyPlateCanvas::OnNameText(wxCommandEvent& event)
 {
-    if (!IsPlate(m_selectedPlate))
+    const PlateNameField* text = FieldWithId(kPlateNameFields, event.GetId());
+    if (!text || !IsPlate(m_selectedPlate))
         return;
-    plateFile[static_cast<size_t>(m_selectedPlate)] = event.GetString();
-    QueueCommand(*this, ID_PLATES_CHANGED);
-}
-
-void MyPlateCanvas::OnThumbText(wxCommandEvent& event)
-{
-    if (!IsPlate(m_selectedPlate))
-        return;
-    plateThumb[static_cast<size_t>(m_selectedPlate)] = event.GetString();
-    QueueCommand(*this, ID_PLATES_CHANGED);
-}
-
-void MyPlateCanvas::OnPreviewText(wxCommandEvent& event)
-{
-    if (IsPlate(m_selectedPlate))
-        platePreview[static_cast<size_t>(m_selectedPlate)] = event.GetString();
-}
-
-void MyPlateCanvas::OnCommentText(wxCommandEvent& event)
-{
-    if (IsPlate(m_selectedPlate))
-        plateComment[static_cast<size_t>(m_selectedPlate)] = event.GetString();
+    (this->*text->names)[static_cast<size_t>(m_selectedPlate)] = event.GetString();
+    if (text->announced)
+        QueueCommand(*this, ID_PLATES_CHANGED);
 }
 
 bool MyPlateCanvas::StoreNumber(wxCommandEvent& event, std::vector<double>& values, double* stored)
@@ -504,65 +516,12 @@ void MyPlateCanvas::ShowInView(void (PlateViewState::*setter)(int, double), doub
     m_plateViewLink->Refresh(false);
 }
 
-void MyPlateCanvas::OnUText(wxCommandEvent& event)
+void MyPlateCanvas::OnNumberText(wxCommandEvent& event)
 {
+    const PlateNumberField* number = FieldWithId(kPlateNumberFields, event.GetId());
     double value = 0.0;
-    if (StoreNumber(event, plateU, &value))
-        ShowInView(&PlateViewState::SetPlateU, value);
-}
-
-void MyPlateCanvas::OnVText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    if (StoreNumber(event, plateV, &value))
-        ShowInView(&PlateViewState::SetPlateV, value);
-}
-
-void MyPlateCanvas::OnRollText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    if (StoreNumber(event, plateRoll, &value))
-        ShowInView(&PlateViewState::SetPlateRoll, value);
-}
-
-void MyPlateCanvas::OnHfovText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    if (StoreNumber(event, plateHfov, &value))
-        ShowInView(&PlateViewState::SetPlateHfov, value);
-}
-
-void MyPlateCanvas::OnRealHfovText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    StoreNumber(event, plateRealHfov, &value);
-}
-
-void MyPlateCanvas::OnCamHeightText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    if (StoreNumber(event, plateCamHeight, &value))
-        ShowInView(nullptr, value);
-}
-
-void MyPlateCanvas::OnMultiText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    if (StoreNumber(event, plateMulti, &value))
-        ShowInView(&PlateViewState::SetPlateMulti, value);
-}
-
-void MyPlateCanvas::OnGammaText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    if (StoreNumber(event, plateGamma, &value))
-        ShowInView(&PlateViewState::SetPlateGamma, value);
-}
-
-void MyPlateCanvas::OnDistanceText(wxCommandEvent& event)
-{
-    double value = 0.0;
-    StoreNumber(event, plateDistance, &value);
+    if (number && StoreNumber(event, this->*number->values, &value) && number->redrawsView)
+        ShowInView(number->showInView, value);
 }
 
 void MyPlateCanvas::OnImportButton(wxCommandEvent&)
@@ -723,88 +682,143 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
     }
 }
 
-void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
-                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps,
-                   const PlateRowGeometry& geometry, int visibleTop, int visibleBottom)
-{
-    dc.SetFont(ListFont());
-    dc.SetBackgroundMode(wxTRANSPARENT);
-    const int addY = kPlateRowHeight * plates.m_plateCount;
-    dc.SetPen(wxPen(colours.CE1bg));
-    dc.SetBrush(wxBrush(colours.CE1bg));
-    dc.DrawRoundedRectangle(0, addY, width - 20, 22, 5);
-    DrawPicture(dc, bitmaps.llbuttonoff, 10, addY, true);
-    dc.SetTextForeground(colours.Cfg);
-    dc.DrawText("Add BGPlate", width - 120, addY + 4);
+namespace {
 
-    const int left = geometry.editorLeft;
-    auto box = [&](int x, int y, int boxWidth) { Box(dc, colours.Cinputbg, x, y, boxWidth, 15); };
-    auto number = [&](const wxString& text, int y) {
-        box(left, y, geometry.labelWidth);
+// The fields of a plate's row as the list draws them under the editors: value boxes with their names and numbers,
+// and the bars and markers of the slider rows.
+struct PlateRowPainter
+{
+    wxDC& dc;
+    const SkinColours& colours;
+    const PlateRowGeometry& geometry;
+
+    void Box(int x, int y, int width) const
+    {
+        dc.SetPen(wxPen(colours.Cinputbg, 1));
+        dc.SetBrush(wxBrush(colours.Cinputbg));
+        dc.DrawRectangle(x, y, width, 15);
+    }
+
+    void Value(const wxString& text, int x, int y) const
+    {
+        if (text.empty())
+            return;
+        dc.SetTextForeground(colours.Cinputfg);
+        dc.DrawText(text, x, y);
+    }
+
+    void NameLine(const wxString& name, int y, int width) const
+    {
+        Box(geometry.editorLeft, y, width);
+        Value(name.Left(20), geometry.editorLeft + 3, y);
+    }
+
+    void NumberLine(const wxString& text, int y) const
+    {
+        Box(geometry.editorLeft, y, geometry.labelWidth);
         dc.SetFont(NumberFont());
         // Indented like the names, less where a long number needs the room.
         const int indent = std::clamp(geometry.labelWidth - dc.GetTextExtent(text).x, 0, 3);
-        Value(dc, text, left + indent, y, colours);
+        Value(text, geometry.editorLeft + indent, y);
         dc.SetFont(ListFont());
-    };
-    auto sliderLine = [&](const PlateSliderRow& line, size_t i, int y0) {
-        const int y = y0 + line.rowOffset;
-        const double value = (plates.*line.values)[i];
-        number(FormatCFixed(value), y);
-        box(geometry.SliderX(), y, geometry.SliderWidth());
+    }
+
+    void SliderLine(const PlateSliderRow& line, double value, int rowTop) const
+    {
+        const int y = rowTop + line.rowOffset;
+        NumberLine(FormatCFixed(value), y);
+        Box(geometry.SliderX(), y, geometry.SliderWidth());
         dc.SetPen(wxPen(wxColour(0, 0, 0)));
         dc.SetBrush(wxBrush(kSliderBarColour));
         if (line.marker)
             dc.DrawRectangle(PlateMarkerX(value, line.minimum, line.range, geometry), y + 2, 4, 11);
         else
             dc.DrawRectangle(geometry.BarX(), y + 2, PlateBarWidth(value, line.minimum, line.range, geometry), 11);
-    };
-    auto nameLine = [&](const wxString& name, int y, int boxWidth) {
-        box(left, y, boxWidth);
-        Value(dc, name.Left(20), left + 3, y, colours);
-    };
+    }
+};
 
+void DrawAddRow(wxDC& dc, int plateCount, int width, const SkinColours& colours, const SkinBitmaps& bitmaps)
+{
+    const int addY = kPlateRowHeight * plateCount;
+    dc.SetPen(wxPen(colours.CE1bg));
+    dc.SetBrush(wxBrush(colours.CE1bg));
+    dc.DrawRoundedRectangle(0, addY, width - 20, 22, 5);
+    DrawPicture(dc, bitmaps.llbuttonoff, 10, addY, true);
+    dc.SetTextForeground(colours.Cfg);
+    dc.DrawText("Add BGPlate", width - 120, addY + 4);
+}
+
+// A row's frame: its buttons, the Apply boxes, the thumbnail and the labels of the fields.
+void DrawRowFrame(wxDC& dc, int rowTop, int width, bool moving, const wxBitmap* thumb, const SkinColours& colours,
+                  const SkinBitmaps& bitmaps, const PlateRowGeometry& geometry)
+{
+    dc.SetPen(wxPen(colours.CE1bg));
+    dc.SetBrush(wxBrush(colours.CE1bg));
+    dc.DrawRoundedRectangle(0, rowTop, width - 20, kPlateRowHeight - 3, 5);
+    DrawPicture(dc, bitmaps.llbuttonoff, 10, rowTop, true);
+    DrawPicture(dc, moving ? bitmaps.plate_move_mo : bitmaps.plate_move, 125, rowTop, true);
+    dc.SetPen(wxPen(colours.Cinputbg));
+    dc.SetBrush(wxBrush(colours.Cinputbg));
+    dc.DrawRoundedRectangle(12, rowTop + 159, 120, 20, 5);
+    dc.DrawRoundedRectangle(12, rowTop + 181, 120, 20, 5);
+    DrawPicture(dc, bitmaps.setbutton, 20, rowTop + 161, false);
+    DrawPicture(dc, bitmaps.setbutton, 20, rowTop + 183, false);
+    dc.SetPen(wxPen(colours.Cfg));
+    dc.SetBrush(wxBrush(colours.CE1bg));
+    dc.DrawRectangle(12, rowTop + 25, 128, 128);
+    if (thumb)
+        DrawPicture(dc, *thumb, 12, rowTop + 25, true);
+    dc.SetTextForeground(colours.Cfg);
+    dc.DrawText("Apply to Maps", 36, rowTop + 162);
+    dc.DrawText("Apply to Plate", 36, rowTop + 184);
+    for (int line = 0; line < kPlateRowLabelCount; ++line)
+        dc.DrawText(kPlateRowLabels[line], geometry.LabelX(), rowTop + 25 + 17 * line);
+}
+
+// Plate i's names, numbers and file buttons.
+void DrawRowValues(const PlateRowPainter& painter, const PlateList& plates, size_t i, int rowTop,
+                   const SkinBitmaps& bitmaps)
+{
+    const PlateRowGeometry& geometry = painter.geometry;
+    painter.NameLine(plates.plateFile[i], rowTop + 25, geometry.NameWidth());
+    painter.NameLine(plates.plateThumb[i], rowTop + 42, geometry.NameWidth());
+    painter.NameLine(plates.platePreview[i], rowTop + 59, geometry.NameWidth());
+    painter.NameLine(plates.plateComment[i], rowTop + 76, geometry.editorWidth);
+    auto sliderLine = [&](int line) {
+        const PlateSliderRow& row = kPlateSliderRows[line];
+        painter.SliderLine(row, (plates.*row.values)[i], rowTop);
+    };
+    for (int line = 0; line < 5; ++line)
+        sliderLine(line);
+    painter.Box(geometry.ButtonX(), rowTop + 25, 15);
+    painter.Box(geometry.ButtonX(), rowTop + 42, 15);
+    DrawPicture(painter.dc, bitmaps.filebutton, geometry.ButtonX(), rowTop + 25, false);
+    DrawPicture(painter.dc, bitmaps.filebutton, geometry.ButtonX(), rowTop + 42, true);
+    DrawPicture(painter.dc, bitmaps.filebutton, geometry.ButtonX(), rowTop + 59, true);
+    for (int line = 5; line < kPlateSliderRowCount; ++line)
+        sliderLine(line);
+    painter.NumberLine(FormatCInt(plates.plateWidth[i]), rowTop + 229);
+    painter.NumberLine(FormatCInt(plates.plateHeight[i]), rowTop + 246);
+    painter.NumberLine(FormatCFixed(plates.plateDistance[i]), rowTop + 263);
+}
+
+}  // namespace
+
+void DrawPlateList(wxDC& dc, const PlateList& plates, const std::vector<wxBitmap>& thumbs, int width,
+                   int movingPlate, const SkinColours& colours, const SkinBitmaps& bitmaps,
+                   const PlateRowGeometry& geometry, int visibleTop, int visibleBottom)
+{
+    dc.SetFont(ListFont());
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    DrawAddRow(dc, plates.m_plateCount, width, colours, bitmaps);
+    const PlateRowPainter painter{dc, colours, geometry};
     const RowRange rows = RowsInBand(visibleTop, visibleBottom, kPlateRowHeight, plates.m_plateCount);
     for (int plate = rows.first; plate < rows.end; ++plate)
     {
         const auto i = static_cast<size_t>(plate);
-        const int y0 = kPlateRowHeight * plate;
-        dc.SetPen(wxPen(colours.CE1bg));
-        dc.SetBrush(wxBrush(colours.CE1bg));
-        dc.DrawRoundedRectangle(0, y0, width - 20, kPlateRowHeight - 3, 5);
-        DrawPicture(dc, bitmaps.llbuttonoff, 10, y0, true);
-        DrawPicture(dc, plate == movingPlate ? bitmaps.plate_move_mo : bitmaps.plate_move, 125, y0, true);
-        dc.SetPen(wxPen(colours.Cinputbg));
-        dc.SetBrush(wxBrush(colours.Cinputbg));
-        dc.DrawRoundedRectangle(12, y0 + 159, 120, 20, 5);
-        dc.DrawRoundedRectangle(12, y0 + 181, 120, 20, 5);
-        DrawPicture(dc, bitmaps.setbutton, 20, y0 + 161, false);
-        DrawPicture(dc, bitmaps.setbutton, 20, y0 + 183, false);
-        dc.SetPen(wxPen(colours.Cfg));
-        dc.SetBrush(wxBrush(colours.CE1bg));
-        dc.DrawRectangle(12, y0 + 25, 128, 128);
-        if (i < thumbs.size())
-            DrawPicture(dc, thumbs[i], 12, y0 + 25, true);
-        dc.SetTextForeground(colours.Cfg);
-        dc.DrawText("Apply to Maps", 36, y0 + 162);
-        dc.DrawText("Apply to Plate", 36, y0 + 184);
-        for (int line = 0; line < kPlateRowLabelCount; ++line)
-            dc.DrawText(kPlateRowLabels[line], geometry.LabelX(), y0 + 25 + 17 * line);
-        nameLine(plates.plateFile[i], y0 + 25, geometry.NameWidth());
-        nameLine(plates.plateThumb[i], y0 + 42, geometry.NameWidth());
-        nameLine(plates.platePreview[i], y0 + 59, geometry.NameWidth());
-        nameLine(plates.plateComment[i], y0 + 76, geometry.editorWidth);
-        for (int line = 0; line < 5; ++line)
-            sliderLine(kPlateSliderRows[line], i, y0);
-        box(geometry.ButtonX(), y0 + 25, 15);
-        box(geometry.ButtonX(), y0 + 42, 15);
-        DrawPicture(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 25, false);
-        DrawPicture(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 42, true);
-        DrawPicture(dc, bitmaps.filebutton, geometry.ButtonX(), y0 + 59, true);
-        for (int line = 5; line < kPlateSliderRowCount; ++line)
-            sliderLine(kPlateSliderRows[line], i, y0);
-        number(FormatCInt(plates.plateWidth[i]), y0 + 229);
-        number(FormatCInt(plates.plateHeight[i]), y0 + 246);
-        number(FormatCFixed(plates.plateDistance[i]), y0 + 263);
+        const int rowTop = kPlateRowHeight * plate;
+        DrawRowFrame(dc, rowTop, width, plate == movingPlate, i < thumbs.size() ? &thumbs[i] : nullptr, colours,
+                     bitmaps, geometry);
+        DrawRowValues(painter, plates, i, rowTop, bitmaps);
     }
 }

@@ -148,7 +148,13 @@ private:
     std::vector<MySlider*> Sliders() const;
     // Every editor with its place in a row, in the order the row selection fills them.
     std::vector<EditorPlace> EditorPlaces() const;
+    // The editors are made once, hidden, and moved to the selected plate's row.
     void CreateEditors();
+    void CreateFieldsAndButtons();
+    // One slider per slider row, linked to its number field.
+    void CreateSliders();
+    // Hides the editors, keeps Tab among them and sends the fields' text to their handlers.
+    void ConnectEditors();
     void PlaceInRow(wxWindow* control, int x, int row, int rowOffset);
     void FillEditor(wxWindow* control, int plate);
     void SelectPlate(int plate);
@@ -162,19 +168,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnEditorKey(wxKeyEvent& event);
-    void OnFileText(wxCommandEvent& event);
-    void OnThumbText(wxCommandEvent& event);
-    void OnPreviewText(wxCommandEvent& event);
-    void OnCommentText(wxCommandEvent& event);
-    void OnUText(wxCommandEvent& event);
-    void OnVText(wxCommandEvent& event);
-    void OnRollText(wxCommandEvent& event);
-    void OnHfovText(wxCommandEvent& event);
-    void OnRealHfovText(wxCommandEvent& event);
-    void OnCamHeightText(wxCommandEvent& event);
-    void OnMultiText(wxCommandEvent& event);
-    void OnGammaText(wxCommandEvent& event);
-    void OnDistanceText(wxCommandEvent& event);
+    // The name and number fields, each told apart by its id.
+    void OnNameText(wxCommandEvent& event);
+    void OnNumberText(wxCommandEvent& event);
     void OnImportButton(wxCommandEvent& event);
     void OnLoadThumb(wxCommandEvent& event);
     void OnLoadPreview(wxCommandEvent& event);

@@ -141,6 +141,89 @@ TEST_F(PlateEditors, ANumberTypedInFullReachesTheListAndTheView)
     EXPECT_TRUE(Queued().empty());
 }
 
+// Every field writes its own value of the plate under the pointer, the view shows what it draws, and the row
+// coming back under the pointer shows each value in its own field and slider.
+TEST_F(PlateEditors, EachFieldKeepsItsOwnValueOfThePlate)
+{
+    struct NumberCase
+    {
+        wxTextCtrl* field;
+        MySlider* slider;
+        std::vector<double> PlateList::*values;
+        std::vector<double> PlateViewState::*shown;  // null where the view draws nothing of it
+        double typed;
+    };
+    const NumberCase numbers[] = {
+        {canvas->m_uText, canvas->m_uSlider, &PlateList::plateU, &PlateViewState::glPlateU, 0.125},
+        {canvas->m_vText, canvas->m_vSlider, &PlateList::plateV, &PlateViewState::glPlateV, 0.375},
+        {canvas->m_rollText, canvas->m_rollSlider, &PlateList::plateRoll, &PlateViewState::glPlateRoll, -12.5},
+        {canvas->m_hfovText, canvas->m_hfovSlider, &PlateList::plateHfov, &PlateViewState::glPlateHfov, 55.0},
+        {canvas->m_realHfovText, canvas->m_realHfovSlider, &PlateList::plateRealHfov, nullptr, 66.0},
+        {canvas->m_camHeightText, canvas->m_camHeightSlider, &PlateList::plateCamHeight, nullptr, 1.75},
+        {canvas->m_multiText, canvas->m_multiSlider, &PlateList::plateMulti, &PlateViewState::glPlateMulti, 2.25},
+        {canvas->m_gammaText, canvas->m_gammaSlider, &PlateList::plateGamma, &PlateViewState::glPlateGamma, 1.5},
+        {canvas->m_distanceText, nullptr, &PlateList::plateDistance, nullptr, 7.0},
+    };
+    struct NameCase
+    {
+        wxTextCtrl* field;
+        std::vector<wxString> PlateList::*names;
+        const char* typed;
+        bool announced;  // the main window hears of it
+    };
+    const NameCase names[] = {
+        {canvas->m_fileText, &PlateList::plateFile, "wall.jpg", true},
+        {canvas->m_thumbText, &PlateList::plateThumb, "wall_thumb.jpg", true},
+        {canvas->m_previewText, &PlateList::platePreview, "wall_preview.jpg", false},
+        {canvas->m_commentText, &PlateList::plateComment, "north wall", false},
+    };
+
+    Mouse(wxEVT_MOTION, 300, 293 + 100);
+    ASSERT_EQ(canvas->m_selectedPlate, 1);
+    // Each value lands in the plate under the pointer only: the other plates keep theirs.
+    auto othersKept = [](const auto& now, const auto& old) { return now[0] == old[0] && now[2] == old[2]; };
+    for (const NumberCase& c : numbers)
+    {
+        const std::vector<double> listBefore = (*canvas).*c.values;
+        const std::vector<double> viewBefore = c.shown ? (*view).*c.shown : std::vector<double>();
+        c.field->SetValue(FormatCFixed(c.typed));
+        EXPECT_EQ(((*canvas).*c.values)[1], c.typed) << c.field->GetId();
+        EXPECT_TRUE(othersKept((*canvas).*c.values, listBefore)) << c.field->GetId();
+        if (c.shown)
+        {
+            EXPECT_EQ(((*view).*c.shown)[1], c.typed) << c.field->GetId();
+            EXPECT_TRUE(othersKept((*view).*c.shown, viewBefore)) << c.field->GetId();
+        }
+    }
+    for (const NameCase& c : names)
+    {
+        const std::vector<wxString> listBefore = (*canvas).*c.names;
+        c.field->SetValue(c.typed);
+        EXPECT_EQ(((*canvas).*c.names)[1], c.typed) << c.field->GetId();
+        EXPECT_TRUE(othersKept((*canvas).*c.names, listBefore)) << c.field->GetId();
+        EXPECT_EQ(Queued().size(), c.announced ? 1u : 0u) << c.field->GetId();
+    }
+    // No field wrote over another's value.
+    for (const NumberCase& c : numbers)
+        EXPECT_EQ(((*canvas).*c.values)[1], c.typed) << c.field->GetId();
+
+    Mouse(wxEVT_MOTION, 300, 100);
+    ASSERT_EQ(canvas->m_selectedPlate, 0);
+    Mouse(wxEVT_MOTION, 300, 293 + 100);
+    ASSERT_EQ(canvas->m_selectedPlate, 1);
+    for (const NumberCase& c : numbers)
+    {
+        EXPECT_EQ(c.field->GetValue(), FormatCFixed(c.typed)) << c.field->GetId();
+        if (c.slider)
+        {
+            EXPECT_EQ(c.slider->m_value, c.typed) << c.field->GetId();
+        }
+    }
+    for (const NameCase& c : names)
+        EXPECT_EQ(c.field->GetValue(), c.typed) << c.field->GetId();
+    EXPECT_TRUE(Queued().empty()) << "filling the editors changes no plate";
+}
+
 TEST_F(PlateEditors, HoverMovesTheEditorsToTheRowWithoutChangingThePlate)
 {
     canvas->plateU[1] = 0.75;
