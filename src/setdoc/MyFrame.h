@@ -330,6 +330,13 @@ private:
     void RefreshIconPage();
     void RefreshMapPage(MapSlot& map);
     void RefreshPlatesPage();
+    // Shows and hides the panel's groups of controls as the page and the set call for.
+    void ShowPanelGroups(const MapSlot* map);
+    void ShowMissingImageNote(const MapSlot* map);
+    // The plate list with its editors hidden, the plate view drawn anew and the page title.
+    void RedrawPlatesPage();
+    // The sun's intensity field, its switch, swatch and placing switch.
+    void RefreshSunControls();
 
     // Saving: Save writes the set's own file, Save as asks for one and makes it the set's own.
     void OnSaveSet(wxCommandEvent& event);
@@ -399,7 +406,18 @@ private:
     void OnLightsChanged(wxCommandEvent& event);
     void OnSunColourText(wxCommandEvent& event);
     void OnSunPlace(wxCommandEvent& event);
+    // A press, drag or release in the panorama preview while a light or the sun is being placed.
     void OnPickLight(wxMouseEvent& event);
+    // The placed light takes its marker's position, and its colour and intensity from the map under it; the
+    // marker and the sun's controls show the result.
+    void TakePickedPosition(bool altDown);
+    // The colour and intensity of light `light` from the environment or reflection float map under its dot
+    // (Alt keeps its colour); nothing on other pages or without the float map.
+    void SampleLightFromMap(size_t light, bool altDown);
+    // Placing ends: at a release in the preview the sun goes there; otherwise, with "Apply to Light" ticked, the sun
+    // moves with the map's shift.
+    void EndPick(bool atRelease);
+    void ShiftSunWithMap();
     void OnGenerateLights(wxCommandEvent& event);
     void OnExportAreaLights(wxCommandEvent& event);
     // The steps of stopping the placing that the placing switch and a release in the preview share.

@@ -163,106 +163,118 @@ void MyFrame::ResetPlacing()
 
 void MyFrame::OnPickLight(wxMouseEvent& event)
 {
-    MyBigFrame& preview = *m_bigPreview;
-    MyLightCanvas& lights = *m_lightCanvas;
-    const wxSize size = preview.GetClientSize();
-    const PickStep step = DecidePickStep(m_placingMode, preview.m_clickMode, preview.m_clickState, m_currentMap,
-                                         preview.m_clickX, preview.m_clickY, size.x, size.y);
+    const wxSize size = m_bigPreview->GetClientSize();
+    const PickStep step = DecidePickStep(m_placingMode, m_bigPreview->m_clickMode, m_bigPreview->m_clickState,
+                                         m_currentMap, m_bigPreview->m_clickX, m_bigPreview->m_clickY, size.x, size.y);
     if (step.passOn)
     {
         ::PassEventToParent(event);
         return;
     }
-
     if (step.takePosition)
-    {
-        const int k = lights.m_placingLight;
-        const int j = preview.m_currentMarker;
-        const bool placing = lights.IsLight(k) && preview.IsMarker(j);
-        const auto light = static_cast<size_t>(k);
-        const auto marker = static_cast<size_t>(j);
-        if (placing)
-        {
-            lights.lightU[light] = static_cast<float>(preview.markerU[marker]);
-            lights.lightV[light] = static_cast<float>(preview.markerV[marker]);
-        }
-        m_savedSunU = static_cast<float>(preview.m_sunU);
-        m_savedSunV = static_cast<float>(preview.m_sunV);
-
-        const bool environment = m_currentMap == MAP_ENVIRONMENT && m_envFloatLoaded == 1 && m_envFloatImage;
-        const bool reflection = m_currentMap == MAP_REFLECTION && m_refFloatLoaded == 1 && m_refFloatImage;
-        if (placing && (environment || reflection))
-        {
-            const MapSlot& map = environment ? m_environment : m_reflection;
-            FreeImagePtr converted;
-            const FloatMapRows rows =
-                FloatMapRowsOf(AsFloatRgb(environment ? m_envFloatImage.get() : m_refFloatImage.get(), converted));
-            // The pixel the preview shows under the dot: its picture moves by whole pixels only.
-            const UnitPoint at = ViewToMap({lights.lightU[light], lights.lightV[light]}, preview.DrawnShift());
-            const PickedColour colour =
-                environment ? PickEnvironmentPixel(rows, at.u, at.v) : PickReflectionMean(rows, at.u, at.v);
-            const PickTone tone{map.gamma, map.multiply, reflection, m_reflection.stats.meanLevel};
-            const PickedLight picked = PickLightRule(colour, event.AltDown(), tone);
-            lights.lightMulti[light] = picked.intensity;
-            if (picked.colourChanged)
-            {
-                lights.lightRed[light] = picked.colour.red;
-                lights.lightGreen[light] = picked.colour.green;
-                lights.lightBlue[light] = picked.colour.blue;
-            }
-        }
-
-        m_sunColourText->SetValue(wxString::Format("%i,%i,%i", m_sunColour.red, m_sunColour.green,
-                                                   m_sunColour.blue));
-        DrawSunSwatch();
-        if (placing)
-        {
-            preview.markerRed[marker] = lights.lightRed[light];
-            preview.markerGreen[marker] = lights.lightGreen[light];
-            preview.markerBlue[marker] = lights.lightBlue[light];
-            preview.markerU[marker] = lights.lightU[light];
-            preview.markerV[marker] = lights.lightV[light];
-        }
-        if (m_sunOn == 1)
-        {
-            preview.m_markersHidden = 0;
-            m_sunOnOffSwitch->SetLit(true);
-        }
-    }
+        TakePickedPosition(event.AltDown());
     if (step.follow)
     {
-        HideLightEditors(lights);
-        lights.Refresh();
+        HideLightEditors(*m_lightCanvas);
+        m_lightCanvas->Refresh();
     }
     if (step.keepPlacing)
     {
         event.Skip();
         return;
     }
+    EndPick(step.endAtRelease);
+    ::PassEventToParent(event);
+}
 
-    if (step.endAtRelease)
+void MyFrame::TakePickedPosition(bool altDown)
+{
+    MyBigFrame& preview = *m_bigPreview;
+    MyLightCanvas& lights = *m_lightCanvas;
+    const int k = lights.m_placingLight;
+    const int j = preview.m_currentMarker;
+    const bool placing = lights.IsLight(k) && preview.IsMarker(j);
+    const auto light = static_cast<size_t>(k);
+    const auto marker = static_cast<size_t>(j);
+    if (placing)
+    {
+        lights.lightU[light] = static_cast<float>(preview.markerU[marker]);
+        lights.lightV[light] = static_cast<float>(preview.markerV[marker]);
+    }
+    m_savedSunU = static_cast<float>(preview.m_sunU);
+    m_savedSunV = static_cast<float>(preview.m_sunV);
+    if (placing)
+        SampleLightFromMap(light, altDown);
+
+    m_sunColourText->SetValue(wxString::Format("%i,%i,%i", m_sunColour.red, m_sunColour.green, m_sunColour.blue));
+    DrawSunSwatch();
+    if (placing)
+    {
+        preview.markerRed[marker] = lights.lightRed[light];
+        preview.markerGreen[marker] = lights.lightGreen[light];
+        preview.markerBlue[marker] = lights.lightBlue[light];
+        preview.markerU[marker] = lights.lightU[light];
+        preview.markerV[marker] = lights.lightV[light];
+    }
+    if (m_sunOn == 1)
+    {
+        preview.m_markersHidden = 0;
+        m_sunOnOffSwitch->SetLit(true);
+    }
+}
+
+void MyFrame::SampleLightFromMap(size_t light, bool altDown)
+{
+    const bool environment = m_currentMap == MAP_ENVIRONMENT && m_envFloatLoaded == 1 && m_envFloatImage;
+    const bool reflection = m_currentMap == MAP_REFLECTION && m_refFloatLoaded == 1 && m_refFloatImage;
+    if (!environment && !reflection)
+        return;
+    MyLightCanvas& lights = *m_lightCanvas;
+    const MapSlot& map = environment ? m_environment : m_reflection;
+    FreeImagePtr converted;
+    const FloatMapRows rows =
+        FloatMapRowsOf(AsFloatRgb(environment ? m_envFloatImage.get() : m_refFloatImage.get(), converted));
+    // The pixel the preview shows under the dot: its picture moves by whole pixels only.
+    const UnitPoint at = ViewToMap({lights.lightU[light], lights.lightV[light]}, m_bigPreview->DrawnShift());
+    const PickedColour colour =
+        environment ? PickEnvironmentPixel(rows, at.u, at.v) : PickReflectionMean(rows, at.u, at.v);
+    const PickTone tone{map.gamma, map.multiply, reflection, m_reflection.stats.meanLevel};
+    const PickedLight picked = PickLightRule(colour, altDown, tone);
+    lights.lightMulti[light] = picked.intensity;
+    if (picked.colourChanged)
+    {
+        lights.lightRed[light] = picked.colour.red;
+        lights.lightGreen[light] = picked.colour.green;
+        lights.lightBlue[light] = picked.colour.blue;
+    }
+}
+
+void MyFrame::EndPick(bool atRelease)
+{
+    if (atRelease)
     {
         // Let go inside the preview: the sun goes there, as the placing switch would put it.
         StopSunPlacing();
         ResetPlacing();
+        return;
     }
-    else
-    {
-        ResetPlacing();
-        if (m_applyToLightBox->m_state == 1)
-        {
-            // The sun follows the map as the lights do on "Apply to Light".
-            const MapViewShift shift = preview.ViewShift();
-            m_savedSunU = m_sunU;
-            m_savedSunV = m_sunV;
-            m_sunU = static_cast<float>(WrapUnit(m_sunU + shift.u));
-            m_sunV = static_cast<float>(WrapUnit(m_sunV + shift.v));
-            preview.m_sunU = m_sunU;
-            preview.m_sunV = m_sunV;
-            preview.Refresh();
-        }
-    }
-    ::PassEventToParent(event);
+    ResetPlacing();
+    if (m_applyToLightBox->m_state == 1)
+        ShiftSunWithMap();
+}
+
+void MyFrame::ShiftSunWithMap()
+{
+    // The sun follows the map as the lights do on "Apply to Light".
+    MyBigFrame& preview = *m_bigPreview;
+    const MapViewShift shift = preview.ViewShift();
+    m_savedSunU = m_sunU;
+    m_savedSunV = m_sunV;
+    m_sunU = static_cast<float>(WrapUnit(m_sunU + shift.u));
+    m_sunV = static_cast<float>(WrapUnit(m_sunV + shift.v));
+    preview.m_sunU = m_sunU;
+    preview.m_sunV = m_sunV;
+    preview.Refresh();
 }
 
 FIBITMAP* MyFrame::CurrentFloatMap(int& mapKind)

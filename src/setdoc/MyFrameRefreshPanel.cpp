@@ -251,22 +251,8 @@ void MyFrame::RefreshPlatesPage()
     m_bigPreview->Hide();
 }
 
-void MyFrame::RefreshPanel()
+void MyFrame::ShowPanelGroups(const MapSlot* map)
 {
-    m_bigPreview->m_shownMap = m_currentMap;
-    SyncLightMarkers();
-    if (m_header.previewPresent == 0)
-        m_iconShowsPreview = 0;
-
-    MapSlot* map = CurrentMap();
-    if (m_currentMap == MAP_ICON)
-        RefreshIconPage();
-    m_colourBar->Hide();
-    if (map)
-        RefreshMapPage(*map);
-    if (m_currentMap == MAP_PLATES)
-        RefreshPlatesPage();
-
     PanelFacts facts;
     facts.page = m_currentMap;
     facts.iconPresent = m_header.iconPresent;
@@ -286,7 +272,10 @@ void MyFrame::RefreshPanel()
         for (wxWindow* window : PanelGroupWindows(group))
             window->Show(shown == Visibility::Shown);
     }
+}
 
+void MyFrame::ShowMissingImageNote(const MapSlot* map)
+{
     // The page's image named but not loaded: the information column says so where the size would stand.
     wxString missing;
     if (m_currentMap == MAP_ICON)
@@ -296,26 +285,20 @@ void MyFrame::RefreshPanel()
         missing = MissingImageText(map->file, map->present == 1, IsRegularFile(JoinPath(m_imageFolder, map->file)));
     m_imageMissingNote->SetLabelText(missing);
     m_imageMissingNote->Show(!missing.empty());
+}
 
-    if (map)
-    {
-        const int y = NorthRowY(m_currentMap);
-        m_northLabel->Move(130, y);
-        m_northText->Move(180, y);
-        m_sliderNorth->Move(242, y);
-        if (m_histogramShown == 1)
-            UpdateHistogram();
-    }
-    if (m_currentMap == MAP_PLATES)
-    {
-        m_plateCanvas->HideAllControls();
-        m_plateCanvas->Refresh();
-        m_plateView->Refresh();
-        m_plateView->Render();
-        m_pageTitle->SetLabelText(PageTitleText(MAP_PLATES));
-        m_pageTitle->Refresh();
-    }
+void MyFrame::RedrawPlatesPage()
+{
+    m_plateCanvas->HideAllControls();
+    m_plateCanvas->Refresh();
+    m_plateView->Refresh();
+    m_plateView->Render();
+    m_pageTitle->SetLabelText(PageTitleText(MAP_PLATES));
+    m_pageTitle->Refresh();
+}
 
+void MyFrame::RefreshSunControls()
+{
     if (FillsSunIntensity(m_currentMap, m_lightCanvas->m_lightCount))
     {
         m_sunMultiText->SetValue(FormatCFixed(m_sunMulti, 6));
@@ -338,6 +321,38 @@ void MyFrame::RefreshPanel()
     }
     else
         m_sunPlaceSwitch->m_latched = 0;
+}
 
+void MyFrame::RefreshPanel()
+{
+    m_bigPreview->m_shownMap = m_currentMap;
+    SyncLightMarkers();
+    if (m_header.previewPresent == 0)
+        m_iconShowsPreview = 0;
+
+    MapSlot* map = CurrentMap();
+    if (m_currentMap == MAP_ICON)
+        RefreshIconPage();
+    m_colourBar->Hide();
+    if (map)
+        RefreshMapPage(*map);
+    if (m_currentMap == MAP_PLATES)
+        RefreshPlatesPage();
+
+    ShowPanelGroups(map);
+    ShowMissingImageNote(map);
+    if (map)
+    {
+        const int y = NorthRowY(m_currentMap);
+        m_northLabel->Move(130, y);
+        m_northText->Move(180, y);
+        m_sliderNorth->Move(242, y);
+        if (m_histogramShown == 1)
+            UpdateHistogram();
+    }
+    // Drawn only now that the page's groups are shown: the plate view renders on a shown canvas only.
+    if (m_currentMap == MAP_PLATES)
+        RedrawPlatesPage();
+    RefreshSunControls();
     m_lightCanvas->Refresh();
 }
