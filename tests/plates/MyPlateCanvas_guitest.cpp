@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
@@ -14,6 +15,7 @@
 #include "controls/MyCheckbox.h"
 #include "plates/MyPlateCanvas.h"
 #include "skin/MainWindowIds.h"
+#include "skin/Skin.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -228,6 +230,87 @@ TEST_F(PlateCanvas, DeletingAPlateHidesTheEditorsThatNoLongerApply)
         EXPECT_FALSE(field->IsShown());
     for (wxWindow* button : Buttons())
         EXPECT_FALSE(button->IsShown());
+}
+
+// What the list shows of a plate's numbers: on each slider row's track a marker at the value's place between the
+// slider's minimum and maximum, or a bar growing to it; a value past the range goes on past the track's end.
+TEST(PlateListDrawing, MarkersAndBarsStandWhereTheSliderRangePutsTheValue)
+{
+    SkinColours colours;
+    SetSkinColourDefaults(colours);
+    colours.CE1bg = wxColour(10, 20, 30);
+    colours.Cinputbg = wxColour(200, 200, 200);
+    colours.Cbg = wxColour(90, 60, 120);
+    PlateList plates;
+    // Plate 0 in the middle of every range; plate 1 at the ends and beyond.
+    plates.AddPlate("", "", "", 0.0, 0.5, 0.5, 90.0, 2.0, "");
+    plates.plateCamHeight[0] = 5.0;  // of -10 .. 10
+    plates.plateRealHfov[0] = 180.0;
+    plates.plateGamma[0] = 2.0;
+    plates.plateMulti[0] = 2.0;
+    plates.AddPlate("", "", "", -180.0, 0.0, 1.5, 360.0, 4.0, "");
+    plates.plateCamHeight[1] = 10.0;
+    plates.plateRealHfov[1] = 0.0;
+    plates.plateGamma[1] = 4.0;
+
+    const int width = 450;
+    wxBitmap bitmap(width, kPlateRowHeight * 2 + 30, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(colours.Cbg));
+        dc.Clear();
+        DrawPlateList(dc, plates, {}, width, -1, colours, SkinBitmaps());
+    }
+    const wxImage shown = bitmap.ConvertToImage();
+
+    // The columns of a row's track, at its middle, that show something other than the empty track.
+    const int trackLeft = 305;
+    const int trackEnd = 410;
+    auto marked = [&](int plate, int rowOffset) {
+        std::vector<int> columns;
+        const int y = kPlateRowHeight * plate + rowOffset + 7;
+        for (int x = trackLeft; x < width; ++x)
+        {
+            const wxColour at(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+            const bool past = x >= trackEnd && (at == colours.CE1bg || at == colours.Cbg);
+            if (at != colours.Cinputbg && !past)
+                columns.push_back(x);
+        }
+        return columns;
+    };
+    // In a list 450 wide the tracks run from x 305 to 409: a marker 4 wide stands at 315 for the slider's
+    // minimum and at 396 for its maximum; a bar starts at 317 and reaches 397 at the maximum.
+    struct Case
+    {
+        const char* line;
+        int plate;
+        int rowOffset;
+        int left, right;  // the marked columns, both ends included
+    };
+    const Case cases[] = {
+        {"u 0.5", 0, 93, 355, 358},
+        {"v 0.5", 0, 110, 355, 358},
+        {"roll 0 of -180 .. 180", 0, 127, 355, 358},
+        {"cam height 5 of -10 .. 10", 0, 178, 375, 378},
+        {"hfov 90 of 360: a quarter", 0, 144, 317, 336},
+        {"real fov 180 of 360: a half", 0, 161, 317, 356},
+        {"multiply 2 of 4: a half", 0, 195, 317, 356},
+        {"gamma 2 of 4: a half", 0, 212, 317, 356},
+        {"u 0: the track's start", 1, 93, 315, 318},
+        {"roll -180: the track's start", 1, 127, 315, 318},
+        {"cam height 10: the track's end", 1, 178, 396, 399},
+        {"v 1.5: past the track's end", 1, 110, 436, 439},
+        {"hfov 360: the whole track", 1, 144, 317, 397},
+        {"gamma 4: the whole track", 1, 212, 317, 397},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<int> columns = marked(c.plate, c.rowOffset);
+        ASSERT_FALSE(columns.empty()) << c.line;
+        EXPECT_EQ(columns.front(), c.left) << c.line;
+        EXPECT_EQ(columns.back(), c.right) << c.line;
+        EXPECT_EQ(columns.size(), static_cast<size_t>(c.right - c.left + 1)) << c.line << ": one piece";
+    }
 }
 
 TEST(PlateCanvasClass, CreatedByNameItHoldsAnEmptyListAndNoWindow)

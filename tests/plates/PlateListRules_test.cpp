@@ -38,12 +38,3 @@ TEST(PlateListRules, NegativePositionsCountAsTheFirstBand)
     EXPECT_EQ(HitPlateList(600, 293 * 2 + 40, 3, false).band, 2);
     EXPECT_EQ(HitPlateList(600, 293 * 2 + 40, 3, false).offset, 40);
 }
-
-TEST(PlateListRules, MarkersAndBarsScaleWithTheSliderRange)
-{
-    EXPECT_EQ(PlateMarkerX(0.5, 0, 1), 355);
-    EXPECT_EQ(PlateMarkerX(1.5, 0, 1), 436);  // beyond the track
-    EXPECT_EQ(PlateMarkerX(0.0, -180, 360), 355);
-    EXPECT_EQ(PlateBarWidth(90, 0, 360), 20);
-    EXPECT_EQ(PlateBarWidth(4, 0, 4), 81);
-}
