@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "browser/CollectionScan.h"
 #include "browser/InfoPanelCore.h"
 #include "support/TestSupport.h"
 
@@ -30,11 +31,32 @@ TEST(InfoPanelCore, TextsLongerThan40CharactersBreakOnce)
         EXPECT_EQ(WrapAt40(c.text), c.expected) << c.text;
 }
 
-TEST(InfoPanelCore, OnlyTheFourFlatProjectionsHaveAnIcon)
+// A picture button shows the projection its set file gives the map: each flat projection its own icon, the cubic
+// layouts and a missing or unknown projection none.
+TEST(InfoPanelCore, APictureButtonShowsTheIconOfTheProjectionTheSetFileNames)
 {
-    const int expected[] = {-1, 0, 1, 2, 3, -1, -1, -1, -1};
-    for (int number = -1; number <= 7; ++number)
-        EXPECT_EQ(OverlayForMapNumber(number), expected[number + 1]) << number;
+    enum Icon { kNone = -1, kSphere, kCylinder, kAngular, kRectangle };  // the buttons' overlay pictures
+    struct Case
+    {
+        const char* line;  // the environment's projection line; none when empty
+        int icon;
+    };
+    const Case cases[] = {
+        {"EVmap = 1", kSphere},        {"EVmap = 2", kCylinder}, {"EVmap = 3", kAngular},
+        {"EVmap = 4", kRectangle},     {"EVmap = 4.0", kRectangle},
+        {"EVmap = 5", kNone},  // the cubic strip
+        {"EVmap = 6", kNone},          {"EVmap = 7", kNone},     {"EVmap = 8", kNone},
+        {"EVmap = 0", kNone},          {"EVmap = -2", kNone},    {"EVmap = sphere", kNone},
+        {"", kNone},
+    };
+    TempFolder folder;
+    const wxString file = folder.File("set.vxl");
+    for (const Case& c : cases)
+    {
+        WriteFileBytes(file, std::string("[Header]\r\nName = \"Set\"\r\n[Enviroment]\r\nEVfile = \"env.hdr\"\r\n") +
+                                 c.line + "\r\n");
+        EXPECT_EQ(OverlayForMapNumber(ReadCollectionSetFields(file).evMap), c.icon) << c.line;
+    }
 }
 
 TEST(InfoPanelCore, PicturesFitInto256By128)
