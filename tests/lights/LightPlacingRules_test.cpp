@@ -76,11 +76,3 @@ TEST(LightPlacingRules, LightsToAddIsBoundedAndRoundsUp)
     for (const auto& c : cases)
         EXPECT_EQ(LightsToAdd(c.amount), c.lights) << c.amount;
 }
-
-TEST(LightPlacingRules, CtrlWinsOverAltForTheExtractionMode)
-{
-    EXPECT_EQ(ExtractionModeFor(false, false), 0);
-    EXPECT_EQ(ExtractionModeFor(true, false), 1);
-    EXPECT_EQ(ExtractionModeFor(false, true), 2);
-    EXPECT_EQ(ExtractionModeFor(true, true), 2);
-}

@@ -478,20 +478,29 @@ TEST_F(LightTools, GenerateLightsPlacesTheLightsWithTheClicksModifiers)
     ApplyButton* button = frame->m_generateLightsButton;
     ASSERT_TRUE(button->IsShown());
 
+    // A plain click gives each light its texel's brightness over its luminance less the mean luminance of its
+    // region, a third of that: the left texel's region holds 8 texels, the right one's 24.
+    auto luminance = [](double r, double g, double b) { return 0.1215 * r + 0.7154 * g + 0.0721 * b; };
+    const double plainFirst = (12.0 / luminance(4, 4, 4) - luminance(4, 4, 4) / 8) / 3;
+    const double plainSecond = (10.5 / luminance(6, 3, 1.5) - luminance(6, 3, 1.5) / 24) / 3;
     struct Case
     {
         const char* what;
         bool alt, ctrl;
+        float target;  // the sun's intensity
         double first, second;
     };
     const Case cases[] = {
-        {"Alt: the intensities sum to the target", true, false, 1.6, 2.4},
-        {"Ctrl: the largest equals the target", false, true, 8.0 / 3, 4.0},
-        {"Ctrl wins over Alt", true, true, 8.0 / 3, 4.0},
+        {"Plain: each light's own measure", false, false, 4.0f, plainFirst, plainSecond},
+        {"Plain: the target plays no part", false, false, 9.0f, plainFirst, plainSecond},
+        {"Alt: the intensities sum to the target", true, false, 4.0f, 1.6, 2.4},
+        {"Ctrl: the largest equals the target", false, true, 4.0f, 8.0 / 3, 4.0},
+        {"Ctrl wins over Alt", true, true, 4.0f, 8.0 / 3, 4.0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        frame->m_sunMulti = c.target;
         wxMouseEvent press(wxEVT_LEFT_DOWN);
         press.SetEventObject(button);
         press.SetPosition(wxPoint(5, 5));
