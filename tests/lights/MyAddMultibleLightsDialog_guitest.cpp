@@ -5,11 +5,12 @@
 #include <wx/textctrl.h>
 
 #include "lights/MyAddMultibleLightsDialog.h"
+#include "setdoc/MainWindowTestSupport.h"
 #include "skin/Skin.h"
 
 TEST(MyAddMultibleLightsDialog, StartsAtSixteenAndReadsTheLeadingNumber)
 {
-    SetSkinColourDefaults(g_skinColours);
+    mainwindow::BuiltSkin skin;
     auto* dialog = new MyAddMultibleLightsDialog(nullptr, wxID_ANY, "Add Multible Lights", wxDefaultPosition,
                                                  wxSize(520, 80), wxDEFAULT_DIALOG_STYLE, wxString());
     EXPECT_EQ(dialog->m_amount, 16.0);
@@ -28,22 +29,51 @@ TEST(MyAddMultibleLightsDialog, StartsAtSixteenAndReadsTheLeadingNumber)
         EXPECT_EQ(dialog->m_amount, c.amount) << c.text;
     }
 
-    // OK and Cancel sit in the bottom right-hand corner of the client area, placed from its size.
-    const wxSize client = dialog->GetClientSize();
+    // What the user sees: OK and Cancel wholly inside the window, side by side on the button box in its bottom
+    // right-hand corner, Cancel left of OK, clear of the field; a press and release on either answers it.
+    dialog->Show();
     wxWindow* ok = dialog->FindWindow(ID_ADD_LIGHTS_OK);
     wxWindow* cancel = dialog->FindWindow(ID_ADD_LIGHTS_CANCEL);
     ASSERT_NE(ok, nullptr);
     ASSERT_NE(cancel, nullptr);
-    EXPECT_EQ(ok->GetPosition(), wxPoint(client.x - 40, client.y - 28));
-    EXPECT_EQ(cancel->GetPosition(), wxPoint(client.x - 80, client.y - 28));
+    const wxRect client(dialog->GetClientSize());
+    const wxRect okPlace = ok->GetRect();
+    const wxRect cancelPlace = cancel->GetRect();
+    ASSERT_FALSE(okPlace.IsEmpty());
+    ASSERT_FALSE(cancelPlace.IsEmpty());
+    for (const wxRect& place : {okPlace, cancelPlace})
+    {
+        EXPECT_TRUE(client.Contains(place)) << place.x << ", " << place.y << " in " << client.width << " x "
+                                            << client.height;
+        EXPECT_GT(place.x, client.width / 2);
+        EXPECT_GT(place.y, dialog->m_amountField->GetRect().GetBottom());
+    }
+    EXPECT_LT(cancelPlace.GetRight(), okPlace.GetLeft());
+    EXPECT_EQ(cancelPlace.y, okPlace.y);
+    // The box shows round the buttons: between them and above them in the button box's colour.
+    ASSERT_TRUE(PumpUntil([dialog] { return dialog->IsShownOnScreen(); }));
+    PumpFor(100);
+    const wxImage shown = Capture(dialog);
+    auto at = [&shown](int x, int y) { return mainwindow::At(shown, x, y).GetAsString(wxC2S_HTML_SYNTAX); };
+    const wxString box = g_skinColours.COk.GetAsString(wxC2S_HTML_SYNTAX);
+    EXPECT_EQ(at(cancelPlace.GetRight() + 1, okPlace.y + okPlace.height / 2), box);
+    EXPECT_EQ(at(okPlace.x + okPlace.width / 2, okPlace.y - 1), box);
+    EXPECT_EQ(at(2, client.height / 2), g_skinColours.Cbg.GetAsString(wxC2S_HTML_SYNTAX)) << "the ground";
 
-    wxCommandEvent click(wxEVT_BUTTON, ID_ADD_LIGHTS_OK);
-    click.SetEventObject(ok);
-    ok->GetEventHandler()->ProcessEvent(click);
+    auto press = [](wxWindow* button) {
+        const wxPoint centre(button->GetSize().x / 2, button->GetSize().y / 2);
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
+            wxMouseEvent event(type);
+            event.SetEventObject(button);
+            event.SetPosition(centre);
+            event.SetLeftDown(type == wxEVT_LEFT_DOWN);
+            button->GetEventHandler()->ProcessEvent(event);
+        }
+    };
+    press(ok);
     EXPECT_EQ(dialog->m_result, 1);
-    click.SetId(ID_ADD_LIGHTS_CANCEL);
-    click.SetEventObject(cancel);
-    cancel->GetEventHandler()->ProcessEvent(click);
+    press(cancel);
     EXPECT_EQ(dialog->m_result, 0);
     dialog->Destroy();
 }
