@@ -30,7 +30,7 @@ wxBEGIN_EVENT_TABLE(MyPlateImportDialog, wxDialog)
     EVT_PAINT(MyPlateImportDialog::OnPaint)
     EVT_BUTTON(ID_PLATE_IMPORT_THUMB_CHECK, MyPlateImportDialog::OnThumbToggle)
     EVT_BUTTON(ID_PLATE_IMPORT_PREVIEW_CHECK, MyPlateImportDialog::OnPreviewToggle)
-    EVT_BUTTON(ID_PLATE_IMPORT_THUMB_FRAME, MyPlateImportDialog::OnThumbFrameClick)
+    EVT_BUTTON(ID_PLATE_IMPORT_THUMB_VIEW, MyPlateImportDialog::OnThumbViewClick)
     EVT_TEXT(ID_PLATE_IMPORT_SIZE, MyPlateImportDialog::OnSizeText)
     EVT_TEXT(ID_PLATE_IMPORT_THUMB_NAME, MyPlateImportDialog::OnThumbNameText)
     EVT_TEXT(ID_PLATE_IMPORT_PREVIEW_NAME, MyPlateImportDialog::OnPreviewNameText)
@@ -65,16 +65,16 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
                                     wxPoint(460, buttonY), wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "");
     m_closeButton->SetBackgroundColour(colours.COk);
 
-    m_thumbFrame = new MyThumbFrame(this, ID_PLATE_IMPORT_THUMB_FRAME, wxNullBitmap, wxPoint(10, 10),
+    m_thumbView = new MyThumbFrame(this, ID_PLATE_IMPORT_THUMB_VIEW, wxNullBitmap, wxPoint(10, 10),
                                       wxSize(500, 250));
-    m_thumbFrame->SetBackgroundColour(colours.Cbg);
-    m_thumbFrame->m_cropSize = m_selectionSize;
-    m_thumbFrame->m_locked = 0;
+    m_thumbView->SetBackgroundColour(colours.Cbg);
+    m_thumbView->m_cropSize = m_selectionSize;
+    m_thumbView->m_locked = 0;
 
     wxImage grey(kPlateThumbSide, kPlateThumbSide);
     grey.SetRGB(wxRect(0, 0, kPlateThumbSide, kPlateThumbSide), 30, 30, 30);
     m_thumbBitmap = wxBitmap(grey);
-    m_thumbButton = new wxBitmapButton(this, wxID_ANY, m_thumbBitmap, wxPoint(10, 290),
+    m_thumbPicture = new wxBitmapButton(this, wxID_ANY, m_thumbBitmap, wxPoint(10, 290),
                                      wxSize(kPlateThumbSide, kPlateThumbSide), wxBORDER_NONE);
 
     m_thumbCheck = AddCheckbox(ID_PLATE_IMPORT_THUMB_CHECK, "Generate Thumb", m_makeThumb, wxPoint(150, 270));
@@ -215,9 +215,9 @@ int MyPlateImportDialog::LoadPlate()
     m_sizeField->SetValue(FormatCInt(m_imageWidth));
 
     m_previewBitmap = m_previewImage.IsOk() ? wxBitmap(m_previewImage) : wxBitmap();
-    m_thumbFrame->SetSize(10, 10, fit.width, fit.height);
-    m_thumbFrame->SetBitmapLabel(m_previewBitmap);
-    m_thumbFrame->Refresh();
+    m_thumbView->SetSize(10, 10, fit.width, fit.height);
+    m_thumbView->SetBitmapLabel(m_previewBitmap);
+    m_thumbView->Refresh();
     return 1;
 }
 
@@ -288,26 +288,26 @@ void MyPlateImportDialog::UpdateThumbnail()
     // In the photograph's own pixels, as the Size field counts them, whatever scale it was decoded at.
     const double width = m_imageWidth;
     const double height = m_imageHeight;
-    const wxSize frame = m_thumbFrame->GetSize();
+    const wxSize frame = m_thumbView->GetSize();
     if (width == 0 || height == 0 || frame.x == 0 || frame.y == 0)
         return;
     // The point must lie on the plate.
-    if (m_thumbFrame->m_centreX / frame.x * width >= width || m_thumbFrame->m_centreY / frame.y * height >= height)
+    if (m_thumbView->m_centreX / frame.x * width >= width || m_thumbView->m_centreY / frame.y * height >= height)
         return;
-    m_thumbFrame->m_scaleX = frame.x / width;
-    m_thumbFrame->m_scaleY = frame.y / height;
+    m_thumbView->m_scaleX = frame.x / width;
+    m_thumbView->m_scaleY = frame.y / height;
     if (const std::optional<int> size = LeadingInteger(m_sizeField->GetValue()))
-        m_thumbFrame->m_cropSize = *size;
+        m_thumbView->m_cropSize = *size;
 
     m_squareThumb = MakeSquareThumbnail(m_plateImage.get(), kPlateThumbSide);
     if (m_squareThumb && FreeImageToBitmap(m_squareThumb.get(), m_thumbBitmap, kPlateThumbSide, kPlateThumbSide))
-        m_thumbButton->SetBitmap(m_thumbBitmap);
-    m_thumbButton->SetSize(10, 290, m_thumbBitmap.GetWidth(), m_thumbBitmap.GetHeight());
-    m_thumbFrame->m_locked = 0;
-    m_thumbButton->Show();
-    m_thumbFrame->Show();
-    m_thumbButton->Refresh();
-    m_thumbFrame->Refresh();
+        m_thumbPicture->SetBitmap(m_thumbBitmap);
+    m_thumbPicture->SetSize(10, 290, m_thumbBitmap.GetWidth(), m_thumbBitmap.GetHeight());
+    m_thumbView->m_locked = 0;
+    m_thumbPicture->Show();
+    m_thumbView->Show();
+    m_thumbPicture->Refresh();
+    m_thumbView->Refresh();
 }
 
 bool MyPlateImportDialog::SavePlateThumb()
@@ -394,7 +394,7 @@ void MyPlateImportDialog::OnPreviewToggle(wxCommandEvent& /*event*/)
     m_previewCheck->Refresh();
 }
 
-void MyPlateImportDialog::OnThumbFrameClick(wxCommandEvent& /*event*/)
+void MyPlateImportDialog::OnThumbViewClick(wxCommandEvent& /*event*/)
 {
     UpdateThumbnail();
     Refresh();
@@ -405,8 +405,8 @@ void MyPlateImportDialog::OnSizeText(wxCommandEvent& /*event*/)
     if (const std::optional<int> size = LeadingInteger(m_sizeField->GetValue()))
     {
         m_selectionSize = *size;
-        m_thumbFrame->m_cropSize = *size;
-        m_thumbFrame->Refresh();
+        m_thumbView->m_cropSize = *size;
+        m_thumbView->Refresh();
     }
     m_thumbName = m_thumbNameField->GetValue();
 }
@@ -414,13 +414,13 @@ void MyPlateImportDialog::OnSizeText(wxCommandEvent& /*event*/)
 void MyPlateImportDialog::OnThumbNameText(wxCommandEvent& /*event*/)
 {
     m_thumbName = m_thumbNameField->GetValue();
-    m_thumbFrame->Refresh();
+    m_thumbView->Refresh();
 }
 
 void MyPlateImportDialog::OnPreviewNameText(wxCommandEvent& /*event*/)
 {
     m_previewName = m_previewNameField->GetValue();
-    m_thumbFrame->Refresh();
+    m_thumbView->Refresh();
 }
 
 void MyPlateImportDialog::OnFovSlider(wxCommandEvent& /*event*/)

@@ -25,7 +25,7 @@ inline constexpr int ID_PLATE_IMPORT_SIZE = 25292;
 // The close button and the thumbnail name field share this id; one sends clicks, the other text changes.
 inline constexpr int ID_PLATE_IMPORT_CLOSE = 25293;
 inline constexpr int ID_PLATE_IMPORT_THUMB_NAME = 25293;
-inline constexpr int ID_PLATE_IMPORT_THUMB_FRAME = 25295;
+inline constexpr int ID_PLATE_IMPORT_THUMB_VIEW = 25295;
 inline constexpr int ID_PLATE_IMPORT_THUMB_FORMAT = 25296;
 inline constexpr int ID_PLATE_IMPORT_FOV = 25297;
 inline constexpr int ID_PLATE_IMPORT_FOV_SLIDER = 25298;
@@ -49,8 +49,8 @@ public:
     // it, the first free one; false (with the reason in m_writeFailures) when nothing was written.
     // m_previewName takes the written file's name only after the write.
     bool MakePlatePreview();
-    // Rebuilds the square thumbnail while the point picked on the thumbnail frame lies on the plate, and moves the
-    // frame's selection square there.
+    // Rebuilds the square thumbnail while the point picked on the thumbnail view lies on the plate, and moves the
+    // view's selection square there.
     void UpdateThumbnail();
     // Writes the square thumbnail into the set folder; as MakePlatePreview for m_thumbName.
     bool SavePlateThumb();
@@ -88,8 +88,8 @@ public:
 
     ApplyButton* m_okButton = nullptr;
     ApplyButton* m_closeButton = nullptr;
-    MyThumbFrame* m_thumbFrame = nullptr;     // the fitted plate, on which a click picks the thumbnail's square
-    wxBitmapButton* m_thumbButton = nullptr;  // shows the square thumbnail made from it
+    MyThumbFrame* m_thumbView = nullptr;       // the fitted plate with the selection square a click moves
+    wxBitmapButton* m_thumbPicture = nullptr;  // shows the square thumbnail
     MyCheckbox* m_thumbCheck = nullptr;
     wxTextCtrl* m_thumbNameField = nullptr;
     MyPopup* m_thumbFormatPopup = nullptr;
@@ -121,7 +121,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnThumbToggle(wxCommandEvent& event);
     void OnPreviewToggle(wxCommandEvent& event);
-    void OnThumbFrameClick(wxCommandEvent& event);
+    void OnThumbViewClick(wxCommandEvent& event);
     void OnSizeText(wxCommandEvent& event);
     void OnThumbNameText(wxCommandEvent& event);
     void OnPreviewNameText(wxCommandEvent& event);

@@ -114,8 +114,8 @@ TEST_F(PlateImportDialogTest, LoadingProposesNamesSizeAndTheFieldOfView)
         // The Size field shows the width, and through its handler the selection square takes it.
         EXPECT_EQ(dialog->m_sizeField->GetValue(), wxString::Format("%d", c.width));
         EXPECT_EQ(dialog->m_selectionSize, c.width);
-        EXPECT_EQ(dialog->m_thumbFrame->m_cropSize, c.width);
-        EXPECT_EQ(dialog->m_thumbFrame->GetSize(), wxSize(c.previewWidth, c.previewHeight));
+        EXPECT_EQ(dialog->m_thumbView->m_cropSize, c.width);
+        EXPECT_EQ(dialog->m_thumbView->GetSize(), wxSize(c.previewWidth, c.previewHeight));
         ASSERT_TRUE(dialog->m_previewImage.IsOk());
         EXPECT_EQ(dialog->m_previewImage.GetSize(), wxSize(c.previewWidth, c.previewHeight));
         EXPECT_EQ(dialog->m_thumbBitmap.GetSize(), wxSize(128, 128));
@@ -155,7 +155,7 @@ TEST_F(PlateImportDialogTest, ControlsDriveTheirMembers)
     dialog->m_sizeField->SetValue("64");
     dialog->m_sizeField->SetValue("abc");
     EXPECT_EQ(dialog->m_selectionSize, 64);
-    EXPECT_EQ(dialog->m_thumbFrame->m_cropSize, 64);
+    EXPECT_EQ(dialog->m_thumbView->m_cropSize, 64);
     dialog->m_fovField->SetValue("45.5");
     dialog->m_fovField->SetValue("wide");
     EXPECT_EQ(dialog->m_fieldOfView, 45.5);
@@ -172,18 +172,18 @@ TEST_F(PlateImportDialogTest, ControlsDriveTheirMembers)
 
     // A click off the plate changes nothing; one on it makes the square thumbnail anew and unlocks the square.
     FIBITMAP* before = dialog->m_squareThumb.get();
-    dialog->m_thumbFrame->m_locked = 1;
-    dialog->m_thumbFrame->m_centreX = 450;
-    dialog->m_thumbFrame->m_centreY = 10;
-    Click(dialog->m_thumbFrame);
+    dialog->m_thumbView->m_locked = 1;
+    dialog->m_thumbView->m_centreX = 450;
+    dialog->m_thumbView->m_centreY = 10;
+    Click(dialog->m_thumbView);
     EXPECT_EQ(dialog->m_squareThumb.get(), before);
-    EXPECT_EQ(dialog->m_thumbFrame->m_locked, 1);
-    dialog->m_thumbFrame->m_centreX = 50;
-    Click(dialog->m_thumbFrame);
+    EXPECT_EQ(dialog->m_thumbView->m_locked, 1);
+    dialog->m_thumbView->m_centreX = 50;
+    Click(dialog->m_thumbView);
     EXPECT_NE(dialog->m_squareThumb.get(), before);
-    EXPECT_EQ(dialog->m_thumbFrame->m_locked, 0);
-    EXPECT_EQ(dialog->m_thumbFrame->m_cropSize, 64);
-    EXPECT_DOUBLE_EQ(dialog->m_thumbFrame->m_scaleX, 1.0);
+    EXPECT_EQ(dialog->m_thumbView->m_locked, 0);
+    EXPECT_EQ(dialog->m_thumbView->m_cropSize, 64);
+    EXPECT_DOUBLE_EQ(dialog->m_thumbView->m_scaleX, 1.0);
 }
 
 TEST_F(PlateImportDialogTest, CloseReleasesOnlyWhatLoadedAndWritesNothing)
@@ -424,7 +424,7 @@ TEST_F(PlateImportDialogTest, APortraitTaggedToTurnComesInUprightWithItsFieldOfV
     EXPECT_EQ(dialog->m_imageWidth, 800);
     EXPECT_EQ(dialog->m_imageHeight, 1200);
     EXPECT_NEAR(dialog->m_fieldOfView, 26.9915, 1e-3) << "the film's 24 mm side is horizontal";
-    EXPECT_LT(dialog->m_thumbFrame->GetSize().x, dialog->m_thumbFrame->GetSize().y);
+    EXPECT_LT(dialog->m_thumbView->GetSize().x, dialog->m_thumbView->GetSize().y);
     Click(dialog->m_okButton);
     ASSERT_EQ(dialog->m_done, 1);
 
