@@ -43,7 +43,6 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int kThumbnailSide = 128;
-constexpr int kAddRowWidth = 174;
 
 // Numbers such as "-179.500000" fill a number field to its edge in the list font.
 const wxFont& NumberFont()

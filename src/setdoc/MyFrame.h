@@ -406,7 +406,8 @@ private:
     void OnLightsChanged(wxCommandEvent& event);
     void OnSunColourText(wxCommandEvent& event);
     void OnSunPlace(wxCommandEvent& event);
-    // A press, drag or release in the panorama preview while a light or the sun is being placed.
+    // Every mouse event that reaches the window: while a light or the sun is placed, what the preview recorded of
+    // the event moves it or ends the placing; every other event only travels on.
     void OnPickLight(wxMouseEvent& event);
     // The placed light takes its marker's position, and its colour and intensity from the map under it; the
     // marker and the sun's controls show the result.
@@ -414,8 +415,8 @@ private:
     // The colour and intensity of light `light` from the environment or reflection float map under its dot
     // (Alt keeps its colour); nothing on other pages or without the float map.
     void SampleLightFromMap(size_t light, bool altDown);
-    // Placing ends: at a release in the preview the sun goes there; otherwise, with "Apply to Light" ticked, the sun
-    // moves with the map's shift.
+    // Placing ends: at a release in the preview the sun goes there; after a drag out of it the sun moves with the
+    // map's shift when "Apply to Light" is ticked.
     void EndPick(bool atRelease);
     void ShiftSunWithMap();
     void OnGenerateLights(wxCommandEvent& event);
