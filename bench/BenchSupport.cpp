@@ -16,8 +16,10 @@
 #include <map>
 #include <sstream>
 
+#include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -315,6 +317,24 @@ FreeImagePtr MakeSyntheticPanorama(int width, int height)
         }
     });
     return image;
+}
+
+bool WriteFloatZipExr(FIBITMAP* image, const wxString& path, wxString* failure)
+{
+    ExrWriteOptions options;
+    options.halfFloats = false;
+    options.compression = 3;  // ZIP
+    StreamedFile file(path);
+    WriteResult written;
+    if (EncodeExr(image, options, file))
+        written = file.Commit();
+    else if (!file.Status())
+        written = file.Status();
+    else
+        written = WriteResult{false, wxString::Format("\"%s\" could not be encoded.", path)};
+    if (!written && failure)
+        *failure = written.message;
+    return static_cast<bool>(written);
 }
 
 int RunBenchmarks(int argc, char** argv)

@@ -82,6 +82,10 @@ struct BenchRegistrar
 // noise, the same bytes on every run and for any thread count.
 FreeImagePtr MakeSyntheticPanorama(int width, int height);
 
+// Writes the image as an EXR of 32-bit floats with ZIP compression, the usual layout of rendered panoramas,
+// through a temporary file; false (with the reason in *failure) when it cannot.
+bool WriteFloatZipExr(FIBITMAP* image, const wxString& path, wxString* failure = nullptr);
+
 // A line "Vm...:  N kB" of /proc/self/status (VmRSS, VmHWM), in MiB; -1 when it cannot be read.
 double StatusMiB(const char* key);
 // Sets the process's resident high-water mark back to what it holds now; false when the system refuses.

@@ -154,14 +154,15 @@ ours_read_pfm() { t "$job" read "$dir/in.pfm"; }
 peer_read_pfm() { t vips avg "$dir/in.pfm"; }
 row "8K PFM read" $full max "vips avg" vips ours_read_pfm peer_read_pfm
 
-# Saves from the same PFM, the decode included on both sides; the peak is what the rows are about. vips writes
-# no EXR: that row's peer is oiiotool with the program's own EXR layout, half floats with PIZ compression.
+# Saves, the decode included on both sides; the peak is what these rows are about. HDR and PFM are saved from
+# the PFM. vips writes no EXR: that row's peer is oiiotool, from the EXR (its PFM reader is far slower than
+# its EXR one) to the program's own EXR layout, half floats with PIZ compression.
 ours_save_hdr() { t "$job" convert "$dir/in.pfm" "$out/out.hdr"; }
 peer_save_hdr() { t vips copy "$dir/in.pfm" "$out/out.hdr"; }
 row "8K PFM to HDR save" $full max "vips copy" vips ours_save_hdr peer_save_hdr
-ours_save_exr() { t "$job" convert "$dir/in.pfm" "$out/out.exr"; }
-peer_save_exr() { t oiiotool "$dir/in.pfm" -d half --compression piz -o "$out/out.exr"; }
-row "8K PFM to EXR (half, PIZ) save" $full max "oiiotool -o" oiiotool ours_save_exr peer_save_exr
+ours_save_exr() { t "$job" convert "$dir/in.exr" "$out/out.exr"; }
+peer_save_exr() { t oiiotool "$dir/in.exr" -d half --compression piz -o "$out/out.exr"; }
+row "8K float ZIP EXR to EXR (half, PIZ) save" $full max "oiiotool -o" oiiotool ours_save_exr peer_save_exr
 ours_save_pfm() { t "$job" convert "$dir/in.pfm" "$out/out.pfm"; }
 peer_save_pfm() { t vips copy "$dir/in.pfm" "$out/out.pfm"; }
 row "8K PFM to PFM save" $full max "vips copy" vips ours_save_pfm peer_save_pfm
@@ -173,19 +174,21 @@ ours_blur() { t "$job" blur "$dir/in.hdr" "$out/blurred.hdr" 8; }
 peer_blur() { t vips gaussblur "$dir/in.hdr" "$out/blurred.hdr" 2.892 --min-ampl 0.05 --precision float; }
 row "8K HDR blur radius 8, HDR out" $full max "vips gaussblur sigma 2.892" vips ours_blur peer_blur
 
-# Drago's operator (bias 0.85 on both sides) to a JPEG of quality 75; pfsoutimgmagick applies the sRGB curve to
-# the operator's relative values where ours applies gamma 2.2.
+# Drago's operator (bias 0.85 on both sides) to a JPEG of quality 75, gamma-corrected on both sides: ours with
+# gamma 2.2, the peer with pfsoutimgmagick's sRGB curve, which its manual offers in place of pfsgamma -g 2.2 (the
+# two JPEGs' mean levels lie within 2 of each other on the synthetic panorama).
 ours_drago() { t "$job" drago "$dir/in.exr" "$out/drago.jpg"; }
 peer_drago() {
-    t pfsin "$dir/in.exr" | t pfstmo_drago03 | t pfsoutimgmagick --quality 75 "$out/drago.jpg"
+    t pfsin "$dir/in.exr" | t pfstmo_drago03 | t pfsoutimgmagick --srgb --quality 75 "$out/drago.jpg"
     [ "${PIPESTATUS[*]}" = "0 0 0" ]
 }
-row "8K float ZIP EXR Drago, JPEG out" $full sum "pfsin | pfstmo_drago03 | pfsoutimgmagick" \
+row "8K float ZIP EXR Drago, JPEG out" $full sum "pfsin, pfstmo_drago03, pfsoutimgmagick (a pipe)" \
     "pfsin pfstmo_drago03 pfsoutimgmagick" ours_drago peer_drago
 
 # A 2048 x 2048 angular map of a 4096 x 2048 panorama, nearest-neighbour sampling on both sides (ours samples the
 # panorama box-scaled to 2048 x 2048, as set creation makes maps; nona's m line i6 is its nearest neighbour),
-# written as half-float EXR.
+# from RGB to half-float PIZ EXR. nona always adds an alpha channel to what it writes (hugin 2022 has no option
+# to leave it out): its file has four channels to our three.
 cat > "$dir/angular.pto" << PTO
 p f3 w2048 h2048 v360 E0 R0 n"EXR"
 m i6
@@ -207,13 +210,16 @@ peer_newset() {
     mkdir "$set" &&
         t vips copy "$dir/in.hdr" "$out/source.v" &&
         t vips scRGB2sRGB "$out/source.v" "$out/background.v" &&
-        t vips jpegsave "$out/background.v" "$set/in_bg.jpg" --Q 75 &&
-        t vips resize "$out/background.v" "$set/in_pv.jpg[Q=75]" 0.0732421875 &&
-        t vips extract_area "$out/background.v" "$set/in_ic.jpg[Q=75]" 64 64 128 128 &&
+        t vips jpegsave "$out/background.v" "$set/in_Bg.jpg" --Q 75 &&
+        t vips resize "$out/background.v" "$set/in_Prev.jpg[Q=75]" 0.0732421875 &&
+        t vips extract_area "$out/background.v" "$set/in_Thumb.jpg[Q=75]" 64 64 128 128 &&
         t vips resize "$out/source.v" "$out/environment.v" 0.0439453125 &&
-        t vips gaussblur "$out/environment.v" "$set/in_ev.hdr" 10.845 --min-ampl 0.025 --precision float &&
-        t vips shrink "$out/source.v" "$set/in_rf.hdr" 2 2 &&
-        printf '[header]\r\nicon=in_ic.jpg\r\n' > "$set/in.vxl"
+        t vips gaussblur "$out/environment.v" "$set/in_Env.hdr" 10.845 --min-ampl 0.025 --precision float &&
+        t vips shrink "$out/source.v" "$set/in_Ref.hdr" 2 2 &&
+        printf '%s\r\n' '[Header]' 'ICOfile = "in_Thumb.jpg"' 'Name = "in"' 'PREVIEWfile = "in_Prev.jpg"' \
+            '[Background]' 'BGfile = "in_Bg.jpg"' 'BGheight = 4096' '[Enviroment]' 'EVfile = "in_Env.hdr"' \
+            'EVheight = 180' 'EVgamma  = 2.200000' '[Reflection]' 'REFfile = "in_Ref.hdr"' 'REFheight = 2048' \
+            'REFgamma  = 2.200000' '' > "$set/in.vxl"
 }
 row "new set from an 8K HDR" $full max "vips, 8 commands" vips ours_newset peer_newset
 

@@ -12,7 +12,6 @@
 
 #include "BenchSupport.h"
 #include "document/MapImages.h"
-#include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
@@ -20,7 +19,6 @@
 #include "imaging/ToneOperators.h"
 #include "makeset/FirstGenerationCore.h"
 #include "makeset/NewSetWriterCore.h"
-#include "platform/SafeFile.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -97,14 +95,7 @@ int WriteInput(const wxString& path, int width, int height)
         return Fail("the panorama could not be made.");
     if (format != FIF_EXR)
         return Save(image.get(), path, format);
-    ExrWriteOptions options;
-    options.halfFloats = false;
-    options.compression = 3;  // ZIP
-    StreamedFile file(path);
-    if (!EncodeExr(image.get(), options, file))
-        return Fail(file.Status() ? wxString::Format("\"%s\" could not be encoded.", path) : file.Status().message);
-    const WriteResult written = file.Commit();
-    return written ? 0 : Fail(written.message);
+    return WriteFloatZipExr(image.get(), path, &failure) ? 0 : Fail(failure);
 }
 
 int Read(const wxString& path)
@@ -210,6 +201,8 @@ int main(int argc, char** argv)
 {
     wxInitializer wx;
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    // A failure reaches the error stream once, in the job's own sentence; the loader's notes repeat it.
+    wxLog::SetLogLevel(wxLOG_Warning);
     InitImageLibrary();
     std::vector<wxString> args;
     for (int i = 1; i < argc; ++i)
