@@ -27,6 +27,8 @@
 
 #include <wx/string.h>
 
+#include "makeset/FirstGenerationCore.h"
+#include "makeset/NewSetWriterCore.h"
 #include "platform/FreeImageHandle.h"
 
 class BenchRun
@@ -85,6 +87,10 @@ FreeImagePtr MakeSyntheticPanorama(int width, int height);
 // Writes the image as an EXR of 32-bit floats with ZIP compression, the usual layout of rendered panoramas,
 // through a temporary file; false (with the reason in *failure) when it cannot.
 bool WriteFloatZipExr(FIBITMAP* image, const wxString& path, wxString* failure = nullptr);
+
+// What the set creation dialog hands the writer for its first generation of pages, unchanged, to be written
+// into the collection folder. The images stay with `source` and `made`.
+NewSetInput FirstGenerationSetInput(FIBITMAP* source, const FirstGeneration& made, const wxString& collection);
 
 // A line "Vm...:  N kB" of /proc/self/status (VmRSS, VmHWM), in MiB; -1 when it cannot be read.
 double StatusMiB(const char* key);

@@ -3,6 +3,7 @@
 // Every job goes through the same public functions the editor calls.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "imaging/ReprojectionResample.h"
 #include "imaging/ToneOperators.h"
 #include "makeset/FirstGenerationCore.h"
+#include "makeset/ImportRules.h"
 #include "makeset/NewSetWriterCore.h"
+#include "platform/Saturate.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -74,28 +77,36 @@ bool FreeOutput(const wxString& path, FREE_IMAGE_FORMAT& format, wxString& failu
     return true;
 }
 
-int Save(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format)
+// Saves what `make` returns as `out`, which must be a free name; `make` says why when it returns no image. An
+// EXR is written as float ZIP when `floatZipExr` is set, else in the program's own layout.
+int Produce(const wxString& out, const std::function<FreeImagePtr(wxString& failure)>& make,
+            bool floatZipExr = false)
 {
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    wxString failure;
+    if (!FreeOutput(out, format, failure))
+        return Fail(failure);
+    FreeImagePtr image = make(failure);
     if (!image)
-        return Fail("the operation made no image.");
-    wxString error;
-    if (!SaveImage(image, path, format, &error))
-        return Fail(error.empty() ? wxString::Format("\"%s\" could not be written.", path) : error);
+        return Fail(failure.empty() ? wxString("the operation made no image.") : failure);
+    const bool written = floatZipExr && format == FIF_EXR ? WriteFloatZipExr(image.get(), out, &failure)
+                                                          : SaveImage(image.get(), out, format, &failure);
+    if (!written)
+        return Fail(failure.empty() ? wxString::Format("\"%s\" could not be written.", out) : failure);
     return 0;
 }
 
 int WriteInput(const wxString& path, int width, int height)
 {
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    wxString failure;
-    if (!FreeOutput(path, format, failure))
-        return Fail(failure);
-    FreeImagePtr image = MakeSyntheticPanorama(width, height);
-    if (!image)
-        return Fail("the panorama could not be made.");
-    if (format != FIF_EXR)
-        return Save(image.get(), path, format);
-    return WriteFloatZipExr(image.get(), path, &failure) ? 0 : Fail(failure);
+    return Produce(
+        path,
+        [&](wxString& failure) {
+            FreeImagePtr image = MakeSyntheticPanorama(width, height);
+            if (!image)
+                failure = "the panorama could not be made.";
+            return image;
+        },
+        true);
 }
 
 int Read(const wxString& path)
@@ -114,40 +125,26 @@ int Read(const wxString& path)
 template <class Work>
 int Transform(const wxString& in, const wxString& out, Work&& work)
 {
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    wxString failure;
-    if (!FreeOutput(out, format, failure))
-        return Fail(failure);
-    FreeImagePtr image = Load(in, failure);
-    if (!image)
-        return Fail(failure);
-    FreeImagePtr result = work(std::move(image));
-    return Save(result.get(), out, format);
+    return Produce(out, [&](wxString& failure) {
+        FreeImagePtr image = Load(in, failure);
+        return image ? work(std::move(image)) : nullptr;
+    });
 }
 
 int NewSet(const wxString& path, const wxString& collection)
 {
     if (!wxFileName::DirExists(collection))
         return Fail(wxString::Format("The collection folder \"%s\" does not exist.", collection));
+    const wxString setName = DeriveNewSetNames(path).setName;
+    if (!NewSetReplaceQuestion(collection, setName).empty())
+        return Fail(wxString::Format("the set \"%s\" would replace files in the collection.", setName));
     wxString failure;
     FreeImagePtr source = LoadImageFile(path, &failure);
     if (!source)
         return Fail(failure);
     FirstGeneration made = GenerateFirstPages(source.get(), DetectImageFileType(path), path,
                                               DefaultAppSettings().kinds, nullptr);
-    const wxString question = NewSetReplaceQuestion(collection, made.setName);
-    if (!question.empty())
-        return Fail(wxString::Format("the set \"%s\" would replace files in the collection.", made.setName));
-    NewSetInput input;
-    input.images[PAGE_SOURCE] = source.get();
-    for (int page = PAGE_ICON; page < kImportPageCount; ++page)
-        input.images[page] = made.images[page].get();
-    input.pages = made.pages;
-    input.setName = made.setName;
-    input.previewName = made.previewName;
-    input.backgroundGamma = made.backgroundGamma;
-    input.collectionFolder = collection;
-    const NewSetResult result = WriteNewSet(input);
+    const NewSetResult result = WriteNewSet(FirstGenerationSetInput(source.get(), made, collection));
     if (!result.written)
         return Fail(result.written.message);
     std::printf("%s\n", result.setPath.utf8_str().data());
@@ -166,9 +163,11 @@ int RunJob(const std::vector<wxString>& args)
     const size_t n = args.size();
     const wxString job = n > 0 ? args[0] : wxString();
     double number = 0.0, second = 0.0;
-    if (job == "input" && (n == 2 || (n == 4 && PositiveNumber(args[2].utf8_str(), number) &&
-                                      PositiveNumber(args[3].utf8_str(), second))))
-        return WriteInput(args[1], n == 4 ? static_cast<int>(number) : 8192, n == 4 ? static_cast<int>(second) : 4096);
+    if (job == "input" && n == 2)
+        return WriteInput(args[1], 8192, 4096);
+    if (job == "input" && n == 4 && PositiveNumber(args[2].utf8_str(), number) &&
+        PositiveNumber(args[3].utf8_str(), second))
+        return WriteInput(args[1], SaturateToInt(number), SaturateToInt(second));
     if (job == "read" && n == 2)
         return Read(args[1]);
     if (job == "convert" && n == 3)
@@ -184,7 +183,7 @@ int RunJob(const std::vector<wxString>& args)
     if (job == "angular" && n == 4 && PositiveNumber(args[3].utf8_str(), number))
         return Transform(args[1], args[2], [&](FreeImagePtr image) {
             // As set creation makes a map of a given size: scaled to it first, and the reprojection keeps it.
-            const int side = static_cast<int>(number);
+            const int side = SaturateToInt(number);
             FreeImagePtr square = RescaleBoxFloatRgb(image.get(), side, side);
             image.reset();
             return square ? ReprojectPanorama(square.get(), LAYOUT_LONG_LAT, LAYOUT_ANGULAR) : nullptr;
