@@ -82,11 +82,22 @@ missing() {
     done
 }
 
+# The input files, each made once and untimed when a row first needs it: the synthetic 8192 x 4096 panorama as
+# in.exr (float ZIP), in.hdr and in.pfm, and a 4096 x 2048 one as in-4096.exr.
+make_input() {
+    local file=$dir/$1
+    [ -e "$file" ] && return 0
+    case $1 in
+        in-4096.*) "$job" input "$file" 4096 2048 > /dev/null ;;
+        *) "$job" input "$file" > /dev/null ;;
+    esac
+}
+
 summary=()
-# row NAME IMAGE_MIB PEER_MODE PEER_LABEL PEER_PROGRAMS -- OUR_FUNCTION PEER_FUNCTION
+# row NAME INPUT IMAGE_MIB PEER_MODE PEER_LABEL PEER_PROGRAMS OUR_FUNCTION PEER_FUNCTION
 # IMAGE_MIB: one full float image of the job's input, the allowance of the memory rule.
 row() {
-    local name=$1 image=$2 mode=$3 label=$4 programs=$5 ours=$6 peer=$7
+    local name=$1 input=$2 image=$3 mode=$4 label=$5 programs=$6 ours=$7 peer=$8
     [[ -z $only || $name == *"$only"* ]] || return 0
     local absent
     # shellcheck disable=SC2086  # the program list is words
@@ -94,11 +105,12 @@ row() {
     if [ -n "$absent" ]; then
         echo
         echo "$name: left out, $absent (peer) is not installed"
-        summary+=("| $name | | $label: not installed | | | | |")
+        summary+=("| $name | | $label: not installed | | | |")
         return 0
     fi
     echo
     echo "$name: ours against $label"
+    make_input "$input" || { summary+=("| $name | the input could not be made | $label | | | |"); return 0; }
     rm -f "$dir/ours" "$dir/peer"
     local round first second ok=1
     for round in $(seq "$runs"); do
@@ -117,7 +129,7 @@ row() {
             "$(tail -n 1 "$dir/ours" | cut -d' ' -f1)" "$(tail -n 1 "$dir/peer" | cut -d' ' -f1)" "$before" "$after"
     done
     if [ $ok = 0 ]; then
-        summary+=("| $name | failed | $label | failed | | | |")
+        summary+=("| $name | failed | $label | failed | | |")
         return 0
     fi
     local w c p pw pc pp
@@ -133,13 +145,6 @@ row() {
     summary+=("$line")
 }
 
-# The inputs, made once and untimed: the synthetic 8192 x 4096 panorama as float ZIP EXR, HDR and PFM, and a
-# 4096 x 2048 one as float ZIP EXR.
-echo "making the inputs in $dir"
-for input in in.exr in.hdr in.pfm; do
-    "$job" input "$dir/$input" > /dev/null || exit 1
-done
-"$job" input "$dir/in-4096.exr" 4096 2048 > /dev/null || exit 1
 full=384  # MiB of one 8192 x 4096 float RGB image
 quarter=96
 
@@ -147,32 +152,32 @@ quarter=96
 # level as the editor does on opening a map; oiiotool --stats computes per-channel statistics.
 ours_read_exr() { t "$job" read "$dir/in.exr"; }
 peer_read_exr() { t oiiotool --stats "$dir/in.exr"; }
-row "8K float ZIP EXR read" $full max "oiiotool --stats" oiiotool ours_read_exr peer_read_exr
+row "8K float ZIP EXR read" in.exr $full max "oiiotool --stats" oiiotool ours_read_exr peer_read_exr
 
 # vips avg decodes and averages all channels.
 ours_read_pfm() { t "$job" read "$dir/in.pfm"; }
 peer_read_pfm() { t vips avg "$dir/in.pfm"; }
-row "8K PFM read" $full max "vips avg" vips ours_read_pfm peer_read_pfm
+row "8K PFM read" in.pfm $full max "vips avg" vips ours_read_pfm peer_read_pfm
 
 # Saves, the decode included on both sides; the peak is what these rows are about. HDR and PFM are saved from
 # the PFM. vips writes no EXR: that row's peer is oiiotool, from the EXR (its PFM reader is far slower than
 # its EXR one) to the program's own EXR layout, half floats with PIZ compression.
 ours_save_hdr() { t "$job" convert "$dir/in.pfm" "$out/out.hdr"; }
 peer_save_hdr() { t vips copy "$dir/in.pfm" "$out/out.hdr"; }
-row "8K PFM to HDR save" $full max "vips copy" vips ours_save_hdr peer_save_hdr
+row "8K PFM to HDR save" in.pfm $full max "vips copy" vips ours_save_hdr peer_save_hdr
 ours_save_exr() { t "$job" convert "$dir/in.exr" "$out/out.exr"; }
 peer_save_exr() { t oiiotool "$dir/in.exr" -d half --compression piz -o "$out/out.exr"; }
-row "8K float ZIP EXR to EXR (half, PIZ) save" $full max "oiiotool -o" oiiotool ours_save_exr peer_save_exr
+row "8K float ZIP EXR to EXR (half, PIZ) save" in.exr $full max "oiiotool -o" oiiotool ours_save_exr peer_save_exr
 ours_save_pfm() { t "$job" convert "$dir/in.pfm" "$out/out.pfm"; }
 peer_save_pfm() { t vips copy "$dir/in.pfm" "$out/out.pfm"; }
-row "8K PFM to PFM save" $full max "vips copy" vips ours_save_pfm peer_save_pfm
+row "8K PFM to PFM save" in.pfm $full max "vips copy" vips ours_save_pfm peer_save_pfm
 
 # Our blur of radius 8 is a raised-cosine kernel, 1 + cos(pi t / 8) for taps t = -7..7; its standard deviation,
 # sqrt(sum w t^2 / sum w), is 2.892 pixels (8 * sqrt(1/3 - 2/pi^2) in the continuous limit). vips gets that sigma,
 # float arithmetic, and a minimum amplitude of 0.05, at which its Gaussian mask is 15 taps wide as ours is.
 ours_blur() { t "$job" blur "$dir/in.hdr" "$out/blurred.hdr" 8; }
 peer_blur() { t vips gaussblur "$dir/in.hdr" "$out/blurred.hdr" 2.892 --min-ampl 0.05 --precision float; }
-row "8K HDR blur radius 8, HDR out" $full max "vips gaussblur sigma 2.892" vips ours_blur peer_blur
+row "8K HDR blur radius 8, HDR out" in.hdr $full max "vips gaussblur sigma 2.892" vips ours_blur peer_blur
 
 # Drago's operator (bias 0.85 on both sides) to a JPEG of quality 75, gamma-corrected on both sides: ours with
 # gamma 2.2, the peer with pfsoutimgmagick's sRGB curve, which its manual offers in place of pfsgamma -g 2.2 (the
@@ -182,7 +187,7 @@ peer_drago() {
     t pfsin "$dir/in.exr" | t pfstmo_drago03 | t pfsoutimgmagick --srgb --quality 75 "$out/drago.jpg"
     [ "${PIPESTATUS[*]}" = "0 0 0" ]
 }
-row "8K float ZIP EXR Drago, JPEG out" $full sum "pfsin, pfstmo_drago03, pfsoutimgmagick (a pipe)" \
+row "8K float ZIP EXR Drago, JPEG out" in.exr $full sum "pfsin, pfstmo_drago03, pfsoutimgmagick (a pipe)" \
     "pfsin pfstmo_drago03 pfsoutimgmagick" ours_drago peer_drago
 
 # A 2048 x 2048 angular map of a 4096 x 2048 panorama, nearest-neighbour sampling on both sides (ours samples the
@@ -196,7 +201,7 @@ i w4096 h2048 f4 v360 r0 p0 y0 n"$dir/in-4096.exr"
 PTO
 ours_angular() { t "$job" angular "$dir/in-4096.exr" "$out/angular.exr" 2048; }
 peer_angular() { t nona -m EXR -o "$out/angular" "$dir/angular.pto"; }
-row "4K float ZIP EXR to 2048x2048 angular, EXR out" $quarter max "nona" nona ours_angular peer_angular
+row "4K float ZIP EXR to 2048x2048 angular, EXR out" in-4096.exr $quarter max "nona" nona ours_angular peer_angular
 
 # A new set from the 8K HDR with the default settings: a 128 x 128 icon, the full-size background tone-mapped
 # to 8 bits and a 600 x 300 preview of it (JPEG, quality 75), a 360 x 180 environment blurred at radius 30 and a
@@ -221,7 +226,7 @@ peer_newset() {
             'EVheight = 180' 'EVgamma  = 2.200000' '[Reflection]' 'REFfile = "in_Ref.hdr"' 'REFheight = 2048' \
             'REFgamma  = 2.200000' '' > "$set/in.vxl"
 }
-row "new set from an 8K HDR" $full max "vips, 8 commands" vips ours_newset peer_newset
+row "new set from an 8K HDR" in.hdr $full max "vips, 8 commands" vips ours_newset peer_newset
 
 echo
 echo "load average at the end: $(load)"
