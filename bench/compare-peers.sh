@@ -46,7 +46,10 @@ trap 'rm -rf "$dir"' EXIT
 out=$dir/out
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-echo "machine: $(nproc --all) cores; ${cores:+pinned to cores $cores ($("${pin[@]}" nproc) usable); }$runs rounds per row"
+# The cores a process may use: ours, vips and the OpenMP peers count them from the affinity; oiiotool counts the
+# machine's, so it is told.
+usable=$("${pin[@]}" nproc)
+echo "machine: $(nproc --all) cores; ${cores:+pinned to cores $cores ($usable usable); }$runs rounds per row"
 echo "load average at the start: $(load)"
 
 # Every process of a measured side runs through t: pinned when asked, and its times and peak appended to $acc.
@@ -112,9 +115,8 @@ row() {
     echo "$name: ours against $label"
     make_input "$input" || { summary+=("| $name | the input could not be made | $label | | | |"); return 0; }
     rm -f "$dir/ours" "$dir/peer"
-    local round first second ok=1
+    local round first second side fn ok=1
     for round in $(seq "$runs"); do
-        rm -rf "$out" && mkdir "$out"
         if [ $((round % 2)) -eq 1 ]; then first=ours; second=peer; else first=peer; second=ours; fi
         local before after
         before=$(load)
@@ -151,7 +153,7 @@ quarter=96
 # Decoding with the pixel statistics, writing nothing: ours decodes and computes the mean, lowest and highest
 # level as the editor does on opening a map; oiiotool --stats computes per-channel statistics.
 ours_read_exr() { t "$job" read "$dir/in.exr"; }
-peer_read_exr() { t oiiotool --stats "$dir/in.exr"; }
+peer_read_exr() { t oiiotool --threads "$usable" --stats "$dir/in.exr"; }
 row "8K float ZIP EXR read" in.exr $full max "oiiotool --stats" oiiotool ours_read_exr peer_read_exr
 
 # vips avg decodes and averages all channels.
@@ -166,7 +168,7 @@ ours_save_hdr() { t "$job" convert "$dir/in.pfm" "$out/out.hdr"; }
 peer_save_hdr() { t vips copy "$dir/in.pfm" "$out/out.hdr"; }
 row "8K PFM to HDR save" in.pfm $full max "vips copy" vips ours_save_hdr peer_save_hdr
 ours_save_exr() { t "$job" convert "$dir/in.exr" "$out/out.exr"; }
-peer_save_exr() { t oiiotool "$dir/in.exr" -d half --compression piz -o "$out/out.exr"; }
+peer_save_exr() { t oiiotool --threads "$usable" "$dir/in.exr" -d half --compression piz -o "$out/out.exr"; }
 row "8K float ZIP EXR to EXR (half, PIZ) save" in.exr $full max "oiiotool -o" oiiotool ours_save_exr peer_save_exr
 ours_save_pfm() { t "$job" convert "$dir/in.pfm" "$out/out.pfm"; }
 peer_save_pfm() { t vips copy "$dir/in.pfm" "$out/out.pfm"; }
