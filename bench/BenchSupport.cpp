@@ -16,8 +16,10 @@
 #include <map>
 #include <sstream>
 
+#include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -127,14 +129,12 @@ std::string MeasureHere(const BenchCase& bench, FIBITMAP* input, int runs)
     std::string pattern = (std::filesystem::temp_directory_path() / "tessaro-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return "error cannot create a temporary folder";
-    const bool peakKnown = ResetPeakMemory();
-    const double before = StatusMiB("VmRSS");
     BenchRun run(input, wxString::FromUTF8(pattern), runs);
     std::string result;
     try
     {
         bench.body(run);
-        const double peak = peakKnown ? StatusMiB("VmHWM") - before : -1.0;
+        const double peak = run.PeakMiB();
         if (!run.Skipped().empty())
             result = "skip " + run.Skipped();
         else if (run.Seconds().empty())
@@ -262,11 +262,17 @@ void BenchRun::Time(const std::function<void()>& work)
 {
     for (int run = 0; run < m_runs; ++run)
     {
+        // The high-water mark starts again at what the preparation left resident, so the peak is the body's.
+        const bool peakKnown = ResetPeakMemory();
+        const double before = StatusMiB("VmRSS");
         const double cpuStart = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         work();
         m_seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         m_cpuSeconds.push_back(ProcessCpuSeconds() - cpuStart);
+        const double peak = StatusMiB("VmHWM");
+        if (peakKnown && before >= 0.0 && peak >= 0.0)
+            m_peakMiB = std::max(m_peakMiB, peak - before);
     }
 }
 
@@ -313,6 +319,38 @@ FreeImagePtr MakeSyntheticPanorama(int width, int height)
     return image;
 }
 
+bool WriteFloatZipExr(FIBITMAP* image, const wxString& path, wxString* failure)
+{
+    ExrWriteOptions options;
+    options.halfFloats = false;
+    options.compression = 3;  // ZIP
+    StreamedFile file(path);
+    WriteResult written;
+    if (EncodeExr(image, options, file))
+        written = file.Commit();
+    else if (!file.Status())
+        written = file.Status();
+    else
+        written = WriteResult{false, wxString::Format("\"%s\" could not be encoded.", path)};
+    if (!written && failure)
+        *failure = written.message;
+    return static_cast<bool>(written);
+}
+
+NewSetInput FirstGenerationSetInput(FIBITMAP* source, const FirstGeneration& made, const wxString& collection)
+{
+    NewSetInput input;
+    input.images[PAGE_SOURCE] = source;
+    for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+        input.images[page] = made.images[page].get();
+    input.pages = made.pages;
+    input.setName = made.setName;
+    input.previewName = made.previewName;
+    input.backgroundGamma = made.backgroundGamma;
+    input.collectionFolder = collection;
+    return input;
+}
+
 int RunBenchmarks(int argc, char** argv)
 {
     Options options;
@@ -344,8 +382,8 @@ int RunBenchmarks(int argc, char** argv)
     double load[1] = {0.0};
     ::getloadavg(load, 1);
     std::printf("cores %d, threads %d, %d runs per operation, load average %.1f at the start\n"
-                "median and fastest wall time and median processor time (all threads) in seconds; peak = memory "
-                "the operation needed above its input, MiB\n\n",
+                "median and fastest wall time and median processor time (all threads) in seconds; peak = the "
+                "most memory one timed run needed above what it started with, MiB\n\n",
                 UsableCoreCount(), ParallelThreadCount(), options.runs, load[0]);
     std::printf("%-50s %-20s %8s %8s %8s %8s\n", "operation", "input", "median", "fastest", "cpu", "peak");
 

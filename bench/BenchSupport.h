@@ -13,7 +13,8 @@
 // The body runs once per input image: the synthetic 8192 x 4096 panorama (MakeSyntheticPanorama) and the real
 // 1024 x 512 one. run.Time() runs its function --runs times and keeps every time; the report gives the median.
 // Each operation on each input runs in a child process of its own, so the peak memory printed beside it is what
-// that operation needed above the input it was handed, untouched by what ran before. Results made inside the
+// its timed runs needed above what they started with (the input and the untimed preparation), untouched by what
+// ran before. Results made inside the
 // timed function should be released there, as a caller would, or they stay in the peak of the next run.
 // TESSARO_BENCH_VS(name, reference, body) also prints how many times faster the operation is than the
 // operation named `reference` on the same input in the same run.
@@ -26,6 +27,8 @@
 
 #include <wx/string.h>
 
+#include "makeset/FirstGenerationCore.h"
+#include "makeset/NewSetWriterCore.h"
 #include "platform/FreeImageHandle.h"
 
 class BenchRun
@@ -48,6 +51,9 @@ public:
 
     const std::vector<double>& Seconds() const { return m_seconds; }
     const std::vector<double>& CpuSeconds() const { return m_cpuSeconds; }
+    // The most memory one timed run needed above what the process held when it began, in MiB (untimed
+    // preparation is not counted); -1 when the system keeps no resettable high-water mark.
+    double PeakMiB() const { return m_peakMiB; }
     const std::string& Skipped() const { return m_skipped; }
 
 private:
@@ -56,6 +62,7 @@ private:
     int m_runs;
     std::vector<double> m_seconds;
     std::vector<double> m_cpuSeconds;  // processor time of all threads, which a busy machine inflates less
+    double m_peakMiB = -1.0;
     std::string m_skipped;
 };
 
@@ -76,6 +83,14 @@ struct BenchRegistrar
 // A deterministic float RGB panorama: a sky gradient over a darker ground, a tiny very bright sun and a little
 // noise, the same bytes on every run and for any thread count.
 FreeImagePtr MakeSyntheticPanorama(int width, int height);
+
+// Writes the image as an EXR of 32-bit floats with ZIP compression, the usual layout of rendered panoramas,
+// through a temporary file; false (with the reason in *failure) when it cannot.
+bool WriteFloatZipExr(FIBITMAP* image, const wxString& path, wxString* failure = nullptr);
+
+// What the set creation dialog hands the writer for its first generation of pages, unchanged, to be written
+// into the collection folder. The images stay with `source` and `made`.
+NewSetInput FirstGenerationSetInput(FIBITMAP* source, const FirstGeneration& made, const wxString& collection);
 
 // A line "Vm...:  N kB" of /proc/self/status (VmRSS, VmHWM), in MiB; -1 when it cannot be read.
 double StatusMiB(const char* key);

@@ -1,19 +1,16 @@
 // Panorama files in and out: the parallel EXR and HDR coders beside the image library's own, and whole jobs
-// from file to file as a user runs them (decode, work, encode). bench/compare-peers.sh runs the same jobs
-// through other programs on the same files.
-#include <cstdlib>
+// from file to file as a user runs them (decode, work, encode), timed warm inside this process. The comparison
+// with other programs, bench/compare-peers.sh, runs such jobs as whole processes through tessaro_job instead.
 #include <vector>
 
 #include <wx/filename.h>
 
 #include "BenchSupport.h"
-#include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
 #include "imaging/ToneOperators.h"
 #include "platform/Paths.h"
-#include "platform/SafeFile.h"
 
 namespace {
 
@@ -23,32 +20,20 @@ const char* const kLibraryPfmLoad = "load PFM (image library)";
 const char* const kLibraryExrSave = "save EXR half PIZ (image library)";
 const char* const kLibraryHdrSave = "save HDR (image library)";
 
-// The folder the job inputs are written to: TESSARO_BENCH_INPUTS when set (kept there, so other programs can be
-// timed on the same files), else the operation's own folder.
-wxString InputFolder(BenchRun& run)
-{
-    const char* kept = std::getenv("TESSARO_BENCH_INPUTS");
-    return kept && *kept ? wxString::FromUTF8(kept) : run.Folder();
-}
-
 // The input as a float EXR with ZIP compression (the usual layout of rendered panoramas), written once.
 wxString FloatZipExr(BenchRun& run, FIBITMAP* image, const wxString& name)
 {
-    const wxString path = JoinPath(InputFolder(run), name);
+    const wxString path = JoinPath(run.Folder(), name);
     if (wxFileName::FileExists(path))
         return path;
-    ExrWriteOptions options;
-    options.halfFloats = false;
-    options.compression = 3;  // ZIP
-    std::vector<std::uint8_t> bytes;
-    if (!EncodeExr(image, options, bytes) || !WriteFileSafely(path, bytes.data(), bytes.size()))
+    if (!WriteFloatZipExr(image, path))
         return wxString();
     return path;
 }
 
 wxString SavedInput(BenchRun& run, FIBITMAP* image, const wxString& name, FREE_IMAGE_FORMAT format)
 {
-    const wxString path = JoinPath(InputFolder(run), name);
+    const wxString path = JoinPath(run.Folder(), name);
     if (wxFileName::FileExists(path))
         return path;
     return SaveImage(image, path, format) ? path : wxString();

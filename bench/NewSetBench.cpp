@@ -91,16 +91,7 @@ TESSARO_BENCH_VS("new set from a panorama file (default settings, written)", kRe
         FirstGeneration made =
             GenerateFirstPages(source.get(), type, path, DefaultAppSettings().kinds, nullptr);
         ok = MakePagePixels(source.get(), made) && ok;
-        NewSetInput input;
-        input.images[PAGE_SOURCE] = source.get();
-        for (int page = PAGE_ICON; page < kImportPageCount; ++page)
-            input.images[page] = made.images[page].get();
-        input.pages = made.pages;
-        input.setName = made.setName;
-        input.previewName = made.previewName;
-        input.backgroundGamma = made.backgroundGamma;
-        input.collectionFolder = collection;
-        ok = static_cast<bool>(WriteNewSet(input).written) && ok;
+        ok = static_cast<bool>(WriteNewSet(FirstGenerationSetInput(source.get(), made, collection)).written) && ok;
     });
     if (!ok)
         run.Skip("the set was not made");

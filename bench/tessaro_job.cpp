@@ -1,0 +1,210 @@
+// One job of bench/compare-peers.sh as a whole process, so that it is timed and measured exactly as the other
+// programs are: start-up, decoding, the work, encoding and exit, with nothing prepared or warmed beforehand.
+// Every job goes through the same public functions the editor calls.
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "BenchSupport.h"
+#include "document/MapImages.h"
+#include "imaging/ImageFile.h"
+#include "imaging/PanoramaBlur.h"
+#include "imaging/Reprojection.h"
+#include "imaging/ReprojectionResample.h"
+#include "imaging/ToneOperators.h"
+#include "makeset/FirstGenerationCore.h"
+#include "makeset/ImportRules.h"
+#include "makeset/NewSetWriterCore.h"
+#include "platform/Saturate.h"
+#include "settings/Settings.h"
+
+namespace {
+
+void PrintUsage()
+{
+    std::fprintf(stderr,
+                 "usage: tessaro_job JOB ARGUMENTS\n"
+                 "  input OUT [WIDTH HEIGHT]  writes the synthetic panorama (default 8192 x 4096); an .exr as\n"
+                 "                            float ZIP, the usual layout of rendered panoramas\n"
+                 "  read IN                   decodes IN and prints its size and statistics; writes nothing\n"
+                 "  convert IN OUT            decodes IN and saves it as OUT\n"
+                 "  blur IN OUT RADIUS        the plain panorama blur\n"
+                 "  drago IN OUT              Drago's operator, gamma 2.2, exposure 0\n"
+                 "  angular IN OUT SIDE       box-scaled to SIDE x SIDE, then reprojected to the angular layout\n"
+                 "  newset IN COLLECTION      a new set with the default settings, as set creation writes it\n"
+                 "An output's format follows its extension. An output that exists already is left alone.\n");
+}
+
+// The job failed: one sentence on the error stream, and a status the caller sees.
+int Fail(const wxString& message)
+{
+    std::fprintf(stderr, "tessaro_job: %s\n", message.utf8_str().data());
+    return 1;
+}
+
+FreeImagePtr Load(const wxString& path, wxString& failure)
+{
+    FreeImagePtr image = LoadImageFile(path, &failure);
+    if (image && FreeImage_GetImageType(image.get()) != FIT_RGBF)
+    {
+        image = ConvertToFloatRgb(image.get());
+        if (!image)
+            failure = wxString::Format("\"%s\" has no RGB form.", path);
+    }
+    return image;
+}
+
+// Where a job may write: a name that holds nothing yet, with a format the program saves.
+bool FreeOutput(const wxString& path, FREE_IMAGE_FORMAT& format, wxString& failure)
+{
+    if (wxFileName::Exists(path))
+    {
+        failure = wxString::Format("\"%s\" exists already; choose a free name.", path);
+        return false;
+    }
+    format = FreeImage_GetFIFFromFilename(path.utf8_str());
+    if (format == FIF_UNKNOWN)
+    {
+        failure = wxString::Format("\"%s\" has no image extension the program knows.", path);
+        return false;
+    }
+    return true;
+}
+
+// Saves what `make` returns as `out`, which must be a free name; `make` says why when it returns no image. An
+// EXR is written as float ZIP when `floatZipExr` is set, else in the program's own layout.
+int Produce(const wxString& out, const std::function<FreeImagePtr(wxString& failure)>& make,
+            bool floatZipExr = false)
+{
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    wxString failure;
+    if (!FreeOutput(out, format, failure))
+        return Fail(failure);
+    FreeImagePtr image = make(failure);
+    if (!image)
+        return Fail(failure.empty() ? wxString("the operation made no image.") : failure);
+    const bool written = floatZipExr && format == FIF_EXR ? WriteFloatZipExr(image.get(), out, &failure)
+                                                          : SaveImage(image.get(), out, format, &failure);
+    if (!written)
+        return Fail(failure.empty() ? wxString::Format("\"%s\" could not be written.", out) : failure);
+    return 0;
+}
+
+int WriteInput(const wxString& path, int width, int height)
+{
+    return Produce(
+        path,
+        [&](wxString& failure) {
+            FreeImagePtr image = MakeSyntheticPanorama(width, height);
+            if (!image)
+                failure = "the panorama could not be made.";
+            return image;
+        },
+        true);
+}
+
+int Read(const wxString& path)
+{
+    wxString failure;
+    FreeImagePtr image = LoadImageFile(path, &failure);
+    if (!image)
+        return Fail(failure);
+    const MapStatistics stats = ComputeMapStatistics(image.get());
+    std::printf("%u x %u, mean level %g, lowest %g, highest %g\n", FreeImage_GetWidth(image.get()),
+                FreeImage_GetHeight(image.get()), stats.meanLevel, stats.minLevel, stats.maxLevel);
+    return 0;
+}
+
+// A job from one float image to another file: decode, work, save.
+template <class Work>
+int Transform(const wxString& in, const wxString& out, Work&& work)
+{
+    return Produce(out, [&](wxString& failure) {
+        FreeImagePtr image = Load(in, failure);
+        return image ? work(std::move(image)) : nullptr;
+    });
+}
+
+int NewSet(const wxString& path, const wxString& collection)
+{
+    if (!wxFileName::DirExists(collection))
+        return Fail(wxString::Format("The collection folder \"%s\" does not exist.", collection));
+    const wxString setName = DeriveNewSetNames(path).setName;
+    if (!NewSetReplaceQuestion(collection, setName).empty())
+        return Fail(wxString::Format("the set \"%s\" would replace files in the collection.", setName));
+    wxString failure;
+    FreeImagePtr source = LoadImageFile(path, &failure);
+    if (!source)
+        return Fail(failure);
+    FirstGeneration made = GenerateFirstPages(source.get(), DetectImageFileType(path), path,
+                                              DefaultAppSettings().kinds, nullptr);
+    const NewSetResult result = WriteNewSet(FirstGenerationSetInput(source.get(), made, collection));
+    if (!result.written)
+        return Fail(result.written.message);
+    std::printf("%s\n", result.setPath.utf8_str().data());
+    return 0;
+}
+
+bool PositiveNumber(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && value > 0.0 && value < 1e6;
+}
+
+int RunJob(const std::vector<wxString>& args)
+{
+    const size_t n = args.size();
+    const wxString job = n > 0 ? args[0] : wxString();
+    double number = 0.0, second = 0.0;
+    if (job == "input" && n == 2)
+        return WriteInput(args[1], 8192, 4096);
+    if (job == "input" && n == 4 && PositiveNumber(args[2].utf8_str(), number) &&
+        PositiveNumber(args[3].utf8_str(), second))
+        return WriteInput(args[1], SaturateToInt(number), SaturateToInt(second));
+    if (job == "read" && n == 2)
+        return Read(args[1]);
+    if (job == "convert" && n == 3)
+        return Transform(args[1], args[2], [](FreeImagePtr image) { return image; });
+    if (job == "blur" && n == 4 && PositiveNumber(args[3].utf8_str(), number))
+        return Transform(args[1], args[2], [&](FreeImagePtr image) {
+            return BlurPanoramaRaisedCosine(image.get(), number);
+        });
+    if (job == "drago" && n == 3)
+        return Transform(args[1], args[2], [](FreeImagePtr image) {
+            return ApplyToneOperator(image.get(), TONE_DRAGO, 2.2, 0.0, 2.2);
+        });
+    if (job == "angular" && n == 4 && PositiveNumber(args[3].utf8_str(), number))
+        return Transform(args[1], args[2], [&](FreeImagePtr image) {
+            // As set creation makes a map of a given size: scaled to it first, and the reprojection keeps it.
+            const int side = SaturateToInt(number);
+            FreeImagePtr square = RescaleBoxFloatRgb(image.get(), side, side);
+            image.reset();
+            return square ? ReprojectPanorama(square.get(), LAYOUT_LONG_LAT, LAYOUT_ANGULAR) : nullptr;
+        });
+    if (job == "newset" && n == 3)
+        return NewSet(args[1], args[2]);
+    PrintUsage();
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer wx;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // A failure reaches the error stream once, in the job's own sentence; the loader's notes repeat it.
+    wxLog::SetLogLevel(wxLOG_Warning);
+    InitImageLibrary();
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(wxString::FromUTF8(argv[i]));
+    return RunJob(args);
+}
