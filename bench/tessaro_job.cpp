@@ -174,7 +174,7 @@ int RunJob(const std::vector<wxString>& args)
         return Transform(args[1], args[2], [](FreeImagePtr image) { return image; });
     if (job == "blur" && n == 4 && PositiveNumber(args[3].utf8_str(), number))
         return Transform(args[1], args[2], [&](FreeImagePtr image) {
-            return BlurPanoramaRaisedCosine(image.get(), number);
+            return BlurPanoramaRaisedCosineInPlace(std::move(image), number);
         });
     if (job == "drago" && n == 3)
         return Transform(args[1], args[2], [](FreeImagePtr image) {

@@ -361,69 +361,94 @@ struct VerticalTaps
 // Rows of the source by index, so that the taps do not ask the library for each.
 using RowTable = std::vector<const float*>;
 
-void VerticalStrip(const RowTable& rows, FIBITMAP* out, int y, int x0, int x1, const VerticalTaps& taps)
+// Filters `count` pixels of row y, from column `offset / 3` of the rows in `rows`, into `target`.
+void VerticalStrip(const RowTable& rows, size_t offset, int y, int count, float* target, const VerticalTaps& taps)
 {
     const int height = static_cast<int>(rows.size());
     const TapDistance distance{height, true};
-    const size_t offset = 3 * static_cast<size_t>(x0);
     const float* centre = rows[static_cast<size_t>(y)] + offset;
-    float* target = FloatRow(out, y) + offset;
+    const auto pair = [&](int t, const float*& lower, const float*& upper) {
+        lower = rows[static_cast<size_t>(std::max(y - t, 0))] + offset;
+        upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + offset;
+    };
     if (!taps.adaptive)
     {
-        FilterRun(
-            taps.plain, distance, centre, 3 * static_cast<size_t>(x1 - x0),
-            [&](int t, const float*& lower, const float*& upper) {
-                lower = rows[static_cast<size_t>(std::max(y - t, 0))] + offset;
-                upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + offset;
-            },
-            target);
+        FilterRun(taps.plain, distance, centre, 3 * static_cast<size_t>(count), pair, target);
         return;
     }
     FilterPixels(
-        x1 - x0,
+        count,
         [&](int i) {
             const float* c = centre + 3 * static_cast<size_t>(i);
             return taps.cache->Get(
                 AdaptiveTapCount(taps.mode, (c[0] + c[1] + c[2]) / 3.0f, static_cast<float>(taps.n), taps.n));
         },
-        distance, centre,
-        [&](int t, const float*& lower, const float*& upper) {
-            lower = rows[static_cast<size_t>(std::max(y - t, 0))] + offset;
-            upper = rows[static_cast<size_t>(std::min(y + t, height - 1))] + offset;
-        },
-        target);
+        distance, centre, pair, target);
 }
 
-void VerticalPass(FIBITMAP* source, FIBITMAP* out, const VerticalTaps& taps, ProgressSink* progress)
+// Progress goes column by column: the columns are cut into chunks that run one after the other, each chunk's
+// strips of `stripPixels` columns, times `parts` tasks per strip, in parallel.
+template <typename Strip>
+void ForEachColumnStrip(int width, int stripPixels, int parts, ProgressSink* progress, Strip&& strip)
 {
-    const int width = Width(source);
-    const int height = Height(source);
-    RowTable rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[static_cast<size_t>(y)] = FloatRow(source, y);
-    // Progress goes column by column: the columns are cut into chunks that run one after the other. Within a
-    // chunk, tasks of a strip of columns by a band of rows run in parallel; a band's rows and the rows its
-    // taps reach stay in the second-level cache while the band is worked through row by row.
-    constexpr int kBandRows = 64;
     int chunkColumns = width;
     if (progress)
-        chunkColumns = std::max(kStripPixels, (width + 49) / 50);
-    const int bands = (height + kBandRows - 1) / kBandRows;
+        chunkColumns = std::max(stripPixels, (width + 49) / 50);
     for (int first = 0; first < width; first += chunkColumns)
     {
         const int end = std::min(width, first + chunkColumns);
         if (progress)
             progress->Progress(50.0 * first / width);
-        const int strips = (end - first + kStripPixels - 1) / kStripPixels;
-        ParallelForEach(strips * bands, [&](int task) {
-            const int x0 = first + (task / bands) * kStripPixels;
-            const int y0 = (task % bands) * kBandRows;
-            for (int y = y0; y < std::min(height, y0 + kBandRows); ++y)
-                VerticalStrip(rows, out, y, x0, std::min(end, x0 + kStripPixels), taps);
+        const int strips = (end - first + stripPixels - 1) / stripPixels;
+        ParallelForEach(strips * parts, [&](int task) {
+            const int x0 = first + (task / parts) * stripPixels;
+            strip(x0, std::min(end, x0 + stripPixels), task % parts);
         });
     }
     if (progress)
         progress->Progress(50.0 * (width - 1) / width);
+}
+
+// From the source into a separate result. Within a strip of columns the rows are worked through in bands, so
+// that a band's rows and the rows its taps reach stay in the second-level cache.
+void VerticalPass(FIBITMAP* source, FIBITMAP* out, const VerticalTaps& taps, ProgressSink* progress)
+{
+    const int height = Height(source);
+    RowTable rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] = FloatRow(source, y);
+    constexpr int kBandRows = 64;
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    ForEachColumnStrip(Width(source), kStripPixels, bands, progress, [&](int x0, int x1, int band) {
+        const size_t offset = 3 * static_cast<size_t>(x0);
+        for (int y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y)
+            VerticalStrip(rows, offset, y, x1 - x0, FloatRow(out, y) + offset, taps);
+    });
+}
+
+// In place: each strip of columns is first copied aside whole, so the taps read the unfiltered values while the
+// image's own rows take the results. The narrow strip keeps the copies small beside the image.
+void VerticalPassInPlace(FIBITMAP* image, const VerticalTaps& taps, ProgressSink* progress)
+{
+    constexpr int kInPlaceStripPixels = 32;
+    const int height = Height(image);
+    ForEachColumnStrip(Width(image), kInPlaceStripPixels, 1, progress, [&](int x0, int x1, int) {
+        const size_t offset = 3 * static_cast<size_t>(x0);
+        const size_t stripFloats = 3 * static_cast<size_t>(x1 - x0);
+        // Kept by the thread from strip to strip: fresh buffers would be fresh pages each time.
+        thread_local std::vector<float> block;
+        thread_local RowTable rows;
+        block.resize(stripFloats * static_cast<size_t>(height));
+        rows.resize(static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+        {
+            float* copy = block.data() + stripFloats * static_cast<size_t>(y);
+            std::memcpy(copy, FloatRow(image, y) + offset, stripFloats * sizeof(float));
+            rows[static_cast<size_t>(y)] = copy;
+        }
+        for (int y = 0; y < height; ++y)
+            VerticalStrip(rows, 0, y, x1 - x0, FloatRow(image, y) + offset, taps);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -515,21 +540,27 @@ void HorizontalPass(FIBITMAP* image, const HorizontalTaps& taps, ProgressSink* p
         progress->Progress(50.0 + 50.0 * (height - 1) / height);
 }
 
-// Both blurs: mode 0 is the plain one.
-FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progress)
+// Both blurs: mode 0 is the plain one. `owned`, when set, holds `image` and may be overwritten.
+FreeImagePtr Blur(FIBITMAP* image, FreeImagePtr owned, double radius, int mode, ProgressSink* progress)
 {
     if (!image)
         return nullptr;
     const auto r = static_cast<float>(radius);
+    const bool floatRgb = FreeImage_GetImageType(image) == FIT_RGBF;
     if (!(r > 0.0f))
-        return FloatRgbCopy(image);
+        return owned && floatRgb ? std::move(owned) : FloatRgbCopy(image);
     FreeImagePtr converted;
     FIBITMAP* source = AsFloatRgb(image, converted);
     if (!source)
         return nullptr;
+    // A conversion is ours to overwrite, as is a float image handed over: the blur then needs no second image.
+    FreeImagePtr result = converted ? std::move(converted) : floatRgb ? std::move(owned) : nullptr;
+    owned.reset();
+    const bool inPlace = result != nullptr;
     const int width = Width(source);
     const int height = Height(source);
-    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
+    if (!inPlace)
+        result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
     if (!result)
         return nullptr;
 
@@ -556,7 +587,10 @@ FreeImagePtr Blur(FIBITMAP* image, double radius, int mode, ProgressSink* progre
 
     if (progress)
         progress->Begin();
-    VerticalPass(source, result.get(), vertical, progress);
+    if (inPlace)
+        VerticalPassInPlace(result.get(), vertical, progress);
+    else
+        VerticalPass(source, result.get(), vertical, progress);
     HorizontalPass(result.get(), horizontal, progress);
     if (progress)
     {
@@ -601,13 +635,19 @@ int AdaptiveTapCount(int mode, float a, float taps, int n)
 
 FreeImagePtr BlurPanoramaRaisedCosine(FIBITMAP* image, double radius, ProgressSink* progress)
 {
-    return Blur(image, radius, 0, progress);
+    return Blur(image, nullptr, radius, 0, progress);
+}
+
+FreeImagePtr BlurPanoramaRaisedCosineInPlace(FreeImagePtr image, double radius, ProgressSink* progress)
+{
+    FIBITMAP* pixels = image.get();
+    return Blur(pixels, std::move(image), radius, 0, progress);
 }
 
 FreeImagePtr BlurPanoramaLatitude(FIBITMAP* image, double radius, int mode, ProgressSink* progress)
 {
     // Mode 0 would select the plain blur inside; here every mode other than 1 lengthens the reach.
-    return Blur(image, radius, mode == 1 ? 1 : 2, progress);
+    return Blur(image, nullptr, radius, mode == 1 ? 1 : 2, progress);
 }
 
 FreeImagePtr AntiSpotFilter(FIBITMAP* image)
@@ -620,9 +660,9 @@ FreeImagePtr AntiSpotFilter(FIBITMAP* image)
         return nullptr;
     const int width = Width(source);
     const int height = Height(source);
-    FreeImagePtr blurred = Blur(source, std::max(width, height) * 0.03125, 0, nullptr);
+    FreeImagePtr blurred = Blur(source, nullptr, std::max(width, height) * 0.03125, 0, nullptr);
     // The adaptive blur's image becomes the result, pixel by pixel, once its value has been used.
-    FreeImagePtr result = Blur(source, 10.0, 1, nullptr);
+    FreeImagePtr result = Blur(source, nullptr, 10.0, 1, nullptr);
     if (!blurred || !result)
         return nullptr;
 

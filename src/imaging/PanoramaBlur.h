@@ -3,7 +3,7 @@
 //
 // The blurs are separable raised-cosine kernels: a vertical pass that stops at the top and bottom edges, then a
 // horizontal pass that wraps around and reaches further towards the poles, where the picture is stretched, up to
-// the whole width in the highest and lowest rows. Each returns a new float RGB image of the input's size; the
+// the whole width in the highest and lowest rows. Each returns a float RGB image of the input's size; the
 // input is only read. Progress, when asked for, runs from 0 to 50 over the vertical pass, from 50 to 100 over
 // the horizontal one, and ends with 0.
 #pragma once
@@ -15,6 +15,11 @@
 
 // Plain blur. A radius of 0 or less (or not a number) means no blur: an unblurred float copy and no progress.
 FreeImagePtr BlurPanoramaRaisedCosine(FIBITMAP* image, double radius, ProgressSink* progress = nullptr);
+
+// The same blur of an image the caller gives up: a float RGB image is blurred in its own pixels and returned, so
+// that a full-size blur holds one image, not two; any other type is converted once and the conversion blurred.
+// The result is the one the function above gives.
+FreeImagePtr BlurPanoramaRaisedCosineInPlace(FreeImagePtr image, double radius, ProgressSink* progress = nullptr);
 
 // Brightness-adaptive blur: every pixel's reach follows its mean channel value a. Mode 1 shortens it for bright
 // pixels (a of 1 or more leaves a pixel unblurred vertically), any other mode lengthens it. A radius of 0 or

@@ -377,3 +377,45 @@ TEST(PanoramaBlur, ExtremePixelsFinish)
 }
 
 }  // namespace
+
+// An image handed over is blurred in its own pixels, a strip of columns at a time, and must come out as the blur
+// that reads a separate source: widths that are no multiple of the strip, the adaptive blurs, other pixel types.
+TEST(PanoramaBlur, BlurringInPlaceGivesTheBlurOfASeparateSource)
+{
+    const FreeImagePtr noise = NoiseImage(301, 131, 3.0f);
+    FreeImagePtr rgba(FreeImage_AllocateT(FIT_RGBAF, 301, 131));
+    ASSERT_TRUE(rgba);
+    for (int y = 0; y < 131; ++y)
+    {
+        const FIRGBF* from = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(noise.get(), y));
+        FIRGBAF* to = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), y));
+        for (int x = 0; x < 301; ++x)
+            to[x] = FIRGBAF{from[x].red, from[x].green, from[x].blue, 0.5f};
+    }
+    for (int threads : {1, 6})
+    {
+        ThreadCount count(threads);
+        for (double radius : {0.0, 3.0, 40.0})
+        {
+            FreeImagePtr handed(FreeImage_Clone(noise.get()));
+            FIBITMAP* const pixels = handed.get();
+            FreeImagePtr inPlace = BlurPanoramaRaisedCosineInPlace(std::move(handed), radius);
+            FreeImagePtr separate = BlurPanoramaRaisedCosine(noise.get(), radius);
+            ASSERT_TRUE(inPlace && separate);
+            EXPECT_EQ(inPlace.get(), pixels) << "a float image is blurred in its own pixels";
+            EXPECT_TRUE(SamePixels(inPlace.get(), separate.get())) << threads << " threads, radius " << radius;
+
+            FreeImagePtr fromRgba = BlurPanoramaRaisedCosineInPlace(FreeImagePtr(FreeImage_Clone(rgba.get())), radius);
+            ASSERT_TRUE(fromRgba);
+            EXPECT_TRUE(SamePixels(fromRgba.get(), separate.get())) << "RGBA, radius " << radius;
+        }
+        // A conversion is blurred in place too; a float source is read into a separate result.
+        for (int mode : {1, 2})
+        {
+            FreeImagePtr converted = BlurPanoramaLatitude(rgba.get(), 9.0, mode);
+            FreeImagePtr separate = BlurPanoramaLatitude(noise.get(), 9.0, mode);
+            ASSERT_TRUE(converted && separate);
+            EXPECT_TRUE(SamePixels(converted.get(), separate.get())) << threads << " threads, mode " << mode;
+        }
+    }
+}
