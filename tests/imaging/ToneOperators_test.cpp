@@ -433,7 +433,7 @@ TEST_F(ToneOperatorsTest, DragoMatchesTheLibraryOnARealPanorama)
     {
         const DragoComparison comparison = CompareDragoWithLibrary(panorama.get(), gamma, 0, negative);
         EXPECT_EQ(comparison.beyondTolerance, 0) << "gamma " << gamma << ": " << comparison.firstFault;
-        // Measured: 10 and 11 of 1.57 million channels differ, each by one unit.
+        // Measured: 13 (gamma 2.2) and 10 (gamma 1) of 1.57 million channels differ, each by one unit.
         EXPECT_LE(comparison.differing * 20000, comparison.channels) << "gamma " << gamma;
         EXPECT_GT(comparison.channels, 1500000);
     }
