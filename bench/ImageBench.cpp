@@ -39,6 +39,7 @@ TESSARO_BENCH("allocate a 32-bit result (FreeImage_Allocate)", [](BenchRun& run)
 TESSARO_BENCH(kDrago, [](BenchRun& run) {
     run.Time([&] { FreeImagePtr result(FreeImage_TmoDrago03(run.Input(), 2.2, 0.0)); });
 });
+TESSARO_BENCH_VS("tone Drago (1) 2.2, 0", kDrago, ToneOperatorRun(TONE_DRAGO, 2.2, 0, 0));
 TESSARO_BENCH("tone Reinhard (2) 0, 0", ToneOperatorRun(TONE_REINHARD, 0.0, 0.0, 0.0));
 
 TESSARO_BENCH_VS("tone straight (0) 1, 0, gamma 1 (save, display)", kDrago, ToneOperatorRun(TONE_STRAIGHT, 1, 0, 1));

@@ -27,14 +27,15 @@ struct Bytes3
     std::uint8_t r, g, b;
 };
 
-// Runs row(const FIRGBF* in, BYTE* out, int width) over every row of a float RGB image into a new 32-bit image
-// of the same size, rows in the source's order; row writes red, green and blue, the alpha is made opaque here.
+// Runs row(const FIRGBF* in, BYTE* out, int width) over every row of a float RGB image into a new image of the
+// same size and `bpp` (24 or 32) bits, rows in the source's order; row writes red, green and blue, a 32-bit
+// alpha is made opaque here.
 template <class Row>
-FreeImagePtr MapRows(FIBITMAP* floatImage, Row&& row)
+FreeImagePtr MapRows(FIBITMAP* floatImage, Row&& row, int bpp = 32)
 {
     const int width = static_cast<int>(FreeImage_GetWidth(floatImage));
     const int height = static_cast<int>(FreeImage_GetHeight(floatImage));
-    FreeImagePtr result = AllocateImageOnFreshPages(FIT_BITMAP, width, height, 32);
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_BITMAP, width, height, bpp);
     if (!result)
         return nullptr;
     FIBITMAP* out = result.get();
@@ -43,8 +44,9 @@ FreeImagePtr MapRows(FIBITMAP* floatImage, Row&& row)
         {
             BYTE* dest = FreeImage_GetScanLine(out, y);
             row(reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floatImage, y)), dest, width);
-            for (int x = 0; x < width; ++x)
-                dest[4 * x + FI_RGBA_ALPHA] = 255;
+            if (bpp == 32)
+                for (int x = 0; x < width; ++x)
+                    dest[4 * x + FI_RGBA_ALPHA] = 255;
         }
     });
     return result;
@@ -327,7 +329,160 @@ FreeImagePtr MapFilmic(FIBITMAP* floatImage, const Curve& curve)
     });
 }
 
+// Drago's operator. The colour matrix is sRGB's, computed from its primaries and the D65 white (0.3127, 0.3290);
+// only the luminance row and the sum X + Y + Z are needed, because converting the tone-mapped luminance back
+// with the pixel's chromaticity is the same as scaling its channels by Ld / Y.
+constexpr double kLuminanceRed = 0.21263900587151036;
+constexpr double kLuminanceGreen = 0.7151686787677559;
+constexpr double kLuminanceBlue = 0.07219231536073371;
+constexpr double kTristimulusSumRed = 0.4123907992659595 + kLuminanceRed + 0.01933081871559185;
+constexpr double kTristimulusSumGreen = 0.35758433938387796 + kLuminanceGreen + 0.11919477979462599;
+constexpr double kTristimulusSumBlue = 0.1804807884018343 + kLuminanceBlue + 0.9505321522496606;
+
+// Keeps the logarithm of a black pixel finite in the log-average.
+constexpr double kLogAverageOffset = 2.3e-5;
+
+// The luminance a pixel counts with: 0 where it is not positive or where X + Y + Z is not (a colour with no
+// chromaticity, made of negative channels), so such a pixel adds log(offset) to the average and maps to black.
+double DragoLuminance(const FIRGBF& p)
+{
+    const double r = p.red, g = p.green, b = p.blue;
+    const double luminance = kLuminanceRed * r + kLuminanceGreen * g + kLuminanceBlue * b;
+    const double sum = kTristimulusSumRed * r + kTristimulusSumGreen * g + kTristimulusSumBlue * b;
+    return sum > 0.0 && luminance > 0.0 ? luminance : 0.0;
+}
+
+// log(1 + x): Pade approximations below 2, as the library has them; they set the curve's exact values.
+double DragoLogOnePlus(double x)
+{
+    if (x < 1.0)
+        return x * (6.0 + x) / (6.0 + 4.0 * x);
+    if (x < 2.0)
+        return x * (6.0 + 0.7662 * x) / (5.9897 + 3.7658 * x);
+    return std::log(x + 1.0);
+}
+
+struct LuminanceStatistics
+{
+    double logSum = 0.0;
+    double max = 0.0;
+};
+
+LuminanceStatistics ReadLuminanceStatistics(FIBITMAP* image)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    return ParallelRowsReduce(
+        height, LuminanceStatistics{},
+        [&](int firstRow, int endRow) {
+            LuminanceStatistics block;
+            for (int y = firstRow; y < endRow; ++y)
+            {
+                const auto* row = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(image, y));
+                for (int x = 0; x < width; ++x)
+                {
+                    const double luminance = DragoLuminance(FinitePixel(row[x]));
+                    block.logSum += std::log(kLogAverageOffset + luminance);
+                    block.max = std::max(block.max, luminance);
+                }
+            }
+            return block;
+        },
+        [](LuminanceStatistics a, const LuminanceStatistics& b) {
+            a.logSum += b.logSum;
+            a.max = std::max(a.max, b.max);
+            return a;
+        });
+}
+
 }  // namespace
+
+DragoCurve::DragoCurve(FIBITMAP* floatImage, double gamma, double exposure)
+{
+    const double pixels =
+        static_cast<double>(FreeImage_GetWidth(floatImage)) * static_cast<double>(FreeImage_GetHeight(floatImage));
+    if (pixels > 0.0)
+    {
+        const LuminanceStatistics statistics = ReadLuminanceStatistics(floatImage);
+        m_averageLuminance = std::exp(statistics.logSum / pixels);
+        m_maxLuminance = statistics.max / m_averageLuminance;
+    }
+    m_divider = std::log10(m_maxLuminance + 1.0);
+    m_biasPower = std::log(0.85) / std::log(0.5);
+    m_exposure = std::pow(2.0, exposure);
+
+    // Rec. 709's curve (slope 4.5 up to 0.018, then 1.099 v^0.45 - 0.099) with its exponent scaled by 2 / gamma
+    // and its linear foot moved with the gamma; a gamma of 1 leaves the values linear.
+    m_gammaCorrects = gamma != 1.0;
+    m_gammaPower = (0.45 / gamma) * 2.0;
+    if (gamma >= 2.1)
+    {
+        m_gammaStart = 0.018 / ((gamma - 2.0) * 7.5);
+        m_gammaSlope = 4.5 * ((gamma - 2.0) * 7.5);
+    }
+    else if (gamma <= 1.9)
+    {
+        m_gammaStart = 0.018 * ((2.0 - gamma) * 7.5);
+        m_gammaSlope = 4.5 / ((2.0 - gamma) * 7.5);
+    }
+    else
+    {
+        m_gammaStart = 0.018;
+        m_gammaSlope = 4.5;
+    }
+}
+
+std::array<double, 3> DragoCurve::Linear(const FIRGBF& pixel) const
+{
+    const FIRGBF p = FinitePixel(pixel);
+    const double luminance = DragoLuminance(p);
+    double scale = 0.0;
+    if (luminance > 0.0)
+    {
+        const double scaled = luminance / m_averageLuminance * m_exposure;
+        const double interpolation = std::log(2.0 + std::pow(scaled / m_maxLuminance, m_biasPower) * 8.0);
+        scale = DragoLogOnePlus(scaled) / interpolation / m_divider / luminance;
+    }
+    // A negative channel would leave the display range below; it is shown as 0.
+    return {std::max(static_cast<double>(p.red), 0.0) * scale, std::max(static_cast<double>(p.green), 0.0) * scale,
+            std::max(static_cast<double>(p.blue), 0.0) * scale};
+}
+
+double DragoCurve::Display(double linear) const
+{
+    const double value = std::min(linear, 1.0);
+    if (!m_gammaCorrects)
+        return value;
+    return value <= m_gammaStart ? value * m_gammaSlope : 1.099 * std::pow(value, m_gammaPower) - 0.099;
+}
+
+BYTE DragoByte(double display)
+{
+    // Rounded to the nearest byte and limited to 0..255, where the library's conversion wraps a value below 0
+    // round to a bright byte.
+    return static_cast<BYTE>(SaturateToInt(display * 255.0 + 0.5, 0, 255));
+}
+
+FreeImagePtr ToneMapDrago(FIBITMAP* source, double gamma, double exposure)
+{
+    FreeImagePtr converted;
+    FIBITMAP* image = AsFloatRgb(source, converted);
+    if (!image)
+        return nullptr;
+    const DragoCurve curve(image, gamma, exposure);
+    return MapRows(
+        image,
+        [&curve](const FIRGBF* in, BYTE* dest, int width) {
+            for (int x = 0; x < width; ++x, dest += 3)
+            {
+                const std::array<double, 3> linear = curve.Linear(in[x]);
+                dest[FI_RGBA_RED] = DragoByte(curve.Display(linear[0]));
+                dest[FI_RGBA_GREEN] = DragoByte(curve.Display(linear[1]));
+                dest[FI_RGBA_BLUE] = DragoByte(curve.Display(linear[2]));
+            }
+        },
+        24);
+}
 
 Rgb3 HableCurveRgb(Rgb3 c, float scale)
 {
@@ -428,17 +583,17 @@ FreeImagePtr ApplyToneOperator(FIBITMAP* source, int code, double p1, double p2,
     const float p1f = static_cast<float>(p1);
     const float p2f = static_cast<float>(p2);
     const float gammaf = static_cast<float>(gamma);
-    // The library's operators average and take maxima over the whole image, so they are given a copy without
+    // The library's operator averages and takes maxima over the whole image, so it is given a copy without
     // non-finite channels; the own operators read every pixel through FinitePixel.
     FreeImagePtr finite;
-    if (code == TONE_DRAGO || code == TONE_REINHARD)
+    if (code == TONE_REINHARD)
         source = FiniteView(source, finite);
     switch (code)
     {
     case TONE_STRAIGHT:
         return ToneMapStraight(source, p1f, p2f, 0, gammaf);
     case TONE_DRAGO:
-        return FreeImagePtr(FreeImage_TmoDrago03(source, p1, p2));
+        return ToneMapDrago(source, p1, p2);
     case TONE_REINHARD:
         return FreeImagePtr(FreeImage_TmoReinhard05(source, p1, p2));
     case TONE_STRAIGHT_L:
