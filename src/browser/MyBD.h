@@ -135,6 +135,17 @@ public:
 
 private:
     void CreateControls();
+    // The parts of CreateControls, in the order the controls are made.
+    void CreateCollectionChoice();
+    void CreateImageView();
+    void CreateOkAndCancel();
+    void CreatePictureButtons();
+    void CreateCommandIcons();
+    void CreateFilterRow();
+    void CreateInfoTexts();
+    void CreateViewerButtons();
+    void CreateIconView();
+    void CreateGrid();
     ApplyButton* AddButton(int id, const wxBitmap& normal, const wxBitmap& hover, int mode, const wxPoint& pos,
                            const wxSize& size, const wxColour& background);
     MyIcns* AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, const wxPoint& pos, int extraWidth);
