@@ -1,13 +1,16 @@
 #include "browser/MyBD.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 #include "controls/DialogKeys.h"
@@ -52,6 +55,34 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+// A task shorter than this shows no progress window at all.
+constexpr long kProgressAfterMs = 300;
+
+}  // namespace
+
+BrowserTaskProgress ProgressWithDialog(wxWindow* parent, const wxString& title, const wxString& message)
+{
+    struct Shown
+    {
+        wxLongLong started = wxGetLocalTimeMillis();
+        std::unique_ptr<wxProgressDialog> dialog;
+    };
+    // Shared by the copies of the callback; the window goes when the last copy does, at the end of the task.
+    auto shown = std::make_shared<Shown>();
+    return [shown, parent, title, message](int done, int total) {
+        if (!shown->dialog && wxGetLocalTimeMillis() - shown->started > kProgressAfterMs)
+            shown->dialog = std::make_unique<wxProgressDialog>(
+                title, message, std::max(total, 1), parent,
+                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+        // Kept below the end: reaching it would close the window before the last piece of work is done.
+        return !shown->dialog || shown->dialog->Update(std::clamp(done, 0, std::max(total - 1, 0)));
+    };
+}
+
+BrowserProgressMaker g_browserProgress = ProgressWithDialog;
+
+namespace {
+
 wxSize SizeOf(const wxBitmap& bitmap)
 {
     return bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
@@ -65,7 +96,8 @@ MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
 {
     CreateControls();
     AnswerEscapeAndReturn(*this, ID_BD_CANCEL, ID_BD_OK);
-    ScanCollection();
+    // A stopped first scan means the user would rather not wait for this collection: the browser is not shown.
+    scanStopped = !ScanCollection();
 }
 
 MyBD::~MyBD() = default;
@@ -257,11 +289,26 @@ wxBitmap MyBD::LoadThumbnailBitmap(const wxString& path, int size)
     return LoadPlateThumbnail(path, size);
 }
 
-void MyBD::ScanCollection()
+int MyBD::ShowModal()
+{
+    if (scanStopped)
+        return wxID_CANCEL;
+    return wxDialog::ShowModal();
+}
+
+bool MyBD::ReadCollection()
+{
+    wxBusyCursor busy;
+    // Before the browser is shown its progress window stands over the main window.
+    const BrowserTaskProgress progress = g_browserProgress(IsShown() ? this : GetParent(), "Browse",
+                                                           "Reading the sets of " + CurrentCollectionFolder);
+    return ScanCollectionFolder(CurrentCollectionFolder, *grid, progress);
+}
+
+void MyBD::ShowScannedCollection()
 {
     grid->entryThumb.clear();
     grid->thumbTried.clear();
-    ScanCollectionFolder(CurrentCollectionFolder, *grid);
     grid->FitVirtualSizeToEntries();
     // The rows in sight at once; the others as they are scrolled into view.
     const RowRange rows = grid->RowsInView();
@@ -269,6 +316,14 @@ void MyBD::ScanCollection()
     if (grid->entryCount > 0)
         result = BROWSE_NONE;  // a collection with a set in it is no reason to reopen
     ++scanCount;
+}
+
+bool MyBD::ScanCollection()
+{
+    if (!ReadCollection())
+        return false;
+    ShowScannedCollection();
+    return true;
 }
 
 void MyBD::ItemAt(int& listing, int& entry) const
@@ -382,8 +437,20 @@ void MyBD::OnCancel(wxCommandEvent& /*event*/)
 
 void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
 {
+    const wxString shownFolder = CurrentCollectionFolder;
+    const int shownIndex = CollectionIndex;
     if (!ChooseCollection(collectionPopup->m_selection))
         return;
+    if (!ReadCollection())
+    {
+        // Stopped: the browser stays on the collection it shows, and so does the choice.
+        CurrentCollectionFolder = shownFolder;
+        CollectionIndex = shownIndex;
+        const int folders = static_cast<int>(CollectionFolders.size());
+        collectionPopup->SetSelection(shownIndex >= 0 && shownIndex < folders ? shownIndex : 0);
+        collectionPopup->Refresh();
+        return;
+    }
     // Stays only when the new collection holds no set: the scan's thumbnails put it back to none.
     result = BROWSE_REOPEN;
     grid->entryThumb.clear();
@@ -399,7 +466,7 @@ void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
     nameCheck->Refresh();
     commentCheck->Refresh();
     HidePictureButtons();
-    ScanCollection();
+    ShowScannedCollection();
     grid->Refresh();
 }
 
