@@ -300,8 +300,9 @@ bool MyBD::ReadCollection()
 {
     wxBusyCursor busy;
     // Before the browser is shown its progress window stands over the main window.
-    const BrowserTaskProgress progress = g_browserProgress(IsShown() ? this : GetParent(), "Browse",
-                                                           "Reading the sets of " + CurrentCollectionFolder);
+    const BrowserTaskProgress progress =
+        g_browserProgress(IsShown() ? this : GetParent(), "Reading the collection",
+                          "Reading the sets of " + CurrentCollectionFolder);
     return ScanCollectionFolder(CurrentCollectionFolder, *grid, progress);
 }
 
