@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <wx/filefn.h>
-#include <wx/filename.h>
 
 #include "document/SetFileLines.h"
 #include "document/SetFileParsers.h"
@@ -28,6 +27,27 @@ int MapCode(const wxString& line)
 
 }  // namespace
 
+namespace {
+
+// The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted), in that order.
+std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub)
+{
+    std::vector<CollectionSetFile> sets;
+    const wxString folder = JoinPath(collectionFolder, sub);
+    const std::vector<wxString> files = ListFolder(folder, FolderEntryKind::Files);
+    // A folder may hold one set of each kind; of several files of one kind the first name counts.
+    for (const char* extension : {"vxl", "vxk"})
+        for (const wxString& file : files)
+            if (HasExtension(file, extension))
+            {
+                sets.push_back({folder, JoinPath(folder, file)});
+                break;
+            }
+    return sets;
+}
+
+}  // namespace
+
 std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFolder)
 {
     std::vector<CollectionSetFile> sets;
@@ -37,16 +57,7 @@ std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFold
     // Each sub-folder is listed on its own, side by side; the sets are then taken in the sub-folders' order.
     std::vector<std::vector<CollectionSetFile>> found(subs.size());
     ParallelForEach(static_cast<int>(subs.size()), [&](int n) {
-        const wxString folder = JoinPath(collectionFolder, subs[static_cast<size_t>(n)]);
-        const std::vector<wxString> files = ListFolder(folder, FolderEntryKind::Files);
-        // A folder may hold one set of each kind; of several files of one kind the first name counts.
-        for (const char* extension : {"vxl", "vxk"})
-            for (const wxString& file : files)
-                if (HasExtension(file, extension))
-                {
-                    found[static_cast<size_t>(n)].push_back({folder, JoinPath(folder, file)});
-                    break;
-                }
+        found[static_cast<size_t>(n)] = SetsInFolder(collectionFolder, subs[static_cast<size_t>(n)]);
     });
     for (std::vector<CollectionSetFile>& inFolder : found)
         for (CollectionSetFile& set : inFolder)
@@ -64,14 +75,14 @@ wxString BoundedShownText(const wxString& text)
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
 {
     CollectionSetFields fields;
-    if (IsTooLargeForSet(setFile))
-    {
-        fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge);
-        return fields;
-    }
     std::vector<SetFileLine> lines;
     if (!ReadSetFileLines(setFile, lines))
+    {
+        // Asked only of a file that was not read: the size is looked up once per set, by the reader.
+        if (IsTooLargeForSet(setFile))
+            fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge);
         return fields;
+    }
 
     // The first line of a key counts; sections do not matter here.
     bool seen[kSetFileKeyCount] = {};
@@ -120,22 +131,60 @@ wxString CollectionNotice(const wxString& collectionFolder, int setCount)
     return "No sets in the collection folder:\n" + collectionFolder + "\n\n" + whereSetsComeFrom;
 }
 
-void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model)
-{
-    const std::vector<CollectionSetFile> sets = ListCollectionSets(collectionFolder);
-    const int n = static_cast<int>(sets.size());
-    const size_t size = sets.size();
+namespace {
 
-    model.entryFolder.clear();
-    model.entrySetFile.clear();
-    for (const CollectionSetFile& set : sets)
+// One set as the scan found and read it.
+struct ScannedSet
+{
+    CollectionSetFile file;
+    CollectionSetFields fields;
+};
+
+// Sub-folders handed to the workers between two reports: small enough that a cancel is answered at once, large
+// enough that the hand-over costs nothing next to listing and reading them.
+constexpr int kFoldersPerReport = 512;
+
+}  // namespace
+
+bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
+                          const CollectionScanProgress& progress)
+{
+    const std::vector<wxString> subs =
+        collectionFolder.empty() ? std::vector<wxString>() : ListFolder(collectionFolder, FolderEntryKind::Folders);
+    const int folders = static_cast<int>(subs.size());
+    if (progress && !progress(0, folders))
+        return false;
+    // Each sub-folder is listed and its set files read on their own, side by side; every result lands in its
+    // folder's slot, so the order is the folders' whatever the thread count.
+    std::vector<std::vector<ScannedSet>> found(subs.size());
+    for (int first = 0; first < folders; first += kFoldersPerReport)
     {
-        model.entryFolder.push_back(set.folder);
-        model.entrySetFile.push_back(set.setFile);
+        const int end = std::min(folders, first + kFoldersPerReport);
+        ParallelForEach(end - first, [&](int n) {
+            const size_t slot = static_cast<size_t>(first + n);
+            for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot]))
+            {
+                CollectionSetFields fields = ReadCollectionSetFields(file.setFile);
+                found[slot].push_back({std::move(file), std::move(fields)});
+            }
+        });
+        if (progress && !progress(end, folders))
+            return false;  // the model is as it was
     }
+
+    // The listing index of each folder's first set.
+    std::vector<int> firstListing(subs.size() + 1, 0);
+    for (size_t f = 0; f < subs.size(); ++f)
+        firstListing[f + 1] = firstListing[f] + static_cast<int>(found[f].size());
+    const int n = firstListing.back();
+    const size_t size = static_cast<size_t>(n);
+
+    model.entryFolder.assign(size, wxString());
+    model.entrySetFile.assign(size, wxString());
     for (std::vector<wxString>* strings :
          {&model.entryIconFile, &model.entryName, &model.entryLocation, &model.entryAuthor, &model.entryComment,
-          &model.entryBgFile, &model.entryEvFile, &model.entryRefFile, &model.entryPreviewFile})
+          &model.entryBgFile, &model.entryEvFile, &model.entryRefFile, &model.entryPreviewFile,
+          &model.entryNameKey, &model.entryCommentKey})
         strings->assign(size, wxString());
     for (std::vector<int>* numbers : {&model.entryHasIcon, &model.entryHasBg, &model.entryHasPreview,
                                       &model.entryHasEv, &model.entryHasRef, &model.entryBgMap, &model.entryEvMap,
@@ -146,55 +195,52 @@ void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     model.entryCount = n;
     model.thumbCount = 0;
     model.notice = CollectionNotice(collectionFolder, n);
-    model.entryNameKey.assign(size, wxString());
-    model.entryCommentKey.assign(size, wxString());
     model.drawnStale = true;
 
     const auto imagePath = [](const wxString& folder, bool present, const wxString& value) {
         return present ? JoinPath(folder, value) : wxString();
     };
-    // Every file is read and decoded on its own (the decoders hold no state), so the files are read side by side;
-    // each result lands in its own slot, whatever the thread count.
-    std::vector<CollectionSetFields> read(size);
-    ParallelForEach(n, [&](int i) {
-        read[static_cast<size_t>(i)] = ReadCollectionSetFields(sets[static_cast<size_t>(i)].setFile);
-    });
-    for (int i = 0; i < n; ++i)
-    {
-        const size_t k = static_cast<size_t>(model.EntryOf(i));
-        const wxString& folder = sets[static_cast<size_t>(i)].folder;
-        const CollectionSetFields& f = read[static_cast<size_t>(i)];
-        model.entryIconFile[k] = imagePath(folder, f.hasIcon, f.iconFile);
-        model.entryBgFile[k] = imagePath(folder, f.hasBg, f.bgFile);
-        model.entryPreviewFile[k] = imagePath(folder, f.hasPreview, f.previewFile);
-        model.entryEvFile[k] = imagePath(folder, f.hasEv, f.evFile);
-        model.entryRefFile[k] = imagePath(folder, f.hasRef, f.refFile);
-        model.entryHasIcon[k] = f.hasIcon;
-        model.entryHasBg[k] = f.hasBg;
-        model.entryHasPreview[k] = f.hasPreview;
-        model.entryHasEv[k] = f.hasEv;
-        model.entryHasRef[k] = f.hasRef;
-        model.entryName[k] = f.name;
-        model.entryAuthor[k] = f.author;
-        model.entryComment[k] = f.comment;
-        if (!f.refusal.empty())
+    // Every set fills its own slots of the arrays, so the folders are taken side by side as well.
+    ParallelForEach(folders, [&](int folderIndex) {
+        int i = firstListing[static_cast<size_t>(folderIndex)];
+        for (ScannedSet& set : found[static_cast<size_t>(folderIndex)])
         {
-            // Listed all the same, so that it can be seen and removed; its row says why it holds nothing.
-            model.entryName[k] = wxFileName(folder).GetFullName();
-            model.entryComment[k] = BoundedShownText(f.refusal);
+            const size_t listing = static_cast<size_t>(i);
+            const size_t k = static_cast<size_t>(model.EntryOf(i++));
+            const wxString& folder = set.file.folder;
+            CollectionSetFields& f = set.fields;
+            model.entryIconFile[k] = imagePath(folder, f.hasIcon, f.iconFile);
+            model.entryBgFile[k] = imagePath(folder, f.hasBg, f.bgFile);
+            model.entryPreviewFile[k] = imagePath(folder, f.hasPreview, f.previewFile);
+            model.entryEvFile[k] = imagePath(folder, f.hasEv, f.evFile);
+            model.entryRefFile[k] = imagePath(folder, f.hasRef, f.refFile);
+            model.entryHasIcon[k] = f.hasIcon;
+            model.entryHasBg[k] = f.hasBg;
+            model.entryHasPreview[k] = f.hasPreview;
+            model.entryHasEv[k] = f.hasEv;
+            model.entryHasRef[k] = f.hasRef;
+            model.entryName[k] = std::move(f.name);
+            model.entryAuthor[k] = std::move(f.author);
+            model.entryComment[k] = std::move(f.comment);
+            if (!f.refusal.empty())
+            {
+                // Listed all the same, so that it can be seen and removed; its row says why it holds nothing.
+                model.entryName[k] = subs[static_cast<size_t>(folderIndex)];
+                model.entryComment[k] = BoundedShownText(f.refusal);
+            }
+            model.entryLocation[k] = std::move(f.location);
+            model.entryGeoLat[k] = f.geoLat;
+            model.entryGeoLong[k] = f.geoLong;
+            model.entryBgMap[k] = f.bgMap;
+            model.entryEvMap[k] = f.evMap;
+            model.entryRefMap[k] = f.refMap;
+            model.entryNameKey[k] = LowerCaseText(model.entryName[k]);
+            model.entryCommentKey[k] = LowerCaseText(model.entryComment[k]);
+            model.entryFolder[listing] = std::move(set.file.folder);
+            model.entrySetFile[listing] = std::move(set.file.setFile);
         }
-        model.entryLocation[k] = f.location;
-        model.entryGeoLat[k] = f.geoLat;
-        model.entryGeoLong[k] = f.geoLong;
-        model.entryBgMap[k] = f.bgMap;
-        model.entryEvMap[k] = f.evMap;
-        model.entryRefMap[k] = f.refMap;
-    }
-    ParallelForEach(n, [&](int k) {
-        const size_t slot = static_cast<size_t>(k);
-        model.entryNameKey[slot] = LowerCaseText(model.entryName[slot]);
-        model.entryCommentKey[slot] = LowerCaseText(model.entryComment[slot]);
     });
+    return true;
 }
 
 namespace {

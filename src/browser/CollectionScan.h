@@ -6,6 +6,7 @@
 // listing i are the same set exactly when k = n - 1 - i. After a scan every array holds n values.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -76,10 +77,15 @@ std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFold
 // one is missing, or that it holds no set, each with where sets come from; empty when sets were found.
 wxString CollectionNotice(const wxString& collectionFolder, int setCount);
 
+// Told between pieces of a scan how many of the collection's sub-folders have been looked through, of how many
+// (first with 0 done, last with all done); false stops the scan.
+using CollectionScanProgress = std::function<bool(int done, int total)>;
+
 // Empties the model's set arrays and fills them from the collection, and sets the notice. The filter, the
 // selection and the click position are left as they are; thumbCount becomes 0 (the thumbnails are the grid's to
-// make).
-void ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model);
+// make). A scan stopped by `progress` returns false and leaves the model as it was, the sets it showed included.
+bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
+                          const CollectionScanProgress& progress = {});
 
 // The fields of one description file, as the scan reads them: the first line of each key counts, wherever it
 // stands in the file. An unreadable file gives every default.

@@ -397,7 +397,7 @@ wxString PageFolderOf(const wxString& pagePath)
 }
 
 SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& target, bool floatFallback,
-                                   wxString* error)
+                                   wxString* error, FileCommit* staged)
 {
     if (!IsRegularFile(imagePath) || DetectImageFileType(imagePath) == FIF_UNKNOWN)
         return SheetThumbnail::None;
@@ -427,8 +427,13 @@ SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& ta
         return fail(wxString::Format("Could not make a thumbnail of \"%s\".", imagePath));
     // The JPEG writer makes 24 bits of any input: an RGBA icon or a small float one stays as the library left it.
     wxString message;
-    if (!SaveImage(thumbnail.get(), target, FIF_JPEG, &message))
-        return fail(message);
+    if (!staged)
+        return SaveImage(thumbnail.get(), target, FIF_JPEG, &message) ? SheetThumbnail::Written : fail(message);
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeImage(thumbnail.get(), FIF_JPEG, bytes, &message))
+        return fail(wxString::Format("Could not write \"%s\": %s.", target, message));
+    if (!staged->Add(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return fail(staged->Status().message);
     return SheetThumbnail::Written;
 }
 
@@ -448,11 +453,12 @@ namespace {
 
 // Makes one thumbnail and returns its reference ("" when the file is no image).
 wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxString& pageFolder,
-                   const wxString& name, bool floatFallback, std::vector<wxString>& failures)
+                   const wxString& name, bool floatFallback, std::vector<wxString>& failures,
+                   FileCommit* staged = nullptr)
 {
     wxString error;
     const SheetThumbnail made =
-        WriteSheetThumbnail(JoinPath(setFolder, file), pageFolder + name, floatFallback, &error);
+        WriteSheetThumbnail(JoinPath(setFolder, file), pageFolder + name, floatFallback, &error, staged);
     if (made == SheetThumbnail::Failed)
         failures.push_back(error);
     // A file of that name from an earlier run is not this image's picture: only a written one is referred to.
@@ -478,9 +484,48 @@ void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const
 }
 
 void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const wxString& pageFolder, int index,
-                          std::vector<wxString>& failures)
+                          std::vector<wxString>& failures, FileCommit* staged)
 {
     if (values.iconPresent)
         values.iconThumbnail =
-            Thumbnail(setFolder, values.iconFile, pageFolder, ContactThumbnailName(index), true, failures);
+            Thumbnail(setFolder, values.iconFile, pageFolder, ContactThumbnailName(index), true, failures, staged);
+}
+
+ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const wxString& pagePath,
+                                    const wxString& fileNameLine, const SheetProgress& progress)
+{
+    ContactSheetWrite result;
+    const int total = static_cast<int>(sets.size());
+    const wxString pageFolder = PageFolderOf(pagePath);
+    // Thumbnails and page go to temporaries and are renamed together at the end: a stopped or failed sheet
+    // leaves the old page and the old thumbnails it shows as they were, and no temporary behind.
+    FileCommit staged;
+    std::vector<SheetValues> values;
+    values.reserve(sets.size());
+    for (int n = 0; n < total; ++n)
+    {
+        if (progress && !progress(n, total))
+        {
+            result.cancelled = true;
+            return result;
+        }
+        const CollectionSetFile& set = sets[static_cast<size_t>(n)];
+        values.push_back(ReadSheetValuesFromFile(set.setFile));
+        MakeContactThumbnail(values.back(), set.folder, pageFolder, n, result.failures, &staged);
+        if (!staged.Status())
+        {
+            // Nothing more can be written. The reason is told once, as the sheet's own failure below, not also
+            // as this thumbnail's.
+            result.failures.pop_back();
+            break;
+        }
+    }
+    if (progress && !progress(total, total))
+    {
+        result.cancelled = true;
+        return result;
+    }
+    staged.AddText(pagePath, ContactSheetLines(values, fileNameLine));
+    result.written = staged.Commit();
+    return result;
 }

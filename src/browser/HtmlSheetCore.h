@@ -7,11 +7,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "browser/CollectionScan.h"
 #include "document/SetFileLines.h"
+#include "platform/SafeFile.h"
 
 // One map's values. A key missing from the file leaves its number at 0 (shown as 0, and projection 0 as
 // "spherical").
@@ -89,8 +92,9 @@ enum class SheetThumbnail
 };
 // A thumbnail (longest side at most 128) of the image as a 24-bit JPEG at `target`, written safely. With
 // `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure.
+// With `staged` the JPEG goes to a temporary of that commit instead, renamed with the others when it commits.
 SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& target, bool floatFallback,
-                                   wxString* error);
+                                   wxString* error, FileCommit* staged = nullptr);
 // Content page: "html_<stem>_<role>.jpg", the stem the image's name without folder up to its first ".", the
 // role icon, bg, env or ref.
 wxString ContentThumbnailName(const wxString& imageFile, const wxString& role);
@@ -102,4 +106,19 @@ wxString ContactThumbnailName(int index);
 void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pageFolder,
                            std::vector<wxString>& failures);
 void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const wxString& pageFolder, int index,
-                          std::vector<wxString>& failures);
+                          std::vector<wxString>& failures, FileCommit* staged = nullptr);
+
+// Told before each set of a contact sheet, and once when all are done, how many sets are done of how many;
+// false stops the sheet.
+using SheetProgress = std::function<bool(int done, int total)>;
+struct ContactSheetWrite
+{
+    WriteResult written;             // the page with its thumbnails, all or nothing
+    std::vector<wxString> failures;  // thumbnails that could not be made (the page refers to none for them)
+    bool cancelled = false;          // stopped: nothing was written, and no temporary is left
+};
+// The contact sheet of the sets (listing order) at `pagePath`, its icon thumbnails beside it; `fileNameLine` is
+// the "Filename:" line's text. The thumbnails and the page are renamed over the old ones only when every one was
+// written, so a failure or a cancel leaves the old sheet whole.
+ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const wxString& pagePath,
+                                    const wxString& fileNameLine, const SheetProgress& progress = {});

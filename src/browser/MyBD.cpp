@@ -1,13 +1,16 @@
 #include "browser/MyBD.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 #include "controls/DialogKeys.h"
@@ -52,6 +55,34 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+// A task shorter than this shows no progress window at all.
+constexpr long kProgressAfterMs = 300;
+
+}  // namespace
+
+BrowserTaskProgress ProgressWithDialog(wxWindow* parent, const wxString& title, const wxString& message)
+{
+    struct Shown
+    {
+        wxLongLong started = wxGetLocalTimeMillis();
+        std::unique_ptr<wxProgressDialog> dialog;
+    };
+    // Shared by the copies of the callback; the window goes when the last copy does, at the end of the task.
+    auto shown = std::make_shared<Shown>();
+    return [shown, parent, title, message](int done, int total) {
+        if (!shown->dialog && wxGetLocalTimeMillis() - shown->started > kProgressAfterMs)
+            shown->dialog = std::make_unique<wxProgressDialog>(
+                title, message, std::max(total, 1), parent,
+                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+        // Kept below the end: reaching it would close the window before the last piece of work is done.
+        return !shown->dialog || shown->dialog->Update(std::clamp(done, 0, std::max(total - 1, 0)));
+    };
+}
+
+BrowserProgressMaker g_browserProgress = ProgressWithDialog;
+
+namespace {
+
 wxSize SizeOf(const wxBitmap& bitmap)
 {
     return bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
@@ -65,7 +96,8 @@ MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
 {
     CreateControls();
     AnswerEscapeAndReturn(*this, ID_BD_CANCEL, ID_BD_OK);
-    ScanCollection();
+    // A stopped first scan means the user would rather not wait for this collection: the browser is not shown.
+    scanStopped = !ScanCollection();
 }
 
 MyBD::~MyBD() = default;
@@ -98,11 +130,21 @@ wxStaticText* MyBD::AddText(const wxString& text, const wxPoint& pos, int points
 
 void MyBD::CreateControls()
 {
-    const SkinBitmaps& skin = g_skinBitmaps;
-    const SkinColours& colours = g_skinColours;
-    // The corner box is drawn from the client size: the title bar's height is not known on every desktop.
-    const wxSize client = GetClientSize();
+    CreateCollectionChoice();
+    CreateImageView();
+    CreateOkAndCancel();
+    CreatePictureButtons();
+    CreateCommandIcons();
+    CreateFilterRow();
+    HidePictureButtons();
+    CreateInfoTexts();
+    CreateViewerButtons();
+    CreateIconView();
+    CreateGrid();
+}
 
+void MyBD::CreateCollectionChoice()
+{
     const wxString firstChoice[] = {wxString()};
     collectionPopup = new MyPopup(this, ID_BD_COLLECTION, imageBitmap, 8, 1, firstChoice, wxPoint(400, 20),
                                   wxSize(200, 15), wxBORDER_NONE | wxBU_LEFT, wxDefaultValidator, "");
@@ -112,32 +154,50 @@ void MyBD::CreateControls()
     collectionPopup->m_itemCount = folders;
     collectionPopup->SetSelection(CollectionIndex >= 0 && CollectionIndex < folders ? CollectionIndex : 0);
     collectionPopup->SetWindowStyle(wxBU_LEFT);
+}
 
+void MyBD::CreateImageView()
+{
     imageView = new wxBitmapButton(this, ID_BD_IMAGE_VIEW, imageBitmap, wxPoint(356, 395), wxSize(256, 128),
                                    wxBORDER_NONE);
-    imageView->SetBackgroundColour(colours.CE1bg);
+    imageView->SetBackgroundColour(g_skinColours.CE1bg);
+}
 
+void MyBD::CreateOkAndCancel()
+{
+    const SkinBitmaps& skin = g_skinBitmaps;
+    // The corner box is drawn from the client size: the title bar's height is not known on every desktop.
+    const wxSize client = GetClientSize();
     okButton = AddButton(ID_BD_OK, skin.butok, skin.butok_mo, 0, wxPoint(client.x - 35, client.y - 28),
-                         SizeOf(skin.butok), colours.COk);
+                         SizeOf(skin.butok), g_skinColours.COk);
     cancelButton = AddButton(ID_BD_CANCEL, skin.butcancel, skin.butcancel_mo, 0,
-                             wxPoint(client.x - 60, client.y - 28), SizeOf(skin.butcancel), colours.COk);
+                             wxPoint(client.x - 60, client.y - 28), SizeOf(skin.butcancel), g_skinColours.COk);
+}
 
+void MyBD::CreatePictureButtons()
+{
+    const SkinBitmaps& skin = g_skinBitmaps;
+    const wxColour& background = g_skinColours.Cbg;
     iconButton = AddButton(ID_BD_ICON, skin.thmbg, skin.thmbg_mo, 3, wxPoint(356, 355), SizeOf(skin.thmbg),
-                           colours.Cbg);
+                           background);
     previewButton = AddButton(ID_BD_PREVIEW, skin.prvbg, skin.prvbg_mo, 3, wxPoint(386, 355), SizeOf(skin.thmbg),
-                              colours.Cbg);
+                              background);
     backgroundButton = AddButton(ID_BD_BACKGROUND, skin.bgbg, skin.bgbg_mo, 3, wxPoint(416, 355),
-                                 SizeOf(skin.bgbg), colours.Cbg);
+                                 SizeOf(skin.bgbg), background);
     environmentButton = AddButton(ID_BD_ENVIRONMENT, skin.envbg, skin.envbg_mo, 3, wxPoint(446, 355),
-                                  SizeOf(skin.envbg), colours.Cbg);
+                                  SizeOf(skin.envbg), background);
     reflectionButton = AddButton(ID_BD_REFLECTION, skin.refbg, skin.refbg_mo, 3, wxPoint(476, 355),
-                                 SizeOf(skin.refbg), colours.Cbg);
+                                 SizeOf(skin.refbg), background);
     earthButton = AddButton(ID_BD_EARTH, skin.geobg, skin.geobg_mo, 0, wxPoint(506, 355), SizeOf(skin.refbg),
-                            colours.Cbg);
+                            background);
     for (ApplyButton* button : {iconButton, previewButton, backgroundButton, environmentButton, reflectionButton,
                                 earthButton})
         button->m_overlayIcon = 0;
+}
 
+void MyBD::CreateCommandIcons()
+{
+    const SkinBitmaps& skin = g_skinBitmaps;
     newIcon = AddIcon(ID_BD_NEW, skin.bnew, "New", wxPoint(5, 535), 50);
     editIcon = AddIcon(ID_BD_EDIT, skin.bedit, "Edit", wxPoint(80, 535), 50);
     duplicateIcon = AddIcon(ID_BD_DUPLICATE, skin.bdub, "Duplicate", wxPoint(155, 535), 70);
@@ -149,20 +209,25 @@ void MyBD::CreateControls()
     // These need a chosen set; a press on one shows them.
     for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
         icon->Hide();
+}
 
+void MyBD::CreateFilterRow()
+{
     filterField = new wxTextCtrl(this, ID_BD_FILTER_TEXT, wxString(), wxPoint(10, 22), wxSize(200, 15),
                                  wxTE_PROCESS_ENTER | wxBORDER_NONE);
     filterField->SetFont(SkinFont(8));
-    filterField->SetForegroundColour(colours.Cinputfg);
-    filterField->SetBackgroundColour(colours.Cinputbg);
+    filterField->SetForegroundColour(g_skinColours.Cinputfg);
+    filterField->SetBackgroundColour(g_skinColours.Cinputbg);
 
     nameCheck = new MyCheckbox(this, ID_BD_NAME_FILTER, wxNullBitmap, "Name", wxPoint(220, 22), wxSize(80, 15));
     commentCheck =
         new MyCheckbox(this, ID_BD_COMMENT_FILTER, wxNullBitmap, "Comment", wxPoint(280, 22), wxSize(80, 15));
     nameCheck->m_state = nameFilterOn;
     commentCheck->m_state = commentFilterOn;
-    HidePictureButtons();
+}
 
+void MyBD::CreateInfoTexts()
+{
     titleText = AddText("Browse Vexa-collection", wxPoint(10, 1), 12, true);
     nameText = AddText(wxString(), wxPoint(350, 40), 12, true);
     authorCaption = AddText("Author", wxPoint(350, 220), 8, false);
@@ -171,23 +236,33 @@ void MyBD::CreateControls()
     authorText = AddText(wxString(), wxPoint(380, 235), 8, false);
     locationText = AddText(wxString(), wxPoint(380, 275), 8, false);
     commentText = AddText(wxString(), wxPoint(380, 315), 8, false);
+}
 
+void MyBD::CreateViewerButtons()
+{
+    const SkinBitmaps& skin = g_skinBitmaps;
     view3dButton = AddButton(ID_BD_VIEW_3D, skin.map_sphere, skin.map_sphere_mo, 0, wxPoint(593, 368),
-                             SizeOf(skin.map_sphere), colours.Cbg);
+                             SizeOf(skin.map_sphere), g_skinColours.Cbg);
     view3dButton->Hide();
     viewFlatButton = AddButton(ID_BD_VIEW_FLAT, skin.map_rect, skin.map_rect_mo, 0, wxPoint(568, 368),
-                               SizeOf(skin.map_rect), colours.Cbg);
+                               SizeOf(skin.map_rect), g_skinColours.Cbg);
     viewFlatButton->Hide();
+}
 
+void MyBD::CreateIconView()
+{
     iconBitmap = wxBitmap();
     iconView = new wxBitmapButton(this, wxID_ANY, iconBitmap, wxPoint(380, 66), wxSize(128, 128), wxBORDER_NONE);
-    iconView->SetBackgroundColour(colours.CE1bg);
+    iconView->SetBackgroundColour(g_skinColours.CE1bg);
+}
 
+void MyBD::CreateGrid()
+{
     grid = new MyBrowseCanvas(this, wxID_ANY, wxPoint(0, 40), wxSize(335, 483));
     grid->SetScrollRate(0, 20);
     grid->SetThemeEnabled(false);
-    grid->SetForegroundColour(colours.Cfg);
-    grid->SetBackgroundColour(colours.Cbg);
+    grid->SetForegroundColour(g_skinColours.Cfg);
+    grid->SetBackgroundColour(g_skinColours.Cbg);
     grid->filterByName = 1;
     grid->filterByComment = 1;
     grid->selectedEntry = -1;
@@ -214,11 +289,27 @@ wxBitmap MyBD::LoadThumbnailBitmap(const wxString& path, int size)
     return LoadPlateThumbnail(path, size);
 }
 
-void MyBD::ScanCollection()
+int MyBD::ShowModal()
+{
+    if (scanStopped)
+        return wxID_CANCEL;
+    return wxDialog::ShowModal();
+}
+
+bool MyBD::ReadCollection()
+{
+    wxBusyCursor busy;
+    // Before the browser is shown its progress window stands over the main window.
+    const BrowserTaskProgress progress =
+        g_browserProgress(IsShown() ? this : GetParent(), "Reading the collection",
+                          "Reading the sets of " + CurrentCollectionFolder);
+    return ScanCollectionFolder(CurrentCollectionFolder, *grid, progress);
+}
+
+void MyBD::ShowScannedCollection()
 {
     grid->entryThumb.clear();
     grid->thumbTried.clear();
-    ScanCollectionFolder(CurrentCollectionFolder, *grid);
     grid->FitVirtualSizeToEntries();
     // The rows in sight at once; the others as they are scrolled into view.
     const RowRange rows = grid->RowsInView();
@@ -226,6 +317,14 @@ void MyBD::ScanCollection()
     if (grid->entryCount > 0)
         result = BROWSE_NONE;  // a collection with a set in it is no reason to reopen
     ++scanCount;
+}
+
+bool MyBD::ScanCollection()
+{
+    if (!ReadCollection())
+        return false;
+    ShowScannedCollection();
+    return true;
 }
 
 void MyBD::ItemAt(int& listing, int& entry) const
@@ -339,8 +438,20 @@ void MyBD::OnCancel(wxCommandEvent& /*event*/)
 
 void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
 {
+    const wxString shownFolder = CurrentCollectionFolder;
+    const int shownIndex = CollectionIndex;
     if (!ChooseCollection(collectionPopup->m_selection))
         return;
+    if (!ReadCollection())
+    {
+        // Stopped: the browser stays on the collection it shows, and so does the choice.
+        CurrentCollectionFolder = shownFolder;
+        CollectionIndex = shownIndex;
+        const int folders = static_cast<int>(CollectionFolders.size());
+        collectionPopup->SetSelection(shownIndex >= 0 && shownIndex < folders ? shownIndex : 0);
+        collectionPopup->Refresh();
+        return;
+    }
     // Stays only when the new collection holds no set: the scan's thumbnails put it back to none.
     result = BROWSE_REOPEN;
     grid->entryThumb.clear();
@@ -356,7 +467,7 @@ void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
     nameCheck->Refresh();
     commentCheck->Refresh();
     HidePictureButtons();
-    ScanCollection();
+    ShowScannedCollection();
     grid->Refresh();
 }
 

@@ -55,6 +55,15 @@ std::optional<wxString> ChooseSheetPathWithDialog(wxWindow* parent, const wxStri
 // What the sheet commands ask; tests put their own answer here.
 extern SheetPathChooser g_sheetPathChooser;
 
+// How the browser shows a long task (a collection scan, a contact sheet): told how far the task has come (done of
+// total), it answers false once the user asked to stop. The one the browser uses shows a progress window with a
+// Cancel button when the task has lasted a moment; tests put their own maker here.
+using BrowserTaskProgress = std::function<bool(int done, int total)>;
+using BrowserProgressMaker =
+    std::function<BrowserTaskProgress(wxWindow* parent, const wxString& title, const wxString& message)>;
+BrowserTaskProgress ProgressWithDialog(wxWindow* parent, const wxString& title, const wxString& message);
+extern BrowserProgressMaker g_browserProgress;
+
 class MyBD : public wxDialog
 {
 public:
@@ -64,8 +73,14 @@ public:
          const wxString& name = "dialogBox");
     ~MyBD() override;
 
-    // Rebuilds the grid's model and thumbnails from CurrentCollectionFolder.
-    void ScanCollection();
+    // A browser whose first scan was stopped is not shown: the run ends at once with no action.
+    int ShowModal() override;
+
+    // Rebuilds the grid's model and thumbnails from CurrentCollectionFolder; false when the user stopped the
+    // scan, which leaves the grid as it was.
+    bool ScanCollection();
+    // True when the scan at construction was stopped.
+    bool scanStopped = false;
     // The set under the grid's last click: listing and entry index, both -1 for none.
     void ItemAt(int& listing, int& entry) const;
     // A size x size thumbnail of the image file; an invalid bitmap when it gives none. Leaves result at 0.
@@ -135,6 +150,21 @@ public:
 
 private:
     void CreateControls();
+    // The parts of CreateControls, in the order the controls are made.
+    void CreateCollectionChoice();
+    void CreateImageView();
+    void CreateOkAndCancel();
+    void CreatePictureButtons();
+    void CreateCommandIcons();
+    void CreateFilterRow();
+    void CreateInfoTexts();
+    void CreateViewerButtons();
+    void CreateIconView();
+    void CreateGrid();
+    // The two halves of a scan: the model read from the collection (the part that can be stopped), then the
+    // grid fitted to it with the thumbnails of the rows in sight.
+    bool ReadCollection();
+    void ShowScannedCollection();
     ApplyButton* AddButton(int id, const wxBitmap& normal, const wxBitmap& hover, int mode, const wxPoint& pos,
                            const wxSize& size, const wxColour& background);
     MyIcns* AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, const wxPoint& pos, int extraWidth);

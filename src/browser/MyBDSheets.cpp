@@ -3,6 +3,7 @@
 #include "browser/MyBD.h"
 
 #include <wx/arrstr.h>
+#include <wx/utils.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
@@ -66,21 +67,24 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
         return;
     // The "Filename:" line names the image loaded last when the command started.
     const wxString lastImage = LastImagePath;
-    const wxString pageFolder = PageFolderOf(*page);
-    std::vector<wxString> failures;
-    // Every set of the collection in listing order, whatever the filter shows; the page is written once, whole.
-    std::vector<SheetValues> sets;
+    // Every set of the collection in listing order, whatever the filter shows.
+    std::vector<CollectionSetFile> sets;
     const size_t count = std::min(grid->entryName.size(), grid->entrySetFile.size());
     for (size_t n = 0; n < count; ++n)
+        sets.push_back({grid->entryFolder[n], grid->entrySetFile[n]});
+    ContactSheetWrite sheet;
     {
-        SheetValues values = ReadSheetValuesFromFile(grid->entrySetFile[n]);
-        MakeContactThumbnail(values, grid->entryFolder[n], pageFolder, static_cast<int>(n), failures);
-        sets.push_back(values);
+        wxBusyCursor busy;
+        const BrowserTaskProgress progress =
+            g_browserProgress(this, "Contact Sheet", "Writing the contact sheet " + *page);
+        sheet = WriteContactSheet(sets, *page, lastImage, progress);
     }
-    const WriteResult written = WriteTextFileCrlf(*page, ContactSheetLines(sets, lastImage));
-    if (!written.ok)
-        failures.push_back(written.message);
+    if (sheet.cancelled)
+        return;  // nothing was written: the old sheet stays as it was
+    std::vector<wxString> failures = sheet.failures;
+    if (!sheet.written.ok)
+        failures.push_back(sheet.written.message);
     ReportSheetFailures(failures);
-    if (written.ok)
+    if (sheet.written.ok)
         g_launchBrowser(wxFileName::FileNameToURL(wxFileName(*page)));
 }

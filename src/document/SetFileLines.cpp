@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/CNumbers.h"
 #include "platform/TextFileLines.h"
@@ -99,17 +100,6 @@ const KeyInfo& Info(SetFileKey key)
     return kKeys[static_cast<int>(key)];
 }
 
-bool FindKey(const wxString& name, SetFileKey& key)
-{
-    for (int i = 0; i < kSetFileKeyCount; ++i)
-        if (name == kKeys[i].name)
-        {
-            key = static_cast<SetFileKey>(i);
-            return true;
-        }
-    return false;
-}
-
 wxString Repeat(char c, int count)
 {
     return count > 0 ? wxString(c, static_cast<size_t>(count)) : wxString();
@@ -171,33 +161,58 @@ SetFileLine ClassifySetFileLine(const wxString& line)
 {
     SetFileLine result;
     result.text = line;
+    // Read in place, character by character: a collection scan classifies a million lines, and every temporary
+    // string or converted literal here would be paid for each of them.
+    const wchar_t* const chars = line.wc_str();
+    const size_t length = line.length();
+    const auto startsWithAt = [&](size_t at, const char* text) {
+        for (size_t i = 0; text[i] != '\0'; ++i)
+            if (at + i >= length || chars[at + i] != static_cast<wchar_t>(static_cast<unsigned char>(text[i])))
+                return false;
+        return true;
+    };
+    const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
 
-    if (line.StartsWith(";") || line.StartsWith("#") || line.StartsWith("--"))
+    if (startsWithAt(0, ";") || startsWithAt(0, "#") || startsWithAt(0, "--"))
     {
         result.kind = SetLineKind::Comment;
-        result.comment = line.length() > 2 ? line.substr(2) : wxString();
+        result.comment = length > 2 ? line.substr(2) : wxString();
         return result;
     }
 
-    const size_t start = line.find_first_not_of(" \t");
-    if (start == wxString::npos)
+    size_t start = 0;
+    while (start < length && isBlank(chars[start]))
+        ++start;
+    if (start == length)
     {
         result.kind = SetLineKind::Empty;
         return result;
     }
 
-    const wxString rest = line.substr(start);
     for (const TagInfo& tag : kTags)
-        if (rest.StartsWith(tag.text))
+        if (startsWithAt(start, tag.text))
         {
             result.kind = SetLineKind::Section;
             result.tag = tag.tag;
             return result;
         }
 
-    wxString name, value;
-    if (SplitKeyLine(line, name, value) && FindKey(name, result.key))
-        result.kind = SetLineKind::Key;
+    // The key line's rule of SplitKeyLine: a name, optional blanks, then "=".
+    size_t end = start;
+    while (end < length && !isBlank(chars[end]) && chars[end] != L'=')
+        ++end;
+    size_t equals = end;
+    while (equals < length && isBlank(chars[equals]))
+        ++equals;
+    if (equals == length || chars[equals] != L'=')
+        return result;
+    for (int i = 0; i < kSetFileKeyCount; ++i)
+        if (startsWithAt(start, kKeys[i].name) && std::char_traits<char>::length(kKeys[i].name) == end - start)
+        {
+            result.kind = SetLineKind::Key;
+            result.key = static_cast<SetFileKey>(i);
+            break;
+        }
     return result;
 }
 
@@ -213,7 +228,7 @@ std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines
 bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
 {
     std::vector<wxString> text;
-    const bool read = !IsTooLargeForSet(path) && ReadTextFileLines(path, text);
+    const bool read = ReadTextFileLines(path, text, kMaxSetFileBytes);
     lines = ClassifySetFileLines(text);
     return read;
 }

@@ -363,29 +363,42 @@ WriteResult WriteTextFileCrlf(const wxString& path, const std::vector<wxString>&
     return WriteFileSafely(path, CrlfTextBytes(lines));
 }
 
-bool ReadWholeFile(const wxString& path, std::string& bytes)
+bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes)
 {
-    if (!IsRegularFile(path))
+    // One look at the path says whether it is a regular file and how long it is: a pipe or a device is never
+    // opened, and a file above the limit never read. Then plain reads into a string sized once, without a
+    // buffered stream's seeks (a collection scan reads a hundred thousand small files this way).
+    struct stat info {};
+    if (path.empty() || ::stat(path.utf8_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    FILE* file = std::fopen(path.utf8_str(), "rb");
-    if (!file)
+    if (maxBytes >= 0 && info.st_size > maxBytes)
         return false;
-    bytes.clear();
-    // Sized once from the file's length, so a large file is not copied again each time the string grows.
-    if (std::fseek(file, 0, SEEK_END) == 0)
-    {
-        const long size = std::ftell(file);
-        if (size > 0)
-            bytes.reserve(static_cast<size_t>(size));
-        std::fseek(file, 0, SEEK_SET);
-    }
-    char buffer[1 << 16];
+    const int fd = ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string read;
+    read.resize(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    bool ok = true;
+    for (;;)
+    {
+        if (got == read.size())
+            read.resize(read.size() * 2);  // the file grew since it was looked at
+        const ssize_t n = ::read(fd, &read[got], read.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    read.resize(got);
+    bytes = std::move(read);
+    return true;
 }
 
 WriteResult CopyFileSafely(const wxString& source, const wxString& target)

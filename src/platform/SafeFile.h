@@ -27,8 +27,9 @@ WriteResult WriteFileSafely(const wxString& path, std::string_view bytes);
 // Copies a file's bytes to `target` through the safe writer (the source is read whole first).
 WriteResult CopyFileSafely(const wxString& source, const wxString& target);
 
-// Reads a whole regular file; false when it cannot be opened or read.
-bool ReadWholeFile(const wxString& path, std::string& bytes);
+// Reads a whole regular file; false when it cannot be opened or read, or (with a limit) is larger than
+// `maxBytes`, in which case nothing of it is read.
+bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes = -1);
 
 // The file a write to `path` really replaces: a symbolic link is followed to the file it leads to (also when that
 // file does not exist yet), so that saving keeps the link and gives its target the new content. Any other path

@@ -129,12 +129,12 @@ std::vector<wxString> DecodeTextLines(const std::string& bytes)
     return lines;
 }
 
-bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines)
+bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines, long long maxBytes)
 {
     lines.clear();
     // A folder or a device is no text file (ReadWholeFile reads regular files only).
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeFile(path, bytes, maxBytes))
         return false;
     lines = DecodeTextLines(bytes);
     return true;

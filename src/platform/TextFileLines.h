@@ -13,8 +13,8 @@
 std::vector<wxString> DecodeTextLines(const std::string& bytes);
 
 // The lines of a whole file, decoded as DecodeTextLines does. Returns false (and no lines) when the file cannot
-// be opened or read, or is no regular file.
-bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines);
+// be opened or read, is no regular file, or (with a limit) is larger than `maxBytes`.
+bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines, long long maxBytes = -1);
 
 // A "key = value" line of the program's files. The key must open the line (blanks and tabs before it allowed) and
 // be followed by optional blanks and "=", so a value that holds "=" or another key's name is never taken for a

@@ -211,4 +211,20 @@ private:
     std::deque<Step> m_steps;
 };
 
+// While it lives, every long task of the browser (scan, contact sheet) is stopped at its report number
+// `stopAt` (0 the first), as a user's Cancel would; `reports` counts the reports over all tasks.
+struct StopBrowserTasks
+{
+    explicit StopBrowserTasks(int stopAt_) : stopAt(stopAt_), saved(g_browserProgress)
+    {
+        g_browserProgress = [this](wxWindow*, const wxString&, const wxString&) -> BrowserTaskProgress {
+            return [this](int, int) { return reports++ < stopAt; };
+        };
+    }
+    ~StopBrowserTasks() { g_browserProgress = saved; }
+    int stopAt;
+    int reports = 0;
+    BrowserProgressMaker saved;
+};
+
 }  // namespace browsertest

@@ -2,6 +2,7 @@
 // test and the grid's comment lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +87,56 @@ TEST(CollectionScan, ListsEverySubFolderSetOfBothKinds)
     EXPECT_TRUE(model.entrySetFile.empty());
     EXPECT_TRUE(model.entryName.empty());
     EXPECT_TRUE(model.entryGeoLong.empty());
+}
+
+TEST(CollectionScan, AStoppedScanLeavesTheModelAsItWas)
+{
+    // More sub-folders than one piece of the scan takes, so that it is asked several times.
+    TempFolder old;
+    WriteSet(old.Path(), "kept", "kept.vxl", NameLine("Kept"));
+    TempFolder big;
+    constexpr int kFolders = 1200;
+    for (int n = 0; n < kFolders; ++n)
+    {
+        const std::string name = "s" + std::to_string(10000 + n);
+        WriteSet(big.Path(), name, name + ".vxl", NameLine(name));
+    }
+
+    std::vector<int> told;
+    CollectionModel full;
+    ASSERT_TRUE(ScanCollectionFolder(big.Path(), full, [&](int done, int total) {
+        EXPECT_EQ(total, kFolders);
+        told.push_back(done);
+        return true;
+    }));
+    ASSERT_EQ(full.entryCount, kFolders);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_EQ(told.back(), kFolders);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    // Reported or not, the scan reads the same sets in the same order.
+    CollectionModel quiet;
+    ScanCollectionFolder(big.Path(), quiet);
+    EXPECT_EQ(quiet.entrySetFile, full.entrySetFile);
+    EXPECT_EQ(quiet.entryName, full.entryName);
+
+    // Stopped at the first report, in the middle, at the last: the previous collection is still there.
+    for (const size_t stopAt : {size_t{0}, size_t{1}, told.size() - 1})
+    {
+        SCOPED_TRACE(stopAt);
+        CollectionModel model;
+        ASSERT_TRUE(ScanCollectionFolder(old.Path(), model));
+        model.filterText = "ke";
+        DrawnRows(model);
+        size_t asked = 0;
+        EXPECT_FALSE(ScanCollectionFolder(big.Path(), model, [&](int, int) { return asked++ < stopAt; }));
+        EXPECT_EQ(asked, stopAt + 1);
+        EXPECT_EQ(model.entryCount, 1);
+        EXPECT_EQ(model.entrySetFile, std::vector<wxString>{JoinPath(old.Path(), "kept/kept.vxl")});
+        EXPECT_EQ(model.entryName, std::vector<wxString>{"Kept"});
+        EXPECT_EQ(model.entryComment.size(), 1u);
+        EXPECT_EQ(DrawnRows(model), std::vector<int>{0});
+    }
 }
 
 TEST(CollectionScan, ImagePathsLieInTheSetFolder)

@@ -378,4 +378,91 @@ TEST(HtmlSheet, AnIconWithAHashInItsNameIsReferredToByItsEncodedName)
               sheet.end());
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const wxString& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(folder.utf8_str())))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Three sets with icons; the page folder holds an older sheet of them.
+struct ContactSheetFixture
+{
+    ContactSheetFixture()
+    {
+        for (int n = 0; n < 3; ++n)
+        {
+            const wxString set = folder.File(wxString::Format("sets/s%d", n));
+            MakeFolder(set);
+            WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "icon.jpg"));
+            WriteFileBytes(JoinPath(set, "s.vxl"),
+                           "[Header]\r\nICOfile = \"icon.jpg\"\r\nName = \"Set " + std::to_string(n) + "\"\r\n");
+            sets.push_back({set, JoinPath(set, "s.vxl")});
+        }
+        MakeFolder(pageFolder);
+        WriteFileBytes(page, "the old sheet");
+        WriteFileBytes(JoinPath(pageFolder, "html_icon0.jpg"), "the old thumbnail");
+    }
+    TempFolder folder;
+    wxString pageFolder = folder.File("pages");
+    wxString page = JoinPath(pageFolder, "index.html");
+    std::vector<CollectionSetFile> sets;
+};
+
+TEST(HtmlSheet, AStoppedContactSheetLeavesTheOldSheetAndNoTemporary)
+{
+    // Stopped before the first set, in the middle, and after the last set's thumbnail.
+    for (const int stopAt : {0, 2, 3})
+    {
+        SCOPED_TRACE(stopAt);
+        ContactSheetFixture fixture;
+        std::vector<std::pair<int, int>> told;
+        const ContactSheetWrite sheet =
+            WriteContactSheet(fixture.sets, fixture.page, "", [&](int done, int total) {
+                told.emplace_back(done, total);
+                return done < stopAt;
+            });
+        EXPECT_TRUE(sheet.cancelled);
+        EXPECT_FALSE(sheet.written.ok);
+        EXPECT_EQ(told.back(), std::make_pair(stopAt, 3));
+        EXPECT_EQ(ReadFileBytes(fixture.page), "the old sheet");
+        EXPECT_EQ(ReadFileBytes(JoinPath(fixture.pageFolder, "html_icon0.jpg")), "the old thumbnail");
+        EXPECT_EQ(NamesIn(fixture.pageFolder), (std::vector<std::string>{"html_icon0.jpg", "index.html"}));
+    }
+}
+
+TEST(HtmlSheet, AContactSheetReplacesThePageAndItsThumbnailsTogether)
+{
+    ContactSheetFixture fixture;
+    std::vector<int> told;
+    const ContactSheetWrite sheet = WriteContactSheet(fixture.sets, fixture.page, "last.hdr", [&](int done, int) {
+        told.push_back(done);
+        return true;
+    });
+    ASSERT_TRUE(sheet.written.ok) << sheet.written.message;
+    EXPECT_FALSE(sheet.cancelled);
+    EXPECT_TRUE(sheet.failures.empty());
+    EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(NamesIn(fixture.pageFolder),
+              (std::vector<std::string>{"html_icon0.jpg", "html_icon1.jpg", "html_icon2.jpg", "index.html"}));
+    EXPECT_TRUE(LoadImageFile(JoinPath(fixture.pageFolder, "html_icon0.jpg")));
+    const std::string bytes = ReadFileBytes(fixture.page);
+    EXPECT_NE(bytes.find("<b>Set 2</b>"), std::string::npos);
+    EXPECT_NE(bytes.find("<img src=\"html_icon1.jpg\">"), std::string::npos);
+
+    // A page that cannot be written takes its thumbnails with it: the old ones stay, no new one is left.
+    ContactSheetFixture blocked;
+    const wxString folderInTheWay = JoinPath(blocked.pageFolder, "sheet.html");
+    MakeFolder(folderInTheWay);
+    const ContactSheetWrite failed = WriteContactSheet(blocked.sets, folderInTheWay, "");
+    EXPECT_FALSE(failed.written.ok);
+    EXPECT_TRUE(failed.written.message.Contains("sheet.html")) << failed.written.message;
+    EXPECT_EQ(ReadFileBytes(JoinPath(blocked.pageFolder, "html_icon0.jpg")), "the old thumbnail");
+    EXPECT_EQ(NamesIn(blocked.pageFolder),
+              (std::vector<std::string>{"html_icon0.jpg", "index.html", "sheet.html"}));
+}
+
 }  // namespace

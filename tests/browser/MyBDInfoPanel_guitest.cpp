@@ -439,4 +439,18 @@ TEST_F(Sheets, ContactSheetCoversEverySetWhateverTheFilter)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Sheets, AStoppedContactSheetWritesNothingAndOpensNothing)
+{
+    answer = JoinPath(out, "index.html");
+    {
+        StopBrowserTasks stop(1);  // after the first set
+        ClickId(*browser, ID_BD_CONTACT_SHEET);
+        EXPECT_EQ(stop.reports, 2);
+    }
+    wxArrayString written;
+    EXPECT_EQ(wxDir::GetAllFiles(out, &written), 0u);
+    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace

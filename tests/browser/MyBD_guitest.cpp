@@ -233,6 +233,39 @@ TEST_F(Browser, TheWheelReachesTheLastRowAndTheFilterNarrowsTheScrollRange)
     browser->Destroy();
 }
 
+TEST_F(Browser, AStoppedScanClosesANewBrowserAndKeepsTheCollectionShown)
+{
+    {
+        // Stopped while the browser is being built: it is not shown, and nothing is done.
+        StopBrowserTasks stop(0);
+        MyBD* browser = NewBrowser();
+        EXPECT_TRUE(browser->scanStopped);
+        EXPECT_EQ(browser->ShowModal(), wxID_CANCEL);
+        EXPECT_EQ(browser->result, BROWSE_NONE);
+        browser->Destroy();
+    }
+
+    MyBD* browser = NewBrowser();
+    ASSERT_FALSE(browser->scanStopped);
+    const int scans = browser->scanCount;
+    browser->collectionPopup->m_selection = 1;
+    {
+        // Stopped in the middle of switching to another collection: the browser stays on the one it shows.
+        StopBrowserTasks stop(1);
+        wxCommandEvent event(wxEVT_COMBOBOX, ID_BD_COLLECTION);
+        event.SetEventObject(browser->collectionPopup);
+        browser->collectionPopup->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_EQ(CurrentCollectionFolder, collection);
+    EXPECT_EQ(CollectionIndex, 0);
+    EXPECT_EQ(browser->collectionPopup->m_selection, 0);
+    EXPECT_EQ(browser->scanCount, scans);
+    EXPECT_EQ(browser->grid->entryCount, 3);
+    EXPECT_EQ(browser->grid->entrySetFile[0], JoinPath(collection, "alps/alps.vxl"));
+    EXPECT_EQ(browser->result, BROWSE_NONE);
+    browser->Destroy();
+}
+
 TEST_F(Browser, FiltersNarrowTheListWithoutRescanning)
 {
     WriteCollection(collection, {{"nm", "Zebra", "north"}});
