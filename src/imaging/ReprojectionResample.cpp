@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
 
@@ -21,6 +22,79 @@ std::vector<T>& ThreadBuffer()
 {
     thread_local std::vector<T> buffer;
     return buffer;
+}
+
+// A filtered sample as the library stores it: bytes rounded half up and kept in range, floats as they come.
+BYTE StoreSample(double value, BYTE)
+{
+    return static_cast<BYTE>(SaturateToInt(value + 0.5, 0, 255));
+}
+
+float StoreSample(double value, float)
+{
+    return static_cast<float>(value);
+}
+
+// One row filtered along the table, every channel of a pixel summed on its own in the library's order.
+template <class Sample, int Channels>
+void FilterRow(const BoxResampleTable& table, const Sample* in, Sample* out)
+{
+    for (int d = 0, size = table.DestinationSize(); d < size; ++d)
+    {
+        const double* weights = table.Weights(d);
+        const Sample* pixel = in + static_cast<size_t>(table.Left(d)) * Channels;
+        double sums[Channels] = {};
+        for (int i = 0, n = table.Count(d); i < n; ++i, pixel += Channels)
+            for (int c = 0; c < Channels; ++c)
+                sums[c] += weights[i] * static_cast<double>(pixel[c]);
+        for (int c = 0; c < Channels; ++c)
+            out[static_cast<size_t>(d) * Channels + c] = StoreSample(sums[c], Sample{});
+    }
+}
+
+// The library's box rescale of an image of Channels samples per pixel: each source row filtered along the row and
+// stored as a sample of its type, then the columns summed into a band of destination rows. A band streams its
+// source rows, so its memory does not grow with how many fall on one destination row.
+template <class Sample, int Channels>
+FreeImagePtr RescaleBoxSamples(FIBITMAP* image, int width, int height)
+{
+    const int sourceWidth = static_cast<int>(FreeImage_GetWidth(image));
+    const int sourceHeight = static_cast<int>(FreeImage_GetHeight(image));
+    FreeImagePtr result = AllocateImageOnFreshPages(FreeImage_GetImageType(image), width, height,
+                                                    static_cast<int>(FreeImage_GetBPP(image)));
+    if (!result)
+        return nullptr;
+    const BoxResampleTable horizontal(width, sourceWidth);
+    const BoxResampleTable vertical(height, sourceHeight);
+    const size_t rowSamples = static_cast<size_t>(width) * Channels;
+    ParallelRows(height, [&](int first, int end) {
+        thread_local std::vector<double> sums;
+        thread_local std::vector<Sample> narrow;
+        sums.assign(static_cast<size_t>(end - first) * rowSamples, 0.0);
+        narrow.resize(rowSamples);
+        for (int r = vertical.Left(first), high = vertical.End(end - 1); r < high; ++r)
+        {
+            FilterRow<Sample, Channels>(horizontal, reinterpret_cast<const Sample*>(FreeImage_GetScanLine(image, r)),
+                                        narrow.data());
+            for (int y = first; y < end; ++y)
+            {
+                if (r < vertical.Left(y) || r >= vertical.End(y))
+                    continue;
+                const double weight = vertical.Weights(y)[r - vertical.Left(y)];
+                double* sum = &sums[static_cast<size_t>(y - first) * rowSamples];
+                for (size_t k = 0; k < rowSamples; ++k)
+                    sum[k] += weight * static_cast<double>(narrow[k]);
+            }
+        }
+        for (int y = first; y < end; ++y)
+        {
+            const double* sum = &sums[static_cast<size_t>(y - first) * rowSamples];
+            auto* out = reinterpret_cast<Sample*>(FreeImage_GetScanLine(result.get(), y));
+            for (size_t k = 0; k < rowSamples; ++k)
+                out[k] = StoreSample(sum[k], Sample{});
+        }
+    }, width);
+    return result;
 }
 
 }  // namespace
@@ -173,5 +247,27 @@ FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
                             FreeImage_GetScanLine(floatRgb, r), rowBytes);
         });
     });
+    return result;
+}
+
+FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height)
+{
+    if (!image || width < 1 || height < 1)
+        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_BOX) : nullptr);
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const unsigned bpp = FreeImage_GetBPP(image);
+    FreeImagePtr result;
+    if (type == FIT_RGBF)
+        result = RescaleBoxFloatRgb(image, width, height);
+    else if (type == FIT_RGBAF)
+        result = RescaleBoxSamples<float, 4>(image, width, height);
+    else if (type == FIT_BITMAP && bpp == 24)
+        result = RescaleBoxSamples<BYTE, 3>(image, width, height);
+    else if (type == FIT_BITMAP && bpp == 32)
+        result = RescaleBoxSamples<BYTE, 4>(image, width, height);
+    else
+        return FreeImagePtr(FreeImage_Rescale(image, width, height, FILTER_BOX));
+    if (result)
+        CopyResolutionAndMetadata(image, result.get());
     return result;
 }

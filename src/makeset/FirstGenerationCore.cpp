@@ -10,12 +10,9 @@
 
 namespace {
 
-// Float panoramas are scaled on all threads, to the same floats the library gives; other types by the library.
 FreeImagePtr RescaleBox(FIBITMAP* image, PixelSize size)
 {
-    if (image && FreeImage_GetImageType(image) == FIT_RGBF)
-        return RescaleBoxFloatRgb(image, size.width, size.height);
-    return FreeImagePtr(FreeImage_Rescale(image, size.width, size.height, FILTER_BOX));
+    return RescaleBox(image, size.width, size.height);
 }
 
 // The page replaced by its reprojection when the record asks for one; a failed reprojection keeps the page.
@@ -130,7 +127,7 @@ FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxStr
         images[PAGE_REFLECTION] =
             RescaleBox(source, SizeForCode(reflection.SizX, reflection.SizY, sourceSize.width, sourceSize.height));
     else if (source)
-        images[PAGE_REFLECTION] = FreeImagePtr(FreeImage_Clone(source));
+        images[PAGE_REFLECTION] = CopyImage(source);
     ReprojectIfAsked(images[PAGE_REFLECTION], reflection, progress);
 
     const PixelSize backgroundSize = SizeOf(images[PAGE_BACKGROUND].get());
