@@ -16,6 +16,22 @@ double BoxFilter(double x)
     return std::fabs(x) <= 0.5 ? 1.0 : 0.0;
 }
 
+constexpr double kLanczosWidth = 3.0;
+
+double Sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    x *= 3.1415926535897932384626433832795;
+    return std::sin(x) / x;
+}
+
+// The Lanczos filter of half-width 3, as the library evaluates it.
+double Lanczos3Filter(double x)
+{
+    return std::fabs(x) < kLanczosWidth ? Sinc(x) * Sinc(x / kLanczosWidth) : 0.0;
+}
+
 // A buffer of the calling thread, one per tag.
 template <class T, int Tag>
 std::vector<T>& ThreadBuffer()
@@ -52,46 +68,54 @@ void FilterRow(const BoxResampleTable& table, const Sample* in, Sample* out)
     }
 }
 
-// The library's box rescale of an image of Channels samples per pixel: each source row filtered along the row and
-// stored as a sample of its type, then the columns summed into a band of destination rows. A band streams its
-// source rows, so its memory does not grow with how many fall on one destination row.
+// The library's rescale of an image of Channels samples per pixel. As the library does, it filters along the
+// rows first unless it enlarges them, and stores the first pass's values as samples of the image's type; the
+// second pass sums into a band of destination rows that streams its source rows, so its memory does not grow with
+// how many fall on one destination row.
 template <class Sample, int Channels>
-FreeImagePtr RescaleBoxSamples(FIBITMAP* image, int width, int height)
+FreeImagePtr RescaleSamples(FIBITMAP* image, const BoxResampleTable& horizontal, const BoxResampleTable& vertical)
 {
     const int sourceWidth = static_cast<int>(FreeImage_GetWidth(image));
-    const int sourceHeight = static_cast<int>(FreeImage_GetHeight(image));
+    const int width = horizontal.DestinationSize();
+    const int height = vertical.DestinationSize();
     FreeImagePtr result = AllocateImageOnFreshPages(FreeImage_GetImageType(image), width, height,
                                                     static_cast<int>(FreeImage_GetBPP(image)));
     if (!result)
         return nullptr;
-    const BoxResampleTable horizontal(width, sourceWidth);
-    const BoxResampleTable vertical(height, sourceHeight);
-    const size_t rowSamples = static_cast<size_t>(width) * Channels;
+    const bool acrossFirst = width <= sourceWidth;
+    const size_t sumSamples = static_cast<size_t>(acrossFirst ? width : sourceWidth) * Channels;
     ParallelRows(height, [&](int first, int end) {
         thread_local std::vector<double> sums;
         thread_local std::vector<Sample> narrow;
-        sums.assign(static_cast<size_t>(end - first) * rowSamples, 0.0);
-        narrow.resize(rowSamples);
+        sums.assign(static_cast<size_t>(end - first) * sumSamples, 0.0);
+        narrow.resize(sumSamples);
         for (int r = vertical.Left(first), high = vertical.End(end - 1); r < high; ++r)
         {
-            FilterRow<Sample, Channels>(horizontal, reinterpret_cast<const Sample*>(FreeImage_GetScanLine(image, r)),
-                                        narrow.data());
+            const auto* values = reinterpret_cast<const Sample*>(FreeImage_GetScanLine(image, r));
+            if (acrossFirst)
+            {
+                FilterRow<Sample, Channels>(horizontal, values, narrow.data());
+                values = narrow.data();
+            }
             for (int y = first; y < end; ++y)
             {
                 if (r < vertical.Left(y) || r >= vertical.End(y))
                     continue;
                 const double weight = vertical.Weights(y)[r - vertical.Left(y)];
-                double* sum = &sums[static_cast<size_t>(y - first) * rowSamples];
-                for (size_t k = 0; k < rowSamples; ++k)
-                    sum[k] += weight * static_cast<double>(narrow[k]);
+                double* sum = &sums[static_cast<size_t>(y - first) * sumSamples];
+                for (size_t k = 0; k < sumSamples; ++k)
+                    sum[k] += weight * static_cast<double>(values[k]);
             }
         }
         for (int y = first; y < end; ++y)
         {
-            const double* sum = &sums[static_cast<size_t>(y - first) * rowSamples];
+            const double* sum = &sums[static_cast<size_t>(y - first) * sumSamples];
             auto* out = reinterpret_cast<Sample*>(FreeImage_GetScanLine(result.get(), y));
-            for (size_t k = 0; k < rowSamples; ++k)
-                out[k] = StoreSample(sum[k], Sample{});
+            Sample* stored = acrossFirst ? out : narrow.data();
+            for (size_t k = 0; k < sumSamples; ++k)
+                stored[k] = StoreSample(sum[k], Sample{});
+            if (!acrossFirst)
+                FilterRow<Sample, Channels>(horizontal, narrow.data(), out);
         }
     }, width);
     return result;
@@ -100,9 +124,22 @@ FreeImagePtr RescaleBoxSamples(FIBITMAP* image, int width, int height)
 }  // namespace
 
 BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize)
+    : BoxResampleTable(destinationSize, sourceSize, 0.5, BoxFilter)
+{
+}
+
+BoxResampleTable BoxResampleTable::Lanczos3(int destinationSize, int sourceSize)
+{
+    // The library leaves an axis of unchanged size unfiltered; the box table copies it as it is.
+    if (destinationSize == sourceSize)
+        return BoxResampleTable(destinationSize, sourceSize);
+    return BoxResampleTable(destinationSize, sourceSize, kLanczosWidth, Lanczos3Filter);
+}
+
+BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize, double filterWidth, double (*filter)(double))
 {
     const double scale = static_cast<double>(destinationSize) / static_cast<double>(sourceSize);
-    const double width = scale < 1.0 ? 0.5 / scale : 0.5;
+    const double width = scale < 1.0 ? filterWidth / scale : filterWidth;
     const double filterScale = scale < 1.0 ? scale : 1.0;
     const double offset = 0.5 / scale;
     m_left.resize(static_cast<size_t>(destinationSize));
@@ -117,7 +154,7 @@ BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize)
         double total = 0.0;
         for (int i = left; i < right; ++i)
         {
-            const double weight = filterScale * BoxFilter(filterScale * (static_cast<double>(i) + 0.5 - center));
+            const double weight = filterScale * filter(filterScale * (static_cast<double>(i) + 0.5 - center));
             m_weights.push_back(weight);
             total += weight;
         }
@@ -250,23 +287,55 @@ FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
     return result;
 }
 
-FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height)
+namespace {
+
+// The library's rescale with the tables' filter, in parallel where RescaleSamples takes the type; null when it
+// does not (nor for the float RGB type, which the box rescale has a path of its own for).
+FreeImagePtr RescaleInParallel(FIBITMAP* image, const BoxResampleTable& horizontal, const BoxResampleTable& vertical)
 {
-    if (!image || width < 1 || height < 1)
-        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_BOX) : nullptr);
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
     const unsigned bpp = FreeImage_GetBPP(image);
-    FreeImagePtr result;
     if (type == FIT_RGBF)
-        result = RescaleBoxFloatRgb(image, width, height);
-    else if (type == FIT_RGBAF)
-        result = RescaleBoxSamples<float, 4>(image, width, height);
-    else if (type == FIT_BITMAP && bpp == 24)
-        result = RescaleBoxSamples<BYTE, 3>(image, width, height);
-    else if (type == FIT_BITMAP && bpp == 32)
-        result = RescaleBoxSamples<BYTE, 4>(image, width, height);
-    else
-        return FreeImagePtr(FreeImage_Rescale(image, width, height, FILTER_BOX));
+        return RescaleSamples<float, 3>(image, horizontal, vertical);
+    if (type == FIT_RGBAF)
+        return RescaleSamples<float, 4>(image, horizontal, vertical);
+    if (type == FIT_BITMAP && bpp == 24)
+        return RescaleSamples<BYTE, 3>(image, horizontal, vertical);
+    if (type == FIT_BITMAP && bpp == 32)
+        return RescaleSamples<BYTE, 4>(image, horizontal, vertical);
+    return nullptr;
+}
+
+bool RunsInParallel(FIBITMAP* image)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const unsigned bpp = FreeImage_GetBPP(image);
+    return type == FIT_RGBF || type == FIT_RGBAF || (type == FIT_BITMAP && (bpp == 24 || bpp == 32));
+}
+
+}  // namespace
+
+FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height)
+{
+    if (!image || width < 1 || height < 1 || !RunsInParallel(image))
+        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_BOX) : nullptr);
+    FreeImagePtr result =
+        FreeImage_GetImageType(image) == FIT_RGBF
+            ? RescaleBoxFloatRgb(image, width, height)
+            : RescaleInParallel(image, BoxResampleTable(width, static_cast<int>(FreeImage_GetWidth(image))),
+                                BoxResampleTable(height, static_cast<int>(FreeImage_GetHeight(image))));
+    if (result)
+        CopyResolutionAndMetadata(image, result.get());
+    return result;
+}
+
+FreeImagePtr RescaleLanczos3(FIBITMAP* image, int width, int height)
+{
+    if (!image || width < 1 || height < 1 || !RunsInParallel(image))
+        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_LANCZOS3) : nullptr);
+    FreeImagePtr result =
+        RescaleInParallel(image, BoxResampleTable::Lanczos3(width, static_cast<int>(FreeImage_GetWidth(image))),
+                          BoxResampleTable::Lanczos3(height, static_cast<int>(FreeImage_GetHeight(image))));
     if (result)
         CopyResolutionAndMetadata(image, result.get());
     return result;

@@ -88,8 +88,9 @@ const PixelType kTypes[] = {
 
 }  // namespace
 
-// Shrinking and enlarging, by whole and by uneven factors, to wider and taller shapes, one axis kept, one row.
-TEST(RescaleBox, IsTheLibrarysBoxRescaleForEveryTypeItRunsInParallel)
+// Shrinking and enlarging, by whole and by uneven factors, to wider and taller shapes, one axis kept, one row; with
+// the box filter and with the Lanczos filter, whose overshoots the library clamps in bytes.
+TEST(RescaleBox, IsTheLibrarysRescaleForEveryTypeItRunsInParallel)
 {
     struct Case
     {
@@ -97,26 +98,34 @@ TEST(RescaleBox, IsTheLibrarysBoxRescaleForEveryTypeItRunsInParallel)
     };
     const Case cases[] = {{512, 256, 32, 16},  {300, 151, 97, 41}, {64, 32, 150, 77}, {200, 140, 7, 13},
                           {50, 400, 40, 90},   {300, 200, 300, 57}, {300, 200, 61, 200}, {301, 173, 301, 173},
-                          {400, 120, 133, 1}};
-    for (const PixelType& kind : kTypes)
-        for (const Case& c : cases)
-        {
-            FreeImagePtr source = NoiseOfType(kind.type, kind.bpp, c.sourceWidth, c.sourceHeight);
-            Describe(source.get());
-            FreeImagePtr library(FreeImage_Rescale(source.get(), c.width, c.height, FILTER_BOX));
-            for (const int threads : {1, 8})
+                          {400, 120, 133, 1}, {64, 300, 150, 77}, {300, 64, 77, 150}};
+    struct Filter
+    {
+        FREE_IMAGE_FILTER library;
+        FreeImagePtr (*ours)(FIBITMAP*, int, int);
+        const char* name;
+    };
+    const Filter filters[] = {{FILTER_BOX, RescaleBox, "box"}, {FILTER_LANCZOS3, RescaleLanczos3, "Lanczos"}};
+    for (const Filter& filter : filters)
+        for (const PixelType& kind : kTypes)
+            for (const Case& c : cases)
             {
-                ThreadCount count(threads);
-                FreeImagePtr ours = RescaleBox(source.get(), c.width, c.height);
-                EXPECT_TRUE(SameImage(ours.get(), library.get()))
-                    << kind.name << " " << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
-                    << c.height << " on " << threads << " threads";
-                ASSERT_TRUE(ours);
-                EXPECT_EQ(FreeImage_GetDotsPerMeterX(ours.get()), 2835u);
-                EXPECT_EQ(FreeImage_GetDotsPerMeterY(ours.get()), 3780u);
-                EXPECT_EQ(Comment(ours.get()), "made by a test") << kind.name;
+                FreeImagePtr source = NoiseOfType(kind.type, kind.bpp, c.sourceWidth, c.sourceHeight);
+                Describe(source.get());
+                FreeImagePtr library(FreeImage_Rescale(source.get(), c.width, c.height, filter.library));
+                for (const int threads : {1, 8})
+                {
+                    ThreadCount count(threads);
+                    FreeImagePtr ours = filter.ours(source.get(), c.width, c.height);
+                    EXPECT_TRUE(SameImage(ours.get(), library.get()))
+                        << filter.name << ", " << kind.name << " " << c.sourceWidth << "x" << c.sourceHeight
+                        << " to " << c.width << "x" << c.height << " on " << threads << " threads";
+                    ASSERT_TRUE(ours);
+                    EXPECT_EQ(FreeImage_GetDotsPerMeterX(ours.get()), 2835u);
+                    EXPECT_EQ(FreeImage_GetDotsPerMeterY(ours.get()), 3780u);
+                    EXPECT_EQ(Comment(ours.get()), "made by a test") << kind.name;
+                }
             }
-        }
 }
 
 TEST(RescaleBox, LeavesOtherTypesAndBadSizesToTheLibrary)
@@ -127,6 +136,8 @@ TEST(RescaleBox, LeavesOtherTypesAndBadSizesToTheLibrary)
             FreeImage_GetScanLine(grey.get(), y)[x] = static_cast<BYTE>(x * 7 + y);
     FreeImagePtr library(FreeImage_Rescale(grey.get(), 70, 30, FILTER_BOX));
     EXPECT_TRUE(SameImage(RescaleBox(grey.get(), 70, 30).get(), library.get()));
+    FreeImagePtr lanczos(FreeImage_Rescale(grey.get(), 70, 30, FILTER_LANCZOS3));
+    EXPECT_TRUE(SameImage(RescaleLanczos3(grey.get(), 70, 30).get(), lanczos.get()));
     EXPECT_FALSE(RescaleBox(nullptr, 4, 4));
     FreeImagePtr bytes = NoiseOfType(FIT_BITMAP, 24, 8, 8);
     EXPECT_FALSE(RescaleBox(bytes.get(), 0, 4));
