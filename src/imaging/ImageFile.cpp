@@ -262,7 +262,7 @@ wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE*
     return SizeProblem(path, declared.width, declared.height, declared.bitsPerPixel);
 }
 
-// The whole file read into memory in one piece (fresh pages, no cleared buffer first), then decoded on all
+// The whole file read into memory on all threads (fresh pages, no cleared buffer first), then decoded on all
 // threads; left to the library when that decoder does not take it or memory is short.
 void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
 {
@@ -274,7 +274,7 @@ void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
         return;
     const auto length = static_cast<size_t>(size);
     const FreshBlock bytes(length);
-    if (bytes && std::fread(bytes.Data(), 1, length, stream) == length)
+    if (bytes && ReadInParallel(fileno(stream), bytes.Data(), length))
         DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress);
     std::fseek(stream, 0, SEEK_SET);
 }
