@@ -408,6 +408,22 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
 
 namespace {
 
+// A 24- or 32-bit image in the library's own channel order, which a row copy reproduces exactly.
+bool IsTrueColour(FIBITMAP* image)
+{
+    const unsigned bpp = FreeImage_GetBPP(image);
+    return FreeImage_GetImageType(image) == FIT_BITMAP && (bpp == 24 || bpp == 32) &&
+           FreeImage_GetRedMask(image) == FI_RGBA_RED_MASK && FreeImage_GetGreenMask(image) == FI_RGBA_GREEN_MASK &&
+           FreeImage_GetBlueMask(image) == FI_RGBA_BLUE_MASK;
+}
+
+// The bytes of one pixel of a 24- or 32-bit image.
+template <int Step>
+struct PixelBytes
+{
+    BYTE channel[Step];
+};
+
 // Runs copy(inputRow, outputRow) over every row of a new float RGB image the size of `source`.
 template <class In, class Copy>
 FreeImagePtr FloatRowsFrom(FIBITMAP* source, Copy&& copy)
@@ -453,8 +469,21 @@ FreeImagePtr ConvertToFloatRgb(FIBITMAP* source)
     case FIT_RGBF:
         return CopyImage(source);
     default:
-        return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+        break;
     }
+    if (!IsTrueColour(source))
+        return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+    // The library's own scaling of 24- and 32-bit pixels, on all threads.
+    auto scale = [](const auto& in, FIRGBF& out) {
+        out = FIRGBF{static_cast<float>(in.channel[FI_RGBA_RED]) / 255.0F,
+                     static_cast<float>(in.channel[FI_RGBA_GREEN]) / 255.0F,
+                     static_cast<float>(in.channel[FI_RGBA_BLUE]) / 255.0F};
+    };
+    FreeImagePtr result = FreeImage_GetBPP(source) == 24 ? FloatRowsFrom<PixelBytes<3>>(source, scale)
+                                                         : FloatRowsFrom<PixelBytes<4>>(source, scale);
+    if (result)
+        CopyResolutionAndMetadata(source, result.get());
+    return result;
 }
 
 FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
@@ -473,15 +502,6 @@ FreeImagePtr FloatRgbCopy(FIBITMAP* source)
 }
 
 namespace {
-
-// A 24- or 32-bit image in the library's own channel order, which a row copy reproduces exactly.
-bool IsTrueColour(FIBITMAP* image)
-{
-    const unsigned bpp = FreeImage_GetBPP(image);
-    return FreeImage_GetImageType(image) == FIT_BITMAP && (bpp == 24 || bpp == 32) &&
-           FreeImage_GetRedMask(image) == FI_RGBA_RED_MASK && FreeImage_GetGreenMask(image) == FI_RGBA_GREEN_MASK &&
-           FreeImage_GetBlueMask(image) == FI_RGBA_BLUE_MASK;
-}
 
 // What the library's clone keeps beyond the conversions: the colour profile and the background colour.
 void CopyProfileAndBackground(FIBITMAP* from, FIBITMAP* to)

@@ -177,6 +177,26 @@ TEST(CopyImage, IsTheLibrarysClone)
     EXPECT_FALSE(CopyImage(nullptr));
 }
 
+// 24- and 32-bit pixels made float RGB are the library's floats, with its resolution and metadata.
+TEST(ConvertToFloatRgb, IsTheLibrarysConversionOfTrueColour)
+{
+    for (const unsigned bpp : {24u, 32u})
+    {
+        FreeImagePtr image = NoiseOfType(FIT_BITMAP, bpp, 300, 200, 4);
+        Describe(image.get());
+        FreeImagePtr library(FreeImage_ConvertToRGBF(image.get()));
+        for (const int threads : {1, 8})
+        {
+            ThreadCount count(threads);
+            FreeImagePtr ours = ConvertToFloatRgb(image.get());
+            EXPECT_TRUE(SameImage(ours.get(), library.get())) << bpp << "-bit on " << threads << " threads";
+            ASSERT_TRUE(ours);
+            EXPECT_EQ(FreeImage_GetDotsPerMeterY(ours.get()), FreeImage_GetDotsPerMeterY(library.get()));
+            EXPECT_EQ(Comment(ours.get()), Comment(library.get()));
+        }
+    }
+}
+
 // The 8-bit files written from 32-bit images (any alpha) are the bytes the library writes from its own
 // conversions: 24 bits for JPEG, 32 bits with every alpha 255 for the others. (A 24-bit image is written as it is.)
 TEST(EncodeImage, WritesTheBytesOfTheLibrarysConversions)
