@@ -51,6 +51,23 @@ float StoreSample(double value, float)
     return static_cast<float>(value);
 }
 
+// A source row's share of the destination rows [firstRow, endRow) that read it, added to their sums (`count`
+// per row) in source row order, as the library sums a column.
+template <class Sample>
+void AddToBandSums(const BoxResampleTable& vertical, int sourceRow, const Sample* values, int firstRow, int endRow,
+                   double* sums, size_t count)
+{
+    for (int y = firstRow; y < endRow; ++y)
+    {
+        if (sourceRow < vertical.Left(y) || sourceRow >= vertical.End(y))
+            continue;
+        const double weight = vertical.Weights(y)[sourceRow - vertical.Left(y)];
+        double* sum = sums + static_cast<size_t>(y - firstRow) * count;
+        for (size_t k = 0; k < count; ++k)
+            sum[k] += weight * static_cast<double>(values[k]);
+    }
+}
+
 // One row filtered along the table, every channel of a pixel summed on its own in the library's order.
 template <class Sample, int Channels>
 void FilterRow(const BoxResampleTable& table, const Sample* in, Sample* out)
@@ -97,15 +114,7 @@ FreeImagePtr RescaleSamples(FIBITMAP* image, const BoxResampleTable& horizontal,
                 FilterRow<Sample, Channels>(horizontal, values, narrow.data());
                 values = narrow.data();
             }
-            for (int y = first; y < end; ++y)
-            {
-                if (r < vertical.Left(y) || r >= vertical.End(y))
-                    continue;
-                const double weight = vertical.Weights(y)[r - vertical.Left(y)];
-                double* sum = &sums[static_cast<size_t>(y - first) * sumSamples];
-                for (size_t k = 0; k < sumSamples; ++k)
-                    sum[k] += weight * static_cast<double>(values[k]);
-            }
+            AddToBandSums(vertical, r, values, first, end, sums.data(), sumSamples);
         }
         for (int y = first; y < end; ++y)
         {
@@ -241,15 +250,7 @@ void BoxFold::Band::Add(int sourceRow, const float* row)
         m_fold.m_horizontal.Apply(row, m_narrow.data());
         values = m_narrow.data();
     }
-    for (int y = m_firstRow; y < m_endRow; ++y)
-    {
-        if (sourceRow < vertical.Left(y) || sourceRow >= vertical.End(y))
-            continue;
-        const double weight = vertical.Weights(y)[sourceRow - vertical.Left(y)];
-        double* sum = &m_sums[static_cast<size_t>(y - m_firstRow) * m_floats];
-        for (size_t k = 0; k < m_floats; ++k)
-            sum[k] += weight * static_cast<double>(values[k]);
-    }
+    AddToBandSums(vertical, sourceRow, values, m_firstRow, m_endRow, m_sums.data(), m_floats);
 }
 
 void BoxFold::Band::Finish(FIBITMAP* destination)

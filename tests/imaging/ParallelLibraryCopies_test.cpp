@@ -209,14 +209,8 @@ TEST(EncodeImage, WritesTheBytesOfTheLibrarysConversions)
             for (unsigned y = 0; y < FreeImage_GetHeight(converted.get()); ++y)
                 for (unsigned x = 0; x < FreeImage_GetWidth(converted.get()); ++x)
                     FreeImage_GetScanLine(converted.get(), static_cast<int>(y))[4 * x + FI_RGBA_ALPHA] = 255;
-        FIMEMORY* memory = FreeImage_OpenMemory();
-        FreeImage_SaveToMemory(format, converted.get(), memory, 0);
-        BYTE* data = nullptr;
-        DWORD size = 0;
-        FreeImage_AcquireMemory(memory, &data, &size);
-        std::vector<std::uint8_t> bytes(data, data + size);
-        FreeImage_CloseMemory(memory);
-        return bytes;
+        const std::string bytes = LibraryEncodedBytes(converted.get(), format);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     };
     for (const FREE_IMAGE_FORMAT format : formats)
         {

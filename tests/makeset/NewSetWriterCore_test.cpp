@@ -325,14 +325,7 @@ namespace {
 std::string LibraryJpeg(FIBITMAP* eightBit)
 {
     FreeImagePtr rgb(FreeImage_ConvertTo24Bits(eightBit));
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_JPEG, rgb.get(), memory, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    FreeImage_CloseMemory(memory);
-    return bytes;
+    return LibraryEncodedBytes(rgb.get(), FIF_JPEG);
 }
 
 std::string HdrFile(FIBITMAP* floatRgb)
