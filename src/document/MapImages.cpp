@@ -10,6 +10,7 @@
 
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
+#include "imaging/ReprojectionResample.h"
 #include "imaging/ToneOperators.h"
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
@@ -329,8 +330,8 @@ FreeImagePtr AverageBlocks(FIBITMAP* image, int factor, int channels)
 {
     const int width = static_cast<int>(FreeImage_GetWidth(image)) / factor;
     const int height = static_cast<int>(FreeImage_GetHeight(image)) / factor;
-    FreeImagePtr small(FreeImage_AllocateT(FreeImage_GetImageType(image), width, height,
-                                           static_cast<int>(FreeImage_GetBPP(image))));
+    FreeImagePtr small = AllocateImageOnFreshPages(FreeImage_GetImageType(image), width, height,
+                                                   static_cast<int>(FreeImage_GetBPP(image)));
     if (!small)
         return nullptr;
     const double area = static_cast<double>(factor) * factor;
@@ -382,5 +383,5 @@ FreeImagePtr ScaledPicture(FIBITMAP* image, int width, int height)
             averaged = AverageBlocks<float>(image, factor, 3);
     }
     FIBITMAP* source = averaged ? averaged.get() : image;
-    return FreeImagePtr(FreeImage_Rescale(source, width, height, FILTER_LANCZOS3));
+    return RescaleLanczos3(source, width, height);
 }

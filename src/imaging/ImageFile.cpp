@@ -2,6 +2,7 @@
 #include "imaging/LibraryMessages.h"
 
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -261,7 +262,7 @@ wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE*
     return SizeProblem(path, declared.width, declared.height, declared.bitsPerPixel);
 }
 
-// The whole file read into memory in one piece (fresh pages, no cleared buffer first), then decoded on all
+// The whole file read into memory on all threads (fresh pages, no cleared buffer first), then decoded on all
 // threads; left to the library when that decoder does not take it or memory is short.
 void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
 {
@@ -273,7 +274,7 @@ void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
         return;
     const auto length = static_cast<size_t>(size);
     const FreshBlock bytes(length);
-    if (bytes && std::fread(bytes.Data(), 1, length, stream) == length)
+    if (bytes && ReadInParallel(fileno(stream), bytes.Data(), length))
         DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress);
     std::fseek(stream, 0, SEEK_SET);
 }
@@ -407,6 +408,22 @@ FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink
 
 namespace {
 
+// A 24- or 32-bit image in the library's own channel order, which a row copy reproduces exactly.
+bool IsTrueColour(FIBITMAP* image)
+{
+    const unsigned bpp = FreeImage_GetBPP(image);
+    return FreeImage_GetImageType(image) == FIT_BITMAP && (bpp == 24 || bpp == 32) &&
+           FreeImage_GetRedMask(image) == FI_RGBA_RED_MASK && FreeImage_GetGreenMask(image) == FI_RGBA_GREEN_MASK &&
+           FreeImage_GetBlueMask(image) == FI_RGBA_BLUE_MASK;
+}
+
+// The bytes of one pixel of a 24- or 32-bit image.
+template <int Step>
+struct PixelBytes
+{
+    BYTE channel[Step];
+};
+
 // Runs copy(inputRow, outputRow) over every row of a new float RGB image the size of `source`.
 template <class In, class Copy>
 FreeImagePtr FloatRowsFrom(FIBITMAP* source, Copy&& copy)
@@ -450,10 +467,23 @@ FreeImagePtr ConvertToFloatRgb(FIBITMAP* source)
             out = FIRGBF{value, value, value};
         });
     case FIT_RGBF:
-        return FreeImagePtr(FreeImage_Clone(source));
+        return CopyImage(source);
     default:
-        return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+        break;
     }
+    if (!IsTrueColour(source))
+        return FreeImagePtr(FreeImage_ConvertToRGBF(source));
+    // The library's own scaling of 24- and 32-bit pixels, on all threads.
+    auto scale = [](const auto& in, FIRGBF& out) {
+        out = FIRGBF{static_cast<float>(in.channel[FI_RGBA_RED]) / 255.0F,
+                     static_cast<float>(in.channel[FI_RGBA_GREEN]) / 255.0F,
+                     static_cast<float>(in.channel[FI_RGBA_BLUE]) / 255.0F};
+    };
+    FreeImagePtr result = FreeImage_GetBPP(source) == 24 ? FloatRowsFrom<PixelBytes<3>>(source, scale)
+                                                         : FloatRowsFrom<PixelBytes<4>>(source, scale);
+    if (result)
+        CopyResolutionAndMetadata(source, result.get());
+    return result;
 }
 
 FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
@@ -469,6 +499,53 @@ FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted)
 FreeImagePtr FloatRgbCopy(FIBITMAP* source)
 {
     return ConvertToFloatRgb(source);
+}
+
+namespace {
+
+// What the library's clone keeps beyond the conversions: the colour profile and the background colour.
+void CopyProfileAndBackground(FIBITMAP* from, FIBITMAP* to)
+{
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(from);
+    if (profile && profile->data && profile->size > 0)
+        FreeImage_CreateICCProfile(to, profile->data, static_cast<long>(profile->size))->flags = profile->flags;
+    RGBQUAD background{};
+    if (FreeImage_GetBackgroundColor(from, &background))
+        FreeImage_SetBackgroundColor(to, &background);
+}
+
+}  // namespace
+
+void CopyResolutionAndMetadata(FIBITMAP* from, FIBITMAP* to)
+{
+    FreeImage_SetDotsPerMeterX(to, FreeImage_GetDotsPerMeterX(from));
+    FreeImage_SetDotsPerMeterY(to, FreeImage_GetDotsPerMeterY(from));
+    FreeImage_CloneMetadata(to, from);
+}
+
+
+FreeImagePtr CopyImage(FIBITMAP* image)
+{
+    if (!image)
+        return nullptr;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    // Palettes, colour masks and transparency tables stay with the library's clone.
+    if (!FreeImage_HasPixels(image) || (type == FIT_BITMAP && !IsTrueColour(image)))
+        return FreeImagePtr(FreeImage_Clone(image));
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    FreeImagePtr result =
+        AllocateImageOnFreshPages(type, width, height, static_cast<int>(FreeImage_GetBPP(image)));
+    if (!result)
+        return nullptr;
+    const size_t rowBytes = FreeImage_GetLine(image);
+    ParallelRows(height, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            std::memcpy(FreeImage_GetScanLine(result.get(), y), FreeImage_GetScanLine(image, y), rowBytes);
+    }, width);
+    CopyResolutionAndMetadata(image, result.get());
+    CopyProfileAndBackground(image, result.get());
+    return result;
 }
 
 FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure, ProgressSink* progress)
@@ -549,6 +626,46 @@ void MakeOpaque(FIBITMAP* image)
     }, width);
 }
 
+// The library's 24-bit conversion (alpha dropped), or its 32-bit one with every alpha then set to 255, of an 8-bit
+// image. From 24 or 32 bits the rows are copied on all threads onto fresh pages, with the header facts the
+// library's conversion keeps (a 32-bit copy of a 32-bit image keeps everything, as the library's clone does).
+FreeImagePtr OpaqueCopy(FIBITMAP* image, unsigned bpp)
+{
+    const unsigned from = FreeImage_GetBPP(image);
+    if (!IsTrueColour(image) || (from == 24 && bpp == 24))
+    {
+        FreeImagePtr converted(bpp == 24 ? FreeImage_ConvertTo24Bits(image) : FreeImage_ConvertTo32Bits(image));
+        if (converted && bpp == 32)
+            MakeOpaque(converted.get());
+        return converted;
+    }
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_BITMAP, width, height, static_cast<int>(bpp));
+    if (!result)
+        return nullptr;
+    const unsigned inStep = from / 8, outStep = bpp / 8;
+    ParallelRows(height, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+        {
+            const BYTE* in = FreeImage_GetScanLine(image, y);
+            BYTE* out = FreeImage_GetScanLine(result.get(), y);
+            for (int x = 0; x < width; ++x, in += inStep, out += outStep)
+            {
+                out[FI_RGBA_BLUE] = in[FI_RGBA_BLUE];
+                out[FI_RGBA_GREEN] = in[FI_RGBA_GREEN];
+                out[FI_RGBA_RED] = in[FI_RGBA_RED];
+                if (outStep == 4)
+                    out[FI_RGBA_ALPHA] = 255;
+            }
+        }
+    }, width);
+    CopyResolutionAndMetadata(image, result.get());
+    if (from == 32 && bpp == 32)
+        CopyProfileAndBackground(image, result.get());
+    return result;
+}
+
 // The image as the format stores it: `owned` holds a converted copy when one was needed, otherwise the image
 // itself is returned (a float image going to a float format is never copied).
 FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImagePtr& owned)
@@ -580,17 +697,20 @@ FIBITMAP* PrepareForFormat(FIBITMAP* image, FREE_IMAGE_FORMAT format, FreeImageP
         return nullptr;
     if (format == FIF_JPEG)
     {
-        owned.reset(FreeImage_ConvertTo24Bits(eightBit));
+        owned = OpaqueCopy(eightBit, 24);
         return owned.get();
     }
     // A 32-bit image made here (a float image's tone-mapped bytes) is the file's image already; only the
     // caller's own image is copied before its alpha is set.
     if (bytes && FreeImage_GetBPP(bytes.get()) == 32)
+    {
         owned = std::move(bytes);
-    else
-        owned.reset(FreeImage_ConvertTo32Bits(eightBit));
-    if (owned)
         MakeOpaque(owned.get());
+    }
+    else
+    {
+        owned = OpaqueCopy(eightBit, 32);
+    }
     return owned.get();
 }
 

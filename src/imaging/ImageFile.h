@@ -63,6 +63,14 @@ FIBITMAP* AsFloatRgb(FIBITMAP* source, FreeImagePtr& converted);
 // A new float RGB image with the source's pixels, for a result the caller owns apart from the source.
 FreeImagePtr FloatRgbCopy(FIBITMAP* source);
 
+// FreeImage_Clone, with the rows of a float, 24- or 32-bit image copied on all threads onto fresh pages: the same
+// pixels, resolution, metadata, colour profile and background colour. Palette images go to the library's clone.
+FreeImagePtr CopyImage(FIBITMAP* image);
+
+// What the library's conversions and rescales carry from an image to the image made from it: its resolution
+// and metadata.
+void CopyResolutionAndMetadata(FIBITMAP* from, FIBITMAP* to);
+
 // Extension (no dot) for an output format index; empty for an index outside the table.
 wxString LdrFormatExtension(int index);
 wxString HdrFormatExtension(int index);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/ParallelRows.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -61,22 +62,6 @@ bool ParseHeader(std::string_view head, PfmHeader& header)
         return false;
     header.bigEndian = scale > 0.0f;  // the library's rule: NaN and zero read as little endian
     header.dataStart = lineEnd + 1;
-    return true;
-}
-
-// All `bytes` at `offset`, however many reads the system takes.
-bool ReadAt(int descriptor, void* buffer, std::size_t bytes, off_t offset)
-{
-    auto* out = static_cast<char*>(buffer);
-    while (bytes > 0)
-    {
-        const ssize_t got = pread(descriptor, out, bytes, offset);
-        if (got <= 0)
-            return false;
-        out += got;
-        bytes -= static_cast<std::size_t>(got);
-        offset += got;
-    }
     return true;
 }
 

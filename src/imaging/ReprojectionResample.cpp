@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
 
@@ -15,6 +16,22 @@ double BoxFilter(double x)
     return std::fabs(x) <= 0.5 ? 1.0 : 0.0;
 }
 
+constexpr double kLanczosWidth = 3.0;
+
+double Sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    x *= 3.1415926535897932384626433832795;
+    return std::sin(x) / x;
+}
+
+// The Lanczos filter of half-width 3, as the library evaluates it.
+double Lanczos3Filter(double x)
+{
+    return std::fabs(x) < kLanczosWidth ? Sinc(x) * Sinc(x / kLanczosWidth) : 0.0;
+}
+
 // A buffer of the calling thread, one per tag.
 template <class T, int Tag>
 std::vector<T>& ThreadBuffer()
@@ -23,12 +40,115 @@ std::vector<T>& ThreadBuffer()
     return buffer;
 }
 
+// A filtered sample as the library stores it: bytes rounded half up and kept in range, floats as they come.
+BYTE StoreSample(double value, BYTE)
+{
+    return static_cast<BYTE>(SaturateToInt(value + 0.5, 0, 255));
+}
+
+float StoreSample(double value, float)
+{
+    return static_cast<float>(value);
+}
+
+// A source row's share of the destination rows [firstRow, endRow) that read it, added to their sums (`count`
+// per row) in source row order, as the library sums a column.
+template <class Sample>
+void AddToBandSums(const BoxResampleTable& vertical, int sourceRow, const Sample* values, int firstRow, int endRow,
+                   double* sums, size_t count)
+{
+    for (int y = firstRow; y < endRow; ++y)
+    {
+        if (sourceRow < vertical.Left(y) || sourceRow >= vertical.End(y))
+            continue;
+        const double weight = vertical.Weights(y)[sourceRow - vertical.Left(y)];
+        double* sum = sums + static_cast<size_t>(y - firstRow) * count;
+        for (size_t k = 0; k < count; ++k)
+            sum[k] += weight * static_cast<double>(values[k]);
+    }
+}
+
+// One row filtered along the table, every channel of a pixel summed on its own in the library's order.
+template <class Sample, int Channels>
+void FilterRow(const BoxResampleTable& table, const Sample* in, Sample* out)
+{
+    for (int d = 0, size = table.DestinationSize(); d < size; ++d)
+    {
+        const double* weights = table.Weights(d);
+        const Sample* pixel = in + static_cast<size_t>(table.Left(d)) * Channels;
+        double sums[Channels] = {};
+        for (int i = 0, n = table.Count(d); i < n; ++i, pixel += Channels)
+            for (int c = 0; c < Channels; ++c)
+                sums[c] += weights[i] * static_cast<double>(pixel[c]);
+        for (int c = 0; c < Channels; ++c)
+            out[static_cast<size_t>(d) * Channels + c] = StoreSample(sums[c], Sample{});
+    }
+}
+
+// The library's rescale of an image of Channels samples per pixel. As the library does, it filters along the
+// rows first unless it enlarges them, and stores the first pass's values as samples of the image's type; the
+// second pass sums into a band of destination rows that streams its source rows, so its memory does not grow with
+// how many fall on one destination row.
+template <class Sample, int Channels>
+FreeImagePtr RescaleSamples(FIBITMAP* image, const BoxResampleTable& horizontal, const BoxResampleTable& vertical)
+{
+    const int sourceWidth = static_cast<int>(FreeImage_GetWidth(image));
+    const int width = horizontal.DestinationSize();
+    const int height = vertical.DestinationSize();
+    FreeImagePtr result = AllocateImageOnFreshPages(FreeImage_GetImageType(image), width, height,
+                                                    static_cast<int>(FreeImage_GetBPP(image)));
+    if (!result)
+        return nullptr;
+    const bool acrossFirst = width <= sourceWidth;
+    const size_t sumSamples = static_cast<size_t>(acrossFirst ? width : sourceWidth) * Channels;
+    ParallelRows(height, [&](int first, int end) {
+        thread_local std::vector<double> sums;
+        thread_local std::vector<Sample> narrow;
+        sums.assign(static_cast<size_t>(end - first) * sumSamples, 0.0);
+        narrow.resize(sumSamples);
+        for (int r = vertical.Left(first), high = vertical.End(end - 1); r < high; ++r)
+        {
+            const auto* values = reinterpret_cast<const Sample*>(FreeImage_GetScanLine(image, r));
+            if (acrossFirst)
+            {
+                FilterRow<Sample, Channels>(horizontal, values, narrow.data());
+                values = narrow.data();
+            }
+            AddToBandSums(vertical, r, values, first, end, sums.data(), sumSamples);
+        }
+        for (int y = first; y < end; ++y)
+        {
+            const double* sum = &sums[static_cast<size_t>(y - first) * sumSamples];
+            auto* out = reinterpret_cast<Sample*>(FreeImage_GetScanLine(result.get(), y));
+            Sample* stored = acrossFirst ? out : narrow.data();
+            for (size_t k = 0; k < sumSamples; ++k)
+                stored[k] = StoreSample(sum[k], Sample{});
+            if (!acrossFirst)
+                FilterRow<Sample, Channels>(horizontal, narrow.data(), out);
+        }
+    }, width);
+    return result;
+}
+
 }  // namespace
 
 BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize)
+    : BoxResampleTable(destinationSize, sourceSize, 0.5, BoxFilter)
+{
+}
+
+BoxResampleTable BoxResampleTable::Lanczos3(int destinationSize, int sourceSize)
+{
+    // The library leaves an axis of unchanged size unfiltered; the box table copies it as it is.
+    if (destinationSize == sourceSize)
+        return BoxResampleTable(destinationSize, sourceSize);
+    return BoxResampleTable(destinationSize, sourceSize, kLanczosWidth, Lanczos3Filter);
+}
+
+BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize, double filterWidth, double (*filter)(double))
 {
     const double scale = static_cast<double>(destinationSize) / static_cast<double>(sourceSize);
-    const double width = scale < 1.0 ? 0.5 / scale : 0.5;
+    const double width = scale < 1.0 ? filterWidth / scale : filterWidth;
     const double filterScale = scale < 1.0 ? scale : 1.0;
     const double offset = 0.5 / scale;
     m_left.resize(static_cast<size_t>(destinationSize));
@@ -43,7 +163,7 @@ BoxResampleTable::BoxResampleTable(int destinationSize, int sourceSize)
         double total = 0.0;
         for (int i = left; i < right; ++i)
         {
-            const double weight = filterScale * BoxFilter(filterScale * (static_cast<double>(i) + 0.5 - center));
+            const double weight = filterScale * filter(filterScale * (static_cast<double>(i) + 0.5 - center));
             m_weights.push_back(weight);
             total += weight;
         }
@@ -130,15 +250,7 @@ void BoxFold::Band::Add(int sourceRow, const float* row)
         m_fold.m_horizontal.Apply(row, m_narrow.data());
         values = m_narrow.data();
     }
-    for (int y = m_firstRow; y < m_endRow; ++y)
-    {
-        if (sourceRow < vertical.Left(y) || sourceRow >= vertical.End(y))
-            continue;
-        const double weight = vertical.Weights(y)[sourceRow - vertical.Left(y)];
-        double* sum = &m_sums[static_cast<size_t>(y - m_firstRow) * m_floats];
-        for (size_t k = 0; k < m_floats; ++k)
-            sum[k] += weight * static_cast<double>(values[k]);
-    }
+    AddToBandSums(vertical, sourceRow, values, m_firstRow, m_endRow, m_sums.data(), m_floats);
 }
 
 void BoxFold::Band::Finish(FIBITMAP* destination)
@@ -173,5 +285,59 @@ FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
                             FreeImage_GetScanLine(floatRgb, r), rowBytes);
         });
     });
+    return result;
+}
+
+namespace {
+
+// The library's rescale with the tables' filter, in parallel where RescaleSamples takes the type; null when it
+// does not (nor for the float RGB type, which the box rescale has a path of its own for).
+FreeImagePtr RescaleInParallel(FIBITMAP* image, const BoxResampleTable& horizontal, const BoxResampleTable& vertical)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const unsigned bpp = FreeImage_GetBPP(image);
+    if (type == FIT_RGBF)
+        return RescaleSamples<float, 3>(image, horizontal, vertical);
+    if (type == FIT_RGBAF)
+        return RescaleSamples<float, 4>(image, horizontal, vertical);
+    if (type == FIT_BITMAP && bpp == 24)
+        return RescaleSamples<BYTE, 3>(image, horizontal, vertical);
+    if (type == FIT_BITMAP && bpp == 32)
+        return RescaleSamples<BYTE, 4>(image, horizontal, vertical);
+    return nullptr;
+}
+
+bool RunsInParallel(FIBITMAP* image)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const unsigned bpp = FreeImage_GetBPP(image);
+    return type == FIT_RGBF || type == FIT_RGBAF || (type == FIT_BITMAP && (bpp == 24 || bpp == 32));
+}
+
+}  // namespace
+
+FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height)
+{
+    if (!image || width < 1 || height < 1 || !RunsInParallel(image))
+        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_BOX) : nullptr);
+    FreeImagePtr result =
+        FreeImage_GetImageType(image) == FIT_RGBF
+            ? RescaleBoxFloatRgb(image, width, height)
+            : RescaleInParallel(image, BoxResampleTable(width, static_cast<int>(FreeImage_GetWidth(image))),
+                                BoxResampleTable(height, static_cast<int>(FreeImage_GetHeight(image))));
+    if (result)
+        CopyResolutionAndMetadata(image, result.get());
+    return result;
+}
+
+FreeImagePtr RescaleLanczos3(FIBITMAP* image, int width, int height)
+{
+    if (!image || width < 1 || height < 1 || !RunsInParallel(image))
+        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_LANCZOS3) : nullptr);
+    FreeImagePtr result =
+        RescaleInParallel(image, BoxResampleTable::Lanczos3(width, static_cast<int>(FreeImage_GetWidth(image))),
+                          BoxResampleTable::Lanczos3(height, static_cast<int>(FreeImage_GetHeight(image))));
+    if (result)
+        CopyResolutionAndMetadata(image, result.get());
     return result;
 }

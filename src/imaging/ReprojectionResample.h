@@ -8,11 +8,13 @@
 
 #include "platform/FreeImageHandle.h"
 
-// Which source samples make each destination sample along one axis, and with what weights.
+// Which source samples make each destination sample along one axis, and with what weights: the library's box
+// filter, or its Lanczos-3 filter where made by Lanczos3.
 class BoxResampleTable
 {
 public:
     BoxResampleTable(int destinationSize, int sourceSize);
+    static BoxResampleTable Lanczos3(int destinationSize, int sourceSize);
 
     int DestinationSize() const { return static_cast<int>(m_left.size()); }
     int Left(int d) const { return m_left[static_cast<size_t>(d)]; }
@@ -26,6 +28,8 @@ public:
     void Apply(const float* source, float* destination) const;
 
 private:
+    BoxResampleTable(int destinationSize, int sourceSize, double filterWidth, double (*filter)(double));
+
     std::vector<int> m_left, m_count;
     std::vector<size_t> m_offset;
     std::vector<double> m_weights;
@@ -100,3 +104,12 @@ private:
 // FreeImage_Rescale(source, width, height, FILTER_BOX) of a float RGB image, the same sums in the same order, so
 // the same floats, with destination rows made in parallel. Null for another image type or a size below 1.
 FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height);
+
+// FreeImage_Rescale(image, width, height, FILTER_BOX) with destination rows made in parallel for float RGB, float
+// RGBA and 24- and 32-bit images: the same weights, pass order, sums and rounding, so the same pixels, and the
+// library's resolution and metadata on the result. Other types, and sizes below 1, are left to the library.
+FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height);
+
+// FreeImage_Rescale(image, width, height, FILTER_LANCZOS3), in parallel for the same types and with the same
+// results as RescaleBox (values beyond the byte range clamped as the library clamps them).
+FreeImagePtr RescaleLanczos3(FIBITMAP* image, int width, int height);

@@ -10,12 +10,9 @@
 
 namespace {
 
-// Float panoramas are scaled on all threads, to the same floats the library gives; other types by the library.
 FreeImagePtr RescaleBox(FIBITMAP* image, PixelSize size)
 {
-    if (image && FreeImage_GetImageType(image) == FIT_RGBF)
-        return RescaleBoxFloatRgb(image, size.width, size.height);
-    return FreeImagePtr(FreeImage_Rescale(image, size.width, size.height, FILTER_BOX));
+    return RescaleBox(image, size.width, size.height);
 }
 
 // The page replaced by its reprojection when the record asks for one; a failed reprojection keeps the page.
@@ -66,77 +63,81 @@ FreeImagePtr GenerateEnvironmentImage(FIBITMAP* source, ImportPage& environment,
     return image;
 }
 
-FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxString& sourcePath,
-                                   const std::array<ImageKindSettings, IMAGE_KIND_COUNT>& kinds,
-                                   ProgressSink* progress, const std::function<void(GenerationStage)>& announce)
-{
-    FirstGeneration result;
-    auto& pages = result.pages;
-    auto& images = result.images;
-    const ImageKindSettings& icon = kinds[IMAGE_KIND_ICON];
-    const ImageKindSettings& background = kinds[IMAGE_KIND_BACKGROUND];
-    const ImageKindSettings& environment = kinds[IMAGE_KIND_ENVIRONMENT];
-    const ImageKindSettings& reflection = kinds[IMAGE_KIND_REFLECTION];
-    const PixelSize sourceSize = SizeOf(source);
-    auto tell = [&](GenerationStage stage) {
-        if (announce)
-            announce(stage);
-    };
+namespace {
 
+// The source's size and type and each output page's format, before any page is made.
+void StartPageRecords(FirstGeneration& result, const PixelSize& sourceSize, int sourceType,
+                      const std::array<ImageKindSettings, IMAGE_KIND_COUNT>& kinds)
+{
+    auto& pages = result.pages;
     pages[PAGE_SOURCE].width = sourceSize.width;
     pages[PAGE_SOURCE].height = sourceSize.height;
     pages[PAGE_SOURCE].formatIndex = sourceType;
-    pages[PAGE_ICON].formatIndex = icon.Format;
-    pages[PAGE_BACKGROUND].formatIndex = background.Format;
-    pages[PAGE_ENVIRONMENT].formatIndex = environment.Format;
-    pages[PAGE_REFLECTION].formatIndex = reflection.Format;
+    pages[PAGE_ICON].formatIndex = kinds[IMAGE_KIND_ICON].Format;
+    pages[PAGE_BACKGROUND].formatIndex = kinds[IMAGE_KIND_BACKGROUND].Format;
+    pages[PAGE_ENVIRONMENT].formatIndex = kinds[IMAGE_KIND_ENVIRONMENT].Format;
+    pages[PAGE_REFLECTION].formatIndex = kinds[IMAGE_KIND_REFLECTION].Format;
+}
 
-    tell(STAGE_ICON);
-    pages[PAGE_ICON].enabled = 1;
-    images[PAGE_ICON] = CropSquarePatch(source, icon.SizX, icon.SizX, kPatchSide);
-
-    tell(STAGE_BACKGROUND);
+// The background tone-mapped by the record, rescaled first when its size code asks (the slow operator then runs
+// on the small image), then reprojected when asked.
+FreeImagePtr MakeBackgroundPage(FIBITMAP* source, const PixelSize& sourceSize, const ImageKindSettings& background,
+                                ProgressSink* progress)
+{
     const int tone = EffectiveToneOperator(background.ToneTMO);
+    FreeImagePtr page;
     if (CodeRescales(background.SizX))
     {
         FreeImagePtr scaled =
             RescaleBox(source, SizeForCode(background.SizX, background.SizY, sourceSize.width, sourceSize.height));
         if (scaled)
-            images[PAGE_BACKGROUND] = ApplyToneOperator(scaled.get(), tone, background.Tone1Val,
-                                                        background.Tone2Val, background.ToneGVal);
+            page = ApplyToneOperator(scaled.get(), tone, background.Tone1Val, background.Tone2Val,
+                                     background.ToneGVal);
     }
     else
     {
-        images[PAGE_BACKGROUND] =
-            ApplyToneOperator(source, tone, background.Tone1Val, background.Tone2Val, background.ToneGVal);
+        page = ApplyToneOperator(source, tone, background.Tone1Val, background.Tone2Val, background.ToneGVal);
     }
-    result.backgroundGamma = background.ToneGVal;
-    ReprojectIfAsked(images[PAGE_BACKGROUND], background, progress);
+    ReprojectIfAsked(page, background, progress);
+    return page;
+}
 
-    tell(STAGE_ENVIRONMENT);
-    pages[PAGE_BACKGROUND].enabled = 1;
+// The environment at the record's target size, blurred, then reprojected when asked.
+FreeImagePtr MakeEnvironmentPage(FIBITMAP* source, const PixelSize& sourceSize, ImportPage& record,
+                                 const ImageKindSettings& environment, ProgressSink* progress)
+{
     const PixelSize target =
         EnvironmentTargetSize(environment.SizX, environment.SizY, sourceSize.width, sourceSize.height);
-    pages[PAGE_ENVIRONMENT].targetWidth = target.width;
-    pages[PAGE_ENVIRONMENT].targetHeight = target.height;
-    images[PAGE_ENVIRONMENT] = GenerateEnvironmentImage(source, pages[PAGE_ENVIRONMENT],
-                                                        static_cast<float>(environment.Blur), progress);
-    pages[PAGE_ENVIRONMENT].enabled = 1;
-    ReprojectIfAsked(images[PAGE_ENVIRONMENT], environment, progress);
+    record.targetWidth = target.width;
+    record.targetHeight = target.height;
+    FreeImagePtr page =
+        GenerateEnvironmentImage(source, record, static_cast<float>(environment.Blur), progress);
+    ReprojectIfAsked(page, environment, progress);
+    return page;
+}
 
-    tell(STAGE_REFLECTION);
-    pages[PAGE_REFLECTION].enabled = 1;
+// The reflection: the source as it is or box-rescaled by its size code, never tone-mapped, reprojected when
+// asked.
+FreeImagePtr MakeReflectionPage(FIBITMAP* source, const PixelSize& sourceSize, const ImageKindSettings& reflection,
+                                ProgressSink* progress)
+{
+    FreeImagePtr page;
     if (CodeRescales(reflection.SizX))
-        images[PAGE_REFLECTION] =
-            RescaleBox(source, SizeForCode(reflection.SizX, reflection.SizY, sourceSize.width, sourceSize.height));
+        page = RescaleBox(source, SizeForCode(reflection.SizX, reflection.SizY, sourceSize.width, sourceSize.height));
     else if (source)
-        images[PAGE_REFLECTION] = FreeImagePtr(FreeImage_Clone(source));
-    ReprojectIfAsked(images[PAGE_REFLECTION], reflection, progress);
+        page = CopyImage(source);
+    ReprojectIfAsked(page, reflection, progress);
+    return page;
+}
 
-    const PixelSize backgroundSize = SizeOf(images[PAGE_BACKGROUND].get());
+// The page records' sizes as generated, and the set's and pages' names from the source path.
+void FinishPageRecords(FirstGeneration& result, const ImageKindSettings& icon, const wxString& sourcePath)
+{
+    auto& pages = result.pages;
+    const PixelSize backgroundSize = SizeOf(result.images[PAGE_BACKGROUND].get());
     pages[PAGE_BACKGROUND].width = backgroundSize.width;
     pages[PAGE_BACKGROUND].height = backgroundSize.height;
-    const PixelSize reflectionSize = SizeOf(images[PAGE_REFLECTION].get());
+    const PixelSize reflectionSize = SizeOf(result.images[PAGE_REFLECTION].get());
     pages[PAGE_REFLECTION].width = reflectionSize.width;
     pages[PAGE_REFLECTION].height = reflectionSize.height;
     pages[PAGE_ICON].width = icon.SizX;
@@ -150,6 +151,44 @@ FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxStr
     pages[PAGE_ENVIRONMENT].baseName = names.environmentName;
     pages[PAGE_REFLECTION].baseName = names.reflectionName;
     pages[PAGE_BACKGROUND].baseName = names.backgroundName;
+}
+
+}  // namespace
+
+FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxString& sourcePath,
+                                   const std::array<ImageKindSettings, IMAGE_KIND_COUNT>& kinds,
+                                   ProgressSink* progress, const std::function<void(GenerationStage)>& announce)
+{
+    FirstGeneration result;
+    auto& pages = result.pages;
+    auto& images = result.images;
+    const PixelSize sourceSize = SizeOf(source);
+    auto tell = [&](GenerationStage stage) {
+        if (announce)
+            announce(stage);
+    };
+    StartPageRecords(result, sourceSize, sourceType, kinds);
+
+    tell(STAGE_ICON);
+    pages[PAGE_ICON].enabled = 1;
+    const int iconPoint = kinds[IMAGE_KIND_ICON].SizX;
+    images[PAGE_ICON] = CropSquarePatch(source, iconPoint, iconPoint, kPatchSide);
+
+    tell(STAGE_BACKGROUND);
+    images[PAGE_BACKGROUND] = MakeBackgroundPage(source, sourceSize, kinds[IMAGE_KIND_BACKGROUND], progress);
+    result.backgroundGamma = kinds[IMAGE_KIND_BACKGROUND].ToneGVal;
+
+    tell(STAGE_ENVIRONMENT);
+    pages[PAGE_BACKGROUND].enabled = 1;
+    images[PAGE_ENVIRONMENT] =
+        MakeEnvironmentPage(source, sourceSize, pages[PAGE_ENVIRONMENT], kinds[IMAGE_KIND_ENVIRONMENT], progress);
+    pages[PAGE_ENVIRONMENT].enabled = 1;
+
+    tell(STAGE_REFLECTION);
+    pages[PAGE_REFLECTION].enabled = 1;
+    images[PAGE_REFLECTION] = MakeReflectionPage(source, sourceSize, kinds[IMAGE_KIND_REFLECTION], progress);
+
+    FinishPageRecords(result, kinds[IMAGE_KIND_ICON], sourcePath);
     return result;
 }
 

@@ -26,6 +26,7 @@
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
+#include "imaging/ReprojectionResample.h"
 #include "imaging/ToneOperators.h"
 #include "makeset/AskImageFile.h"
 #include "makeset/ImportDialog.h"
@@ -167,7 +168,7 @@ void ImportDialog::OnScale(wxCommandEvent&)
     const int w = *width, h = *height;
     RunPageOperation(
         m_scaleButton, RESTORE_SCALE,
-        [w, h](FIBITMAP* image) { return FreeImagePtr(FreeImage_Rescale(image, w, h, FILTER_BOX)); },
+        [w, h](FIBITMAP* image) { return RescaleBox(image, w, h); },
         ScaleStepText(w, h), false);
 }
 
@@ -401,7 +402,7 @@ void ImportDialog::OnResetPage(wxCommandEvent&)
     }
     else if (page >= PAGE_BACKGROUND && page <= PAGE_REFLECTION)
     {
-        FreeImagePtr copy(m_pageImages[PAGE_SOURCE] ? FreeImage_Clone(m_pageImages[PAGE_SOURCE].get()) : nullptr);
+        FreeImagePtr copy = CopyImage(m_pageImages[PAGE_SOURCE].get());
         if (!copy)
             return;
         m_pageImages[page] = std::move(copy);
@@ -444,7 +445,7 @@ void ImportDialog::OnGeneratePage(wxCommandEvent& event)
     ImportPage& record = PageRecord(page);
     FreeImagePtr scaled;
     if (m_pageImages[PAGE_SOURCE] && record.width > 0 && record.height > 0)
-        scaled.reset(FreeImage_Rescale(m_pageImages[PAGE_SOURCE].get(), record.width, record.height, FILTER_BOX));
+        scaled = RescaleBox(m_pageImages[PAGE_SOURCE].get(), record.width, record.height);
     if (!scaled)
         return;
     m_pageImages[page] = std::move(scaled);

@@ -140,12 +140,13 @@ wxString NewSetReplaceQuestion(const wxString& collectionFolder, const wxString&
         folder);
 }
 
-NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(const wxString& path)>& stage)
-{
-    NewSetResult result;
-    const wxString setName = EffectiveSetName(input.setName);
-    const auto& pages = input.pages;
+namespace {
 
+// The first name that cannot stand as a file name in the set folder, or a background missing for the preview,
+// told as the message for the user; empty when the input can be written.
+wxString NewSetInputProblem(const NewSetInput& input, const wxString& setName)
+{
+    const auto& pages = input.pages;
     struct NameCheck
     {
         wxString name;
@@ -161,127 +162,176 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
     };
     for (const NameCheck& check : names)
         if (!IsSafeSetFileName(check.name))
-        {
-            result.written = Failure(wxString::Format(
+            return wxString::Format(
                 "The %s \"%s\" cannot be a file name: it must not be empty, \".\" or \"..\", nor hold \"/\", "
                 "\"\\\", a double quote or a control character.",
-                check.field, check.name));
-            return result;
-        }
+                check.field, check.name);
     if (!input.images[PAGE_BACKGROUND])
+        return "The set was not made: the background page holds no image for the preview.";
+    return {};
+}
+
+// The files of a new set, each written to a checked temporary in the set folder as it is added and renamed over
+// its target only when all were written. After the first failure nothing more is written and that failure is the
+// message for the user; dropping the staging unwritten removes its temporaries.
+class NewSetStaging
+{
+public:
+    NewSetStaging(const wxString& folder, const std::function<bool(const wxString& path)>& stage)
+        : m_folder(folder), m_stage(stage)
     {
-        result.written = Failure("The set was not made: the background page holds no image for the preview.");
-        return result;
     }
 
-    const wxString folder = JoinPath(input.collectionFolder, setName);
-    bool createdFolder = false;
-    if (!wxFileName::DirExists(folder))
+    bool Failed() const { return !m_failure.empty(); }
+    const wxString& Failure() const { return m_failure; }
+    void Fail(const wxString& message)
     {
-        if (!wxFileName::Mkdir(folder, 0777))
-        {
-            result.written = Failure(wxString::Format("The set folder \"%s\" could not be created.", folder));
-            return result;
-        }
-        createdFolder = true;
+        if (!Failed())
+            m_failure = message;
+    }
+    // The last image file staged, for LastImagePath.
+    const wxString& LastImagePath() const { return m_lastImagePath; }
+
+    void AddBytes(const wxString& fileName, std::string_view bytes)
+    {
+        const wxString path = JoinPath(m_folder, fileName);
+        if (!MayWrite(path))
+            return;
+        if (!m_commit.Add(path, bytes))
+            Fail(m_commit.Status().message);
     }
 
-    std::optional<FileCommit> commit(std::in_place);
-    wxString failure;
-    auto add = [&](const wxString& path, std::string_view bytes) {
-        if (!failure.empty())
+    void AddImage(FIBITMAP* image, int page, int formatIndex, const wxString& fileName)
+    {
+        const wxString path = JoinPath(m_folder, fileName);
+        if (!MayWrite(path))
             return;
-        if (stage && !stage(path))
-        {
-            failure = wxString::Format("Could not write \"%s\".", path);
-            return;
-        }
-        if (!commit->Add(path, bytes))
-            failure = commit->Status().message;
-    };
-    auto addImage = [&](FIBITMAP* image, int page, int formatIndex, const wxString& fileName) {
-        if (!failure.empty())
-            return;
-        const wxString path = JoinPath(folder, fileName);
-        if (stage && !stage(path))
-        {
-            failure = wxString::Format("Could not write \"%s\".", path);
-            return;
-        }
         // Each picture goes to its temporary as it is encoded, never held whole beside the image.
         StreamedFile file(path);
         wxString reason;
         if (!EncodeImage(image, PageFormat(page, formatIndex), file, &reason))
         {
-            failure = file.Status() ? wxString::Format("Could not write \"%s\": %s.", path, reason)
-                                    : file.Status().message;
+            Fail(file.Status() ? wxString::Format("Could not write \"%s\": %s.", path, reason)
+                               : file.Status().message);
             return;
         }
-        if (!commit->Add(file))
+        if (!m_commit.Add(file))
         {
-            failure = commit->Status().message;
+            Fail(m_commit.Status().message);
             return;
         }
-        result.lastImagePath = path;
-    };
+        m_lastImagePath = path;
+    }
 
+    // Renames every staged file over its target; false (with the failure kept) when any step failed.
+    bool Commit()
+    {
+        if (Failed())
+            return false;
+        const WriteResult committed = m_commit.Commit();
+        if (!committed)
+            Fail(committed.message);
+        return !Failed();
+    }
+
+private:
+    bool MayWrite(const wxString& path)
+    {
+        if (Failed())
+            return false;
+        if (m_stage && !m_stage(path))
+        {
+            Fail(wxString::Format("Could not write \"%s\".", path));
+            return false;
+        }
+        return true;
+    }
+
+    wxString m_folder;
+    const std::function<bool(const wxString& path)>& m_stage;
+    FileCommit m_commit;
+    wxString m_failure;
+    wxString m_lastImagePath;
+};
+
+// Stages an enabled page under its own file name; its height goes to `height` (when given) for the description.
+void StagePage(NewSetStaging& staging, const NewSetInput& input, int page, int* height = nullptr)
+{
+    const ImportPage& record = input.pages[static_cast<size_t>(page)];
+    if (!record.enabled)
+        return;
+    FIBITMAP* image = input.images[static_cast<size_t>(page)];
+    if (height)
+        *height = HeightOf(image);
+    staging.AddImage(image, page, record.formatIndex, PageFileName(page, record));
+}
+
+// The preview, always: the background stretched to exactly 600 x 300 whatever its shape, in the icon's format.
+void StagePreview(NewSetStaging& staging, const NewSetInput& input)
+{
+    if (staging.Failed())
+        return;
+    FreeImagePtr preview = ScaledPicture(input.images[PAGE_BACKGROUND], 600, 300);
+    if (!preview)
+        staging.Fail("The preview picture could not be made from the background.");
+    else
+        staging.AddImage(preview.get(), PAGE_ICON, input.pages[PAGE_ICON].formatIndex,
+                         PreviewFileName(input.previewName, input.pages[PAGE_ICON]));
+}
+
+// The enabled pages, the preview and the description file naming them, in the order the set has always been
+// written.
+void StageNewSetFiles(NewSetStaging& staging, const NewSetInput& input, const wxString& setName)
+{
     NewSetDescription description;
-    description.pages = pages;
+    description.pages = input.pages;
     description.setName = setName;
     description.previewName = input.previewName;
     description.backgroundGamma = input.backgroundGamma;
-    if (pages[PAGE_ICON].enabled)
-        addImage(input.images[PAGE_ICON], PAGE_ICON, pages[PAGE_ICON].formatIndex,
-                 PageFileName(PAGE_ICON, pages[PAGE_ICON]));
-    if (pages[PAGE_ENVIRONMENT].enabled)
+    StagePage(staging, input, PAGE_ICON);
+    StagePage(staging, input, PAGE_ENVIRONMENT, &description.environmentHeight);
+    StagePage(staging, input, PAGE_BACKGROUND, &description.backgroundHeight);
+    StagePreview(staging, input);
+    StagePage(staging, input, PAGE_REFLECTION, &description.reflectionHeight);
+    staging.AddBytes(setName + ".vxl", CrlfTextBytes(NewSetDescriptionLines(description)));
+}
+
+NewSetResult NotWritten(const wxString& message)
+{
+    NewSetResult result;
+    result.written = Failure(message);
+    return result;
+}
+
+}  // namespace
+
+NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(const wxString& path)>& stage)
+{
+    const wxString setName = EffectiveSetName(input.setName);
+    const wxString problem = NewSetInputProblem(input, setName);
+    if (!problem.empty())
+        return NotWritten(problem);
+
+    const wxString folder = JoinPath(input.collectionFolder, setName);
+    const bool createdFolder = !wxFileName::DirExists(folder);
+    if (createdFolder && !wxFileName::Mkdir(folder, 0777))
+        return NotWritten(wxString::Format("The set folder \"%s\" could not be created.", folder));
+
+    std::optional<NewSetStaging> staging(std::in_place, folder, stage);
+    StageNewSetFiles(*staging, input, setName);
+    if (!staging->Commit())
     {
-        description.environmentHeight = HeightOf(input.images[PAGE_ENVIRONMENT]);
-        addImage(input.images[PAGE_ENVIRONMENT], PAGE_ENVIRONMENT, pages[PAGE_ENVIRONMENT].formatIndex,
-                 PageFileName(PAGE_ENVIRONMENT, pages[PAGE_ENVIRONMENT]));
-    }
-    if (pages[PAGE_BACKGROUND].enabled)
-    {
-        description.backgroundHeight = HeightOf(input.images[PAGE_BACKGROUND]);
-        addImage(input.images[PAGE_BACKGROUND], PAGE_BACKGROUND, pages[PAGE_BACKGROUND].formatIndex,
-                 PageFileName(PAGE_BACKGROUND, pages[PAGE_BACKGROUND]));
-    }
-    if (failure.empty())
-    {
-        // Stretched to exactly 600 x 300 whatever the background's shape, in the icon's format.
-        FreeImagePtr preview = ScaledPicture(input.images[PAGE_BACKGROUND], 600, 300);
-        if (!preview)
-            failure = "The preview picture could not be made from the background.";
-        else
-            addImage(preview.get(), PAGE_ICON, pages[PAGE_ICON].formatIndex,
-                     PreviewFileName(input.previewName, pages[PAGE_ICON]));
-    }
-    if (pages[PAGE_REFLECTION].enabled)
-    {
-        description.reflectionHeight = HeightOf(input.images[PAGE_REFLECTION]);
-        addImage(input.images[PAGE_REFLECTION], PAGE_REFLECTION, pages[PAGE_REFLECTION].formatIndex,
-                 PageFileName(PAGE_REFLECTION, pages[PAGE_REFLECTION]));
-    }
-    const wxString setPath = JoinPath(folder, setName + ".vxl");
-    if (failure.empty())
-        add(setPath, CrlfTextBytes(NewSetDescriptionLines(description)));
-    if (failure.empty())
-    {
-        const WriteResult committed = commit->Commit();
-        if (!committed)
-            failure = committed.message;
-    }
-    if (!failure.empty())
-    {
-        // Temporaries go with the commit; a folder made for this set goes too, when nothing else is in it.
-        commit.reset();
+        // Temporaries go with the staging; a folder made for this set goes too, when nothing else is in it.
+        const wxString failure = staging->Failure();
+        staging.reset();
         if (createdFolder)
             ::rmdir(folder.fn_str());
-        result.written = Failure(failure);
-        result.lastImagePath.clear();
-        return result;
+        return NotWritten(failure);
     }
+    NewSetResult result;
     result.written = WriteResult{true, {}};
-    result.setPath = setPath;
+    result.setPath = JoinPath(folder, setName + ".vxl");
     result.setFolder = folder;
+    result.lastImagePath = staging->LastImagePath();
     return result;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/FreshPages.h"
+#include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -399,6 +401,38 @@ bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes)
     read.resize(got);
     bytes = std::move(read);
     return true;
+}
+
+bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset)
+{
+    auto* out = static_cast<char*>(buffer);
+    while (bytes > 0)
+    {
+        const ssize_t got = pread(descriptor, out, bytes, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        bytes -= static_cast<size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool ReadInParallel(int descriptor, void* buffer, size_t bytes)
+{
+    constexpr size_t kSlice = size_t{4} << 20;
+    const size_t slices = (bytes + kSlice - 1) / kSlice;
+    if (slices > static_cast<size_t>(INT_MAX))
+        return false;
+    std::atomic<bool> ok{true};
+    ParallelForEach(static_cast<int>(slices), [&](int slice) {
+        const size_t first = static_cast<size_t>(slice) * kSlice;
+        if (ok && !ReadAt(descriptor, static_cast<char*>(buffer) + first, std::min(kSlice, bytes - first), first))
+            ok = false;
+    });
+    return ok;
 }
 
 WriteResult CopyFileSafely(const wxString& source, const wxString& target)

@@ -31,6 +31,14 @@ WriteResult CopyFileSafely(const wxString& source, const wxString& target);
 // `maxBytes`, in which case nothing of it is read.
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes = -1);
 
+// All `bytes` at `offset` of an open file, however many reads the system takes; false on an error or where the
+// file ends first.
+bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset);
+// The first `bytes` of an open file into `buffer`, in slices read by all threads at once, so that the copying out
+// of the system's cache and the first touch of fresh pages are spread over the cores. The file position is left
+// where it was.
+bool ReadInParallel(int descriptor, void* buffer, size_t bytes);
+
 // The file a write to `path` really replaces: a symbolic link is followed to the file it leads to (also when that
 // file does not exist yet), so that saving keeps the link and gives its target the new content. Any other path
 // is returned as it is. A hard link is split by the rename, as with most editors.

@@ -31,13 +31,8 @@ FreeImagePtr HdrFixture(int width, int height)
 
 std::string LibraryHdrBytes(FIBITMAP* image)
 {
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    EXPECT_TRUE(FreeImage_SaveToMemory(FIF_HDR, image, memory, 0));
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    FreeImage_CloseMemory(memory);
+    std::string bytes = LibraryEncodedBytes(image, FIF_HDR);
+    EXPECT_FALSE(bytes.empty());
     return bytes;
 }
 

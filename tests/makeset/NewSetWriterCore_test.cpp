@@ -2,14 +2,22 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <wx/dir.h>
 #include <wx/filename.h>
 
 #include "document/SetFileLines.h"
+#include "imaging/PanoramaTestSupport.h"
 #include "document/SetFileReader.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "makeset/FirstGenerationCore.h"
+#include "makeset/ImportRules.h"
 #include "makeset/MakeSetTestSupport.h"
 #include "makeset/NewSetWriterCore.h"
 #include "platform/SafeFile.h"
@@ -308,5 +316,110 @@ TEST_F(WriteNewSetTest, TheQuestionComesWhereverSomethingWouldBeReplaced)
             EXPECT_NE(question.Find(c.question), wxNOT_FOUND) << c.what << ": " << question;
         else
             EXPECT_TRUE(question.empty()) << c.what << ": " << question;
+    }
+}
+
+namespace {
+
+// The bytes the library writes for an 8-bit page: its 24-bit conversion encoded as JPEG.
+std::string LibraryJpeg(FIBITMAP* eightBit)
+{
+    FreeImagePtr rgb(FreeImage_ConvertTo24Bits(eightBit));
+    return LibraryEncodedBytes(rgb.get(), FIF_JPEG);
+}
+
+std::string HdrFile(FIBITMAP* floatRgb)
+{
+    std::vector<std::uint8_t> bytes;
+    EncodeFloatFile(floatRgb, FIF_HDR, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An 8-bit panorama of the float one's colours, alpha varying, for sources that come from JPEG or PNG files.
+FreeImagePtr BytePanorama(FIBITMAP* floats)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(floats));
+    const int height = static_cast<int>(FreeImage_GetHeight(floats));
+    FreeImagePtr bytes(FreeImage_Allocate(width, height, 32));
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* in = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floats, y));
+        BYTE* out = FreeImage_GetScanLine(bytes.get(), y);
+        for (int x = 0; x < width; ++x, out += 4)
+        {
+            out[FI_RGBA_RED] = static_cast<BYTE>(std::min(255.0f, in[x].red * 40.0f));
+            out[FI_RGBA_GREEN] = static_cast<BYTE>(std::min(255.0f, in[x].green * 40.0f));
+            out[FI_RGBA_BLUE] = static_cast<BYTE>(std::min(255.0f, in[x].blue * 40.0f));
+            out[FI_RGBA_ALPHA] = static_cast<BYTE>(x + y);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// The large files of a new set (background, preview, reflection) are the bytes the library's own rescales,
+// conversions and encoder give, whether the source is float or 8-bit, the background rescaled or not and the
+// reflection a copy or rescaled, on one thread and on eight. Sources are big enough for the threads to run.
+TEST(NewSetFiles, AreTheBytesOfTheLibrarysPathOnAnyThreadCount)
+{
+    InitImageLibrary();
+    struct Case
+    {
+        const char* name;
+        bool eightBit;
+        int backgroundCode, reflectionCode;
+    };
+    const Case cases[] = {{"float, defaults", false, 0, -1},
+                          {"float, half background, copied reflection", false, -1, 0},
+                          {"8-bit, defaults", true, 0, -1},
+                          {"8-bit, half background, copied reflection", true, -1, 0}};
+    FreeImagePtr floats = makeset::Panorama(400, 200);
+    FreeImagePtr bytes = BytePanorama(floats.get());
+    for (const Case& c : cases)
+    {
+        FIBITMAP* source = c.eightBit ? bytes.get() : floats.get();
+        std::array<ImageKindSettings, IMAGE_KIND_COUNT> kinds = DefaultAppSettings().kinds;
+        ImageKindSettings& background = kinds[IMAGE_KIND_BACKGROUND];
+        background.SizX = c.backgroundCode;
+        kinds[IMAGE_KIND_REFLECTION].SizX = c.reflectionCode;
+
+        // The library's path: its box rescale (of the source as it is), its float conversion, its 24-bit conversion
+        // and its Lanczos.
+        auto libraryFloats = [&](FIBITMAP* image) {
+            return FreeImagePtr(c.eightBit ? FreeImage_ConvertToRGBF(image) : FreeImage_Clone(image));
+        };
+        FreeImagePtr half(FreeImage_Rescale(source, 200, 100, FILTER_BOX));
+        FreeImagePtr backgroundFloats = libraryFloats(c.backgroundCode == 0 ? source : half.get());
+        FreeImagePtr toned = ApplyToneOperator(backgroundFloats.get(),
+                                               EffectiveToneOperator(background.ToneTMO), background.Tone1Val,
+                                               background.Tone2Val, background.ToneGVal);
+        FreeImagePtr preview(FreeImage_Rescale(toned.get(), 600, 300, FILTER_LANCZOS3));
+        FreeImagePtr reflection(c.reflectionCode == 0 ? FreeImage_Clone(source)
+                                                       : FreeImage_Rescale(source, 200, 100, FILTER_BOX));
+        FreeImagePtr reflectionFloats = libraryFloats(reflection.get());
+        const std::map<wxString, std::string> expected = {
+            {"p_Bg.jpg", LibraryJpeg(toned.get())},
+            {"p_Prev.jpg", LibraryJpeg(preview.get())},
+            {"p_Ref.hdr", HdrFile(reflectionFloats.get())},
+        };
+
+        for (const int threads : {1, 8})
+        {
+            ThreadCount count(threads);
+            TempFolder temp;
+            FirstGeneration made = GenerateFirstPages(source, FIF_PNG, "/x/p.png", kinds, nullptr);
+            NewSetInput input;
+            for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+                input.images[page] = made.images[page].get();
+            input.pages = made.pages;
+            input.setName = made.setName;
+            input.previewName = made.previewName;
+            input.collectionFolder = temp.Path();
+            ASSERT_TRUE(WriteNewSet(input).written) << c.name;
+            for (const auto& [name, bytes] : expected)
+                EXPECT_TRUE(ReadFileBytes(temp.Path() + "/p/" + name) == bytes)
+                    << name << " of " << c.name << " on " << threads << " threads";
+        }
     }
 }

@@ -120,6 +120,18 @@ wxString TempFolder::File(const wxString& name) const
     return JoinPath(m_path, name);
 }
 
+std::string LibraryEncodedBytes(FIBITMAP* image, FREE_IMAGE_FORMAT format)
+{
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    std::string bytes;
+    if (FreeImage_SaveToMemory(format, image, memory, 0) && FreeImage_AcquireMemory(memory, &data, &size))
+        bytes.assign(reinterpret_cast<const char*>(data), size);
+    FreeImage_CloseMemory(memory);
+    return bytes;
+}
+
 std::string ReadFileBytes(const wxString& path)
 {
     std::ifstream in(std::string(path.utf8_str()), std::ios::binary);

@@ -41,6 +41,8 @@ std::string ReadFileBytes(const wxString& path);
 // Every file and folder under `folder` (hidden ones too) with its bytes: compare two to see that nothing changed.
 std::map<wxString, std::string> FolderContents(const wxString& folder);
 void WriteFileBytes(const wxString& path, const std::string& bytes);
+// The bytes the image library itself writes for the image in the format; empty when it writes none.
+std::string LibraryEncodedBytes(FIBITMAP* image, FREE_IMAGE_FORMAT format);
 
 // A float RGB image whose pixel (x, y) (y counted from the bottom row, as stored) is fill(x, y).
 struct FloatPixel
