@@ -144,7 +144,10 @@ int NewSet(const wxString& path, const wxString& collection)
         return Fail(failure);
     FirstGeneration made = GenerateFirstPages(source.get(), DetectImageFileType(path), path,
                                               DefaultAppSettings().kinds, nullptr);
-    const NewSetResult result = WriteNewSet(FirstGenerationSetInput(source.get(), made, collection));
+    // The writer reads only the generated pages; the editor keeps the source for regenerating them, a job has
+    // no use for it once they are made.
+    source.reset();
+    const NewSetResult result = WriteNewSet(FirstGenerationSetInput(nullptr, made, collection));
     if (!result.written)
         return Fail(result.written.message);
     std::printf("%s\n", result.setPath.utf8_str().data());
