@@ -138,6 +138,27 @@ struct ChunkGrid
     }
 };
 
+ChunkGrid ScanlineGrid(int linesPerChunk, int height)
+{
+    ChunkGrid grid;
+    grid.linesPerChunk = linesPerChunk;
+    grid.count = static_cast<int>((static_cast<long long>(height) + linesPerChunk - 1) / linesPerChunk);
+    return grid;
+}
+
+// Tiles of one level covering width x height; no tiles (count 0) when there would be more than an int counts.
+ChunkGrid TileGrid(int tileWidth, int tileHeight, int width, int height)
+{
+    ChunkGrid grid;
+    grid.tiled = true;
+    grid.tileWidth = tileWidth;
+    grid.tileHeight = tileHeight;
+    grid.tilesAcross = (width + tileWidth - 1) / tileWidth;
+    const long long tiles = static_cast<long long>(grid.tilesAcross) * ((height + tileHeight - 1) / tileHeight);
+    grid.count = tiles > 0x7fffffff ? 0 : static_cast<int>(tiles);
+    return grid;
+}
+
 // What a readable file holds and where its pixels go in the bitmap.
 struct ExrReadPlan
 {
@@ -194,30 +215,23 @@ bool PlanPixelLayout(exr_context_t context, ExrReadPlan& plan)
 bool PlanChunkGrid(exr_context_t context, ExrReadPlan& plan)
 {
     exr_storage_t storage{};
-    ChunkGrid& grid = plan.grid;
     if (exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS)
         return false;
     if (storage == EXR_STORAGE_SCANLINE)
     {
-        if (exr_get_scanlines_per_chunk(context, 0, &grid.linesPerChunk) != EXR_ERR_SUCCESS || grid.linesPerChunk < 1)
+        int32_t linesPerChunk = 0;
+        if (exr_get_scanlines_per_chunk(context, 0, &linesPerChunk) != EXR_ERR_SUCCESS || linesPerChunk < 1)
             return false;
-        grid.count = static_cast<int>((static_cast<long long>(plan.height) + grid.linesPerChunk - 1) / grid.linesPerChunk);
+        plan.grid = ScanlineGrid(linesPerChunk, plan.height);
         return true;
     }
-    grid.tiled = true;
     int32_t tileWidth = 0, tileHeight = 0, levelWidth = 0, levelHeight = 0;
     if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
         exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS || tileWidth < 1 ||
         tileHeight < 1 || levelWidth != plan.width || levelHeight != plan.height)
         return false;
-    grid.tilesAcross = (levelWidth + tileWidth - 1) / tileWidth;
-    grid.tileWidth = tileWidth;
-    grid.tileHeight = tileHeight;
-    const long long tiles = static_cast<long long>(grid.tilesAcross) * ((levelHeight + tileHeight - 1) / tileHeight);
-    if (tiles > 0x7fffffff)
-        return false;
-    grid.count = static_cast<int>(tiles);
-    return true;
+    plan.grid = TileGrid(tileWidth, tileHeight, levelWidth, levelHeight);
+    return plan.grid.count > 0;
 }
 
 // The exact float of a half, NaN payloads and subnormals included, as the image library's reader gives it.
@@ -711,6 +725,161 @@ struct ChunkEncoder
     }
 };
 
+// What the writer lays down: the bitmap's layout and channels, the file's data window and its chunks.
+struct ExrWritePlan
+{
+    PixelLayout layout;
+    int channelCount = 0;
+    const char* names[4] = {"R", "G", "B", "A"};
+    int width = 0;
+    int height = 0;
+    exr_attr_box2i_t window{};
+    int part = 0;
+    ChunkGrid grid;
+};
+
+// The layout of a bitmap the writer takes (grey, RGB or RGBA float) with options it understands.
+bool PlanBitmapLayout(FIBITMAP* image, const ExrWriteOptions& options, ExrWritePlan& plan)
+{
+    if (!image)
+        return false;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    if (type == FIT_FLOAT)
+    {
+        plan.layout = PixelLayout{FIT_FLOAT, 4, 32};
+        plan.names[0] = "Y";
+        plan.channelCount = 1;
+    }
+    else if (type == FIT_RGBF)
+    {
+        plan.layout = PixelLayout{FIT_RGBF, 12, 96};
+        plan.channelCount = 3;
+    }
+    else if (type == FIT_RGBAF)
+    {
+        plan.layout = PixelLayout{FIT_RGBAF, 16, 128};
+        plan.channelCount = 4;
+    }
+    else
+        return false;
+    plan.width = static_cast<int>(FreeImage_GetWidth(image));
+    plan.height = static_cast<int>(FreeImage_GetHeight(image));
+    plan.window = exr_attr_box2i_t{{options.originX, options.originY},
+                                   {options.originX + plan.width - 1, options.originY + plan.height - 1}};
+    return plan.width >= 1 && plan.height >= 1 && options.compression >= EXR_COMPRESSION_NONE &&
+           options.compression < EXR_COMPRESSION_LAST_TYPE;
+}
+
+// Starts the file in `stream`: one part with the plan's window and channels, its header written, and the grid of
+// the chunks that follow it.
+bool WriteExrHeader(ExrContext& file, SinkStream& stream, const ExrWriteOptions& options, ExrWritePlan& plan)
+{
+    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
+        LogLibraryMessage("OpenEXR", message);
+    };
+    init.user_data = &stream;
+    init.write_fn = WriteToSink;
+    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
+    const auto compression = static_cast<exr_compression_t>(options.compression);
+    bool ok = exr_start_write(&file.context, "stream", EXR_WRITE_FILE_DIRECTLY, &init) == EXR_ERR_SUCCESS &&
+              exr_add_part(file.context, "", options.tileSide > 0 ? EXR_STORAGE_TILED : EXR_STORAGE_SCANLINE,
+                           &plan.part) == EXR_ERR_SUCCESS &&
+              exr_initialize_required_attr_simple(file.context, plan.part, plan.width, plan.height, compression) ==
+                  EXR_ERR_SUCCESS &&
+              exr_set_data_window(file.context, plan.part, &plan.window) == EXR_ERR_SUCCESS;
+    // The file's channels are sorted by name, as every EXR writer stores them.
+    const char* sorted[4] = {plan.names[0], plan.names[1], plan.names[2], plan.names[3]};
+    for (int i = 1; i < plan.channelCount; ++i)
+        for (int j = i; j > 0 && std::strcmp(sorted[j - 1], sorted[j]) > 0; --j)
+            std::swap(sorted[j - 1], sorted[j]);
+    for (int c = 0; ok && c < plan.channelCount; ++c)
+        ok = exr_add_channel(file.context, plan.part, sorted[c], options.halfFloats ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT,
+                             EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1) == EXR_ERR_SUCCESS;
+    if (ok && options.tileSide > 0)
+        ok = exr_set_tile_descriptor(file.context, plan.part, static_cast<uint32_t>(options.tileSide),
+                                     static_cast<uint32_t>(options.tileSide), EXR_TILE_ONE_LEVEL,
+                                     EXR_TILE_ROUND_DOWN) == EXR_ERR_SUCCESS;
+    if (!ok || exr_write_header(file.context) != EXR_ERR_SUCCESS)
+        return false;
+    if (options.tileSide > 0)
+    {
+        plan.grid = TileGrid(options.tileSide, options.tileSide, plan.width, plan.height);
+        return plan.grid.count > 0;
+    }
+    int linesPerChunk = 0;
+    if (exr_get_scanlines_per_chunk(file.context, plan.part, &linesPerChunk) != EXR_ERR_SUCCESS || linesPerChunk < 1)
+        return false;
+    plan.grid = ScanlineGrid(linesPerChunk, plan.height);
+    return true;
+}
+
+// Compresses the chunks a batch at a time on all threads and writes each batch in order, so only a batch of
+// compressed chunks is held at once, each in a slot of one block of fresh pages that every batch reuses: a
+// sixteenth of the image's size at most (but one chunk for each thread), so that a save needs little beside the
+// image. A task takes a few neighbouring chunks through one pipeline.
+bool WriteChunksInBatches(exr_context_t context, const ExrWritePlan& plan, bool halfFloats, FIBITMAP* image,
+                          ByteSink& sink, ProgressSink* progress)
+{
+    const ChunkGrid& grid = plan.grid;
+    const size_t sampleBytes = halfFloats ? 2 : 4;
+    const size_t chunkPixels = grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
+                                          : static_cast<size_t>(grid.linesPerChunk) * static_cast<size_t>(plan.width);
+    const size_t room = chunkPixels * static_cast<size_t>(plan.channelCount) * sampleBytes;
+    const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
+    const size_t imageBytes = pixels * static_cast<size_t>(plan.layout.bytesPerPixel);
+    const int threads = ParallelThreadCount();
+    const int affordable =
+        static_cast<int>(std::min<size_t>(64, std::max<size_t>(1, imageBytes / 16 / std::max<size_t>(room, 1))));
+    const int batch = std::min(std::max(affordable, threads), std::max(grid.count, 1));
+    const int chunksPerTask = std::max(1, std::min(4, batch / (2 * threads)));
+    const FreshBlock slots(room * static_cast<size_t>(batch));
+    if (!slots)
+        return false;
+    std::vector<size_t> kept(static_cast<size_t>(batch));
+    std::atomic<bool> failed{false};
+    sink.Expect(pixels * static_cast<size_t>(plan.channelCount) * sampleBytes + static_cast<size_t>(grid.count) * 28 +
+                4096);
+    bool ok = true;
+    for (int first = 0; ok && first < grid.count; first += batch)
+    {
+        if (progress)
+            progress->Progress(100.0 * first / grid.count);
+        const int end = std::min(grid.count, first + batch);
+        ParallelForEach((end - first + chunksPerTask - 1) / chunksPerTask, [&](int task) {
+            ChunkEncoder encoder(context, plan.part);
+            const int taskEnd = std::min(end, first + (task + 1) * chunksPerTask);
+            for (int index = first + task * chunksPerTask; index < taskEnd && !failed; ++index)
+            {
+                const auto slot = static_cast<size_t>(index - first);
+                exr_chunk_info_t chunk{};
+                exr_result_t step =
+                    grid.tiled ? exr_write_tile_chunk_info(context, plan.part, index % grid.tilesAcross,
+                                                           index / grid.tilesAcross, 0, 0, &chunk)
+                               : exr_write_scanline_chunk_info(context, plan.part,
+                                                               plan.window.min.y + index * grid.linesPerChunk, &chunk);
+                if (step == EXR_ERR_SUCCESS)
+                    step = encoder.Encode(chunk, grid.Place(index), image, plan.layout, slots.Data() + slot * room,
+                                          room, &kept[slot]);
+                if (step != EXR_ERR_SUCCESS)
+                    failed = true;
+            }
+        });
+        for (int index = first; ok && !failed && index < end; ++index)
+        {
+            const auto slot = static_cast<size_t>(index - first);
+            const std::uint8_t* data = slots.Data() + slot * room;
+            ok = (grid.tiled ? exr_write_tile_chunk(context, plan.part, index % grid.tilesAcross,
+                                                    index / grid.tilesAcross, 0, 0, data, kept[slot])
+                             : exr_write_scanline_chunk(context, plan.part,
+                                                        plan.window.min.y + index * grid.linesPerChunk, data,
+                                                        kept[slot])) == EXR_ERR_SUCCESS;
+        }
+        ok = ok && !failed;
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std::uint8_t>& bytes,
@@ -726,148 +895,21 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
 
 bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, ByteSink& sink, ProgressSink* progress)
 {
-    if (!image)
+    ExrWritePlan plan;
+    if (!PlanBitmapLayout(image, options, plan))
         return false;
-    PixelLayout layout;
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
-    const char* names[4] = {"R", "G", "B", "A"};
-    int channelCount = 0;
-    if (type == FIT_FLOAT)
-    {
-        layout = PixelLayout{FIT_FLOAT, 4, 32};
-        names[0] = "Y";
-        channelCount = 1;
-    }
-    else if (type == FIT_RGBF)
-    {
-        layout = PixelLayout{FIT_RGBF, 12, 96};
-        channelCount = 3;
-    }
-    else if (type == FIT_RGBAF)
-    {
-        layout = PixelLayout{FIT_RGBAF, 16, 128};
-        channelCount = 4;
-    }
-    else
-        return false;
-    const int width = static_cast<int>(FreeImage_GetWidth(image));
-    const int height = static_cast<int>(FreeImage_GetHeight(image));
-    if (width < 1 || height < 1 || options.compression < EXR_COMPRESSION_NONE ||
-        options.compression >= EXR_COMPRESSION_LAST_TYPE)
-        return false;
-
     SinkStream stream{&sink, {}};
-    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
-    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
-        LogLibraryMessage("OpenEXR", message);
-    };
-    init.user_data = &stream;
-    init.write_fn = WriteToSink;
-    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
     ExrContext file;
-    int part = 0;
-    const exr_compression_t compression = static_cast<exr_compression_t>(options.compression);
-    exr_attr_box2i_t window{{options.originX, options.originY},
-                            {options.originX + width - 1, options.originY + height - 1}};
-    bool ok = exr_start_write(&file.context, "stream", EXR_WRITE_FILE_DIRECTLY, &init) == EXR_ERR_SUCCESS &&
-              exr_add_part(file.context, "", options.tileSide > 0 ? EXR_STORAGE_TILED : EXR_STORAGE_SCANLINE,
-                           &part) == EXR_ERR_SUCCESS &&
-              exr_initialize_required_attr_simple(file.context, part, width, height, compression) == EXR_ERR_SUCCESS &&
-              exr_set_data_window(file.context, part, &window) == EXR_ERR_SUCCESS;
-    // The file's channels are sorted by name, as every EXR writer stores them.
-    const char* sorted[4] = {names[0], names[1], names[2], names[3]};
-    std::sort(sorted, sorted + channelCount, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-    for (int c = 0; ok && c < channelCount; ++c)
-        ok = exr_add_channel(file.context, part, sorted[c], options.halfFloats ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT,
-                             EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1) == EXR_ERR_SUCCESS;
-    if (ok && options.tileSide > 0)
-        ok = exr_set_tile_descriptor(file.context, part, static_cast<uint32_t>(options.tileSide),
-                                     static_cast<uint32_t>(options.tileSide), EXR_TILE_ONE_LEVEL,
-                                     EXR_TILE_ROUND_DOWN) == EXR_ERR_SUCCESS;
-    if (ok)
-        ok = exr_write_header(file.context) == EXR_ERR_SUCCESS;
-
-    ChunkGrid grid;
-    if (ok && options.tileSide > 0)
-    {
-        grid.tiled = true;
-        grid.tileWidth = grid.tileHeight = options.tileSide;
-        grid.tilesAcross = (width + options.tileSide - 1) / options.tileSide;
-        grid.count = grid.tilesAcross * ((height + options.tileSide - 1) / options.tileSide);
-    }
-    else if (ok)
-    {
-        ok = exr_get_scanlines_per_chunk(file.context, part, &grid.linesPerChunk) == EXR_ERR_SUCCESS &&
-             grid.linesPerChunk > 0;
-        grid.count = ok ? (height + grid.linesPerChunk - 1) / grid.linesPerChunk : 0;
-    }
-
-    // Chunks are compressed a batch at a time on all threads and written in order after each batch, so only a
-    // batch of compressed chunks is held at once, each in a slot of one block of fresh pages that every batch
-    // reuses: a sixteenth of the image's size at most (but one chunk for each thread), so that a save needs
-    // little beside the image. A task takes a few neighbouring chunks through one pipeline.
-    const size_t sampleBytes = options.halfFloats ? 2 : 4;
-    const size_t chunkPixels = grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
-                                          : static_cast<size_t>(grid.linesPerChunk) * static_cast<size_t>(width);
-    const size_t room = chunkPixels * static_cast<size_t>(channelCount) * sampleBytes;
-    const size_t imageBytes = static_cast<size_t>(width) * static_cast<size_t>(height) *
-                              static_cast<size_t>(layout.bytesPerPixel);
-    const int threads = ParallelThreadCount();
-    const int affordable =
-        static_cast<int>(std::min<size_t>(64, std::max<size_t>(1, imageBytes / 16 / std::max<size_t>(room, 1))));
-    const int batch = std::min(std::max(affordable, threads), std::max(grid.count, 1));
-    const int chunksPerTask = std::max(1, std::min(4, batch / (2 * threads)));
-    const FreshBlock slots(room * static_cast<size_t>(batch));
-    ok = ok && static_cast<bool>(slots);
-    std::vector<size_t> kept(static_cast<size_t>(batch));
-    std::atomic<bool> failed{false};
+    bool ok = WriteExrHeader(file, stream, options, plan);
     if (progress)
         progress->Begin();
-    exr_context_t context = file.context;
-    if (ok)
-    {
-        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-        sink.Expect(pixels * static_cast<size_t>(channelCount) * sampleBytes + static_cast<size_t>(grid.count) * 28 +
-                    4096);
-    }
-    for (int first = 0; ok && first < grid.count; first += batch)
-    {
-        if (progress)
-            progress->Progress(100.0 * first / grid.count);
-        const int end = std::min(grid.count, first + batch);
-        ParallelForEach((end - first + chunksPerTask - 1) / chunksPerTask, [&](int task) {
-            ChunkEncoder encoder(context, part);
-            const int taskEnd = std::min(end, first + (task + 1) * chunksPerTask);
-            for (int index = first + task * chunksPerTask; index < taskEnd && !failed; ++index)
-            {
-                const auto slot = static_cast<size_t>(index - first);
-                exr_chunk_info_t chunk{};
-                exr_result_t step = grid.tiled ? exr_write_tile_chunk_info(context, part, index % grid.tilesAcross,
-                                                                           index / grid.tilesAcross, 0, 0, &chunk)
-                                               : exr_write_scanline_chunk_info(
-                                                     context, part, window.min.y + index * grid.linesPerChunk, &chunk);
-                if (step == EXR_ERR_SUCCESS)
-                    step = encoder.Encode(chunk, grid.Place(index), image, layout, slots.Data() + slot * room, room,
-                                          &kept[slot]);
-                if (step != EXR_ERR_SUCCESS)
-                    failed = true;
-            }
-        });
-        for (int index = first; ok && !failed && index < end; ++index)
-        {
-            const auto slot = static_cast<size_t>(index - first);
-            const std::uint8_t* data = slots.Data() + slot * room;
-            ok = (grid.tiled ? exr_write_tile_chunk(context, part, index % grid.tilesAcross, index / grid.tilesAcross,
-                                                    0, 0, data, kept[slot])
-                             : exr_write_scanline_chunk(context, part, window.min.y + index * grid.linesPerChunk, data,
-                                                        kept[slot])) == EXR_ERR_SUCCESS;
-        }
-        ok = ok && !failed;
-    }
+    ok = ok && WriteChunksInBatches(file.context, plan, options.halfFloats, image, sink, progress);
     if (progress)
         progress->End();
-    // Finishing writes the chunk table.
-    ok = ok && exr_finish(&file.context) == EXR_ERR_SUCCESS;
+    // Finishing writes the chunk table; a file that failed is only released.
+    if (!ok)
+        return false;
+    ok = exr_finish(&file.context) == EXR_ERR_SUCCESS;
     file.context = nullptr;
     return ok;
 }
