@@ -70,6 +70,15 @@ FreeImagePtr LibraryLoad(const wxString& path)
     return FreeImagePtr(FreeImage_Load(FIF_EXR, path.utf8_str(), 0));
 }
 
+// True when the fast reader takes the file and gives the very bitmap the image library makes of it.
+::testing::AssertionResult ReadsAsTheLibrary(const wxString& path)
+{
+    FreeImagePtr fast;
+    if (ReadExrFile(path, fast) != ExrReadResult::Decoded)
+        return ::testing::AssertionFailure() << "not decoded by the fast reader";
+    return SameBitmap(fast.get(), LibraryLoad(path).get());
+}
+
 struct ExrCase
 {
     FREE_IMAGE_TYPE type;
@@ -155,9 +164,7 @@ TEST(ExrCodec, FastReaderMatchesTheLibraryOnItsOwnFiles)
             FreeImagePtr source = Fixture(type, 37, 29);
             const wxString path = folder.File("library.exr");
             ASSERT_TRUE(FreeImage_Save(FIF_EXR, source.get(), path.utf8_str(), flags));
-            FreeImagePtr fast;
-            ASSERT_EQ(ReadExrFile(path, fast), ExrReadResult::Decoded) << type << " " << flags;
-            EXPECT_TRUE(SameBitmap(fast.get(), LibraryLoad(path).get())) << type << " " << flags;
+            EXPECT_TRUE(ReadsAsTheLibrary(path)) << type << " " << flags;
         }
 }
 
@@ -243,9 +250,7 @@ TEST(ExrCodec, EveryHalfValueReadsAsTheLibraryReadsIt)
             ASSERT_TRUE(EncodeExr(source.get(), options, bytes));
             const wxString path = folder.File("halves.exr");
             WriteBytes(path, bytes);
-            FreeImagePtr fast;
-            ASSERT_EQ(ReadExrFile(path, fast), ExrReadResult::Decoded) << type << " " << compression;
-            EXPECT_TRUE(SameBitmap(fast.get(), LibraryLoad(path).get())) << type << " " << compression;
+            EXPECT_TRUE(ReadsAsTheLibrary(path)) << type << " " << compression;
         }
     }
 }
