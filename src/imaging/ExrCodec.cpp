@@ -196,7 +196,8 @@ bool PlanPixelLayout(exr_context_t context, ExrReadPlan& plan)
     for (int c = 0; c < channels->num_channels; ++c)
     {
         const exr_attr_chlist_entry_t& entry = channels->entries[c];
-        plan.offsets[c] = ChannelOffset(plan.layout, std::string(entry.name.str, static_cast<size_t>(entry.name.length)).c_str());
+        const std::string name(entry.name.str, static_cast<size_t>(entry.name.length));
+        plan.offsets[c] = ChannelOffset(plan.layout, name.c_str());
         plan.halves[c] = entry.pixel_type == EXR_PIXEL_HALF;
         // The core library's B44 decoder misplaces the rows of the float channels it stores uncompressed.
         if (!plan.halves[c] && (plan.compression == EXR_COMPRESSION_B44 || plan.compression == EXR_COMPRESSION_B44A))
@@ -436,8 +437,10 @@ bool InflateZipChunk(libdeflate_decompressor* inflater, std::uint8_t* chunk, siz
     return true;
 }
 
-// Decodes chunks into the bitmap, one after another, reusing its buffers. ZIP and uncompressed chunks are read
-// and inflated here; the core library decompresses the others, and its generic unpacking is replaced by ours.
+// Decodes chunks into the bitmap, one after another, reusing its buffers. ZIP and uncompressed chunks, what
+// rendered panoramas nearly always are, are read and inflated here with the faster inflater; the core library
+// decompresses the others. Placing the pixels is always ours: the library's shortcut for four half channels puts
+// them in the wrong places, and going around it cost a copy of every RGBA chunk.
 class ChunkDecoder
 {
 public:
