@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libwxgtk3.2-dev libfreeimage-dev libglu1-mesa-dev libopenexr-dev libtiff-dev
+packages=(build-essential cmake pkg-config libwxgtk3.2-dev libfreeimage-dev libglu1-mesa-dev libopenexr-dev libdeflate-dev libtiff-dev
           libexpat1-dev libgtest-dev libgmock-dev xvfb xauth xplanet-images blender-data locales
           python3-pykml golang-github-rwcarlsen-goexif-dev chromium)
 

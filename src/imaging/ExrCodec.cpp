@@ -5,10 +5,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <OpenEXR/openexr.h>
+#include <libdeflate.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
@@ -114,41 +120,6 @@ void AimChannels(exr_coding_channel_info_t* channels, int count, const ChunkPlac
     }
 }
 
-// The core library's shortcut for four interleaved half channels converted to float puts them in the wrong
-// places, so an RGBA chunk is decoded into one plane per channel (which takes the general path) and
-// interleaved here.
-void AimChannelsAtPlanes(exr_coding_channel_info_t* channels, int count, const exr_chunk_info_t& chunk,
-                         std::vector<float>& planes)
-{
-    const size_t planeSize = static_cast<size_t>(chunk.width) * static_cast<size_t>(chunk.height);
-    planes.resize(planeSize * 4);
-    for (int c = 0; c < count; ++c)
-    {
-        exr_coding_channel_info_t& channel = channels[c];
-        const int offset = ChannelOffset(PixelLayout{FIT_RGBAF, 16, 128}, channel.channel_name);
-        channel.user_pixel_stride = 4;
-        channel.user_line_stride = 4 * chunk.width;
-        channel.user_data_type = EXR_PIXEL_FLOAT;
-        channel.user_bytes_per_element = 4;
-        channel.decode_to_ptr = reinterpret_cast<uint8_t*>(planes.data() + planeSize * static_cast<size_t>(offset / 4));
-    }
-}
-
-void InterleavePlanes(const std::vector<float>& planes, const exr_chunk_info_t& chunk, FIBITMAP* image,
-                      const ChunkPlace& place)
-{
-    const int height = static_cast<int>(FreeImage_GetHeight(image));
-    const size_t planeSize = static_cast<size_t>(chunk.width) * static_cast<size_t>(chunk.height);
-    for (int line = 0; line < chunk.height; ++line)
-    {
-        auto* out = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(image, height - 1 - (place.y + line))) + place.x;
-        const size_t at = static_cast<size_t>(line) * static_cast<size_t>(chunk.width);
-        for (int x = 0; x < chunk.width; ++x)
-            out[x] = FIRGBAF{planes[at + x], planes[planeSize + at + x], planes[2 * planeSize + at + x],
-                             planes[3 * planeSize + at + x]};
-    }
-}
-
 // The chunks of level 0 in file order: scanline blocks from the top, or tiles row by row.
 struct ChunkGrid
 {
@@ -167,6 +138,468 @@ struct ChunkGrid
     }
 };
 
+ChunkGrid ScanlineGrid(int linesPerChunk, int height)
+{
+    ChunkGrid grid;
+    grid.linesPerChunk = linesPerChunk;
+    grid.count = static_cast<int>((static_cast<long long>(height) + linesPerChunk - 1) / linesPerChunk);
+    return grid;
+}
+
+// Tiles of one level covering width x height; no tiles (count 0) when there would be more than an int counts.
+ChunkGrid TileGrid(int tileWidth, int tileHeight, int width, int height)
+{
+    ChunkGrid grid;
+    grid.tiled = true;
+    grid.tileWidth = tileWidth;
+    grid.tileHeight = tileHeight;
+    grid.tilesAcross = (width + tileWidth - 1) / tileWidth;
+    const long long tiles = static_cast<long long>(grid.tilesAcross) * ((height + tileHeight - 1) / tileHeight);
+    grid.count = tiles > 0x7fffffff ? 0 : static_cast<int>(tiles);
+    return grid;
+}
+
+// What a readable file holds and where its pixels go in the bitmap.
+struct ExrReadPlan
+{
+    PixelLayout layout;
+    exr_compression_t compression{};
+    exr_attr_box2i_t window{};
+    int width = 0;
+    int height = 0;
+    ChunkGrid grid;
+    // The file's channels in the order a chunk stores them: each one's byte offset in a bitmap pixel and whether
+    // it holds halves.
+    int channelCount = 0;
+    int offsets[4] = {};
+    bool halves[4] = {};
+};
+
+// The header of a single-part file whose channels the bitmap can hold, and a compression whose decoder gives the
+// right pixels; false for anything the image library should read instead.
+bool PlanPixelLayout(exr_context_t context, ExrReadPlan& plan)
+{
+    int parts = 0;
+    exr_storage_t storage{};
+    const exr_attr_chlist_t* channels = nullptr;
+    if (exr_get_count(context, &parts) != EXR_ERR_SUCCESS || parts != 1 ||
+        exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
+        (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED) ||
+        exr_get_data_window(context, 0, &plan.window) != EXR_ERR_SUCCESS ||
+        exr_get_channels(context, 0, &channels) != EXR_ERR_SUCCESS || !LayoutForChannels(channels, plan.layout) ||
+        exr_get_compression(context, 0, &plan.compression) != EXR_ERR_SUCCESS)
+        return false;
+    // This core library has no DWA decoder: it would only fail, chunk by chunk, with a message for each.
+    if (plan.compression == EXR_COMPRESSION_DWAA || plan.compression == EXR_COMPRESSION_DWAB)
+        return false;
+    plan.channelCount = channels->num_channels;
+    for (int c = 0; c < channels->num_channels; ++c)
+    {
+        const exr_attr_chlist_entry_t& entry = channels->entries[c];
+        const std::string name(entry.name.str, static_cast<size_t>(entry.name.length));
+        plan.offsets[c] = ChannelOffset(plan.layout, name.c_str());
+        plan.halves[c] = entry.pixel_type == EXR_PIXEL_HALF;
+        // The core library's B44 decoder misplaces the rows of the float channels it stores uncompressed.
+        if (!plan.halves[c] && (plan.compression == EXR_COMPRESSION_B44 || plan.compression == EXR_COMPRESSION_B44A))
+            return false;
+    }
+    const long long width = static_cast<long long>(plan.window.max.x) - plan.window.min.x + 1;
+    const long long height = static_cast<long long>(plan.window.max.y) - plan.window.min.y + 1;
+    if (width < 1 || height < 1 || width > 0x7fffffff / 16 || height > 0x7fffffff)
+        return false;
+    plan.width = static_cast<int>(width);
+    plan.height = static_cast<int>(height);
+    return true;
+}
+
+// The chunks of the data window: scanline blocks, or the tiles of a single level that covers the window.
+bool PlanChunkGrid(exr_context_t context, ExrReadPlan& plan)
+{
+    exr_storage_t storage{};
+    if (exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS)
+        return false;
+    if (storage == EXR_STORAGE_SCANLINE)
+    {
+        int32_t linesPerChunk = 0;
+        if (exr_get_scanlines_per_chunk(context, 0, &linesPerChunk) != EXR_ERR_SUCCESS || linesPerChunk < 1)
+            return false;
+        plan.grid = ScanlineGrid(linesPerChunk, plan.height);
+        return true;
+    }
+    int32_t tileWidth = 0, tileHeight = 0, levelWidth = 0, levelHeight = 0;
+    if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
+        exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS || tileWidth < 1 ||
+        tileHeight < 1 || levelWidth != plan.width || levelHeight != plan.height)
+        return false;
+    plan.grid = TileGrid(tileWidth, tileHeight, levelWidth, levelHeight);
+    return plan.grid.count > 0;
+}
+
+// The exact float of a half, NaN payloads and subnormals included, as the image library's reader gives it.
+inline float HalfToFloat(std::uint16_t half)
+{
+    const std::uint32_t sign = static_cast<std::uint32_t>(half & 0x8000u) << 16;
+    std::uint32_t bits = static_cast<std::uint32_t>(half & 0x7fffu) << 13;
+    const std::uint32_t exponent = bits & 0x0f800000u;
+    bits += (127u - 15u) << 23;
+    float value;
+    if (exponent == 0x0f800000u)
+    {
+        bits += (128u - 16u) << 23;  // infinity or NaN
+        std::memcpy(&value, &bits, 4);
+    }
+    else if (exponent == 0)
+    {
+        // Zero or subnormal: one more in the exponent, less the implicit one, is exact in float.
+        bits += 1u << 23;
+        std::memcpy(&value, &bits, 4);
+        value -= 6.103515625e-05f;
+    }
+    else
+        std::memcpy(&value, &bits, 4);
+    std::memcpy(&bits, &value, 4);
+    bits |= sign;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// Sample x of a channel's run of samples in a chunk line, which need not be aligned.
+template <bool Half>
+inline float SampleAt(const std::uint8_t* samples, int x)
+{
+    if constexpr (Half)
+    {
+        std::uint16_t half;
+        std::memcpy(&half, samples + 2 * static_cast<size_t>(x), 2);
+        return HalfToFloat(half);
+    }
+    else
+    {
+        float value;
+        std::memcpy(&value, samples + 4 * static_cast<size_t>(x), 4);
+        return value;
+    }
+}
+
+// Interleaves one chunk line's channel runs into a bitmap row, every channel of the same sample type.
+template <bool Half>
+void PlaceLine(const std::uint8_t* const* runs, const int* offsets, int channelCount, int width, int bytesPerPixel,
+               std::uint8_t* row)
+{
+    const int stride = bytesPerPixel / 4;
+    auto* out = reinterpret_cast<float*>(row);
+    for (int c = 0; c < channelCount; ++c)
+    {
+        float* to = out + offsets[c] / 4;
+        const std::uint8_t* run = runs[c];
+        for (int x = 0; x < width; ++x)
+            to[static_cast<size_t>(x) * static_cast<size_t>(stride)] = SampleAt<Half>(run, x);
+    }
+}
+
+// Puts a chunk's unpacked bytes (line after line, in each line the channels' runs in file order) into the
+// bitmap, whose rows lie bottom-up. False when the bytes are not the size the chunk's shape asks for.
+bool PlaceChunkPixels(const std::uint8_t* unpacked, size_t size, const exr_chunk_info_t& chunk,
+                      const ChunkPlace& place, const ExrReadPlan& plan, FIBITMAP* image)
+{
+    size_t lineBytes = 0;
+    bool allHalves = true, allFloats = true;
+    for (int c = 0; c < plan.channelCount; ++c)
+    {
+        lineBytes += static_cast<size_t>(chunk.width) * (plan.halves[c] ? 2 : 4);
+        allHalves = allHalves && plan.halves[c];
+        allFloats = allFloats && !plan.halves[c];
+    }
+    if (chunk.width < 1 || chunk.height < 1 || place.x + chunk.width > plan.width ||
+        place.y + chunk.height > plan.height || lineBytes * static_cast<size_t>(chunk.height) != size)
+        return false;
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    for (int line = 0; line < chunk.height; ++line)
+    {
+        const std::uint8_t* runs[4];
+        const std::uint8_t* at = unpacked + lineBytes * static_cast<size_t>(line);
+        for (int c = 0; c < plan.channelCount; ++c)
+        {
+            runs[c] = at;
+            at += static_cast<size_t>(chunk.width) * (plan.halves[c] ? 2 : 4);
+        }
+        std::uint8_t* row = FreeImage_GetScanLine(image, height - 1 - (place.y + line)) +
+                            static_cast<size_t>(place.x) * static_cast<size_t>(plan.layout.bytesPerPixel);
+        if (allHalves)
+            PlaceLine<true>(runs, plan.offsets, plan.channelCount, chunk.width, plan.layout.bytesPerPixel, row);
+        else if (allFloats)
+            PlaceLine<false>(runs, plan.offsets, plan.channelCount, chunk.width, plan.layout.bytesPerPixel, row);
+        else
+            for (int c = 0; c < plan.channelCount; ++c)
+                (plan.halves[c] ? PlaceLine<true> : PlaceLine<false>)(&runs[c], &plan.offsets[c], 1, chunk.width,
+                                                                       plan.layout.bytesPerPixel, row);
+    }
+    return true;
+}
+
+// A buffer reused from chunk to chunk; grown without clearing, as every byte is written before it is read.
+class ScratchBuffer
+{
+public:
+    std::uint8_t* Room(size_t bytes)
+    {
+        if (bytes > m_size)
+        {
+            m_data.reset(new (std::nothrow) std::uint8_t[bytes]);
+            m_size = m_data ? bytes : 0;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_data;
+    size_t m_size = 0;
+};
+
+struct DecompressorFree
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Turns the stored differences of a ZIP chunk back into bytes: each byte is the previous one plus the stored
+// value less 128, a running sum that 16 bytes at a time takes four shifted adds.
+void UndoZipDifferences(std::uint8_t* bytes, size_t size)
+{
+    size_t i = 0;
+    std::uint8_t previous = 0;
+#ifdef __SSE2__
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(-128));
+    __m128i carry = _mm_setzero_si128();
+    if (size > 0)
+    {
+        // The first byte is stored as it is: bias it up so that the sum below leaves it alone.
+        bytes[0] = static_cast<std::uint8_t>(bytes[0] + 128);
+        for (; i + 16 <= size; i += 16)
+        {
+            __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), bias);
+            v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+            v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+            v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+            v = _mm_add_epi8(v, carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), v);
+            carry = _mm_set1_epi8(static_cast<char>(bytes[i + 15]));
+        }
+        if (i > 0)
+            previous = bytes[i - 1];
+        else
+            bytes[0] = static_cast<std::uint8_t>(bytes[0] - 128);
+    }
+#endif
+    if (i == 0 && size > 0)
+    {
+        previous = bytes[0];
+        i = 1;
+    }
+    for (; i < size; ++i)
+        previous = bytes[i] = static_cast<std::uint8_t>(previous + bytes[i] - 128);
+}
+
+// Lays the first half of `from` (rounded up) into the even bytes of `to` and the rest into the odd ones.
+void InterleaveHalves(const std::uint8_t* from, std::uint8_t* to, size_t size)
+{
+    const std::uint8_t* even = from;
+    const std::uint8_t* odd = from + (size + 1) / 2;
+    size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 32 <= size; i += 32)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(even + i / 2));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd + i / 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), _mm_unpackhi_epi8(a, b));
+    }
+#endif
+    for (; i + 1 < size; i += 2)
+    {
+        to[i] = even[i / 2];
+        to[i + 1] = odd[i / 2];
+    }
+    if (i < size)
+        to[i] = even[i / 2];
+}
+
+// Undoes the ZIP layout of a chunk: a zlib stream of the bytes' differences, the even bytes of the data before
+// the odd ones. The `packedSize` bytes at `chunk` are inflated in `work` and the `size` bytes they stand for laid
+// back in `chunk`, which must have room for them.
+bool InflateZipChunk(libdeflate_decompressor* inflater, std::uint8_t* chunk, size_t packedSize, std::uint8_t* work,
+                     size_t size)
+{
+    if (libdeflate_zlib_decompress(inflater, chunk, packedSize, work, size, nullptr) != LIBDEFLATE_SUCCESS)
+        return false;
+    UndoZipDifferences(work, size);
+    InterleaveHalves(work, chunk, size);
+    return true;
+}
+
+// Decodes chunks into the bitmap, one after another, reusing its buffers. ZIP and uncompressed chunks, what
+// rendered panoramas nearly always are, are read and inflated here with the faster inflater; the core library
+// decompresses the others. Placing the pixels is always ours: the library's shortcut for four half channels puts
+// them in the wrong places, and going around it cost a copy of every RGBA chunk.
+class ChunkDecoder
+{
+public:
+    ChunkDecoder(exr_context_t context, const ExrReadPlan& plan, FIBITMAP* image)
+        : m_context(context), m_plan(plan), m_image(image)
+    {
+    }
+    ChunkDecoder(const ChunkDecoder&) = delete;
+    ChunkDecoder& operator=(const ChunkDecoder&) = delete;
+    ~ChunkDecoder()
+    {
+        if (m_started)
+            exr_decoding_destroy(m_context, &m_pipeline);
+    }
+
+    bool Decode(int index)
+    {
+        const ChunkGrid& grid = m_plan.grid;
+        exr_chunk_info_t chunk{};
+        const exr_result_t found =
+            grid.tiled ? exr_read_tile_chunk_info(m_context, 0, index % grid.tilesAcross, index / grid.tilesAcross, 0,
+                                                  0, &chunk)
+                       : exr_read_scanline_chunk_info(m_context, 0, m_plan.window.min.y + index * grid.linesPerChunk,
+                                                      &chunk);
+        if (found != EXR_ERR_SUCCESS)
+            return false;
+        const ChunkPlace place = grid.Place(index);
+        switch (m_plan.compression)
+        {
+        case EXR_COMPRESSION_NONE:
+        case EXR_COMPRESSION_ZIP:
+        case EXR_COMPRESSION_ZIPS:
+            return DecodeHere(chunk, place);
+        default:
+            return DecodeInLibrary(chunk, place);
+        }
+    }
+
+private:
+    bool DecodeHere(const exr_chunk_info_t& chunk, const ChunkPlace& place)
+    {
+        const auto packedSize = static_cast<size_t>(chunk.packed_size);
+        const auto size = static_cast<size_t>(chunk.unpacked_size);
+        // One buffer holds the chunk as read and then as unpacked, so it has room for the larger of the two.
+        std::uint8_t* bytes = m_chunk.Room(std::max<size_t>({packedSize, size, 1}));
+        if (!bytes || size == 0 || exr_read_chunk(m_context, 0, &chunk, bytes) != EXR_ERR_SUCCESS)
+            return false;
+        // A chunk that would not shrink is stored as it is.
+        if (packedSize != size)
+        {
+            if (m_plan.compression == EXR_COMPRESSION_NONE)
+                return false;
+            if (!m_inflater)
+                m_inflater.reset(libdeflate_alloc_decompressor());
+            std::uint8_t* work = m_work.Room(size);
+            if (!m_inflater || !work || !InflateZipChunk(m_inflater.get(), bytes, packedSize, work, size))
+                return false;
+        }
+        return PlaceChunkPixels(bytes, size, chunk, place, m_plan, m_image);
+    }
+
+    // The pipeline's last step, called by the library with the chunk decompressed.
+    static exr_result_t PlaceFromPipeline(exr_decode_pipeline_t* pipeline)
+    {
+        auto* self = static_cast<ChunkDecoder*>(pipeline->decoding_user_data);
+        const auto* unpacked = static_cast<const std::uint8_t*>(pipeline->unpacked_buffer);
+        return unpacked && PlaceChunkPixels(unpacked, static_cast<size_t>(pipeline->chunk.unpacked_size),
+                                            pipeline->chunk, self->m_place, self->m_plan, self->m_image)
+                   ? EXR_ERR_SUCCESS
+                   : EXR_ERR_CORRUPT_CHUNK;
+    }
+
+    bool DecodeInLibrary(const exr_chunk_info_t& chunk, const ChunkPlace& place)
+    {
+        exr_result_t step = m_started ? exr_decoding_update(m_context, 0, &chunk, &m_pipeline)
+                                      : exr_decoding_initialize(m_context, 0, &chunk, &m_pipeline);
+        if (step != EXR_ERR_SUCCESS)
+            return false;
+        m_started = true;
+        m_place = place;
+        AimChannels(m_pipeline.channels, m_pipeline.channel_count, place, m_image, m_plan.layout, true);
+        step = exr_decoding_choose_default_routines(m_context, 0, &m_pipeline);
+        if (step != EXR_ERR_SUCCESS)
+            return false;
+        m_pipeline.decoding_user_data = this;
+        m_pipeline.unpack_and_convert_fn = PlaceFromPipeline;
+        return exr_decoding_run(m_context, 0, &m_pipeline) == EXR_ERR_SUCCESS;
+    }
+
+    exr_context_t m_context;
+    const ExrReadPlan& m_plan;
+    FIBITMAP* m_image;
+    ScratchBuffer m_chunk, m_work;
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> m_inflater;
+    exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
+    bool m_started = false;
+    ChunkPlace m_place;
+};
+
+// Decoders handed from task to task, so that each keeps its buffers warm instead of every task faulting in
+// fresh ones.
+class DecoderPool
+{
+public:
+    DecoderPool(exr_context_t context, const ExrReadPlan& plan, FIBITMAP* image)
+        : m_context(context), m_plan(plan), m_image(image)
+    {
+    }
+
+    std::unique_ptr<ChunkDecoder> Take()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_idle.empty())
+            return std::make_unique<ChunkDecoder>(m_context, m_plan, m_image);
+        std::unique_ptr<ChunkDecoder> decoder = std::move(m_idle.back());
+        m_idle.pop_back();
+        return decoder;
+    }
+
+    void Give(std::unique_ptr<ChunkDecoder> decoder)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_idle.push_back(std::move(decoder));
+    }
+
+private:
+    exr_context_t m_context;
+    const ExrReadPlan& m_plan;
+    FIBITMAP* m_image;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<ChunkDecoder>> m_idle;
+};
+
+// Decodes every chunk on all threads into a new bitmap; nothing when any chunk fails.
+FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, ProgressSink* progress)
+{
+    FreeImagePtr result = AllocateImageOnFreshPages(plan.layout.type, plan.width, plan.height, plan.layout.bpp);
+    if (!result)
+        return nullptr;
+    DecoderPool decoders(context, plan, result.get());
+    std::atomic<bool> failed{false};
+    if (progress)
+        progress->Begin();
+    ParallelChunks(
+        plan.grid.count, progress, [&](int first) { progress->Progress(100.0 * first / plan.grid.count); },
+        [&](int firstChunk, int endChunk) {
+            std::unique_ptr<ChunkDecoder> decoder = decoders.Take();
+            for (int index = firstChunk; index < endChunk && !failed.load(std::memory_order_relaxed); ++index)
+                if (!decoder->Decode(index))
+                    failed = true;
+            decoders.Give(std::move(decoder));
+        });
+    if (progress)
+        progress->End();
+    if (failed)
+        return nullptr;
+    return result;
+}
+
 }  // namespace
 
 ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSink* progress)
@@ -180,113 +613,13 @@ ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSin
     ExrContext file;
     if (exr_start_read(&file.context, path.utf8_str(), &init) != EXR_ERR_SUCCESS)
         return ExrReadResult::NotHandled;
-    exr_context_t context = file.context;
-
-    int parts = 0;
-    exr_storage_t storage{};
-    exr_attr_box2i_t window{};
-    const exr_attr_chlist_t* channels = nullptr;
-    PixelLayout layout;
-    if (exr_get_count(context, &parts) != EXR_ERR_SUCCESS || parts != 1 ||
-        exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
-        (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED) ||
-        exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS ||
-        exr_get_channels(context, 0, &channels) != EXR_ERR_SUCCESS || !LayoutForChannels(channels, layout))
+    ExrReadPlan plan;
+    if (!PlanPixelLayout(file.context, plan) || !PlanChunkGrid(file.context, plan))
         return ExrReadResult::NotHandled;
-    // The core library's B44 decoder misplaces the rows of the float channels it stores uncompressed.
-    exr_compression_t compression{};
-    if (exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS)
-        return ExrReadResult::NotHandled;
-    // This core library has no DWA decoder: it would only fail, chunk by chunk, with a message for each.
-    if (compression == EXR_COMPRESSION_DWAA || compression == EXR_COMPRESSION_DWAB)
-        return ExrReadResult::NotHandled;
-    if (compression == EXR_COMPRESSION_B44 || compression == EXR_COMPRESSION_B44A)
-        for (int c = 0; c < channels->num_channels; ++c)
-            if (channels->entries[c].pixel_type != EXR_PIXEL_HALF)
-                return ExrReadResult::NotHandled;
-    const long long width = static_cast<long long>(window.max.x) - window.min.x + 1;
-    const long long height = static_cast<long long>(window.max.y) - window.min.y + 1;
-    if (width < 1 || height < 1 || width > 0x7fffffff / 16 || height > 0x7fffffff)
-        return ExrReadResult::NotHandled;
-
-    ChunkGrid grid;
-    if (storage == EXR_STORAGE_SCANLINE)
-    {
-        if (exr_get_scanlines_per_chunk(context, 0, &grid.linesPerChunk) != EXR_ERR_SUCCESS || grid.linesPerChunk < 1)
-            return ExrReadResult::NotHandled;
-        grid.count = static_cast<int>((height + grid.linesPerChunk - 1) / grid.linesPerChunk);
-    }
-    else
-    {
-        grid.tiled = true;
-        int32_t tileWidth = 0, tileHeight = 0, levelWidth = 0, levelHeight = 0;
-        if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
-            exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS || tileWidth < 1 ||
-            tileHeight < 1 || levelWidth != width || levelHeight != height)
-            return ExrReadResult::NotHandled;
-        grid.tilesAcross = (levelWidth + tileWidth - 1) / tileWidth;
-        grid.tileWidth = tileWidth;
-        grid.tileHeight = tileHeight;
-        const long long tiles = static_cast<long long>(grid.tilesAcross) * ((levelHeight + tileHeight - 1) / tileHeight);
-        if (tiles > 0x7fffffff)
-            return ExrReadResult::NotHandled;
-        grid.count = static_cast<int>(tiles);
-    }
-
-    FreeImagePtr result = AllocateImageOnFreshPages(layout.type, static_cast<int>(width), static_cast<int>(height),
-                                                    layout.bpp);
-    if (!result)
-        return ExrReadResult::NotHandled;
-
-    std::atomic<bool> failed{false};
-    if (progress)
-        progress->Begin();
-    ParallelChunks(
-        grid.count, progress,
-        [&](int first) { progress->Progress(100.0 * first / grid.count); },
-        [&](int firstChunk, int endChunk) {
-            exr_decode_pipeline_t decoder = EXR_DECODE_PIPELINE_INITIALIZER;
-            bool started = false;
-            std::vector<float> planes;
-            for (int index = firstChunk; index < endChunk && !failed.load(std::memory_order_relaxed); ++index)
-            {
-                exr_chunk_info_t chunk{};
-                const exr_result_t found =
-                    grid.tiled ? exr_read_tile_chunk_info(context, 0, index % grid.tilesAcross,
-                                                          index / grid.tilesAcross, 0, 0, &chunk)
-                               : exr_read_scanline_chunk_info(context, 0, window.min.y + index * grid.linesPerChunk,
-                                                              &chunk);
-                exr_result_t step = found;
-                if (step == EXR_ERR_SUCCESS)
-                    step = started ? exr_decoding_update(context, 0, &chunk, &decoder)
-                                   : exr_decoding_initialize(context, 0, &chunk, &decoder);
-                if (step == EXR_ERR_SUCCESS)
-                {
-                    started = true;
-                    if (layout.type == FIT_RGBAF)
-                        AimChannelsAtPlanes(decoder.channels, decoder.channel_count, chunk, planes);
-                    else
-                        AimChannels(decoder.channels, decoder.channel_count, grid.Place(index), result.get(), layout,
-                                    true);
-                    step = exr_decoding_choose_default_routines(context, 0, &decoder);
-                }
-                if (step == EXR_ERR_SUCCESS)
-                    step = exr_decoding_run(context, 0, &decoder);
-                if (step == EXR_ERR_SUCCESS && layout.type == FIT_RGBAF)
-                    InterleavePlanes(planes, chunk, result.get(), grid.Place(index));
-                if (step != EXR_ERR_SUCCESS)
-                    failed = true;
-            }
-            if (started)
-                exr_decoding_destroy(context, &decoder);
-        });
-    if (progress)
-        progress->End();
-    if (failed)
-        return ExrReadResult::NotHandled;
-    image = std::move(result);
-    return ExrReadResult::Decoded;
+    image = DecodeChunks(file.context, plan, progress);
+    return image ? ExrReadResult::Decoded : ExrReadResult::NotHandled;
 }
+
 
 // ---------------------------------------------------------------------------------------------------------------
 // Writing
@@ -395,6 +728,161 @@ struct ChunkEncoder
     }
 };
 
+// What the writer lays down: the bitmap's layout and channels, the file's data window and its chunks.
+struct ExrWritePlan
+{
+    PixelLayout layout;
+    int channelCount = 0;
+    const char* names[4] = {"R", "G", "B", "A"};
+    int width = 0;
+    int height = 0;
+    exr_attr_box2i_t window{};
+    int part = 0;
+    ChunkGrid grid;
+};
+
+// The layout of a bitmap the writer takes (grey, RGB or RGBA float) with options it understands.
+bool PlanBitmapLayout(FIBITMAP* image, const ExrWriteOptions& options, ExrWritePlan& plan)
+{
+    if (!image)
+        return false;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    if (type == FIT_FLOAT)
+    {
+        plan.layout = PixelLayout{FIT_FLOAT, 4, 32};
+        plan.names[0] = "Y";
+        plan.channelCount = 1;
+    }
+    else if (type == FIT_RGBF)
+    {
+        plan.layout = PixelLayout{FIT_RGBF, 12, 96};
+        plan.channelCount = 3;
+    }
+    else if (type == FIT_RGBAF)
+    {
+        plan.layout = PixelLayout{FIT_RGBAF, 16, 128};
+        plan.channelCount = 4;
+    }
+    else
+        return false;
+    plan.width = static_cast<int>(FreeImage_GetWidth(image));
+    plan.height = static_cast<int>(FreeImage_GetHeight(image));
+    plan.window = exr_attr_box2i_t{{options.originX, options.originY},
+                                   {options.originX + plan.width - 1, options.originY + plan.height - 1}};
+    return plan.width >= 1 && plan.height >= 1 && options.compression >= EXR_COMPRESSION_NONE &&
+           options.compression < EXR_COMPRESSION_LAST_TYPE;
+}
+
+// Starts the file in `stream`: one part with the plan's window and channels, its header written, and the grid of
+// the chunks that follow it.
+bool WriteExrHeader(ExrContext& file, SinkStream& stream, const ExrWriteOptions& options, ExrWritePlan& plan)
+{
+    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
+        LogLibraryMessage("OpenEXR", message);
+    };
+    init.user_data = &stream;
+    init.write_fn = WriteToSink;
+    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
+    const auto compression = static_cast<exr_compression_t>(options.compression);
+    bool ok = exr_start_write(&file.context, "stream", EXR_WRITE_FILE_DIRECTLY, &init) == EXR_ERR_SUCCESS &&
+              exr_add_part(file.context, "", options.tileSide > 0 ? EXR_STORAGE_TILED : EXR_STORAGE_SCANLINE,
+                           &plan.part) == EXR_ERR_SUCCESS &&
+              exr_initialize_required_attr_simple(file.context, plan.part, plan.width, plan.height, compression) ==
+                  EXR_ERR_SUCCESS &&
+              exr_set_data_window(file.context, plan.part, &plan.window) == EXR_ERR_SUCCESS;
+    // The file's channels are sorted by name, as every EXR writer stores them.
+    const char* sorted[4] = {plan.names[0], plan.names[1], plan.names[2], plan.names[3]};
+    for (int i = 1; i < plan.channelCount; ++i)
+        for (int j = i; j > 0 && std::strcmp(sorted[j - 1], sorted[j]) > 0; --j)
+            std::swap(sorted[j - 1], sorted[j]);
+    for (int c = 0; ok && c < plan.channelCount; ++c)
+        ok = exr_add_channel(file.context, plan.part, sorted[c], options.halfFloats ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT,
+                             EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1) == EXR_ERR_SUCCESS;
+    if (ok && options.tileSide > 0)
+        ok = exr_set_tile_descriptor(file.context, plan.part, static_cast<uint32_t>(options.tileSide),
+                                     static_cast<uint32_t>(options.tileSide), EXR_TILE_ONE_LEVEL,
+                                     EXR_TILE_ROUND_DOWN) == EXR_ERR_SUCCESS;
+    if (!ok || exr_write_header(file.context) != EXR_ERR_SUCCESS)
+        return false;
+    if (options.tileSide > 0)
+    {
+        plan.grid = TileGrid(options.tileSide, options.tileSide, plan.width, plan.height);
+        return plan.grid.count > 0;
+    }
+    int linesPerChunk = 0;
+    if (exr_get_scanlines_per_chunk(file.context, plan.part, &linesPerChunk) != EXR_ERR_SUCCESS || linesPerChunk < 1)
+        return false;
+    plan.grid = ScanlineGrid(linesPerChunk, plan.height);
+    return true;
+}
+
+// Compresses the chunks a batch at a time on all threads and writes each batch in order, so only a batch of
+// compressed chunks is held at once, each in a slot of one block of fresh pages that every batch reuses: a
+// sixteenth of the image's size at most (but one chunk for each thread), so that a save needs little beside the
+// image. A task takes a few neighbouring chunks through one pipeline.
+bool WriteChunksInBatches(exr_context_t context, const ExrWritePlan& plan, bool halfFloats, FIBITMAP* image,
+                          ByteSink& sink, ProgressSink* progress)
+{
+    const ChunkGrid& grid = plan.grid;
+    const size_t sampleBytes = halfFloats ? 2 : 4;
+    const size_t chunkPixels = grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
+                                          : static_cast<size_t>(grid.linesPerChunk) * static_cast<size_t>(plan.width);
+    const size_t room = chunkPixels * static_cast<size_t>(plan.channelCount) * sampleBytes;
+    const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
+    const size_t imageBytes = pixels * static_cast<size_t>(plan.layout.bytesPerPixel);
+    const int threads = ParallelThreadCount();
+    const int affordable =
+        static_cast<int>(std::min<size_t>(64, std::max<size_t>(1, imageBytes / 16 / std::max<size_t>(room, 1))));
+    const int batch = std::min(std::max(affordable, threads), std::max(grid.count, 1));
+    const int chunksPerTask = std::max(1, std::min(4, batch / (2 * threads)));
+    const FreshBlock slots(room * static_cast<size_t>(batch));
+    if (!slots)
+        return false;
+    std::vector<size_t> kept(static_cast<size_t>(batch));
+    std::atomic<bool> failed{false};
+    sink.Expect(pixels * static_cast<size_t>(plan.channelCount) * sampleBytes + static_cast<size_t>(grid.count) * 28 +
+                4096);
+    bool ok = true;
+    for (int first = 0; ok && first < grid.count; first += batch)
+    {
+        if (progress)
+            progress->Progress(100.0 * first / grid.count);
+        const int end = std::min(grid.count, first + batch);
+        ParallelForEach((end - first + chunksPerTask - 1) / chunksPerTask, [&](int task) {
+            ChunkEncoder encoder(context, plan.part);
+            const int taskEnd = std::min(end, first + (task + 1) * chunksPerTask);
+            for (int index = first + task * chunksPerTask; index < taskEnd && !failed; ++index)
+            {
+                const auto slot = static_cast<size_t>(index - first);
+                exr_chunk_info_t chunk{};
+                exr_result_t step =
+                    grid.tiled ? exr_write_tile_chunk_info(context, plan.part, index % grid.tilesAcross,
+                                                           index / grid.tilesAcross, 0, 0, &chunk)
+                               : exr_write_scanline_chunk_info(context, plan.part,
+                                                               plan.window.min.y + index * grid.linesPerChunk, &chunk);
+                if (step == EXR_ERR_SUCCESS)
+                    step = encoder.Encode(chunk, grid.Place(index), image, plan.layout, slots.Data() + slot * room,
+                                          room, &kept[slot]);
+                if (step != EXR_ERR_SUCCESS)
+                    failed = true;
+            }
+        });
+        for (int index = first; ok && !failed && index < end; ++index)
+        {
+            const auto slot = static_cast<size_t>(index - first);
+            const std::uint8_t* data = slots.Data() + slot * room;
+            ok = (grid.tiled ? exr_write_tile_chunk(context, plan.part, index % grid.tilesAcross,
+                                                    index / grid.tilesAcross, 0, 0, data, kept[slot])
+                             : exr_write_scanline_chunk(context, plan.part,
+                                                        plan.window.min.y + index * grid.linesPerChunk, data,
+                                                        kept[slot])) == EXR_ERR_SUCCESS;
+        }
+        ok = ok && !failed;
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std::uint8_t>& bytes,
@@ -410,148 +898,21 @@ bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, std::vector<std:
 
 bool EncodeExr(FIBITMAP* image, const ExrWriteOptions& options, ByteSink& sink, ProgressSink* progress)
 {
-    if (!image)
+    ExrWritePlan plan;
+    if (!PlanBitmapLayout(image, options, plan))
         return false;
-    PixelLayout layout;
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
-    const char* names[4] = {"R", "G", "B", "A"};
-    int channelCount = 0;
-    if (type == FIT_FLOAT)
-    {
-        layout = PixelLayout{FIT_FLOAT, 4, 32};
-        names[0] = "Y";
-        channelCount = 1;
-    }
-    else if (type == FIT_RGBF)
-    {
-        layout = PixelLayout{FIT_RGBF, 12, 96};
-        channelCount = 3;
-    }
-    else if (type == FIT_RGBAF)
-    {
-        layout = PixelLayout{FIT_RGBAF, 16, 128};
-        channelCount = 4;
-    }
-    else
-        return false;
-    const int width = static_cast<int>(FreeImage_GetWidth(image));
-    const int height = static_cast<int>(FreeImage_GetHeight(image));
-    if (width < 1 || height < 1 || options.compression < EXR_COMPRESSION_NONE ||
-        options.compression >= EXR_COMPRESSION_LAST_TYPE)
-        return false;
-
     SinkStream stream{&sink, {}};
-    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
-    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
-        LogLibraryMessage("OpenEXR", message);
-    };
-    init.user_data = &stream;
-    init.write_fn = WriteToSink;
-    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
     ExrContext file;
-    int part = 0;
-    const exr_compression_t compression = static_cast<exr_compression_t>(options.compression);
-    exr_attr_box2i_t window{{options.originX, options.originY},
-                            {options.originX + width - 1, options.originY + height - 1}};
-    bool ok = exr_start_write(&file.context, "stream", EXR_WRITE_FILE_DIRECTLY, &init) == EXR_ERR_SUCCESS &&
-              exr_add_part(file.context, "", options.tileSide > 0 ? EXR_STORAGE_TILED : EXR_STORAGE_SCANLINE,
-                           &part) == EXR_ERR_SUCCESS &&
-              exr_initialize_required_attr_simple(file.context, part, width, height, compression) == EXR_ERR_SUCCESS &&
-              exr_set_data_window(file.context, part, &window) == EXR_ERR_SUCCESS;
-    // The file's channels are sorted by name, as every EXR writer stores them.
-    const char* sorted[4] = {names[0], names[1], names[2], names[3]};
-    std::sort(sorted, sorted + channelCount, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-    for (int c = 0; ok && c < channelCount; ++c)
-        ok = exr_add_channel(file.context, part, sorted[c], options.halfFloats ? EXR_PIXEL_HALF : EXR_PIXEL_FLOAT,
-                             EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1) == EXR_ERR_SUCCESS;
-    if (ok && options.tileSide > 0)
-        ok = exr_set_tile_descriptor(file.context, part, static_cast<uint32_t>(options.tileSide),
-                                     static_cast<uint32_t>(options.tileSide), EXR_TILE_ONE_LEVEL,
-                                     EXR_TILE_ROUND_DOWN) == EXR_ERR_SUCCESS;
-    if (ok)
-        ok = exr_write_header(file.context) == EXR_ERR_SUCCESS;
-
-    ChunkGrid grid;
-    if (ok && options.tileSide > 0)
-    {
-        grid.tiled = true;
-        grid.tileWidth = grid.tileHeight = options.tileSide;
-        grid.tilesAcross = (width + options.tileSide - 1) / options.tileSide;
-        grid.count = grid.tilesAcross * ((height + options.tileSide - 1) / options.tileSide);
-    }
-    else if (ok)
-    {
-        ok = exr_get_scanlines_per_chunk(file.context, part, &grid.linesPerChunk) == EXR_ERR_SUCCESS &&
-             grid.linesPerChunk > 0;
-        grid.count = ok ? (height + grid.linesPerChunk - 1) / grid.linesPerChunk : 0;
-    }
-
-    // Chunks are compressed a batch at a time on all threads and written in order after each batch, so only a
-    // batch of compressed chunks is held at once, each in a slot of one block of fresh pages that every batch
-    // reuses: a sixteenth of the image's size at most (but one chunk for each thread), so that a save needs
-    // little beside the image. A task takes a few neighbouring chunks through one pipeline.
-    const size_t sampleBytes = options.halfFloats ? 2 : 4;
-    const size_t chunkPixels = grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
-                                          : static_cast<size_t>(grid.linesPerChunk) * static_cast<size_t>(width);
-    const size_t room = chunkPixels * static_cast<size_t>(channelCount) * sampleBytes;
-    const size_t imageBytes = static_cast<size_t>(width) * static_cast<size_t>(height) *
-                              static_cast<size_t>(layout.bytesPerPixel);
-    const int threads = ParallelThreadCount();
-    const int affordable =
-        static_cast<int>(std::min<size_t>(64, std::max<size_t>(1, imageBytes / 16 / std::max<size_t>(room, 1))));
-    const int batch = std::min(std::max(affordable, threads), std::max(grid.count, 1));
-    const int chunksPerTask = std::max(1, std::min(4, batch / (2 * threads)));
-    const FreshBlock slots(room * static_cast<size_t>(batch));
-    ok = ok && static_cast<bool>(slots);
-    std::vector<size_t> kept(static_cast<size_t>(batch));
-    std::atomic<bool> failed{false};
+    bool ok = WriteExrHeader(file, stream, options, plan);
     if (progress)
         progress->Begin();
-    exr_context_t context = file.context;
-    if (ok)
-    {
-        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-        sink.Expect(pixels * static_cast<size_t>(channelCount) * sampleBytes + static_cast<size_t>(grid.count) * 28 +
-                    4096);
-    }
-    for (int first = 0; ok && first < grid.count; first += batch)
-    {
-        if (progress)
-            progress->Progress(100.0 * first / grid.count);
-        const int end = std::min(grid.count, first + batch);
-        ParallelForEach((end - first + chunksPerTask - 1) / chunksPerTask, [&](int task) {
-            ChunkEncoder encoder(context, part);
-            const int taskEnd = std::min(end, first + (task + 1) * chunksPerTask);
-            for (int index = first + task * chunksPerTask; index < taskEnd && !failed; ++index)
-            {
-                const auto slot = static_cast<size_t>(index - first);
-                exr_chunk_info_t chunk{};
-                exr_result_t step = grid.tiled ? exr_write_tile_chunk_info(context, part, index % grid.tilesAcross,
-                                                                           index / grid.tilesAcross, 0, 0, &chunk)
-                                               : exr_write_scanline_chunk_info(
-                                                     context, part, window.min.y + index * grid.linesPerChunk, &chunk);
-                if (step == EXR_ERR_SUCCESS)
-                    step = encoder.Encode(chunk, grid.Place(index), image, layout, slots.Data() + slot * room, room,
-                                          &kept[slot]);
-                if (step != EXR_ERR_SUCCESS)
-                    failed = true;
-            }
-        });
-        for (int index = first; ok && !failed && index < end; ++index)
-        {
-            const auto slot = static_cast<size_t>(index - first);
-            const std::uint8_t* data = slots.Data() + slot * room;
-            ok = (grid.tiled ? exr_write_tile_chunk(context, part, index % grid.tilesAcross, index / grid.tilesAcross,
-                                                    0, 0, data, kept[slot])
-                             : exr_write_scanline_chunk(context, part, window.min.y + index * grid.linesPerChunk, data,
-                                                        kept[slot])) == EXR_ERR_SUCCESS;
-        }
-        ok = ok && !failed;
-    }
+    ok = ok && WriteChunksInBatches(file.context, plan, options.halfFloats, image, sink, progress);
     if (progress)
         progress->End();
-    // Finishing writes the chunk table.
-    ok = ok && exr_finish(&file.context) == EXR_ERR_SUCCESS;
+    // Finishing writes the chunk table; a file that failed is only released.
+    if (!ok)
+        return false;
+    ok = exr_finish(&file.context) == EXR_ERR_SUCCESS;
     file.context = nullptr;
     return ok;
 }

@@ -70,6 +70,15 @@ FreeImagePtr LibraryLoad(const wxString& path)
     return FreeImagePtr(FreeImage_Load(FIF_EXR, path.utf8_str(), 0));
 }
 
+// True when the fast reader takes the file and gives the very bitmap the image library makes of it.
+::testing::AssertionResult ReadsAsTheLibrary(const wxString& path)
+{
+    FreeImagePtr fast;
+    if (ReadExrFile(path, fast) != ExrReadResult::Decoded)
+        return ::testing::AssertionFailure() << "not decoded by the fast reader";
+    return SameBitmap(fast.get(), LibraryLoad(path).get());
+}
+
 struct ExrCase
 {
     FREE_IMAGE_TYPE type;
@@ -155,9 +164,7 @@ TEST(ExrCodec, FastReaderMatchesTheLibraryOnItsOwnFiles)
             FreeImagePtr source = Fixture(type, 37, 29);
             const wxString path = folder.File("library.exr");
             ASSERT_TRUE(FreeImage_Save(FIF_EXR, source.get(), path.utf8_str(), flags));
-            FreeImagePtr fast;
-            ASSERT_EQ(ReadExrFile(path, fast), ExrReadResult::Decoded) << type << " " << flags;
-            EXPECT_TRUE(SameBitmap(fast.get(), LibraryLoad(path).get())) << type << " " << flags;
+            EXPECT_TRUE(ReadsAsTheLibrary(path)) << type << " " << flags;
         }
 }
 
@@ -175,22 +182,101 @@ TEST(ExrCodec, OtherChannelSetsGoToTheLibrary)
     EXPECT_TRUE(SameBitmap(loaded.get(), LibraryLoad(path).get()));
 }
 
+// Through the reader's own inflating (ZIP) and through the core library's decompression (PIZ).
 TEST(ExrCodec, WrittenBytesAndDecodedPixelsDoNotDependOnTheThreadCount)
 {
     TempFolder folder;
     FreeImagePtr source = Fixture(FIT_RGBF, 300, 530);
-    std::vector<std::uint8_t> one, many;
-    SetParallelThreadCount(1);
-    ASSERT_TRUE(EncodeExr(source.get(), ExrWriteOptions{}, one));
-    WriteBytes(folder.File("one.exr"), one);
-    FreeImagePtr readOne;
-    ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readOne), ExrReadResult::Decoded);
-    SetParallelThreadCount(0);
-    ASSERT_TRUE(EncodeExr(source.get(), ExrWriteOptions{}, many));
-    FreeImagePtr readMany;
-    ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readMany), ExrReadResult::Decoded);
-    EXPECT_EQ(one, many);
-    EXPECT_TRUE(SameBitmap(readOne.get(), readMany.get()));
+    for (exr_compression_t compression : {EXR_COMPRESSION_PIZ, EXR_COMPRESSION_ZIP})
+    {
+        ExrWriteOptions options;
+        options.compression = compression;
+        std::vector<std::uint8_t> one, many;
+        SetParallelThreadCount(1);
+        ASSERT_TRUE(EncodeExr(source.get(), options, one));
+        WriteBytes(folder.File("one.exr"), one);
+        FreeImagePtr readOne;
+        ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readOne), ExrReadResult::Decoded);
+        SetParallelThreadCount(0);
+        ASSERT_TRUE(EncodeExr(source.get(), options, many));
+        FreeImagePtr readMany;
+        ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readMany), ExrReadResult::Decoded);
+        EXPECT_EQ(one, many) << compression;
+        EXPECT_TRUE(SameBitmap(readOne.get(), readMany.get())) << compression;
+    }
+}
+
+namespace {
+
+// The float a half's bits stand for, worked out arithmetically; NaNs carry their payload up into the float's.
+float FloatOfHalfBits(unsigned bits)
+{
+    const float sign = (bits & 0x8000) ? -1.0f : 1.0f;
+    const int exponent = static_cast<int>((bits >> 10) & 0x1f);
+    const int mantissa = static_cast<int>(bits & 0x3ff);
+    if (exponent == 0)
+        return sign * std::ldexp(static_cast<float>(mantissa), -24);
+    if (exponent < 31)
+        return sign * std::ldexp(1.0f + static_cast<float>(mantissa) / 1024.0f, exponent - 15);
+    const std::uint32_t word = ((bits & 0x8000u) << 16) | 0x7f800000u | (static_cast<std::uint32_t>(mantissa) << 13);
+    float value;
+    std::memcpy(&value, &word, 4);
+    return value;
+}
+
+}  // namespace
+
+// Every half there is (zeros of both signs, subnormals, the largest, infinities, NaNs with payloads) comes out
+// of a half file as the image library reads it, in every channel, whichever decoder the compression takes.
+TEST(ExrCodec, EveryHalfValueReadsAsTheLibraryReadsIt)
+{
+    TempFolder folder;
+    for (FREE_IMAGE_TYPE type : {FIT_FLOAT, FIT_RGBAF})
+    {
+        const int channels = type == FIT_FLOAT ? 1 : 4;
+        FreeImagePtr source(FreeImage_AllocateT(type, 256, 256));
+        for (int y = 0; y < 256; ++y)
+        {
+            auto* row = reinterpret_cast<float*>(FreeImage_GetScanLine(source.get(), y));
+            for (int x = 0; x < 256; ++x)
+                for (int c = 0; c < channels; ++c)
+                    row[x * channels + c] = FloatOfHalfBits(static_cast<unsigned>(y * 256 + x + c * 7919) & 0xffff);
+        }
+        for (exr_compression_t compression : {EXR_COMPRESSION_NONE, EXR_COMPRESSION_ZIP, EXR_COMPRESSION_PIZ})
+        {
+            ExrWriteOptions options;
+            options.compression = compression;
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(EncodeExr(source.get(), options, bytes));
+            const wxString path = folder.File("halves.exr");
+            WriteBytes(path, bytes);
+            EXPECT_TRUE(ReadsAsTheLibrary(path)) << type << " " << compression;
+        }
+    }
+}
+
+// A chunk whose compressed bytes are damaged gives no image from the reader (the image library then decides),
+// rather than a picture with garbage in it.
+TEST(ExrCodec, ADamagedZipChunkIsNotDecoded)
+{
+    TempFolder folder;
+    FreeImagePtr source = Fixture(FIT_RGBF, 64, 64);
+    for (exr_compression_t compression : {EXR_COMPRESSION_ZIP, EXR_COMPRESSION_ZIPS})
+    {
+        ExrWriteOptions options;
+        options.halfFloats = false;
+        options.compression = compression;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeExr(source.get(), options, bytes));
+        // The middle of the file lies inside a chunk's data, well past the header and the chunk table.
+        for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
+            bytes[i] ^= 0x5a;
+        const wxString path = folder.File("damaged.exr");
+        WriteBytes(path, bytes);
+        FreeImagePtr fast;
+        EXPECT_EQ(ReadExrFile(path, fast), ExrReadResult::NotHandled) << compression;
+        EXPECT_FALSE(fast);
+    }
 }
 
 TEST(ExrCodec, RealPanoramaDecodesAsTheLibraryDecodesIt)
