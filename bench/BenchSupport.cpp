@@ -337,20 +337,6 @@ bool WriteFloatZipExr(FIBITMAP* image, const wxString& path, wxString* failure)
     return static_cast<bool>(written);
 }
 
-NewSetInput FirstGenerationSetInput(FIBITMAP* source, const FirstGeneration& made, const wxString& collection)
-{
-    NewSetInput input;
-    input.images[PAGE_SOURCE] = source;
-    for (int page = PAGE_ICON; page < kImportPageCount; ++page)
-        input.images[page] = made.images[page].get();
-    input.pages = made.pages;
-    input.setName = made.setName;
-    input.previewName = made.previewName;
-    input.backgroundGamma = made.backgroundGamma;
-    input.collectionFolder = collection;
-    return input;
-}
-
 int RunBenchmarks(int argc, char** argv)
 {
     Options options;

@@ -88,10 +88,6 @@ FreeImagePtr MakeSyntheticPanorama(int width, int height);
 // through a temporary file; false (with the reason in *failure) when it cannot.
 bool WriteFloatZipExr(FIBITMAP* image, const wxString& path, wxString* failure = nullptr);
 
-// What the set creation dialog hands the writer for its first generation of pages, unchanged, to be written
-// into the collection folder. The images stay with `source` and `made`.
-NewSetInput FirstGenerationSetInput(FIBITMAP* source, const FirstGeneration& made, const wxString& collection);
-
 // A line "Vm...:  N kB" of /proc/self/status (VmRSS, VmHWM), in MiB; -1 when it cannot be read.
 double StatusMiB(const char* key);
 // Sets the process's resident high-water mark back to what it holds now; false when the system refuses.

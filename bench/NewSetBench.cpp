@@ -91,7 +91,7 @@ TESSARO_BENCH_VS("new set from a panorama file (default settings, written)", kRe
         FirstGeneration made =
             GenerateFirstPages(source.get(), type, path, DefaultAppSettings().kinds, nullptr);
         ok = MakePagePixels(source.get(), made) && ok;
-        ok = static_cast<bool>(WriteNewSet(FirstGenerationSetInput(source.get(), made, collection)).written) && ok;
+        ok = static_cast<bool>(WriteNewSet(NewSetInputOf(source.get(), made, collection)).written) && ok;
     });
     if (!ok)
         run.Skip("the set was not made");

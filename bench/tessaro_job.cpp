@@ -147,7 +147,7 @@ int NewSet(const wxString& path, const wxString& collection)
     // The writer reads only the generated pages; the editor keeps the source for regenerating them, a job has
     // no use for it once they are made.
     source.reset();
-    const NewSetResult result = WriteNewSet(FirstGenerationSetInput(nullptr, made, collection));
+    const NewSetResult result = WriteNewSet(NewSetInputOf(nullptr, made, collection));
     if (!result.written)
         return Fail(result.written.message);
     std::printf("%s\n", result.setPath.utf8_str().data());

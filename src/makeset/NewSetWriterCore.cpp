@@ -305,6 +305,20 @@ NewSetResult NotWritten(const wxString& message)
 
 }  // namespace
 
+NewSetInput NewSetInputOf(FIBITMAP* source, const FirstGeneration& made, const wxString& collectionFolder)
+{
+    NewSetInput input;
+    input.images[PAGE_SOURCE] = source;
+    for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+        input.images[page] = made.images[page].get();
+    input.pages = made.pages;
+    input.setName = made.setName;
+    input.previewName = made.previewName;
+    input.backgroundGamma = made.backgroundGamma;
+    input.collectionFolder = collectionFolder;
+    return input;
+}
+
 NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(const wxString& path)>& stage)
 {
     const wxString setName = EffectiveSetName(input.setName);

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include "makeset/FirstGenerationCore.h"
 #include "makeset/ImportPageState.h"
 #include "platform/FreeImageHandle.h"
 #include "platform/SafeFile.h"
@@ -43,6 +44,10 @@ struct NewSetInput
     double backgroundGamma = 0.0;
     wxString collectionFolder;
 };
+
+// The input that writes the pages a first generation made, into `collectionFolder`. `source` may be null: the
+// writer reads only the pages.
+NewSetInput NewSetInputOf(FIBITMAP* source, const FirstGeneration& made, const wxString& collectionFolder);
 
 struct NewSetResult
 {

@@ -65,6 +65,18 @@ void WriteBytes(const wxString& path, const std::vector<std::uint8_t>& bytes)
     WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The file our writer makes of `image`; empty when it refuses.
+std::vector<std::uint8_t> EncodedBytes(FIBITMAP* image, exr_compression_t compression, bool halfFloats = true)
+{
+    ExrWriteOptions options;
+    options.compression = compression;
+    options.halfFloats = halfFloats;
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeExr(image, options, bytes))
+        bytes.clear();
+    return bytes;
+}
+
 FreeImagePtr LibraryLoad(const wxString& path)
 {
     return FreeImagePtr(FreeImage_Load(FIF_EXR, path.utf8_str(), 0));
@@ -244,10 +256,8 @@ TEST(ExrCodec, EveryHalfValueReadsAsTheLibraryReadsIt)
         }
         for (exr_compression_t compression : {EXR_COMPRESSION_NONE, EXR_COMPRESSION_ZIP, EXR_COMPRESSION_PIZ})
         {
-            ExrWriteOptions options;
-            options.compression = compression;
-            std::vector<std::uint8_t> bytes;
-            ASSERT_TRUE(EncodeExr(source.get(), options, bytes));
+            const std::vector<std::uint8_t> bytes = EncodedBytes(source.get(), compression);
+            ASSERT_FALSE(bytes.empty());
             const wxString path = folder.File("halves.exr");
             WriteBytes(path, bytes);
             EXPECT_TRUE(ReadsAsTheLibrary(path)) << type << " " << compression;
@@ -263,11 +273,8 @@ TEST(ExrCodec, ADamagedZipChunkIsNotDecoded)
     FreeImagePtr source = Fixture(FIT_RGBF, 64, 64);
     for (exr_compression_t compression : {EXR_COMPRESSION_ZIP, EXR_COMPRESSION_ZIPS})
     {
-        ExrWriteOptions options;
-        options.halfFloats = false;
-        options.compression = compression;
-        std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(EncodeExr(source.get(), options, bytes));
+        std::vector<std::uint8_t> bytes = EncodedBytes(source.get(), compression, false);
+        ASSERT_FALSE(bytes.empty());
         // The middle of the file lies inside a chunk's data, well past the header and the chunk table.
         for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
             bytes[i] ^= 0x5a;

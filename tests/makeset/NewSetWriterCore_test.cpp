@@ -105,14 +105,7 @@ protected:
         wxMkdir(collection);
         source = makeset::Panorama(256, 128);
         made = GenerateFirstPages(source.get(), FIF_HDR, "/x/my pano.hdr", DefaultAppSettings().kinds, nullptr);
-        input.images[PAGE_SOURCE] = source.get();
-        for (int page = PAGE_ICON; page < kImportPageCount; ++page)
-            input.images[page] = made.images[page].get();
-        input.pages = made.pages;
-        input.setName = made.setName;
-        input.previewName = made.previewName;
-        input.backgroundGamma = made.backgroundGamma;
-        input.collectionFolder = collection;
+        input = NewSetInputOf(source.get(), made, collection);
     }
 
     // Every file under the collection with its bytes.
