@@ -582,10 +582,8 @@ FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, Progre
         return nullptr;
     DecoderPool decoders(context, plan, result.get());
     std::atomic<bool> failed{false};
-    if (progress)
-        progress->Begin();
-    ParallelChunks(
-        plan.grid.count, progress, [&](int first) { progress->Progress(100.0 * first / plan.grid.count); },
+    ParallelChunksInPercent(
+        plan.grid.count, progress,
         [&](int firstChunk, int endChunk) {
             std::unique_ptr<ChunkDecoder> decoder = decoders.Take();
             for (int index = firstChunk; index < endChunk && !failed.load(std::memory_order_relaxed); ++index)
@@ -593,8 +591,6 @@ FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, Progre
                     failed = true;
             decoders.Give(std::move(decoder));
         });
-    if (progress)
-        progress->End();
     if (failed)
         return nullptr;
     return result;

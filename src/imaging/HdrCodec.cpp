@@ -307,10 +307,8 @@ HdrReadResult DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSin
     for (int e = 1; e < 256; ++e)
         scale[e] = static_cast<float>(std::ldexp(1.0, e - (128 + 8)));
     std::atomic<bool> failed{false};
-    if (progress)
-        progress->Begin();
-    ParallelChunks(
-        height, progress, [&](int first) { progress->Progress(100.0 * first / height); },
+    ParallelChunksInPercent(
+        height, progress,
         [&](int r0, int r1) {
             std::vector<std::uint8_t> planes(static_cast<size_t>(width) * 4);
             for (int row = r0; row < r1; ++row)
@@ -331,8 +329,6 @@ HdrReadResult DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSin
                 }
             }
         });
-    if (progress)
-        progress->End();
     if (failed)
         return HdrReadResult::NotHandled;
     image = std::move(result);

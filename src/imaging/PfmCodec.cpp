@@ -94,10 +94,8 @@ PfmReadResult ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, 
     if (!result)
         return PfmReadResult::NotHandled;
     std::atomic<bool> failed{false};
-    if (progress)
-        progress->Begin();
-    ParallelChunks(
-        height, progress, [&](int first) { progress->Progress(100.0 * first / height); },
+    ParallelChunksInPercent(
+        height, progress,
         [&](int r0, int r1) {
             for (int row = r0; row < r1 && !failed; ++row)
             {
@@ -127,8 +125,6 @@ PfmReadResult ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, 
                     }
             }
         });
-    if (progress)
-        progress->End();
     if (failed)
         return PfmReadResult::Damaged;
     image = std::move(result);

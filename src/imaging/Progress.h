@@ -37,3 +37,15 @@ void ParallelChunks(int count, ProgressSink* progress, Report&& report, Rows&& r
         ParallelRows(end - first, [&](int a, int b) { rows(first + a, first + b); });
     }
 }
+
+// ParallelChunks as a whole operation of its own: Begin, before each chunk the share of the range done so far as
+// a percentage, then End.
+template <class Rows>
+void ParallelChunksInPercent(int count, ProgressSink* progress, Rows&& rows)
+{
+    if (progress)
+        progress->Begin();
+    ParallelChunks(count, progress, [&](int first) { progress->Progress(100.0 * first / count); }, rows);
+    if (progress)
+        progress->End();
+}
