@@ -1,18 +1,16 @@
 #include "browser/MyBD.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/time.h>
 #include <wx/utils.h>
 
+#include "controls/DelayedProgress.h"
 #include "controls/DialogKeys.h"
 #include "controls/MessageBox.h"
 #include "browser/MyBrowseCanvas.h"
@@ -53,33 +51,7 @@ wxBEGIN_EVENT_TABLE(MyBD, wxDialog)
     EVT_PAINT(MyBD::OnPaint)
 wxEND_EVENT_TABLE()
 
-namespace {
-
-// A task shorter than this shows no progress window at all.
-constexpr long kProgressAfterMs = 300;
-
-}  // namespace
-
-BrowserTaskProgress ProgressWithDialog(wxWindow* parent, const wxString& title, const wxString& message)
-{
-    struct Shown
-    {
-        wxLongLong started = wxGetLocalTimeMillis();
-        std::unique_ptr<wxProgressDialog> dialog;
-    };
-    // Shared by the copies of the callback; the window goes when the last copy does, at the end of the task.
-    auto shown = std::make_shared<Shown>();
-    return [shown, parent, title, message](int done, int total) {
-        if (!shown->dialog && wxGetLocalTimeMillis() - shown->started > kProgressAfterMs)
-            shown->dialog = std::make_unique<wxProgressDialog>(
-                title, message, std::max(total, 1), parent,
-                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
-        // Kept below the end: reaching it would close the window before the last piece of work is done.
-        return !shown->dialog || shown->dialog->Update(std::clamp(done, 0, std::max(total - 1, 0)));
-    };
-}
-
-BrowserProgressMaker g_browserProgress = ProgressWithDialog;
+BrowserProgressMaker g_browserProgress = DelayedProgressWindow;
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "browser/BrowseResult.h"
 #include "browser/CollectionScan.h"
+#include "controls/DelayedProgress.h"
 
 class ApplyButton;
 class MyBrowseCanvas;
@@ -58,10 +59,9 @@ extern SheetPathChooser g_sheetPathChooser;
 // How the browser shows a long task (a collection scan, a contact sheet): told how far the task has come (done of
 // total), it answers false once the user asked to stop. The one the browser uses shows a progress window with a
 // Cancel button when the task has lasted a moment; tests put their own maker here.
-using BrowserTaskProgress = std::function<bool(int done, int total)>;
+using BrowserTaskProgress = TaskProgress;
 using BrowserProgressMaker =
     std::function<BrowserTaskProgress(wxWindow* parent, const wxString& title, const wxString& message)>;
-BrowserTaskProgress ProgressWithDialog(wxWindow* parent, const wxString& title, const wxString& message);
 extern BrowserProgressMaker g_browserProgress;
 
 class MyBD : public wxDialog

@@ -1,16 +1,14 @@
 #include "geo/MyDegreeDiag.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/time.h>
 #include <wx/utils.h>
 
+#include "controls/DelayedProgress.h"
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyIcns.h"
@@ -35,8 +33,6 @@ constexpr int ID_IMPORT_IMAGE = 1609;
 const char* const kKmlFiles = "kml files (*.kml)|*.kml;*.KML";
 // "*" and not "*.*": on this platform the latter hides names without a dot.
 const char* const kAllFiles = "all files (*)|*";
-// A kml read that lasts longer than this shows its progress and can be cancelled.
-constexpr long kProgressAfterMs = 300;
 
 }  // namespace
 
@@ -261,17 +257,10 @@ void MyDegreeDiag::OnImportKml(wxCommandEvent&)
         return;
     KmlReading reading;
     {
-        // Shown only once a read turns out to take a while.
-        std::unique_ptr<wxProgressDialog> progress;
-        const wxLongLong started = wxGetLocalTimeMillis();
+        const TaskProgress progress = DelayedProgressWindow(this, "Reading kml", "Reading " + path);
         wxBusyCursor busy;
         reading = ReadKmlFile(path, [&](std::uint64_t done, std::uint64_t total) {
-            const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 0;
-            if (!progress && wxGetLocalTimeMillis() - started > kProgressAfterMs)
-                progress = std::make_unique<wxProgressDialog>(
-                    "Reading kml", "Reading " + path, 1000, this,
-                    wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
-            return !progress || progress->Update(std::min(permille, 999));
+            return progress(total > 0 ? static_cast<int>(done * 1000 / total) : 0, 1000);
         });
     }
     if (reading.cancelled)
