@@ -523,7 +523,6 @@ void CopyResolutionAndMetadata(FIBITMAP* from, FIBITMAP* to)
     FreeImage_CloneMetadata(to, from);
 }
 
-
 FreeImagePtr CopyImage(FIBITMAP* image)
 {
     if (!image)

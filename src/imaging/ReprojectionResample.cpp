@@ -217,12 +217,12 @@ void BoxResampleTable::Apply(const float* source, float* destination) const
     }
 }
 
-BoxFold::BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool acrossFirst)
+BoxFold::BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
     : m_sourceWidth(sourceWidth),
       m_horizontal(destinationWidth, sourceWidth),
       m_vertical(destinationHeight, sourceHeight),
-      m_horizontalFirst(acrossFirst || static_cast<long long>(destinationWidth) * sourceHeight <=
-                                           static_cast<long long>(destinationHeight) * sourceWidth)
+      m_horizontalFirst(static_cast<long long>(destinationWidth) * sourceHeight <=
+                        static_cast<long long>(destinationHeight) * sourceWidth)
 {
 }
 
@@ -267,31 +267,11 @@ void BoxFold::Band::Finish(FIBITMAP* destination)
     }
 }
 
-FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
-{
-    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF || width < 1 || height < 1)
-        return nullptr;
-    const int sourceWidth = static_cast<int>(FreeImage_GetWidth(floatRgb));
-    const int sourceHeight = static_cast<int>(FreeImage_GetHeight(floatRgb));
-    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
-    if (!result)
-        return nullptr;
-    const BoxFold fold(sourceWidth, sourceHeight, width, height, true);
-    const size_t rowBytes = static_cast<size_t>(sourceWidth) * sizeof(FIRGBF);
-    ParallelRows(height, [&](int first, int end) {
-        fold.FoldRows(first, end, result.get(), [&](int low, int high, float* out) {
-            for (int r = low; r < high; ++r)
-                std::memcpy(out + static_cast<size_t>(r - low) * 3 * static_cast<size_t>(sourceWidth),
-                            FreeImage_GetScanLine(floatRgb, r), rowBytes);
-        });
-    });
-    return result;
-}
 
 namespace {
 
 // The library's rescale with the tables' filter, in parallel where RescaleSamples takes the type; null when it
-// does not (nor for the float RGB type, which the box rescale has a path of its own for).
+// does not.
 FreeImagePtr RescaleInParallel(FIBITMAP* image, const BoxResampleTable& horizontal, const BoxResampleTable& vertical)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
@@ -321,10 +301,8 @@ FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height)
     if (!image || width < 1 || height < 1 || !RunsInParallel(image))
         return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_BOX) : nullptr);
     FreeImagePtr result =
-        FreeImage_GetImageType(image) == FIT_RGBF
-            ? RescaleBoxFloatRgb(image, width, height)
-            : RescaleInParallel(image, BoxResampleTable(width, static_cast<int>(FreeImage_GetWidth(image))),
-                                BoxResampleTable(height, static_cast<int>(FreeImage_GetHeight(image))));
+        RescaleInParallel(image, BoxResampleTable(width, static_cast<int>(FreeImage_GetWidth(image))),
+                          BoxResampleTable(height, static_cast<int>(FreeImage_GetHeight(image))));
     if (result)
         CopyResolutionAndMetadata(image, result.get());
     return result;
@@ -340,4 +318,12 @@ FreeImagePtr RescaleLanczos3(FIBITMAP* image, int width, int height)
     if (result)
         CopyResolutionAndMetadata(image, result.get());
     return result;
+}
+
+FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
+{
+    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF || width < 1 || height < 1)
+        return nullptr;
+    return RescaleSamples<float, 3>(floatRgb, BoxResampleTable(width, static_cast<int>(FreeImage_GetWidth(floatRgb))),
+                                    BoxResampleTable(height, static_cast<int>(FreeImage_GetHeight(floatRgb))));
 }

@@ -43,9 +43,8 @@ private:
 class BoxFold
 {
 public:
-    // acrossFirst: filter along rows first whatever the shapes, as the library's own box rescale does; otherwise
-    // along whichever axis costs fewer multiplications first.
-    BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool acrossFirst = false);
+    // Filters first along whichever axis costs fewer multiplications.
+    BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
 
     // One past the highest source row that destination row y reads.
     int SourceRowsEnd(int y) const { return m_vertical.End(y); }
