@@ -197,17 +197,12 @@ SetFileLine ClassifySetFileLine(const wxString& line)
             return result;
         }
 
-    // The key line's rule of SplitKeyLine: a name, optional blanks, then "=".
-    size_t end = start;
-    while (end < length && !isBlank(chars[end]) && chars[end] != L'=')
-        ++end;
-    size_t equals = end;
-    while (equals < length && isBlank(chars[equals]))
-        ++equals;
-    if (equals == length || chars[equals] != L'=')
+    KeyLineSpan span;
+    if (!FindKeyLine(line, span))
         return result;
     for (int i = 0; i < kSetFileKeyCount; ++i)
-        if (startsWithAt(start, kKeys[i].name) && std::char_traits<char>::length(kKeys[i].name) == end - start)
+        if (std::char_traits<char>::length(kKeys[i].name) == span.keyEnd - span.keyStart &&
+            startsWithAt(span.keyStart, kKeys[i].name))
         {
             result.kind = SetLineKind::Key;
             result.key = static_cast<SetFileKey>(i);

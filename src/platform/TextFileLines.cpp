@@ -156,7 +156,7 @@ size_t SkipBlanks(const wxString& line, size_t i)
 
 }  // namespace
 
-bool SplitKeyLine(const wxString& line, wxString& key, wxString& value)
+bool FindKeyLine(const wxString& line, KeyLineSpan& span)
 {
     const size_t start = SkipBlanks(line, 0);
     size_t end = start;
@@ -165,7 +165,16 @@ bool SplitKeyLine(const wxString& line, wxString& key, wxString& value)
     const size_t equals = SkipBlanks(line, end);
     if (end == start || equals == line.length() || line[equals] != '=')
         return false;
-    key = line.substr(start, end - start);
-    value = line.substr(SkipBlanks(line, equals + 1));
+    span = KeyLineSpan{start, end, SkipBlanks(line, equals + 1)};
+    return true;
+}
+
+bool SplitKeyLine(const wxString& line, wxString& key, wxString& value)
+{
+    KeyLineSpan span;
+    if (!FindKeyLine(line, span))
+        return false;
+    key = line.substr(span.keyStart, span.keyEnd - span.keyStart);
+    value = line.substr(span.valueStart);
     return true;
 }

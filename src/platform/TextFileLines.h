@@ -20,3 +20,13 @@ bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines, long 
 // be followed by optional blanks and "=", so a value that holds "=" or another key's name is never taken for a
 // key. The value is everything after that "=" less its leading blanks. False when the line is no such line.
 bool SplitKeyLine(const wxString& line, wxString& key, wxString& value);
+
+// Where such a line's key and value stand in it, found without copying any of it: the key is
+// [keyStart, keyEnd), the value runs from valueStart to the end. False when the line is no such line.
+struct KeyLineSpan
+{
+    size_t keyStart = 0;
+    size_t keyEnd = 0;
+    size_t valueStart = 0;
+};
+bool FindKeyLine(const wxString& line, KeyLineSpan& span);
