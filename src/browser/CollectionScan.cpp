@@ -25,10 +25,6 @@ int MapCode(const wxString& line)
     return SaturateToInt(ParseDoubleValue(line) - 1.0);
 }
 
-}  // namespace
-
-namespace {
-
 // The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted), in that order.
 std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub)
 {
@@ -47,23 +43,6 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
 }
 
 }  // namespace
-
-std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFolder)
-{
-    std::vector<CollectionSetFile> sets;
-    if (collectionFolder.empty())
-        return sets;
-    const std::vector<wxString> subs = ListFolder(collectionFolder, FolderEntryKind::Folders);
-    // Each sub-folder is listed on its own, side by side; the sets are then taken in the sub-folders' order.
-    std::vector<std::vector<CollectionSetFile>> found(subs.size());
-    ParallelForEach(static_cast<int>(subs.size()), [&](int n) {
-        found[static_cast<size_t>(n)] = SetsInFolder(collectionFolder, subs[static_cast<size_t>(n)]);
-    });
-    for (std::vector<CollectionSetFile>& inFolder : found)
-        for (CollectionSetFile& set : inFolder)
-            sets.push_back(std::move(set));
-    return sets;
-}
 
 wxString BoundedShownText(const wxString& text)
 {

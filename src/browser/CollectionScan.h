@@ -64,14 +64,14 @@ struct CollectionModel
     int EntryOf(int i) const { return entryCount - 1 - i; }
 };
 
-// The description files of a collection, in listing order: for each sub-folder (hidden ones left out, sorted by
-// name, not descended into) the first ".vxl" and the first ".vxk" file, extensions in any case, names sorted.
+// One set of a collection: its folder and its description file. A scan takes, for each sub-folder (hidden ones
+// left out, sorted by name, not descended into), the first ".vxl" and the first ".vxk" file, extensions in any
+// case, names sorted; that is the listing order.
 struct CollectionSetFile
 {
     wxString folder;
     wxString setFile;
 };
-std::vector<CollectionSetFile> ListCollectionSets(const wxString& collectionFolder);
 
 // What a grid without sets says instead of staying empty: that no collection folder is chosen, that the chosen
 // one is missing, or that it holds no set, each with where sets come from; empty when sets were found.

@@ -226,10 +226,9 @@ TEST(DuplicateSet, IntoANewFolderTheCopyHoldsEveryNamedFileAndTheScanListsIt)
     EXPECT_NE(copy.find("\r\nName = \"alps 2 'x'\"\r\nComment = \"Name of the pass\"\r\n"), std::string::npos);
     EXPECT_NE(copy.find("PLATEpreview = \"DSC 1_preview.jpg\"\r\n\r\n\r\n"), std::string::npos);
 
-    std::vector<wxString> listed;
-    for (const CollectionSetFile& set : ListCollectionSets(fixture.collection))
-        listed.push_back(set.setFile);
-    EXPECT_EQ(listed, (std::vector<wxString>{fixture.setFile, dest + "/alps.vxl"}));
+    CollectionModel model;
+    ASSERT_TRUE(ScanCollectionFolder(fixture.collection, model));
+    EXPECT_EQ(model.entrySetFile, (std::vector<wxString>{fixture.setFile, dest + "/alps.vxl"}));
     // The original is untouched.
     EXPECT_NE(ReadFileBytes(fixture.setFile).find("Name = \"Alps\""), std::string::npos);
 }
