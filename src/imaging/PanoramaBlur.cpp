@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
@@ -553,6 +554,12 @@ FreeImagePtr Blur(FIBITMAP* image, FreeImagePtr owned, double radius, int mode, 
     FIBITMAP* source = AsFloatRgb(image, converted);
     if (!source)
         return nullptr;
+    // A NaN or infinite channel would spread over the kernel's whole reach, up to every column near the poles: it
+    // counts as 0, as wherever an image is reduced. Its copy then stands for the source.
+    FreeImagePtr finite;
+    source = FiniteView(source, finite);
+    if (finite)
+        converted = std::move(finite);
     // A conversion is ours to overwrite, as is a float image handed over: the blur then needs no second image.
     FreeImagePtr result = converted ? std::move(converted) : floatRgb ? std::move(owned) : nullptr;
     owned.reset();

@@ -419,3 +419,35 @@ TEST(PanoramaBlur, BlurringInPlaceGivesTheBlurOfASeparateSource)
         }
     }
 }
+
+// One NaN or infinite channel (a damaged camera file) must not spread over the kernel's reach, which near the
+// poles is every column: it blurs as a 0 would, in every blur, whether the image is handed over or only read.
+TEST(PanoramaBlur, NonFiniteChannelsBlurAsZeros)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const FreeImagePtr zeroed = NoiseImage(120, 60, 2.0f);
+    FreeImagePtr damaged(FreeImage_Clone(zeroed.get()));
+    const struct
+    {
+        int x, y, channel;
+        float value;
+    } hits[] = {{10, 2, 0, nan}, {60, 30, 1, inf}, {119, 59, 2, -inf}};
+    for (const auto& hit : hits)
+    {
+        reinterpret_cast<float*>(FreeImage_GetScanLine(damaged.get(), hit.y))[3 * hit.x + hit.channel] = hit.value;
+        reinterpret_cast<float*>(FreeImage_GetScanLine(zeroed.get(), hit.y))[3 * hit.x + hit.channel] = 0.0f;
+    }
+    for (int mode : {0, 1, 2})
+    {
+        FreeImagePtr expected = mode == 0 ? BlurPanoramaRaisedCosine(zeroed.get(), 9.0)
+                                          : BlurPanoramaLatitude(zeroed.get(), 9.0, mode);
+        FreeImagePtr read = mode == 0 ? BlurPanoramaRaisedCosine(damaged.get(), 9.0)
+                                      : BlurPanoramaLatitude(damaged.get(), 9.0, mode);
+        ASSERT_TRUE(expected && read);
+        EXPECT_TRUE(SamePixels(read.get(), expected.get())) << "mode " << mode;
+    }
+    FreeImagePtr handed = BlurPanoramaRaisedCosineInPlace(FreeImagePtr(FreeImage_Clone(damaged.get())), 9.0);
+    ASSERT_TRUE(handed);
+    EXPECT_TRUE(SamePixels(handed.get(), BlurPanoramaRaisedCosine(zeroed.get(), 9.0).get()));
+}
