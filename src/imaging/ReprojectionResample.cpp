@@ -90,15 +90,12 @@ void FilterRow(const BoxResampleTable& table, const Sample* in, Sample* out)
 // second pass sums into a band of destination rows that streams its source rows, so its memory does not grow with
 // how many fall on one destination row.
 template <class Sample, int Channels>
-FreeImagePtr RescaleSamples(FIBITMAP* image, const BoxResampleTable& horizontal, const BoxResampleTable& vertical)
+void RescaleSamples(FIBITMAP* image, FIBITMAP* result, const BoxResampleTable& horizontal,
+                    const BoxResampleTable& vertical)
 {
     const int sourceWidth = static_cast<int>(FreeImage_GetWidth(image));
     const int width = horizontal.DestinationSize();
     const int height = vertical.DestinationSize();
-    FreeImagePtr result = AllocateImageOnFreshPages(FreeImage_GetImageType(image), width, height,
-                                                    static_cast<int>(FreeImage_GetBPP(image)));
-    if (!result)
-        return nullptr;
     const bool acrossFirst = width <= sourceWidth;
     const size_t sumSamples = static_cast<size_t>(acrossFirst ? width : sourceWidth) * Channels;
     ParallelRows(height, [&](int first, int end) {
@@ -119,7 +116,7 @@ FreeImagePtr RescaleSamples(FIBITMAP* image, const BoxResampleTable& horizontal,
         for (int y = first; y < end; ++y)
         {
             const double* sum = &sums[static_cast<size_t>(y - first) * sumSamples];
-            auto* out = reinterpret_cast<Sample*>(FreeImage_GetScanLine(result.get(), y));
+            auto* out = reinterpret_cast<Sample*>(FreeImage_GetScanLine(result, y));
             Sample* stored = acrossFirst ? out : narrow.data();
             for (size_t k = 0; k < sumSamples; ++k)
                 stored[k] = StoreSample(sum[k], Sample{});
@@ -127,7 +124,6 @@ FreeImagePtr RescaleSamples(FIBITMAP* image, const BoxResampleTable& horizontal,
                 FilterRow<Sample, Channels>(horizontal, narrow.data(), out);
         }
     }, width);
-    return result;
 }
 
 }  // namespace
@@ -270,21 +266,33 @@ void BoxFold::Band::Finish(FIBITMAP* destination)
 
 namespace {
 
-// The library's rescale with the tables' filter, in parallel where RescaleSamples takes the type; null when it
-// does not.
-FreeImagePtr RescaleInParallel(FIBITMAP* image, const BoxResampleTable& horizontal, const BoxResampleTable& vertical)
+// The library's rescale of a type RunsInParallel takes, with tables made by makeTable(destination, source) for
+// each axis. The image is allocated first: a size no memory holds fails there, before tables of that size are
+// built.
+template <class MakeTable>
+FreeImagePtr RescaleInParallel(FIBITMAP* image, int width, int height, MakeTable&& makeTable)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
     const unsigned bpp = FreeImage_GetBPP(image);
+    FreeImagePtr result = AllocateImageOnFreshPages(type, width, height, static_cast<int>(bpp));
+    if (!result)
+        return nullptr;
+    const BoxResampleTable horizontal = makeTable(width, static_cast<int>(FreeImage_GetWidth(image)));
+    const BoxResampleTable vertical = makeTable(height, static_cast<int>(FreeImage_GetHeight(image)));
     if (type == FIT_RGBF)
-        return RescaleSamples<float, 3>(image, horizontal, vertical);
-    if (type == FIT_RGBAF)
-        return RescaleSamples<float, 4>(image, horizontal, vertical);
-    if (type == FIT_BITMAP && bpp == 24)
-        return RescaleSamples<BYTE, 3>(image, horizontal, vertical);
-    if (type == FIT_BITMAP && bpp == 32)
-        return RescaleSamples<BYTE, 4>(image, horizontal, vertical);
-    return nullptr;
+        RescaleSamples<float, 3>(image, result.get(), horizontal, vertical);
+    else if (type == FIT_RGBAF)
+        RescaleSamples<float, 4>(image, result.get(), horizontal, vertical);
+    else if (bpp == 24)
+        RescaleSamples<BYTE, 3>(image, result.get(), horizontal, vertical);
+    else
+        RescaleSamples<BYTE, 4>(image, result.get(), horizontal, vertical);
+    return result;
+}
+
+BoxResampleTable BoxTable(int destinationSize, int sourceSize)
+{
+    return BoxResampleTable(destinationSize, sourceSize);
 }
 
 bool RunsInParallel(FIBITMAP* image)
@@ -300,9 +308,7 @@ FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height)
 {
     if (!image || width < 1 || height < 1 || !RunsInParallel(image))
         return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_BOX) : nullptr);
-    FreeImagePtr result =
-        RescaleInParallel(image, BoxResampleTable(width, static_cast<int>(FreeImage_GetWidth(image))),
-                          BoxResampleTable(height, static_cast<int>(FreeImage_GetHeight(image))));
+    FreeImagePtr result = RescaleInParallel(image, width, height, BoxTable);
     if (result)
         CopyResolutionAndMetadata(image, result.get());
     return result;
@@ -312,9 +318,7 @@ FreeImagePtr RescaleLanczos3(FIBITMAP* image, int width, int height)
 {
     if (!image || width < 1 || height < 1 || !RunsInParallel(image))
         return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_LANCZOS3) : nullptr);
-    FreeImagePtr result =
-        RescaleInParallel(image, BoxResampleTable::Lanczos3(width, static_cast<int>(FreeImage_GetWidth(image))),
-                          BoxResampleTable::Lanczos3(height, static_cast<int>(FreeImage_GetHeight(image))));
+    FreeImagePtr result = RescaleInParallel(image, width, height, BoxResampleTable::Lanczos3);
     if (result)
         CopyResolutionAndMetadata(image, result.get());
     return result;
@@ -324,6 +328,5 @@ FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
 {
     if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF || width < 1 || height < 1)
         return nullptr;
-    return RescaleSamples<float, 3>(floatRgb, BoxResampleTable(width, static_cast<int>(FreeImage_GetWidth(floatRgb))),
-                                    BoxResampleTable(height, static_cast<int>(FreeImage_GetHeight(floatRgb))));
+    return RescaleInParallel(floatRgb, width, height, BoxTable);
 }
