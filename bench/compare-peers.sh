@@ -151,10 +151,13 @@ full=384  # MiB of one 8192 x 4096 float RGB image
 quarter=96
 
 # Decoding with the pixel statistics, writing nothing: ours decodes and computes the mean, lowest and highest
-# level as the editor does on opening a map; oiiotool --stats computes per-channel statistics.
+# level as the editor does on opening a map; oiiotool --stats computes per-channel statistics. oiiotool is given
+# its cheaper form: "-i:now=1" reads the file whole at once instead of through its image cache, whose waiting
+# threads spin (tens of thousands of sched_yield calls); that halves its processor time and keeps its wall time.
+oiio_read=-i:now=1
 ours_read_exr() { t "$job" read "$dir/in.exr"; }
-peer_read_exr() { t oiiotool --threads "$usable" --stats "$dir/in.exr"; }
-row "8K float ZIP EXR read" in.exr $full max "oiiotool --stats" oiiotool ours_read_exr peer_read_exr
+peer_read_exr() { t oiiotool --threads "$usable" "$oiio_read" "$dir/in.exr" --stats; }
+row "8K float ZIP EXR read" in.exr $full max "oiiotool -i:now=1 --stats" oiiotool ours_read_exr peer_read_exr
 
 # vips avg decodes and averages all channels.
 ours_read_pfm() { t "$job" read "$dir/in.pfm"; }
@@ -168,8 +171,10 @@ ours_save_hdr() { t "$job" convert "$dir/in.pfm" "$out/out.hdr"; }
 peer_save_hdr() { t vips copy "$dir/in.pfm" "$out/out.hdr"; }
 row "8K PFM to HDR save" in.pfm $full max "vips copy" vips ours_save_hdr peer_save_hdr
 ours_save_exr() { t "$job" convert "$dir/in.exr" "$out/out.exr"; }
-peer_save_exr() { t oiiotool --threads "$usable" "$dir/in.exr" -d half --compression piz -o "$out/out.exr"; }
-row "8K float ZIP EXR to EXR (half, PIZ) save" in.exr $full max "oiiotool -o" oiiotool ours_save_exr peer_save_exr
+peer_save_exr() {
+    t oiiotool --threads "$usable" "$oiio_read" "$dir/in.exr" -d half --compression piz -o "$out/out.exr"
+}
+row "8K float ZIP EXR to EXR (half, PIZ) save" in.exr $full max "oiiotool -i:now=1 -o" oiiotool ours_save_exr peer_save_exr
 ours_save_pfm() { t "$job" convert "$dir/in.pfm" "$out/out.pfm"; }
 peer_save_pfm() { t vips copy "$dir/in.pfm" "$out/out.pfm"; }
 row "8K PFM to PFM save" in.pfm $full max "vips copy" vips ours_save_pfm peer_save_pfm

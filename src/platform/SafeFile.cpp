@@ -158,6 +158,8 @@ WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, 
 
 // Enough to make each write call worth its cost, small beside any image.
 constexpr size_t kStreamBuffer = size_t{1} << 20;
+// How much written data a streamed file lets gather before it asks the system to start writing it out.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
 }  // namespace
 
@@ -284,7 +286,22 @@ bool StreamedFile::Flush()
         return false;
     const bool written = WriteAllAt(m_fd, m_buffer.data(), m_buffer.size(), m_size - m_buffer.size());
     m_buffer.clear();
-    return written || Fail("writing", errno);
+    if (!written)
+        return Fail("writing", errno);
+    StartWriteBack();
+    return true;
+}
+
+void StreamedFile::StartWriteBack()
+{
+    // The commit's fsync would otherwise find a whole large image still in memory and wait for all of it; started
+    // as the file grows, the disk writes while the rest is encoded. Only a hint: the fsync still decides.
+    const std::uint64_t written = m_size - m_buffer.size();
+    if (written - m_writeBackStart < kWriteBackStep)
+        return;
+    ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackStart), static_cast<off_t>(written - m_writeBackStart),
+                      SYNC_FILE_RANGE_WRITE);
+    m_writeBackStart = written;
 }
 
 bool StreamedFile::Append(const void* data, size_t size)
@@ -299,7 +316,10 @@ bool StreamedFile::Append(const void* data, size_t size)
     {
         const std::uint64_t at = m_size;
         m_size += size;
-        return WriteAllAt(m_fd, bytes, size, at) || Fail("writing", errno);
+        if (!WriteAllAt(m_fd, bytes, size, at))
+            return Fail("writing", errno);
+        StartWriteBack();
+        return true;
     }
     m_buffer.insert(m_buffer.end(), bytes, bytes + size);
     m_size += size;

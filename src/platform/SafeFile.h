@@ -95,6 +95,8 @@ public:
 private:
     friend class FileCommit;
     bool Flush();
+    // Asks the system to start writing out what was written since the last call, once that is a large step.
+    void StartWriteBack();
     bool Fail(const char* what, int error);
     // Flushes and closes the temporary, which then stays for the caller to rename.
     bool Close();
@@ -105,6 +107,7 @@ private:
     bool m_existed = false;
     int m_fd = -1;
     std::uint64_t m_size = 0;
+    std::uint64_t m_writeBackStart = 0;  // the first byte not yet handed to StartWriteBack's hint
     std::vector<char> m_buffer;
     WriteResult m_status{true, {}};
 };

@@ -236,7 +236,7 @@ TEST(StreamedFile, LaysDownPiecesAndTablesWrittenLast)
     TempFolder folder;
     const wxString path = folder.File("out.bin");
     WriteFileBytes(path, "old");
-    const std::string large(3 << 20, 'x');  // beyond the stream's buffer
+    const std::string large(9 << 20, 'x');  // beyond the stream's buffer and the step after which it starts write-back
     {
         StreamedFile file(path);
         ASSERT_TRUE(file.Append("head", 4));
