@@ -11,6 +11,7 @@
 #include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "controls/MyPopupDialog.h"
+#include "platform/PopupPointer.h"
 
 wxBEGIN_EVENT_TABLE(MyPopup, MyDrawnControl)
     EVT_BUTTON(ID_POPUP_PICKED, MyPopup::OnPicked)
@@ -32,6 +33,8 @@ MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int po
     m_list->SetForegroundColour(g_skinColours.Cinputfg);
     m_list->SetBackgroundColour(g_skinColours.Cinputbg);
     m_list->Hide();
+    // Set creation, the settings and the plate import are modal dialogs.
+    LetPopupHearThePointer(m_list->GetHandle());
 
     m_hoverColour = g_skinColours.Cinputsel;
     m_textColour = g_skinColours.Cinputfg;

@@ -2,6 +2,8 @@
 // the row under the release.
 #include "controls/ControlGallery.h"
 
+#include <wx/dialog.h>
+
 namespace gallery {
 namespace {
 
@@ -218,6 +220,42 @@ TEST_F(GalleryTest, AClickOpensTheListAndASecondClickPicks)
         EXPECT_FALSE(popup->m_list->IsShown()) << pick.what;
         pointer.MoveTo(ScreenCentre(frame) + wxSize(0, 200));
     }
+}
+
+// Set creation, the settings and the plate import are modal dialogs: the toolkit's modal grab must not keep the
+// pointer from a list opened by a plain click.
+TEST_F(GalleryTest, InAModalDialogAClickOpensTheListAndASecondClickPicks)
+{
+    wxDialog* dialog = new wxDialog(frame, wxID_ANY, "Modal", wxPoint(0, 360), wxSize(300, 200));
+    const wxString items[] = {"one", "two", "three", "four"};
+    MyPopup* popup = new MyPopup(dialog, wxID_ANY, wxNullBitmap, 8, 4, items, wxPoint(10, 10), wxSize(150, 15));
+    popup->SetSelection(0);
+    int picks = 0;
+    dialog->Bind(wxEVT_COMBOBOX, [&](wxCommandEvent&) { ++picks; });
+    bool openedByClick = false;
+    dialog->CallAfter([&] {
+        PumpFor(300);
+        pointer.MoveTo(ScreenCentre(popup));
+        pointer.Click();
+        PumpFor(300);
+        openedByClick = popup->m_list->IsShown();
+        const int rowHeight = 16;
+        const wxPoint row = popup->ClientToScreen(wxPoint(40, 16 + 2 * rowHeight + rowHeight / 2));
+        pointer.MoveTo(row - wxSize(0, rowHeight));
+        pointer.MoveTo(row);
+        pointer.Click();
+        PumpUntil([&] { return picks > 0; }, 1000);
+        popup->m_list->Hide();
+        dialog->EndModal(wxID_OK);
+    });
+    dialog->ShowModal();
+
+    EXPECT_TRUE(openedByClick);
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(popup->m_selection, 2);
+    EXPECT_EQ(popup->m_label->GetLabelText(), "three");
+    dialog->Destroy();
+    PumpFor(50);
 }
 
 }  // namespace
