@@ -14,8 +14,8 @@
 // 1024 x 512 one. run.Time() runs its function --runs times and keeps every time; the report gives the median.
 // Each operation on each input runs in a child process of its own, so the peak memory printed beside it is what
 // its timed runs needed above what they started with (the input and the untimed preparation), untouched by what
-// ran before. Results made inside the
-// timed function should be released there, as a caller would, or they stay in the peak of the next run.
+// ran before. Results made inside the timed function should be released there, as a caller would, or they stay
+// in the peak of the next run.
 // TESSARO_BENCH_VS(name, reference, body) also prints how many times faster the operation is than the
 // operation named `reference` on the same input in the same run.
 #pragma once
@@ -27,8 +27,6 @@
 
 #include <wx/string.h>
 
-#include "makeset/FirstGenerationCore.h"
-#include "makeset/NewSetWriterCore.h"
 #include "platform/FreeImageHandle.h"
 
 class BenchRun

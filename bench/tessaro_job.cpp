@@ -187,7 +187,7 @@ int RunJob(const std::vector<wxString>& args)
         return Transform(args[1], args[2], [&](FreeImagePtr image) {
             // As set creation makes a map of a given size: scaled to it first, and the reprojection keeps it.
             const int side = SaturateToInt(number);
-            FreeImagePtr square = RescaleBoxFloatRgb(image.get(), side, side);
+            FreeImagePtr square = RescaleBox(image.get(), side, side);
             image.reset();
             return square ? ReprojectPanorama(square.get(), LAYOUT_LONG_LAT, LAYOUT_ANGULAR) : nullptr;
         });

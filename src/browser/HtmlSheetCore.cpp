@@ -414,8 +414,7 @@ SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& ta
     if (type == FIT_RGB16 || type == FIT_RGBA16)
         image.reset(FreeImage_ConvertTo24Bits(image.get()));
     // The library's thumbnail tone-maps a float picture over all its pixels: one NaN or infinite one spoils it.
-    if (FreeImagePtr finite = FiniteCopy(image.get()))
-        image = std::move(finite);
+    ZeroNonFinite(image.get());
     FreeImagePtr thumbnail(image ? FreeImage_MakeThumbnail(image.get(), 128, TRUE) : nullptr);
     if (!thumbnail && image && floatFallback)
     {

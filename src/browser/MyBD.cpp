@@ -272,7 +272,7 @@ bool MyBD::ReadCollection()
 {
     wxBusyCursor busy;
     // Before the browser is shown its progress window stands over the main window.
-    const BrowserTaskProgress progress =
+    const TaskProgress progress =
         g_browserProgress(IsShown() ? this : GetParent(), "Reading the collection",
                           "Reading the sets of " + CurrentCollectionFolder);
     return ScanCollectionFolder(CurrentCollectionFolder, *grid, progress);

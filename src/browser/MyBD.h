@@ -59,9 +59,8 @@ extern SheetPathChooser g_sheetPathChooser;
 // How the browser shows a long task (a collection scan, a contact sheet): told how far the task has come (done of
 // total), it answers false once the user asked to stop. The one the browser uses shows a progress window with a
 // Cancel button when the task has lasted a moment; tests put their own maker here.
-using BrowserTaskProgress = TaskProgress;
 using BrowserProgressMaker =
-    std::function<BrowserTaskProgress(wxWindow* parent, const wxString& title, const wxString& message)>;
+    std::function<TaskProgress(wxWindow* parent, const wxString& title, const wxString& message)>;
 extern BrowserProgressMaker g_browserProgress;
 
 class MyBD : public wxDialog

@@ -75,7 +75,7 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
     ContactSheetWrite sheet;
     {
         wxBusyCursor busy;
-        const BrowserTaskProgress progress =
+        const TaskProgress progress =
             g_browserProgress(this, "Contact Sheet", "Writing the contact sheet " + *page);
         sheet = WriteContactSheet(sets, *page, lastImage, progress);
     }

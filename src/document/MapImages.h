@@ -77,6 +77,6 @@ std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths);
 
 // The image scaled to width x height with the Lanczos filter. An image several times larger is first averaged
 // down over whole blocks of pixels, in parallel over rows, to no less than four times the target size, so the
-// filter only sees a small picture. 24- and 32-bit and float RGB images take that
-// path; any other type is filtered directly. Null when the library cannot scale the image.
+// filter only sees a small picture. 24- and 32-bit and float RGB images take that path; any other type is
+// filtered directly. Null when the library cannot scale the image.
 FreeImagePtr ScaledPicture(FIBITMAP* image, int width, int height);

@@ -616,7 +616,6 @@ ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSin
     return image ? ExrReadResult::Decoded : ExrReadResult::NotHandled;
 }
 
-
 // ---------------------------------------------------------------------------------------------------------------
 // Writing
 
@@ -789,6 +788,7 @@ bool WriteExrHeader(ExrContext& file, SinkStream& stream, const ExrWriteOptions&
               exr_set_data_window(file.context, plan.part, &plan.window) == EXR_ERR_SUCCESS;
     // The file's channels are sorted by name, as every EXR writer stores them.
     const char* sorted[4] = {plan.names[0], plan.names[1], plan.names[2], plan.names[3]};
+    // Sorted by insertion: std::sort of this small array makes the compiler warn of a subscript it never reaches.
     for (int i = 1; i < plan.channelCount; ++i)
         for (int j = i; j > 0 && std::strcmp(sorted[j - 1], sorted[j]) > 0; --j)
             std::swap(sorted[j - 1], sorted[j]);

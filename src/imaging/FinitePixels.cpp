@@ -6,7 +6,7 @@
 
 namespace {
 
-// Floats per pixel of the float types a copy is made of; 0 for any other type.
+// Floats per pixel of the float image types; 0 for any other type.
 int FloatsPerPixel(FIBITMAP* image)
 {
     switch (FreeImage_GetImageType(image))
@@ -22,44 +22,58 @@ int FloatsPerPixel(FIBITMAP* image)
     }
 }
 
-}  // namespace
-
-FreeImagePtr FiniteCopy(FIBITMAP* image)
+// Runs visit(row, count) over the float rows of an image of a type FloatsPerPixel knows, in parallel; nothing for
+// any other type.
+template <class Visit>
+void ForEachFloatRow(FIBITMAP* image, Visit&& visit)
 {
-    if (!image)
-        return nullptr;
-    const int channels = FloatsPerPixel(image);
+    const int channels = image ? FloatsPerPixel(image) : 0;
     if (channels == 0)
-        return nullptr;
+        return;
     const int width = static_cast<int>(FreeImage_GetWidth(image));
     const int height = static_cast<int>(FreeImage_GetHeight(image));
     const size_t count = static_cast<size_t>(width) * channels;
-    std::atomic<bool> damaged{false};
-    ParallelRows(height, [&](int y0, int y1) {
-        for (int y = y0; y < y1 && !damaged.load(std::memory_order_relaxed); ++y)
-        {
-            const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(image, y));
-            for (size_t i = 0; i < count; ++i)
-                if (!std::isfinite(row[i]))
-                {
-                    damaged.store(true, std::memory_order_relaxed);
-                    break;
-                }
-        }
-    }, width);
-    if (!damaged.load())
-        return nullptr;
-    FreeImagePtr copy(FreeImage_Clone(image));
-    if (!copy)
-        return nullptr;
     ParallelRows(height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-        {
-            auto* row = reinterpret_cast<float*>(FreeImage_GetScanLine(copy.get(), y));
-            for (size_t i = 0; i < count; ++i)
-                row[i] = FiniteOrZero(row[i]);
-        }
+            visit(reinterpret_cast<float*>(FreeImage_GetScanLine(image, y)), count);
     }, width);
+}
+
+bool HoldsNonFinite(FIBITMAP* image)
+{
+    std::atomic<bool> damaged{false};
+    ForEachFloatRow(image, [&](const float* row, size_t count) {
+        if (damaged.load(std::memory_order_relaxed))
+            return;
+        for (size_t i = 0; i < count; ++i)
+            if (!std::isfinite(row[i]))
+            {
+                damaged.store(true, std::memory_order_relaxed);
+                return;
+            }
+    });
+    return damaged.load();
+}
+
+}  // namespace
+
+void ZeroNonFinite(FIBITMAP* image)
+{
+    // Only damaged channels are written, so the pages of a sound image stay as they are.
+    ForEachFloatRow(image, [](float* row, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (!std::isfinite(row[i]))
+                row[i] = 0.0f;
+    });
+}
+
+FreeImagePtr FiniteCopy(FIBITMAP* image)
+{
+    if (!HoldsNonFinite(image))
+        return nullptr;
+    FreeImagePtr copy(FreeImage_Clone(image));
+    if (copy)
+        ZeroNonFinite(copy.get());
     return copy;
 }
 

@@ -554,15 +554,18 @@ FreeImagePtr Blur(FIBITMAP* image, FreeImagePtr owned, double radius, int mode, 
     FIBITMAP* source = AsFloatRgb(image, converted);
     if (!source)
         return nullptr;
-    // A NaN or infinite channel would spread over the kernel's whole reach, up to every column near the poles: it
-    // counts as 0, as wherever an image is reduced. Its copy then stands for the source.
-    FreeImagePtr finite;
-    source = FiniteView(source, finite);
-    if (finite)
-        converted = std::move(finite);
     // A conversion is ours to overwrite, as is a float image handed over: the blur then needs no second image.
     FreeImagePtr result = converted ? std::move(converted) : floatRgb ? std::move(owned) : nullptr;
     owned.reset();
+    // A NaN or infinite channel would spread over the kernel's whole reach, up to every column near the poles: it
+    // counts as 0, as wherever an image is reduced. An image of our own is mended where it stands; a caller's is
+    // copied, and the copy is then blurred in place.
+    if (result)
+        ZeroNonFinite(result.get());
+    else
+        result = FiniteCopy(source);
+    if (result)
+        source = result.get();
     const bool inPlace = result != nullptr;
     const int width = Width(source);
     const int height = Height(source);

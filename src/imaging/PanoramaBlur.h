@@ -4,8 +4,8 @@
 // The blurs are separable raised-cosine kernels: a vertical pass that stops at the top and bottom edges, then a
 // horizontal pass that wraps around and reaches further towards the poles, where the picture is stretched, up to
 // the whole width in the highest and lowest rows. Each returns a float RGB image of the input's size; the
-// input is only read. NaN and infinite channels count as 0. Progress, when asked for, runs from 0 to 50 over the vertical pass, from 50 to 100 over
-// the horizontal one, and ends with 0.
+// input is only read. NaN and infinite channels count as 0. Progress, when asked for, runs from 0 to 50 over the
+// vertical pass, from 50 to 100 over the horizontal one, and ends with 0.
 #pragma once
 
 #include <vector>

@@ -263,7 +263,6 @@ void BoxFold::Band::Finish(FIBITMAP* destination)
     }
 }
 
-
 namespace {
 
 // The library's rescale of a type RunsInParallel takes, with tables made by makeTable(destination, source) for
@@ -302,31 +301,28 @@ bool RunsInParallel(FIBITMAP* image)
     return type == FIT_RGBF || type == FIT_RGBAF || (type == FIT_BITMAP && (bpp == 24 || bpp == 32));
 }
 
+// FreeImage_Rescale with `filter`, in parallel for the types RunsInParallel takes, with the tables makeTable
+// gives for that filter; the library's own call for any other type and for sizes below 1.
+template <class MakeTable>
+FreeImagePtr RescaleLikeLibrary(FIBITMAP* image, int width, int height, FREE_IMAGE_FILTER filter,
+                                MakeTable&& makeTable)
+{
+    if (!image || width < 1 || height < 1 || !RunsInParallel(image))
+        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, filter) : nullptr);
+    FreeImagePtr result = RescaleInParallel(image, width, height, makeTable);
+    if (result)
+        CopyResolutionAndMetadata(image, result.get());
+    return result;
+}
+
 }  // namespace
 
 FreeImagePtr RescaleBox(FIBITMAP* image, int width, int height)
 {
-    if (!image || width < 1 || height < 1 || !RunsInParallel(image))
-        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_BOX) : nullptr);
-    FreeImagePtr result = RescaleInParallel(image, width, height, BoxTable);
-    if (result)
-        CopyResolutionAndMetadata(image, result.get());
-    return result;
+    return RescaleLikeLibrary(image, width, height, FILTER_BOX, BoxTable);
 }
 
 FreeImagePtr RescaleLanczos3(FIBITMAP* image, int width, int height)
 {
-    if (!image || width < 1 || height < 1 || !RunsInParallel(image))
-        return FreeImagePtr(image ? FreeImage_Rescale(image, width, height, FILTER_LANCZOS3) : nullptr);
-    FreeImagePtr result = RescaleInParallel(image, width, height, BoxResampleTable::Lanczos3);
-    if (result)
-        CopyResolutionAndMetadata(image, result.get());
-    return result;
-}
-
-FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height)
-{
-    if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF || width < 1 || height < 1)
-        return nullptr;
-    return RescaleInParallel(floatRgb, width, height, BoxTable);
+    return RescaleLikeLibrary(image, width, height, FILTER_LANCZOS3, BoxResampleTable::Lanczos3);
 }

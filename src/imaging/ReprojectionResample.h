@@ -100,10 +100,6 @@ private:
     bool m_horizontalFirst;
 };
 
-// FreeImage_Rescale(source, width, height, FILTER_BOX) of a float RGB image, the same sums in the same order, so
-// the same floats, with destination rows made in parallel. Null for another image type or a size below 1.
-FreeImagePtr RescaleBoxFloatRgb(FIBITMAP* floatRgb, int width, int height);
-
 // FreeImage_Rescale(image, width, height, FILTER_BOX) with destination rows made in parallel for float RGB, float
 // RGBA and 24- and 32-bit images: the same weights, pass order, sums and rounding, so the same pixels, and the
 // library's resolution and metadata on the result. Other types, and sizes below 1, are left to the library.

@@ -217,7 +217,7 @@ struct StopBrowserTasks
 {
     explicit StopBrowserTasks(int stopAt_) : stopAt(stopAt_), saved(g_browserProgress)
     {
-        g_browserProgress = [this](wxWindow*, const wxString&, const wxString&) -> BrowserTaskProgress {
+        g_browserProgress = [this](wxWindow*, const wxString&, const wxString&) -> TaskProgress {
             return [this](int, int) { return reports++ < stopAt; };
         };
     }

@@ -522,7 +522,7 @@ int MaxUlps(FIBITMAP* a, FIBITMAP* b)
 
 // The parallel box rescale is the library's own, float for float (identical bits, not merely within an ulp),
 // shrinking and enlarging, by whole and by uneven factors, to wider and to taller shapes, on one thread and on many.
-TEST(RescaleBoxFloatRgb, IsTheLibrarysBoxRescale)
+TEST(RescaleBox, IsTheLibrarysBoxRescaleOfFloatRgbBitForBit)
 {
     struct Case
     {
@@ -536,7 +536,7 @@ TEST(RescaleBoxFloatRgb, IsTheLibrarysBoxRescale)
         for (const int threads : {1, 8})
         {
             ThreadCount count(threads);
-            FreeImagePtr ours = RescaleBoxFloatRgb(source.get(), c.width, c.height);
+            FreeImagePtr ours = RescaleBox(source.get(), c.width, c.height);
             ASSERT_TRUE(ours);
             ASSERT_EQ(FreeImage_GetWidth(ours.get()), FreeImage_GetWidth(library.get()));
             ASSERT_EQ(FreeImage_GetHeight(ours.get()), FreeImage_GetHeight(library.get()));
@@ -545,7 +545,5 @@ TEST(RescaleBoxFloatRgb, IsTheLibrarysBoxRescale)
                 << threads << " threads";
         }
     }
-    EXPECT_FALSE(RescaleBoxFloatRgb(nullptr, 4, 4));
-    FreeImagePtr bytes(FreeImage_Allocate(8, 8, 24));
-    EXPECT_FALSE(RescaleBoxFloatRgb(bytes.get(), 4, 4)) << "other types are left to the library";
+    EXPECT_FALSE(RescaleBox(nullptr, 4, 4));
 }
