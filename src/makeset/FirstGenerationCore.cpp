@@ -50,7 +50,8 @@ FreeImagePtr MakeBlurredCopy(FIBITMAP* image, int width, int height, float radiu
         if (!scaled)
             return nullptr;
     }
-    return BlurPanoramaRaisedCosine(scaled.get(), radius, progress);
+    // The rescaled copy is ours alone: it is blurred in its own pixels, not copied once more.
+    return BlurPanoramaRaisedCosineInPlace(std::move(scaled), radius, progress);
 }
 
 FreeImagePtr GenerateEnvironmentImage(FIBITMAP* source, ImportPage& environment, float radius,
