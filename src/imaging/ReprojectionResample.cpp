@@ -194,23 +194,7 @@ void BoxResampleTable::Apply(const float* source, float* destination) const
         std::memcpy(destination, source, 3 * m_left.size() * sizeof(float));
         return;
     }
-    const int size = DestinationSize();
-    for (int d = 0; d < size; ++d)
-    {
-        const double* weights = Weights(d);
-        const float* in = source + 3 * static_cast<size_t>(Left(d));
-        double r = 0.0, g = 0.0, b = 0.0;
-        for (int i = 0, n = Count(d); i < n; ++i, in += 3)
-        {
-            r += weights[i] * static_cast<double>(in[0]);
-            g += weights[i] * static_cast<double>(in[1]);
-            b += weights[i] * static_cast<double>(in[2]);
-        }
-        float* out = destination + 3 * static_cast<size_t>(d);
-        out[0] = static_cast<float>(r);
-        out[1] = static_cast<float>(g);
-        out[2] = static_cast<float>(b);
-    }
+    FilterRow<float, 3>(*this, source, destination);
 }
 
 BoxFold::BoxFold(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
