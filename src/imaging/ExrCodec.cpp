@@ -1,7 +1,10 @@
 #include "imaging/ExrCodec.h"
+#include "imaging/ImageFile.h"
 #include "imaging/LibraryMessages.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -9,9 +12,18 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfIO.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfThreading.h>
+#include <OpenEXR/IexBaseExc.h>
 #include <OpenEXR/openexr.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -58,36 +70,6 @@ int ChannelOffset(const PixelLayout& layout, const char* name)
     return -1;
 }
 
-// The bitmap type for the file's channels, when this reader handles them: exactly Y, R G B or R G B A, half or
-// float, none sub-sampled.
-bool LayoutForChannels(const exr_attr_chlist_t* channels, PixelLayout& layout)
-{
-    if (!channels || channels->num_channels < 1 || channels->num_channels > 4)
-        return false;
-    bool r = false, g = false, b = false, a = false, y = false;
-    for (int i = 0; i < channels->num_channels; ++i)
-    {
-        const exr_attr_chlist_entry_t& entry = channels->entries[i];
-        if (entry.x_sampling != 1 || entry.y_sampling != 1 ||
-            (entry.pixel_type != EXR_PIXEL_HALF && entry.pixel_type != EXR_PIXEL_FLOAT) || !entry.name.str)
-            return false;
-        const std::string name(entry.name.str, static_cast<size_t>(entry.name.length));
-        bool* seen = name == "R" ? &r : name == "G" ? &g : name == "B" ? &b : name == "A" ? &a : name == "Y" ? &y : nullptr;
-        if (!seen || *seen)
-            return false;
-        *seen = true;
-    }
-    if (y && channels->num_channels == 1)
-        layout = PixelLayout{FIT_FLOAT, 4, 32};
-    else if (r && g && b && !y && channels->num_channels == 3)
-        layout = PixelLayout{FIT_RGBF, 12, 96};
-    else if (r && g && b && a && channels->num_channels == 4)
-        layout = PixelLayout{FIT_RGBAF, 16, 128};
-    else
-        return false;
-    return true;
-}
-
 // A chunk's top-left pixel, counted from the data window's top-left corner. (The library gives a tile's place as
 // tile numbers and a scanline block's as a file row.)
 struct ChunkPlace
@@ -97,9 +79,10 @@ struct ChunkPlace
 };
 
 // Points every channel of a chunk's pipeline at its place in the bitmap: the chunk's top row (from the data
-// window's top) is library row height - 1 - row, and the next row lies one pitch lower in memory.
+// window's top) is library row height - 1 - row, and the next row lies one pitch lower in memory. `offsets` holds
+// each channel's byte offset in a bitmap pixel, -1 for a channel the bitmap has no room for.
 void AimChannels(exr_coding_channel_info_t* channels, int count, const ChunkPlace& place, FIBITMAP* image,
-                 const PixelLayout& layout, bool decoding)
+                 const PixelLayout& layout, bool decoding, const int* offsets)
 {
     const int height = static_cast<int>(FreeImage_GetHeight(image));
     const int pitch = static_cast<int>(FreeImage_GetPitch(image));
@@ -108,7 +91,7 @@ void AimChannels(exr_coding_channel_info_t* channels, int count, const ChunkPlac
     for (int c = 0; c < count; ++c)
     {
         exr_coding_channel_info_t& channel = channels[c];
-        const int offset = ChannelOffset(layout, channel.channel_name);
+        const int offset = offsets[c];
         channel.user_pixel_stride = layout.bytesPerPixel;
         channel.user_line_stride = -pitch;
         channel.user_data_type = EXR_PIXEL_FLOAT;
@@ -159,6 +142,136 @@ ChunkGrid TileGrid(int tileWidth, int tileHeight, int width, int height)
     return grid;
 }
 
+// What a file's colour channels are called: the name after the last dot, without regard to case.
+enum ColourRole
+{
+    kRed,
+    kGreen,
+    kBlue,
+    kAlpha,
+    kLuminance,
+    kRedChroma,
+    kBlueChroma,
+    kRoleCount,
+    kNoRole = -1,
+};
+
+int RoleOf(const std::string& base)
+{
+    static const char* const names[kRoleCount] = {"r", "g", "b", "a", "y", "ry", "by"};
+    std::string lower(base);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (int role = 0; role < kRoleCount; ++role)
+        if (lower == names[role])
+            return role;
+    return kNoRole;
+}
+
+// One channel of the file as the header lists it.
+struct ExrChannel
+{
+    std::string name;
+    std::string layer;  // the part of the name before the last dot; empty for the file's own channels
+    int role = kNoRole;
+    exr_pixel_type_t type{};
+    bool subSampled = false;
+};
+
+std::vector<ExrChannel> ListChannels(const exr_attr_chlist_t* list)
+{
+    std::vector<ExrChannel> channels;
+    for (int i = 0; list && i < list->num_channels; ++i)
+    {
+        const exr_attr_chlist_entry_t& entry = list->entries[i];
+        ExrChannel channel;
+        channel.name.assign(entry.name.str ? entry.name.str : "", static_cast<size_t>(std::max(0, entry.name.length)));
+        const size_t dot = channel.name.rfind('.');
+        channel.layer = dot == std::string::npos ? std::string() : channel.name.substr(0, dot);
+        channel.role = RoleOf(dot == std::string::npos ? channel.name : channel.name.substr(dot + 1));
+        channel.type = entry.pixel_type;
+        channel.subSampled = entry.x_sampling != 1 || entry.y_sampling != 1;
+        channels.push_back(std::move(channel));
+    }
+    return channels;
+}
+
+// "a, b, c", or the first few and how many more, for a message.
+wxString NameList(const std::vector<std::string>& names)
+{
+    constexpr size_t kShown = 8;
+    wxString text;
+    for (size_t i = 0; i < names.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + wxString::FromUTF8(names[i]);
+    if (names.size() > kShown)
+        text += wxString::Format(" and %zu more", names.size() - kShown);
+    return text;
+}
+
+// Which of the file's channels make the picture, and the bitmap they fill.
+struct ChannelChoice
+{
+    PixelLayout layout;
+    bool luminanceChroma = false;
+    std::string layer;
+    // For each bitmap channel (red, green, blue, alpha; grey in the first): the file channel that fills it, -1 for
+    // one the file lacks, which reads as 0.
+    int source[4] = {-1, -1, -1, -1};
+};
+
+// The colour channels of the file's own, or of its one layer that has any: R, G, B and A; one of R, G, B alone,
+// or Y alone, as grey; Y with RY and BY as luminance and chroma. Every other channel is passed over. Empty when
+// the file holds a picture, else the reason it holds none.
+wxString ChooseChannels(const std::vector<ExrChannel>& channels, ChannelChoice& choice)
+{
+    std::vector<std::string> layers;
+    for (const ExrChannel& channel : channels)
+        if ((channel.role == kRed || channel.role == kGreen || channel.role == kBlue || channel.role == kLuminance) &&
+            std::find(layers.begin(), layers.end(), channel.layer) == layers.end())
+            layers.push_back(channel.layer);
+    if (layers.empty())
+    {
+        std::vector<std::string> names;
+        for (const ExrChannel& channel : channels)
+            names.push_back(channel.name);
+        return names.empty() ? wxString("it holds no channels at all")
+                             : "it holds only the channels " + NameList(names) + ": no colour";
+    }
+    if (std::find(layers.begin(), layers.end(), std::string()) != layers.end())
+        choice.layer.clear();
+    else if (layers.size() == 1)
+        choice.layer = layers.front();
+    else
+        return "its colour channels lie in several layers (" + NameList(layers) + ") and it has none of its own";
+
+    int found[kRoleCount] = {-1, -1, -1, -1, -1, -1, -1};
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (channels[i].layer == choice.layer && channels[i].role != kNoRole && found[channels[i].role] < 0)
+            found[channels[i].role] = static_cast<int>(i);
+    const int colours = (found[kRed] >= 0) + (found[kGreen] >= 0) + (found[kBlue] >= 0);
+    if (colours == 0 && found[kLuminance] >= 0 && (found[kRedChroma] >= 0 || found[kBlueChroma] >= 0))
+    {
+        choice.luminanceChroma = true;
+        choice.layout = found[kAlpha] >= 0 ? PixelLayout{FIT_RGBAF, 16, 128} : PixelLayout{FIT_RGBF, 12, 96};
+        return wxString();
+    }
+    if (colours <= 1)
+    {
+        choice.layout = PixelLayout{FIT_FLOAT, 4, 32};
+        choice.source[0] = std::max({found[kRed], found[kGreen], found[kBlue], colours ? -1 : found[kLuminance]});
+    }
+    else
+    {
+        choice.layout = found[kAlpha] >= 0 ? PixelLayout{FIT_RGBAF, 16, 128} : PixelLayout{FIT_RGBF, 12, 96};
+        for (int role : {kRed, kGreen, kBlue, kAlpha})
+            choice.source[role] = found[role];
+    }
+    for (int i = 0; i < 4; ++i)
+        if (choice.source[i] >= 0 && channels[static_cast<size_t>(choice.source[i])].subSampled)
+            return "its colour channels are sub-sampled, a layout this program does not read";
+    return wxString();
+}
+
 // What a readable file holds and where its pixels go in the bitmap.
 struct ExrReadPlan
 {
@@ -168,51 +281,16 @@ struct ExrReadPlan
     int width = 0;
     int height = 0;
     ChunkGrid grid;
-    // The file's channels in the order a chunk stores them: each one's byte offset in a bitmap pixel and whether
-    // it holds halves.
+    // The file's channels in the order a chunk stores them: each one's byte offset in a bitmap pixel (-1 for one
+    // passed over) and the bytes of one of its samples.
     int channelCount = 0;
-    int offsets[4] = {};
-    bool halves[4] = {};
+    std::vector<int> offsets;
+    std::vector<int> sampleBytes;
+    // Bitmap channels the file lacks, set to 0 as their pixels are placed.
+    std::vector<int> zeroOffsets;
 };
 
-// The header of a single-part file whose channels the bitmap can hold, and a compression whose decoder gives the
-// right pixels; false for anything the image library should read instead.
-bool PlanPixelLayout(exr_context_t context, ExrReadPlan& plan)
-{
-    int parts = 0;
-    exr_storage_t storage{};
-    const exr_attr_chlist_t* channels = nullptr;
-    if (exr_get_count(context, &parts) != EXR_ERR_SUCCESS || parts != 1 ||
-        exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
-        (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED) ||
-        exr_get_data_window(context, 0, &plan.window) != EXR_ERR_SUCCESS ||
-        exr_get_channels(context, 0, &channels) != EXR_ERR_SUCCESS || !LayoutForChannels(channels, plan.layout) ||
-        exr_get_compression(context, 0, &plan.compression) != EXR_ERR_SUCCESS)
-        return false;
-    // This core library has no DWA decoder: it would only fail, chunk by chunk, with a message for each.
-    if (plan.compression == EXR_COMPRESSION_DWAA || plan.compression == EXR_COMPRESSION_DWAB)
-        return false;
-    plan.channelCount = channels->num_channels;
-    for (int c = 0; c < channels->num_channels; ++c)
-    {
-        const exr_attr_chlist_entry_t& entry = channels->entries[c];
-        const std::string name(entry.name.str, static_cast<size_t>(entry.name.length));
-        plan.offsets[c] = ChannelOffset(plan.layout, name.c_str());
-        plan.halves[c] = entry.pixel_type == EXR_PIXEL_HALF;
-        // The core library's B44 decoder misplaces the rows of the float channels it stores uncompressed.
-        if (!plan.halves[c] && (plan.compression == EXR_COMPRESSION_B44 || plan.compression == EXR_COMPRESSION_B44A))
-            return false;
-    }
-    const long long width = static_cast<long long>(plan.window.max.x) - plan.window.min.x + 1;
-    const long long height = static_cast<long long>(plan.window.max.y) - plan.window.min.y + 1;
-    if (width < 1 || height < 1 || width > 0x7fffffff / 16 || height > 0x7fffffff)
-        return false;
-    plan.width = static_cast<int>(width);
-    plan.height = static_cast<int>(height);
-    return true;
-}
-
-// The chunks of the data window: scanline blocks, or the tiles of a single level that covers the window.
+// The chunks of the data window: scanline blocks, or the tiles of the level that covers the window.
 bool PlanChunkGrid(exr_context_t context, ExrReadPlan& plan)
 {
     exr_storage_t storage{};
@@ -227,12 +305,22 @@ bool PlanChunkGrid(exr_context_t context, ExrReadPlan& plan)
         return true;
     }
     int32_t tileWidth = 0, tileHeight = 0, levelWidth = 0, levelHeight = 0;
-    if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
+    if (storage != EXR_STORAGE_TILED || exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
         exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS || tileWidth < 1 ||
         tileHeight < 1 || levelWidth != plan.width || levelHeight != plan.height)
         return false;
     plan.grid = TileGrid(tileWidth, tileHeight, levelWidth, levelHeight);
     return plan.grid.count > 0;
+}
+
+// The chunk `index` of the grid, as the file's chunk table and the chunk's own header describe it.
+exr_result_t ReadChunkInfo(exr_context_t context, const ExrReadPlan& plan, int index, exr_chunk_info_t& chunk)
+{
+    const ChunkGrid& grid = plan.grid;
+    return grid.tiled ? exr_read_tile_chunk_info(context, 0, index % grid.tilesAcross, index / grid.tilesAcross, 0, 0,
+                                                 &chunk)
+                      : exr_read_scanline_chunk_info(context, 0, plan.window.min.y + index * grid.linesPerChunk,
+                                                     &chunk);
 }
 
 // The exact float of a half, NaN payloads and subnormals included, as the image library's reader gives it.
@@ -303,36 +391,33 @@ bool PlaceChunkPixels(const std::uint8_t* unpacked, size_t size, const exr_chunk
                       const ChunkPlace& place, const ExrReadPlan& plan, FIBITMAP* image)
 {
     size_t lineBytes = 0;
-    bool allHalves = true, allFloats = true;
     for (int c = 0; c < plan.channelCount; ++c)
-    {
-        lineBytes += static_cast<size_t>(chunk.width) * (plan.halves[c] ? 2 : 4);
-        allHalves = allHalves && plan.halves[c];
-        allFloats = allFloats && !plan.halves[c];
-    }
+        lineBytes += static_cast<size_t>(chunk.width) * static_cast<size_t>(plan.sampleBytes[static_cast<size_t>(c)]);
     if (chunk.width < 1 || chunk.height < 1 || place.x + chunk.width > plan.width ||
         place.y + chunk.height > plan.height || lineBytes * static_cast<size_t>(chunk.height) != size)
         return false;
     const int height = static_cast<int>(FreeImage_GetHeight(image));
+    const int bytesPerPixel = plan.layout.bytesPerPixel;
     for (int line = 0; line < chunk.height; ++line)
     {
-        const std::uint8_t* runs[4];
-        const std::uint8_t* at = unpacked + lineBytes * static_cast<size_t>(line);
+        std::uint8_t* row = FreeImage_GetScanLine(image, height - 1 - (place.y + line)) +
+                            static_cast<size_t>(place.x) * static_cast<size_t>(bytesPerPixel);
+        const std::uint8_t* run = unpacked + lineBytes * static_cast<size_t>(line);
         for (int c = 0; c < plan.channelCount; ++c)
         {
-            runs[c] = at;
-            at += static_cast<size_t>(chunk.width) * (plan.halves[c] ? 2 : 4);
+            const auto index = static_cast<size_t>(c);
+            const int offset = plan.offsets[index];
+            if (offset >= 0)
+                (plan.sampleBytes[index] == 2 ? PlaceLine<true> : PlaceLine<false>)(&run, &offset, 1, chunk.width,
+                                                                                   bytesPerPixel, row);
+            run += static_cast<size_t>(chunk.width) * static_cast<size_t>(plan.sampleBytes[index]);
         }
-        std::uint8_t* row = FreeImage_GetScanLine(image, height - 1 - (place.y + line)) +
-                            static_cast<size_t>(place.x) * static_cast<size_t>(plan.layout.bytesPerPixel);
-        if (allHalves)
-            PlaceLine<true>(runs, plan.offsets, plan.channelCount, chunk.width, plan.layout.bytesPerPixel, row);
-        else if (allFloats)
-            PlaceLine<false>(runs, plan.offsets, plan.channelCount, chunk.width, plan.layout.bytesPerPixel, row);
-        else
-            for (int c = 0; c < plan.channelCount; ++c)
-                (plan.halves[c] ? PlaceLine<true> : PlaceLine<false>)(&runs[c], &plan.offsets[c], 1, chunk.width,
-                                                                       plan.layout.bytesPerPixel, row);
+        for (const int offset : plan.zeroOffsets)
+        {
+            auto* to = reinterpret_cast<float*>(row + offset);
+            for (int x = 0; x < chunk.width; ++x)
+                to[static_cast<size_t>(x) * static_cast<size_t>(bytesPerPixel / 4)] = 0.0f;
+        }
     }
     return true;
 }
@@ -458,16 +543,10 @@ public:
 
     bool Decode(int index)
     {
-        const ChunkGrid& grid = m_plan.grid;
         exr_chunk_info_t chunk{};
-        const exr_result_t found =
-            grid.tiled ? exr_read_tile_chunk_info(m_context, 0, index % grid.tilesAcross, index / grid.tilesAcross, 0,
-                                                  0, &chunk)
-                       : exr_read_scanline_chunk_info(m_context, 0, m_plan.window.min.y + index * grid.linesPerChunk,
-                                                      &chunk);
-        if (found != EXR_ERR_SUCCESS)
+        if (ReadChunkInfo(m_context, m_plan, index, chunk) != EXR_ERR_SUCCESS)
             return false;
-        const ChunkPlace place = grid.Place(index);
+        const ChunkPlace place = m_plan.grid.Place(index);
         switch (m_plan.compression)
         {
         case EXR_COMPRESSION_NONE:
@@ -521,7 +600,10 @@ private:
             return false;
         m_started = true;
         m_place = place;
-        AimChannels(m_pipeline.channels, m_pipeline.channel_count, place, m_image, m_plan.layout, true);
+        if (m_pipeline.channel_count != m_plan.channelCount)
+            return false;
+        AimChannels(m_pipeline.channels, m_pipeline.channel_count, place, m_image, m_plan.layout, true,
+                    m_plan.offsets.data());
         step = exr_decoding_choose_default_routines(m_context, 0, &m_pipeline);
         if (step != EXR_ERR_SUCCESS)
             return false;
@@ -598,22 +680,376 @@ FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, Progre
 
 }  // namespace
 
-ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSink* progress)
+// ---------------------------------------------------------------------------------------------------------------
+// Reading a whole file: one open descriptor shared by the core library, which vets the header and the chunk table
+// and decodes the usual layouts on all threads, and the C++ library, which decodes the rest.
+
+namespace {
+
+struct OpenedFile
+{
+    int descriptor = -1;
+    std::uint64_t size = 0;
+};
+
+int64_t ReadFromFile(exr_const_context_t, void* userdata, void* buffer, uint64_t size, uint64_t offset,
+                     exr_stream_error_func_ptr_t)
+{
+    const auto* file = static_cast<const OpenedFile*>(userdata);
+    if (offset >= file->size)
+        return 0;
+    const uint64_t count = std::min<uint64_t>(size, file->size - offset);
+    return ReadAt(file->descriptor, buffer, static_cast<size_t>(count), offset) ? static_cast<int64_t>(count) : -1;
+}
+
+int64_t SizeOfFile(exr_const_context_t, void* userdata)
+{
+    return static_cast<int64_t>(static_cast<const OpenedFile*>(userdata)->size);
+}
+
+// The same file for the C++ library, which reads from several threads through one stream object at a time.
+class FileStream : public Imf::IStream
+{
+public:
+    explicit FileStream(const OpenedFile& file) : Imf::IStream("image file"), m_file(file) {}
+
+    bool read(char c[], int n) override
+    {
+        if (n < 0 || m_position + static_cast<std::uint64_t>(n) > m_file.size)
+            throw Iex::InputExc("the file ends early");
+        if (!ReadAt(m_file.descriptor, c, static_cast<size_t>(n), m_position))
+            throw Iex::InputExc("the file could not be read");
+        m_position += static_cast<std::uint64_t>(n);
+        return m_position < m_file.size;
+    }
+    uint64_t tellg() override { return m_position; }
+    void seekg(uint64_t position) override { m_position = position; }
+
+private:
+    OpenedFile m_file;
+    std::uint64_t m_position = 0;
+};
+
+// Walks the attribute list of every header (name, type, byte count, value) and checks that each value lies
+// inside the file; `headersEnd` is where the headers end and the chunk tables begin, and `multiPart` whether the
+// file says it has several parts (its chunks then start with their part's number).
+bool ExrAttributesFitInFile(FILE* stream, std::uint64_t& headersEnd, bool& multiPart)
+{
+    if (std::fseek(stream, 0, SEEK_END) != 0)
+        return false;
+    const long fileSize = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_SET);
+    unsigned char start[8];
+    if (fileSize < 8 || std::fread(start, 1, 8, stream) != 8)
+        return false;
+    multiPart = (start[5] & 0x10) != 0;
+
+    auto readName = [&](std::string& name) {
+        name.clear();
+        for (int c = std::fgetc(stream); c != 0; c = std::fgetc(stream))
+        {
+            if (c == EOF || name.size() >= 255)
+                return false;
+            name += static_cast<char>(c);
+        }
+        return true;
+    };
+    std::string name;
+    std::string type;
+    for (int header = 0;; ++header)
+    {
+        int attributes = 0;
+        for (;; ++attributes)
+        {
+            if (!readName(name))
+                return false;
+            if (name.empty())
+                break;
+            unsigned char size[4];
+            if (!readName(type) || type.empty() || std::fread(size, 1, 4, stream) != 4)
+                return false;
+            const long count = static_cast<long>(size[0] | size[1] << 8 | size[2] << 16 |
+                                                  static_cast<unsigned long>(size[3]) << 24);
+            const long here = std::ftell(stream);
+            if (count < 0 || count > fileSize - here || std::fseek(stream, count, SEEK_CUR) != 0)
+                return false;
+        }
+        // A single-part file has one header; a multi-part list ends with an empty header.
+        if (!multiPart || attributes == 0)
+        {
+            headersEnd = static_cast<std::uint64_t>(std::ftell(stream));
+            return header > 0 || attributes > 0;
+        }
+    }
+}
+
+// The C++ library decodes with a pool of threads of its own, set up once for every core.
+int LibraryThreads()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Imf::setGlobalThreadCount(std::max(1, UsableCoreCount())); });
+    return Imf::globalThreadCount();
+}
+
+// Rows the C++ library decodes between two reports of progress.
+constexpr int kRowsPerStrip = 64;
+
+// The C++ library's decoding of the chosen channels into a new bitmap, a strip of rows at a time. Luminance and
+// chroma go through its RGBA interface, which turns them into RGB.
+FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChannel>& channels,
+                             const ChannelChoice& choice, const ExrReadPlan& plan, ProgressSink* progress)
+{
+    FreeImagePtr result = AllocateImageOnFreshPages(choice.layout.type, plan.width, plan.height, choice.layout.bpp);
+    if (!result)
+        return nullptr;
+    FIBITMAP* image = result.get();
+    const int minX = plan.window.min.x, minY = plan.window.min.y;
+    const int strips = (plan.height + kRowsPerStrip - 1) / kRowsPerStrip;
+    FileStream stream(file);
+    if (choice.luminanceChroma)
+    {
+        std::unique_ptr<Imf::RgbaInputFile> in =
+            choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(stream, LibraryThreads())
+                                 : std::make_unique<Imf::RgbaInputFile>(stream, choice.layer, LibraryThreads());
+        const Imath::Box2i window = in->dataWindow();
+        if (window.min.x != minX || window.min.y != minY || window.max.x != plan.window.max.x ||
+            window.max.y != plan.window.max.y)
+            return nullptr;
+        std::vector<Imf::Rgba> strip(static_cast<size_t>(plan.width) * kRowsPerStrip);
+        const int channelsPerPixel = choice.layout.bytesPerPixel / 4;
+        for (int s = 0; s < strips; ++s)
+        {
+            if (progress)
+                progress->Progress(100.0 * s / strips);
+            const int first = s * kRowsPerStrip, end = std::min(plan.height, first + kRowsPerStrip);
+            in->setFrameBuffer(strip.data() - minX - static_cast<ptrdiff_t>(minY + first) * plan.width, 1,
+                               static_cast<size_t>(plan.width));
+            in->readPixels(minY + first, minY + end - 1);
+            ParallelRows(end - first, [&](int r0, int r1) {
+                for (int r = r0; r < r1; ++r)
+                {
+                    const Imf::Rgba* from = strip.data() + static_cast<size_t>(r) * plan.width;
+                    auto* to = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - (first + r)));
+                    for (int x = 0; x < plan.width; ++x, to += channelsPerPixel)
+                    {
+                        to[0] = from[x].r;
+                        to[1] = from[x].g;
+                        to[2] = from[x].b;
+                        if (channelsPerPixel == 4)
+                            to[3] = from[x].a;
+                    }
+                }
+            }, plan.width);
+        }
+        return result;
+    }
+
+    Imf::InputFile in(stream, LibraryThreads());
+    const Imath::Box2i window = in.header().dataWindow();
+    if (window.min.x != minX || window.min.y != minY || window.max.x != plan.window.max.x ||
+        window.max.y != plan.window.max.y)
+        return nullptr;
+    // Pixel (x, y) of the window lies at base + x * pixel + y * row; rows go down in memory from the top one.
+    const auto pixel = static_cast<size_t>(choice.layout.bytesPerPixel);
+    const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(image));
+    const auto top = reinterpret_cast<std::uintptr_t>(FreeImage_GetScanLine(image, plan.height - 1));
+    const int bitmapChannels = choice.layout.bytesPerPixel / 4;
+    Imf::FrameBuffer frame;
+    for (int i = 0; i < bitmapChannels; ++i)
+    {
+        const std::uintptr_t base = top + static_cast<std::uintptr_t>(4 * i) - static_cast<std::uintptr_t>(minX) * pixel -
+                                    static_cast<std::uintptr_t>(minY) * row;
+        // A channel the file lacks gets a slice of a name it has not, which the library fills with 0.
+        const int source = choice.source[i];
+        const std::string name = source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
+        frame.insert(name, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(base), pixel, row, 1, 1, 0.0));
+    }
+    in.setFrameBuffer(frame);
+    for (int s = 0; s < strips; ++s)
+    {
+        if (progress)
+            progress->Progress(100.0 * s / strips);
+        const int first = s * kRowsPerStrip, end = std::min(plan.height, first + kRowsPerStrip);
+        in.readPixels(minY + first, minY + end - 1);
+    }
+    return result;
+}
+
+// The core library's decoder of this build gives wrong pixels for B44 and B44A: with OpenEXR 3.1.5 (Debian
+// 3.1.5-5, as `dpkg -s libopenexr-dev` names it) every chunk or tile that ends in a partial 4 x 4 block decodes to
+// values around +-1e6 where the file holds 0..3, and float channels come back in the wrong rows. Found by reading
+// files of sizes such as 45 x 33 and tiles of 7 x 5 with it and with the C++ library's reader, which is right.
+// It has no DWA decoder at all.
+bool CoreDecodes(exr_compression_t compression)
+{
+    switch (compression)
+    {
+    case EXR_COMPRESSION_NONE:
+    case EXR_COMPRESSION_RLE:
+    case EXR_COMPRESSION_ZIPS:
+    case EXR_COMPRESSION_ZIP:
+    case EXR_COMPRESSION_PIZ:
+    case EXR_COMPRESSION_PXR24:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint64_t LittleEndian(const std::uint8_t* bytes, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Why the core library could not describe chunk `index` of the first part: the file ends before its entry in the
+// chunk table, before its leader or before its bytes (a writer that stopped leaves the entries 0), or else the
+// table or the leader make no sense.
+wxString ChunkFailure(const OpenedFile& file, std::uint64_t tableStart, const ExrReadPlan& plan, int index,
+                      bool multiPart)
+{
+    const std::uint64_t entry = tableStart + 8 * static_cast<std::uint64_t>(index);
+    std::uint8_t bytes[24];
+    if (entry + 8 > file.size)
+        return IncompleteReason();
+    if (!ReadAt(file.descriptor, bytes, 8, entry))
+        return DamagedReason();
+    const std::uint64_t offset = LittleEndian(bytes, 8);
+    // Part number, then the tile's place and level or the first line, then the packed size.
+    const int leader = (multiPart ? 4 : 0) + (plan.grid.tiled ? 20 : 8);
+    if (offset == 0 || offset >= file.size || offset + static_cast<std::uint64_t>(leader) > file.size)
+        return IncompleteReason();
+    if (!ReadAt(file.descriptor, bytes, static_cast<size_t>(leader), offset))
+        return DamagedReason();
+    const std::uint64_t packed = LittleEndian(bytes + leader - 4, 4);
+    return packed < 0x80000000u && offset + static_cast<std::uint64_t>(leader) + packed > file.size ? IncompleteReason()
+                                                                                                   : DamagedReason();
+}
+
+// Every chunk the picture is read from: described in the chunk table, and its bytes inside the file.
+wxString CheckChunks(exr_context_t context, const OpenedFile& file, std::uint64_t tableStart, const ExrReadPlan& plan,
+                     bool multiPart)
+{
+    for (int index = 0; index < plan.grid.count; ++index)
+    {
+        exr_chunk_info_t chunk{};
+        if (ReadChunkInfo(context, plan, index, chunk) != EXR_ERR_SUCCESS)
+            return ChunkFailure(file, tableStart, plan, index, multiPart);
+        if (chunk.data_offset > file.size || chunk.packed_size > file.size - chunk.data_offset)
+            return IncompleteReason();
+    }
+    return wxString();
+}
+
+}  // namespace
+
+FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
 {
     image.reset();
+    struct stat status{};
+    OpenedFile file{fileno(stream), 0};
+    if (fstat(file.descriptor, &status) != 0 || status.st_size <= 0)
+        return FileReading::Refuse(DamagedReason());
+    file.size = static_cast<std::uint64_t>(status.st_size);
+    // The C++ library allocates whatever an attribute's byte count claims and crawls through the file, so a
+    // damaged count would look like a hang.
+    std::uint64_t headersEnd = 0;
+    bool multiPart = false;
+    if (!ExrAttributesFitInFile(stream, headersEnd, multiPart))
+        return FileReading::Refuse(DamagedReason());
+
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    init.user_data = &file;
+    init.read_fn = ReadFromFile;
+    init.size_fn = SizeOfFile;
+    init.max_image_width = kMaxImageSide;
+    init.max_image_height = kMaxImageSide;
+    init.max_tile_width = kMaxImageSide;
+    init.max_tile_height = kMaxImageSide;
+    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE | EXR_CONTEXT_FLAG_DISABLE_CHUNK_RECONSTRUCTION;
     init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
         LogLibraryMessage("OpenEXR", message);
     };
-    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
-    ExrContext file;
-    if (exr_start_read(&file.context, path.utf8_str(), &init) != EXR_ERR_SUCCESS)
-        return ExrReadResult::NotHandled;
+    ExrContext context;
+    if (exr_start_read(&context.context, "image file", &init) != EXR_ERR_SUCCESS)
+        return FileReading::Refuse(DamagedReason());
+
+    int parts = 0;
+    exr_storage_t storage{};
+    const exr_attr_chlist_t* list = nullptr;
     ExrReadPlan plan;
-    if (!PlanPixelLayout(file.context, plan) || !PlanChunkGrid(file.context, plan))
-        return ExrReadResult::NotHandled;
-    image = DecodeChunks(file.context, plan, progress);
-    return image ? ExrReadResult::Decoded : ExrReadResult::NotHandled;
+    if (exr_get_count(context.context, &parts) != EXR_ERR_SUCCESS || parts < 1 ||
+        exr_get_storage(context.context, 0, &storage) != EXR_ERR_SUCCESS ||
+        exr_get_data_window(context.context, 0, &plan.window) != EXR_ERR_SUCCESS ||
+        exr_get_channels(context.context, 0, &list) != EXR_ERR_SUCCESS ||
+        exr_get_compression(context.context, 0, &plan.compression) != EXR_ERR_SUCCESS)
+        return FileReading::Refuse(DamagedReason());
+    if (storage == EXR_STORAGE_DEEP_SCANLINE || storage == EXR_STORAGE_DEEP_TILED)
+        return FileReading::Refuse("it holds deep data (any number of samples for each pixel), not a flat picture");
+
+    const std::vector<ExrChannel> channels = ListChannels(list);
+    ChannelChoice choice;
+    const wxString noPicture = ChooseChannels(channels, choice);
+    if (!noPicture.empty())
+        return FileReading::Refuse(noPicture);
+    const long long width = static_cast<long long>(plan.window.max.x) - plan.window.min.x + 1;
+    const long long height = static_cast<long long>(plan.window.max.y) - plan.window.min.y + 1;
+    const wxString tooLarge = SizeReason(width, height, static_cast<unsigned>(choice.layout.bpp));
+    if (!tooLarge.empty())
+        return FileReading::Refuse(tooLarge);
+    plan.width = static_cast<int>(width);
+    plan.height = static_cast<int>(height);
+    plan.layout = choice.layout;
+    if (!PlanChunkGrid(context.context, plan))
+        return FileReading::Refuse(DamagedReason());
+    const wxString chunkProblem = CheckChunks(context.context, file, headersEnd, plan, multiPart);
+    if (!chunkProblem.empty())
+        return FileReading::Refuse(chunkProblem);
+
+    // The core library's decoders where they are right, every channel in full resolution and the chosen ones in
+    // half or float; each file channel goes to its place in a pixel or is passed over.
+    bool core = parts == 1 && !choice.luminanceChroma && CoreDecodes(plan.compression);
+    plan.channelCount = static_cast<int>(channels.size());
+    for (size_t c = 0; core && c < channels.size(); ++c)
+    {
+        core = !channels[c].subSampled;
+        plan.sampleBytes.push_back(channels[c].type == EXR_PIXEL_HALF ? 2 : 4);
+        plan.offsets.push_back(-1);
+    }
+    const int bitmapChannels = choice.layout.bytesPerPixel / 4;
+    for (int i = 0; core && i < bitmapChannels; ++i)
+    {
+        const int source = choice.source[i];
+        if (source < 0)
+            plan.zeroOffsets.push_back(4 * i);
+        else if (channels[static_cast<size_t>(source)].type == EXR_PIXEL_UINT)
+            core = false;
+        else
+            plan.offsets[static_cast<size_t>(source)] = 4 * i;
+    }
+    if (core)
+    {
+        image = DecodeChunks(context.context, plan, progress);
+        if (image)
+            return FileReading::Done();
+    }
+    try
+    {
+        image = DecodeInLibrary(file, channels, choice, plan, progress);
+    }
+    catch (const std::bad_alloc&)
+    {
+        image.reset();
+        return FileReading::Refuse(OutOfMemoryReason());
+    }
+    catch (const std::exception& error)
+    {
+        LogLibraryMessage("OpenEXR", error.what());
+        image.reset();
+    }
+    return image ? FileReading::Done() : FileReading::Refuse(DamagedReason());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -693,7 +1129,10 @@ struct ChunkEncoder
         if (step != EXR_ERR_SUCCESS)
             return step;
         started = true;
-        AimChannels(pipeline.channels, pipeline.channel_count, place, image, layout, false);
+        int offsets[4] = {};
+        for (int c = 0; c < pipeline.channel_count && c < 4; ++c)
+            offsets[c] = ChannelOffset(layout, pipeline.channels[c].channel_name);
+        AimChannels(pipeline.channels, std::min<int>(pipeline.channel_count, 4), place, image, layout, false, offsets);
         step = exr_encoding_choose_default_routines(context, part, &pipeline);
         if (step == EXR_ERR_SUCCESS && pipeline.convert_and_pack_fn)
         {

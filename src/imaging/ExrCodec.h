@@ -1,28 +1,29 @@
 // OpenEXR files read and written chunk by chunk on all worker threads, through the OpenEXR core library. The
 // bitmaps are the ones the image library's own reader makes (grey, RGB or RGBA float, bottom row first, the data
-// window's size); files this reader does not handle exactly are left to the image library.
+// window's size).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "imaging/FileReading.h"
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
 class ByteSink;
 
-enum class ExrReadResult
-{
-    Decoded,     // the image is complete
-    NotHandled,  // several parts, deep data, other channels, sub-sampling, an unknown compression, a damaged
-                 // chunk: the caller decodes the file another way
-};
-
-// Decodes a single-part scanline or tiled file whose channels are exactly Y, or R G B, or R G B A, in half or
-// float. The header must have been checked first (size limits, chunk table).
-ExrReadResult ReadExrFile(const wxString& path, FreeImagePtr& image, ProgressSink* progress = nullptr);
+// Reads an open OpenEXR file: its header, channels and chunk table are checked first, and a file that holds no
+// picture, declares more pixels than the program opens or ends before its last chunk is refused with its reason.
+// The picture is the colour channels of the file's own, or of its one layer that has any (names matched without
+// regard to case): R G B A as RGBA float, R G B as RGB float (a missing one of them 0), one of them alone or Y
+// alone as grey float, luminance and chroma as RGB float; other channels are passed over. Bottom row first, the
+// data window's size. Single-part files in the usual compressions are decoded chunk by chunk on all threads by the
+// core library; the rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the
+// C++ library. The result is the same for any thread count.
+FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
 
 // How an image is laid out in a written file. The defaults are the program's own EXR files.
 struct ExrWriteOptions

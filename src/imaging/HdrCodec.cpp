@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "imaging/FileReading.h"
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
@@ -186,47 +190,88 @@ bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress)
 
 namespace {
 
-// The header's lines up to the empty one, and the size line after it; false for anything but "-Y h +X w" and
-// RGBE data.
-bool ParseHeader(std::string_view bytes, size_t& dataStart, int& width, int& height)
+// How the file's scanlines lie in the picture, from the resolution line ("-Y 512 +X 1024" is the usual: rows
+// from the top, each from the left). The first axis is the one that changes from scanline to scanline.
+struct HdrLayout
+{
+    int width = 0;
+    int height = 0;
+    bool columns = false;     // each scanline is a column (the first axis is X)
+    bool fromTop = true;      // -Y: the picture's rows run downwards in the file
+    bool fromLeft = true;     // +X: its columns run rightwards
+    int Scanlines() const { return columns ? width : height; }
+    int Length() const { return columns ? height : width; }
+};
+
+// The header's lines up to the empty one, and the resolution line after it, in any of the eight orientations.
+// ToLibrary for data other than RGBE; Refused for a header cut short, or a size beyond the limits.
+FileReading ParseHeader(std::string_view bytes, size_t& dataStart, HdrLayout& layout)
 {
     if (bytes.compare(0, 2, "#?") != 0)
-        return false;
+        return FileReading::ToLibrary();
     size_t at = 0;
-    bool rgbe = true;
     for (;;)
     {
         const size_t end = bytes.find('\n', at);
         if (end == std::string_view::npos || end - at > 4096)
-            return false;
-        const std::string line(bytes.substr(at, end - at));
+            return FileReading::Refuse(end == std::string_view::npos ? IncompleteReason() : DamagedReason());
+        const std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
         if (line.empty())
             break;
-        if (line.compare(0, 7, "FORMAT=") == 0)
-            rgbe = line == "FORMAT=32-bit_rle_rgbe";
+        if (line.compare(0, 7, "FORMAT=") == 0 && line != "FORMAT=32-bit_rle_rgbe")
+            return FileReading::ToLibrary();
     }
     const size_t end = bytes.find('\n', at);
-    if (!rgbe || end == std::string_view::npos || end - at > 64)
-        return false;
+    if (end == std::string_view::npos || end - at > 64)
+        return FileReading::Refuse(end == std::string_view::npos ? IncompleteReason() : DamagedReason());
     const std::string line(bytes.substr(at, end - at));
-    char tail = 0;
-    if (std::sscanf(line.c_str(), "-Y %d +X %d%c", &height, &width, &tail) != 2 || width < 8 || width > 0x7fff ||
-        height < 1)
-        return false;
+    char sign[2] = {}, axis[2] = {}, tail = 0;
+    long long size[2] = {};
+    if (std::sscanf(line.c_str(), "%c%c %lld %c%c %lld%c", &sign[0], &axis[0], &size[0], &sign[1], &axis[1], &size[1],
+                    &tail) != 6)
+        return FileReading::Refuse(DamagedReason());
+    for (int i = 0; i < 2; ++i)
+        if ((sign[i] != '-' && sign[i] != '+') || (axis[i] != 'X' && axis[i] != 'Y'))
+            return FileReading::Refuse(DamagedReason());
+    if (axis[0] == axis[1])
+        return FileReading::Refuse(DamagedReason());
+    layout.columns = axis[0] == 'X';
+    const int x = layout.columns ? 0 : 1, y = 1 - x;
+    const wxString tooLarge = SizeReason(size[x], size[y], 96);
+    if (!tooLarge.empty())
+        return FileReading::Refuse(tooLarge);
+    layout.width = static_cast<int>(size[x]);
+    layout.height = static_cast<int>(size[y]);
+    layout.fromLeft = sign[x] == '+';
+    layout.fromTop = sign[y] == '-';
     dataStart = end + 1;
-    return true;
+    return FileReading::Done();
 }
 
-// Steps over one run-length component of `width` bytes; false when the data runs out or overshoots.
-bool SkipComponent(std::string_view bytes, size_t& at, int width)
+// True when a scanline of `length` pixels at `at` starts with the run-length mark (2, 2, its length).
+bool RunLengthScanline(std::string_view bytes, size_t at, int length)
+{
+    return length >= 8 && length <= 0x7fff && at + 4 <= bytes.size() && bytes[at] == 2 && bytes[at + 1] == 2 &&
+           ((static_cast<std::uint8_t>(bytes[at + 2]) << 8) | static_cast<std::uint8_t>(bytes[at + 3])) == length;
+}
+
+enum class Skip
+{
+    Done,
+    Incomplete,  // the data end first
+    Damaged,     // a run of no bytes, or one past the scanline's end
+};
+
+// Steps over one run-length component of `length` bytes.
+Skip SkipComponent(std::string_view bytes, size_t& at, int length)
 {
     int filled = 0;
     const size_t size = bytes.size();
-    while (filled < width)
+    while (filled < length)
     {
         if (at >= size)
-            return false;
+            return Skip::Incomplete;
         const int count = static_cast<std::uint8_t>(bytes[at]);
         if (count > 128)
         {
@@ -236,18 +281,20 @@ bool SkipComponent(std::string_view bytes, size_t& at, int width)
         else
         {
             if (count == 0)
-                return false;
+                return Skip::Damaged;
             filled += count;
             at += 1 + static_cast<size_t>(count);
         }
     }
-    return filled == width && at <= size;
+    if (filled != length)
+        return Skip::Damaged;
+    return at <= size ? Skip::Done : Skip::Incomplete;
 }
 
-bool DecodeComponent(const std::uint8_t* data, size_t& at, int width, std::uint8_t* out)
+void DecodeComponent(const std::uint8_t* data, size_t& at, int length, std::uint8_t* out)
 {
     int x = 0;
-    while (x < width)
+    while (x < length)
     {
         const int count = data[at];
         if (count > 128)
@@ -269,68 +316,127 @@ bool DecodeComponent(const std::uint8_t* data, size_t& at, int width, std::uint8
             at += 1 + static_cast<size_t>(count);
         }
     }
-    return x == width;
 }
 
 }  // namespace
 
-HdrReadResult DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress)
+FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress)
 {
     image.reset();
     size_t at = 0;
-    int width = 0;
-    int height = 0;
-    if (!ParseHeader(bytes, at, width, height))
-        return HdrReadResult::NotHandled;
+    HdrLayout layout;
+    const FileReading header = ParseHeader(bytes, at, layout);
+    if (header.plan != FileReading::Plan::Decoded)
+        return header;
+    const int scanlines = layout.Scanlines();
+    const int length = layout.Length();
 
-    // Where each scanline starts: only the run counts are read, so this pass is quick.
-    std::vector<size_t> starts(static_cast<size_t>(height));
-    for (int row = 0; row < height; ++row)
+    // Where each scanline starts, and whether it is run-length coded or flat: only the run counts are read, so
+    // this pass is quick.
+    std::vector<size_t> starts(static_cast<size_t>(scanlines));
+    std::vector<char> coded(static_cast<size_t>(scanlines));
+    for (int s = 0; s < scanlines; ++s)
     {
-        if (at + 4 > bytes.size() || bytes[at] != 2 || bytes[at + 1] != 2 ||
-            ((static_cast<std::uint8_t>(bytes[at + 2]) << 8) | static_cast<std::uint8_t>(bytes[at + 3])) != width)
-            return HdrReadResult::NotHandled;
-        starts[static_cast<size_t>(row)] = at + 4;
+        const auto index = static_cast<size_t>(s);
+        coded[index] = RunLengthScanline(bytes, at, length);
+        if (!coded[index])
+        {
+            starts[index] = at;
+            at += 4 * static_cast<size_t>(length);
+            if (at > bytes.size())
+                return FileReading::Refuse(IncompleteReason());
+            continue;
+        }
         at += 4;
+        starts[index] = at;
         for (int c = 0; c < 4; ++c)
-            if (!SkipComponent(bytes, at, width))
-                return HdrReadResult::NotHandled;
+        {
+            const Skip skipped = SkipComponent(bytes, at, length);
+            if (skipped != Skip::Done)
+                return FileReading::Refuse(skipped == Skip::Incomplete ? IncompleteReason() : DamagedReason());
+        }
     }
 
-    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, width, height, 96);
+    FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, layout.width, layout.height, 96);
     if (!result)
-        return HdrReadResult::NotHandled;
+        return FileReading::Refuse(OutOfMemoryReason());
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     // 2^(e - 136) for each exponent byte; a zero exponent means black.
     float scale[256];
     scale[0] = 0.0f;
     for (int e = 1; e < 256; ++e)
         scale[e] = static_cast<float>(std::ldexp(1.0, e - (128 + 8)));
-    std::atomic<bool> failed{false};
+    // Pixel i of scanline s lies at first(s) + i * step in the bitmap, whose rows lie bottom-up.
+    const auto pitch = static_cast<std::ptrdiff_t>(FreeImage_GetPitch(result.get()));
+    const auto pixel = static_cast<std::ptrdiff_t>(sizeof(FIRGBF));
+    const std::ptrdiff_t alongRow = layout.fromLeft ? pixel : -pixel;
+    const std::ptrdiff_t downwards = layout.fromTop ? -pitch : pitch;
+    const std::ptrdiff_t step = layout.columns ? downwards : alongRow;
+    BYTE* const topLeft = FreeImage_GetScanLine(result.get(), layout.height - 1);
+    const auto firstPixel = [&](int s) {
+        const int row = layout.columns ? (layout.fromTop ? 0 : layout.height - 1)
+                                       : (layout.fromTop ? s : layout.height - 1 - s);
+        const int column = layout.columns ? (layout.fromLeft ? s : layout.width - 1 - s)
+                                          : (layout.fromLeft ? 0 : layout.width - 1);
+        return topLeft - static_cast<std::ptrdiff_t>(row) * pitch + static_cast<std::ptrdiff_t>(column) * pixel;
+    };
     ParallelChunksInPercent(
-        height, progress,
-        [&](int r0, int r1) {
-            std::vector<std::uint8_t> planes(static_cast<size_t>(width) * 4);
-            for (int row = r0; row < r1; ++row)
+        scanlines, progress,
+        [&](int s0, int s1) {
+            std::vector<std::uint8_t> planes(static_cast<size_t>(length) * 4);
+            for (int s = s0; s < s1; ++s)
             {
-                size_t position = starts[static_cast<size_t>(row)];
-                for (int c = 0; c < 4; ++c)
-                    if (!DecodeComponent(data, position, width, planes.data() + static_cast<size_t>(c) * width))
-                        failed = true;
-                auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(result.get(), height - 1 - row));
-                const std::uint8_t* red = planes.data();
-                const std::uint8_t* green = red + width;
-                const std::uint8_t* blue = green + width;
-                const std::uint8_t* exponent = blue + width;
-                for (int x = 0; x < width; ++x)
+                size_t position = starts[static_cast<size_t>(s)];
+                BYTE* out = firstPixel(s);
+                if (!coded[static_cast<size_t>(s)])
                 {
-                    const float f = scale[exponent[x]];
-                    out[x] = FIRGBF{red[x] * f, green[x] * f, blue[x] * f};
+                    const std::uint8_t* rgbe = data + position;
+                    for (int i = 0; i < length; ++i, rgbe += 4, out += step)
+                    {
+                        const float f = scale[rgbe[3]];
+                        *reinterpret_cast<FIRGBF*>(out) = FIRGBF{rgbe[0] * f, rgbe[1] * f, rgbe[2] * f};
+                    }
+                    continue;
+                }
+                for (int c = 0; c < 4; ++c)
+                    DecodeComponent(data, position, length, planes.data() + static_cast<size_t>(c) * length);
+                const std::uint8_t* red = planes.data();
+                const std::uint8_t* green = red + length;
+                const std::uint8_t* blue = green + length;
+                const std::uint8_t* exponent = blue + length;
+                if (step == pixel)
+                {
+                    auto* row = reinterpret_cast<FIRGBF*>(out);
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const float f = scale[exponent[i]];
+                        row[i] = FIRGBF{red[i] * f, green[i] * f, blue[i] * f};
+                    }
+                    continue;
+                }
+                for (int i = 0; i < length; ++i, out += step)
+                {
+                    const float f = scale[exponent[i]];
+                    *reinterpret_cast<FIRGBF*>(out) = FIRGBF{red[i] * f, green[i] * f, blue[i] * f};
                 }
             }
         });
-    if (failed)
-        return HdrReadResult::NotHandled;
     image = std::move(result);
-    return HdrReadResult::Decoded;
+    return FileReading::Done();
+}
+
+FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+{
+    image.reset();
+    struct stat status{};
+    if (fstat(fileno(stream), &status) != 0 || status.st_size <= 0)
+        return FileReading::Refuse(DamagedReason());
+    // The whole file read into memory on all threads (fresh pages, no cleared buffer first).
+    const auto length = static_cast<size_t>(status.st_size);
+    const FreshBlock bytes(length);
+    if (!bytes)
+        return FileReading::Refuse(OutOfMemoryReason());
+    if (!ReadInParallel(fileno(stream), bytes.Data(), length))
+        return FileReading::Refuse(DamagedReason());
+    return DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress);
 }

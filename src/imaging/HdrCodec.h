@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "imaging/FileReading.h"
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
@@ -20,12 +22,11 @@ bool EncodeHdr(FIBITMAP* floatRgb, std::vector<std::uint8_t>& bytes, ProgressSin
 // The same bytes laid down in `sink` a batch of rows at a time; false when the sink fails.
 bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress = nullptr);
 
-enum class HdrReadResult
-{
-    Decoded,
-    NotHandled,  // another header layout, flat or old-style scanlines, damaged data: decode it another way
-};
+// Decodes a file's bytes into a float RGB bitmap, bottom row first, as the image library's reader does: run-length
+// or flat scanlines, in any of the eight orientations the resolution line can give, turned upright. Data other
+// than RGBE are left to the image library; a size beyond the limits, damaged runs or bytes that end before the
+// last scanline are refused.
+FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress = nullptr);
 
-// Decodes a file's bytes into a float RGB bitmap, bottom row first, as the image library's reader does. The
-// declared size must have been checked against the limits first.
-HdrReadResult DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress = nullptr);
+// The same for an open file, read whole on all threads.
+FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);

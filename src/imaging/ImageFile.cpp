@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <OpenEXR/openexr.h>
 #include <wx/ffile.h>
 #include <wx/log.h>
 
 #include "imaging/ExrCodec.h"
+#include "imaging/FileReading.h"
 #include "imaging/HdrCodec.h"
 #include "imaging/ImageHeaderSize.h"
 #include "imaging/PfmCodec.h"
@@ -49,18 +49,6 @@ long DLL_CALLCONV FreeImageTellProc(fi_handle handle)
 
 namespace {
 
-// The last message the library gave on this thread while a decode was being watched, so a failed load can say
-// why (the library reports a failed allocation only this way).
-thread_local std::string* t_libraryMessage = nullptr;
-
-void RouteLibraryMessage(FREE_IMAGE_FORMAT format, const char* message)
-{
-    const char* name = format == FIF_UNKNOWN ? "image library" : FreeImage_GetFormatFromFIF(format);
-    wxLogInfo("%s: %s", wxString::FromUTF8(name ? name : "image library"), wxString::FromUTF8(message));
-    if (t_libraryMessage && message)
-        *t_libraryMessage = message;
-}
-
 // The file opened for reading by its UTF-8 name, whatever the C library's locale makes of wide names. Only a
 // regular file: a set may name a folder, a device or a pipe, and opening a pipe would wait for a writer forever.
 bool OpenForReading(const wxString& path, wxFFile& file)
@@ -76,160 +64,10 @@ bool OpenForReading(const wxString& path, wxFFile& file)
 
 unsigned long long g_decodedByteLimit = 0;  // 0: half the machine's memory
 
-bool SizeIsSane(long long width, long long height)
+// A refusal as the user reads it.
+wxString CouldNotLoad(const wxString& path, const wxString& reason)
 {
-    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
-}
-
-// Why an image of this declared size is not decoded; empty when it may be. The byte count is the decoded
-// bitmap's, rows padded as the library pads them.
-wxString SizeProblem(const wxString& path, long long width, long long height, unsigned bitsPerPixel)
-{
-    if (width <= 0 || height <= 0)
-        return wxString::Format("Could not load \"%s\": the file is damaged (it declares no picture size).", path);
-    if (!SizeIsSane(width, height))
-        return wxString::Format("Could not load \"%s\": it is %lld x %lld pixels, more than the %lld pixels "
-                                "(16384 x 16384) this program opens.",
-                                path, width, height, kMaxImagePixels);
-    const unsigned long long pitch = (static_cast<unsigned long long>(width) * std::max(1u, bitsPerPixel) + 31) / 32 * 4;
-    const unsigned long long bytes = pitch * static_cast<unsigned long long>(height);
-    const unsigned long long limit = DecodedImageByteLimit();
-    if (limit > 0 && bytes > limit)
-        return wxString::Format("Could not load \"%s\": its %lld x %lld pixels need %.1f GB of memory, more than "
-                                "half of this machine's memory.",
-                                path, width, height, static_cast<double>(bytes) / 1e9);
-    return wxString();
-}
-
-wxString Damaged(const wxString& path)
-{
-    return wxString::Format("Could not load \"%s\": the file is damaged or not a complete image.", path);
-}
-
-wxString OutOfMemory(const wxString& path)
-{
-    return wxString::Format("Could not load \"%s\": there is not enough memory for the picture.", path);
-}
-
-// Walks the attribute list of every header (name, type, byte count, value) and checks that each value lies
-// inside the file. The C++ reader behind the image library allocates whatever count an attribute claims and
-// then crawls through the stream, so one damaged count looks like a hang.
-bool ExrAttributesFitInFile(FILE* stream)
-{
-    if (std::fseek(stream, 0, SEEK_END) != 0)
-        return false;
-    const long fileSize = std::ftell(stream);
-    std::fseek(stream, 0, SEEK_SET);
-    unsigned char start[8];
-    if (fileSize < 8 || std::fread(start, 1, 8, stream) != 8)
-        return false;
-    const bool multiPart = (start[5] & 0x10) != 0;
-
-    auto readName = [&](std::string& name) {
-        name.clear();
-        for (int c = std::fgetc(stream); c != 0; c = std::fgetc(stream))
-        {
-            if (c == EOF || name.size() >= 255)
-                return false;
-            name += static_cast<char>(c);
-        }
-        return true;
-    };
-    std::string name;
-    std::string type;
-    for (int header = 0;; ++header)
-    {
-        int attributes = 0;
-        for (;; ++attributes)
-        {
-            if (!readName(name))
-                return false;
-            if (name.empty())
-                break;
-            unsigned char size[4];
-            if (!readName(type) || type.empty() || std::fread(size, 1, 4, stream) != 4)
-                return false;
-            const long count = static_cast<long>(size[0] | size[1] << 8 | size[2] << 16 |
-                                                  static_cast<unsigned long>(size[3]) << 24);
-            const long here = std::ftell(stream);
-            if (count < 0 || count > fileSize - here || std::fseek(stream, count, SEEK_CUR) != 0)
-                return false;
-        }
-        // A single-part file has one header; a multi-part list ends with an empty header.
-        if (!multiPart || attributes == 0)
-            return header > 0 || attributes > 0;
-    }
-}
-
-// The image library's OpenEXR reader can hang or abort on a damaged file, even when asked for the header
-// alone. The OpenEXR core library parses headers defensively, so it vets the header, the image size and every
-// chunk's place in the file before the library decodes anything.
-bool ExrFileLooksSound(const wxString& path, wxString& problem, bool& windowAboveOrigin)
-{
-    windowAboveOrigin = false;
-    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
-    init.max_image_width = kMaxImageSide;
-    init.max_image_height = kMaxImageSide;
-    init.max_tile_width = kMaxImageSide;
-    init.max_tile_height = kMaxImageSide;
-    init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE | EXR_CONTEXT_FLAG_DISABLE_CHUNK_RECONSTRUCTION;
-    init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
-        LogLibraryMessage("OpenEXR", message);
-    };
-    exr_context_t context = nullptr;
-    if (exr_start_read(&context, path.utf8_str(), &init) != EXR_ERR_SUCCESS)
-    {
-        exr_finish(&context);
-        return false;
-    }
-    bool sound = true;
-    int parts = 0;
-    if (exr_get_count(context, &parts) != EXR_ERR_SUCCESS || parts < 1)
-        sound = false;
-    for (int part = 0; sound && part < parts; ++part)
-    {
-        exr_attr_box2i_t window{};
-        exr_storage_t storage{};
-        int32_t chunks = 0;
-        if (exr_get_data_window(context, part, &window) != EXR_ERR_SUCCESS ||
-            exr_get_storage(context, part, &storage) != EXR_ERR_SUCCESS ||
-            exr_get_chunk_count(context, part, &chunks) != EXR_ERR_SUCCESS || chunks <= 0)
-        {
-            sound = false;
-            break;
-        }
-        const long long width = static_cast<long long>(window.max.x) - window.min.x + 1;
-        const long long height = static_cast<long long>(window.max.y) - window.min.y + 1;
-        windowAboveOrigin = windowAboveOrigin || window.min.y < 0;
-        // The library makes a grey, RGB or RGBA float bitmap; four floats a pixel bounds them all.
-        problem = SizeProblem(path, width, height, 128);
-        if (!problem.empty())
-        {
-            sound = false;
-            break;
-        }
-        if (storage == EXR_STORAGE_SCANLINE)
-        {
-            int32_t linesPerChunk = 0;
-            if (exr_get_scanlines_per_chunk(context, part, &linesPerChunk) != EXR_ERR_SUCCESS || linesPerChunk < 1)
-            {
-                sound = false;
-                break;
-            }
-            for (long long y = window.min.y; sound && y <= window.max.y; y += linesPerChunk)
-            {
-                exr_chunk_info_t chunk{};
-                sound = exr_read_scanline_chunk_info(context, part, static_cast<int>(y), &chunk) == EXR_ERR_SUCCESS;
-            }
-        }
-        else if (storage != EXR_STORAGE_TILED)
-        {
-            sound = false;  // deep data: nothing a panorama is made of
-        }
-    }
-    exr_finish(&context);
-    return sound;
+    return wxString::Format("Could not load \"%s\": %s.", path, reason);
 }
 
 // Why the file's declared size is refused, read without decoding pixels: by the library's own header-only load,
@@ -258,50 +96,76 @@ wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE*
     }
     std::fseek(stream, start, SEEK_SET);
     if (!known)
-        return Damaged(path);
-    return SizeProblem(path, declared.width, declared.height, declared.bitsPerPixel);
+        return CouldNotLoad(path, DamagedReason());
+    const wxString reason = SizeReason(declared.width, declared.height, declared.bitsPerPixel);
+    return reason.empty() ? reason : CouldNotLoad(path, reason);
 }
 
-// The whole file read into memory on all threads (fresh pages, no cleared buffer first), then decoded on all
-// threads; left to the library when that decoder does not take it or memory is short.
-void DecodeHdrStream(FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+// The image library's decoding of the file, or the reason it gives none. A picture the decoder made while it
+// warned that the data were corrupt or cut short is refused as damaged: it would be grey where the data were lost.
+FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, wxString& reason, int flags)
 {
-    if (std::fseek(stream, 0, SEEK_END) != 0)
-        return;
-    const long size = std::ftell(stream);
-    std::fseek(stream, 0, SEEK_SET);
-    if (size <= 0)
-        return;
-    const auto length = static_cast<size_t>(size);
-    const FreshBlock bytes(length);
-    if (bytes && ReadInParallel(fileno(stream), bytes.Data(), length))
-        DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress);
-    std::fseek(stream, 0, SEEK_SET);
-}
-
-FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, const wxString& path, wxString& problem,
-                              int flags)
-{
-    std::string message;
-    t_libraryMessage = &message;
+    LibraryMessageWatch watch;
     FreeImagePtr image;
+    bool outOfMemory = false;
     try
     {
         image.reset(FreeImage_LoadFromHandle(type, &FreeImageIoProcs, stream, flags));
     }
     catch (const std::bad_alloc&)
     {
-        message = "allocation failed";
+        outOfMemory = true;
     }
     catch (const std::exception& error)  // the library's C++ decoders can let their exceptions through
     {
-        RouteLibraryMessage(type, error.what());
+        watch.Add(error.what());
     }
-    t_libraryMessage = nullptr;
+    for (const std::string& message : watch.Messages())
+    {
+        outOfMemory = outOfMemory || message.find("llocation") != std::string::npos ||
+                      message.find("emory") != std::string::npos;
+        if (image && TellsOfDamagedData(message))
+        {
+            image.reset();
+            reason = wxString::Format("the file is damaged (the decoder reports \"%s\")", wxString::FromUTF8(message));
+            return image;
+        }
+    }
     if (!image)
-        problem = message.find("llocation") != std::string::npos || message.find("emory") != std::string::npos
-                      ? OutOfMemory(path)
-                      : Damaged(path);
+        reason = outOfMemory ? OutOfMemoryReason() : DamagedReason();
+    return image;
+}
+
+// The format's own reader's decision on the file; the image library's, with the size its header declares
+// checked first, for the rest.
+FreeImagePtr DecodeFile(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stream, ProgressSink* progress,
+                        int jpegFlags, PfmGrey grey, wxString& problem)
+{
+    FreeImagePtr image;
+    FileReading reading = FileReading::ToLibrary();
+    if (type == FIF_EXR)
+        reading = ReadExrFile(stream, image, progress);
+    else if (type == FIF_HDR)
+        reading = ReadHdrFile(stream, image, progress);
+    else if (type == FIF_PFM)
+        reading = ReadPfmFile(stream, grey, image, progress);
+    if (reading.plan == FileReading::Plan::Decoded)
+        return image;
+    image.reset();
+    if (reading.plan == FileReading::Plan::Refused)
+    {
+        problem = CouldNotLoad(path, reading.reason);
+        return image;
+    }
+    std::fseek(stream, 0, SEEK_SET);
+    problem = DeclaredSizeProblem(path, type, stream);
+    if (!problem.empty())
+        return image;
+    std::fseek(stream, 0, SEEK_SET);
+    wxString reason;
+    image = DecodeFromHandle(type, stream, reason, type == FIF_JPEG ? jpegFlags : 0);
+    if (!image)
+        problem = CouldNotLoad(path, reason);
     return image;
 }
 
@@ -318,7 +182,6 @@ void InitImageLibrary()
     FreeImageIoProcs.seek_proc = FreeImageSeekProc;
     FreeImageIoProcs.tell_proc = FreeImageTellProc;
     FreeImage_Initialise(FALSE);
-    FreeImage_SetOutputMessage(RouteLibraryMessage);
     RouteImageLibraryMessages();
 }
 
@@ -356,38 +219,19 @@ FreeImagePtr LoadDecoded(const wxString& path, wxString* failure, ProgressSink* 
         std::fseek(file.fp(), 0, SEEK_SET);
         if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type))
             problem = wxString::Format("Could not load \"%s\": it is not an image of a known type.", path);
-        else if (type == FIF_EXR)
-        {
-            bool windowAboveOrigin = false;
-            if (!ExrAttributesFitInFile(file.fp()))
-                problem = Damaged(path);
-            else if (!ExrFileLooksSound(path, problem, windowAboveOrigin) && problem.empty())
-                problem = Damaged(path);
-            else if (problem.empty() && ReadExrFile(path, image, progress) == ExrReadResult::NotHandled &&
-                     windowAboveOrigin)
-                // The library's reader crashes on a data window that starts above the origin.
-                problem = wxString::Format("Could not load \"%s\": this layout of an EXR file is not supported.", path);
-        }
         else
-        {
-            problem = DeclaredSizeProblem(path, type, file.fp());
-            if (problem.empty() && type == FIF_HDR)
-                DecodeHdrStream(file.fp(), image, progress);
-            else if (problem.empty() && type == FIF_PFM &&
-                     ReadPfmFile(file.fp(), grey, image, progress) == PfmReadResult::Damaged)
-                problem = Damaged(path);
-        }
-        std::fseek(file.fp(), 0, SEEK_SET);
-        if (problem.empty() && !image)
-            image = DecodeFromHandle(type, file.fp(), path, problem, type == FIF_JPEG ? jpegFlags : 0);
+            image = DecodeFile(type, path, file.fp(), progress, jpegFlags, grey, problem);
         file.Close();
         // A decoder that ignored the size it was checked for still gives no image beyond the limits.
         if (image && problem.empty())
         {
-            problem = SizeProblem(path, FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()),
-                                  FreeImage_GetBPP(image.get()));
-            if (!problem.empty())
+            const wxString reason = SizeReason(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()),
+                                               FreeImage_GetBPP(image.get()));
+            if (!reason.empty())
+            {
+                problem = CouldNotLoad(path, reason);
                 image.reset();
+            }
         }
     }
     if (!image)
@@ -554,7 +398,7 @@ FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure, ProgressSin
         return image;
     FreeImagePtr floats = ConvertToFloatRgb(image.get());
     if (!floats && failure)
-        *failure = OutOfMemory(path);
+        *failure = CouldNotLoad(path, OutOfMemoryReason());
     return floats;
 }
 

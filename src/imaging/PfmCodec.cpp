@@ -25,22 +25,40 @@ struct PfmHeader
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A size of one to nine digits after at least one blank; `at` ends on the character after the digits.
+// Steps over blanks and comment lines ("#" to the line's end) before a number; false when there were none.
+bool SkipSpace(std::string_view head, std::size_t& at)
+{
+    const std::size_t start = at;
+    while (at < head.size())
+    {
+        if (IsBlank(head[at]))
+            ++at;
+        else if (head[at] == '#')
+        {
+            const std::size_t end = head.find('\n', at);
+            at = end == std::string_view::npos ? head.size() : end + 1;
+        }
+        else
+            break;
+    }
+    return at > start;
+}
+
+// A size of one to nine digits after blanks or comments; `at` ends on the blank after the digits.
 bool ParseSize(std::string_view head, std::size_t& at, int& value)
 {
-    const std::size_t blanks = at;
-    while (at < head.size() && IsBlank(head[at]))
-        ++at;
+    if (!SkipSpace(head, at))
+        return false;
     const std::size_t digits = at;
     value = 0;
     while (at < head.size() && head[at] >= '0' && head[at] <= '9' && at - digits < 9)
         value = value * 10 + (head[at++] - '0');
-    return at > blanks && at > digits && value > 0 && at < head.size() && IsBlank(head[at]);
+    return at > digits && value > 0 && at < head.size() && IsBlank(head[at]);
 }
 
-// "PF" or "Pf", width and height after blanks, one blank, then the scale on a line of its own, the pixels right
-// after its line end: the layout every writer uses. The library's reader takes more (comments, any separators
-// between the numbers); those files go to it.
+// "PF" or "Pf", width and height after blanks or comment lines, one blank, then the scale on a line of its own
+// (comment lines before it), the pixels right after its line end: the layouts writers use. The library's reader takes more (any separators between the numbers); those files
+// go to it.
 bool ParseHeader(std::string_view head, PfmHeader& header)
 {
     if (head.size() < 3 || head[0] != 'P' || (head[1] != 'F' && head[1] != 'f'))
@@ -49,15 +67,20 @@ bool ParseHeader(std::string_view head, PfmHeader& header)
     std::size_t at = 2;
     if (!ParseSize(head, at, header.width) || !ParseSize(head, at, header.height))
         return false;
-    ++at;  // the one character that ends the height, as the library reads it
+    // One blank ends the height, as the library reads it; comment lines may come before the scale's line.
+    ++at;
+    while (at < head.size() && head[at] == '#')
+    {
+        const std::size_t end = head.find('\n', at);
+        at = end == std::string_view::npos ? head.size() : end + 1;
+    }
+    while (at < head.size() && (head[at] == ' ' || head[at] == '\t'))
+        ++at;
     const std::size_t lineEnd = head.find('\n', at);
     if (lineEnd == std::string_view::npos || lineEnd - at > 255)
         return false;
-    std::size_t number = at;
-    while (number < lineEnd && (head[number] == ' ' || head[number] == '\t'))
-        ++number;
     float scale = 0.0f;
-    const auto parsed = std::from_chars(head.data() + number, head.data() + lineEnd, scale);
+    const auto parsed = std::from_chars(head.data() + at, head.data() + lineEnd, scale);
     if (parsed.ec != std::errc())
         return false;
     header.bigEndian = scale > 0.0f;  // the library's rule: NaN and zero read as little endian
@@ -69,15 +92,19 @@ std::uint32_t Swapped(std::uint32_t word) { return __builtin_bswap32(word); }
 
 }  // namespace
 
-PfmReadResult ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress)
+FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress)
 {
     image.reset();
     const int descriptor = fileno(stream);
-    char headBytes[512];
+    char headBytes[4096];
     const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
     PfmHeader header;
     if (headSize <= 0 || !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), header))
-        return PfmReadResult::NotHandled;
+        return FileReading::ToLibrary();
+    const wxString tooLarge =
+        SizeReason(header.width, header.height, header.colour || grey == PfmGrey::AsRgb ? 96 : 32);
+    if (!tooLarge.empty())
+        return FileReading::Refuse(tooLarge);
 
     const int width = header.width;
     const int height = header.height;
@@ -86,13 +113,13 @@ PfmReadResult ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, 
     struct stat status{};
     if (fstat(descriptor, &status) != 0 ||
         static_cast<unsigned long long>(status.st_size) < header.dataStart + fileRow * static_cast<std::size_t>(height))
-        return PfmReadResult::Damaged;
+        return FileReading::Refuse(IncompleteReason());
 
     const bool expandGrey = !header.colour && grey == PfmGrey::AsRgb;
     FreeImagePtr result = header.colour || expandGrey ? AllocateImageOnFreshPages(FIT_RGBF, width, height, 96)
                                                       : AllocateImageOnFreshPages(FIT_FLOAT, width, height, 32);
     if (!result)
-        return PfmReadResult::NotHandled;
+        return FileReading::Refuse(OutOfMemoryReason());
     std::atomic<bool> failed{false};
     ParallelChunksInPercent(
         height, progress,
@@ -126,7 +153,7 @@ PfmReadResult ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, 
             }
         });
     if (failed)
-        return PfmReadResult::Damaged;
+        return FileReading::Refuse(IncompleteReason());
     image = std::move(result);
-    return PfmReadResult::Decoded;
+    return FileReading::Done();
 }

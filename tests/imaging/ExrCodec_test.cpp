@@ -1,15 +1,28 @@
 // The parallel EXR reader and writer against the image library's own EXR codec.
 #include <gtest/gtest.h>
 
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfDeepFrameBuffer.h>
+#include <OpenEXR/ImfDeepScanLineOutputFile.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfPartType.h>
+#include <OpenEXR/ImfRgbaFile.h>
+#include <Imath/half.h>
+#include <OpenEXR/ImfTiledOutputFile.h>
 #include <OpenEXR/openexr.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "imaging/ExrCodec.h"
+#include "imaging/FileReading.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
 #include "support/TestSupport.h"
@@ -82,12 +95,27 @@ FreeImagePtr LibraryLoad(const wxString& path)
     return FreeImagePtr(FreeImage_Load(FIF_EXR, path.utf8_str(), 0));
 }
 
-// True when the fast reader takes the file and gives the very bitmap the image library makes of it.
+// The reader's decision on the file at `path`.
+FileReading ReadExr(const wxString& path, FreeImagePtr& image)
+{
+    image.reset();
+    FILE* stream = std::fopen(path.utf8_str(), "rb");
+    if (!stream)
+        return FileReading::Refuse("missing");
+    const FileReading reading = ReadExrFile(stream, image);
+    std::fclose(stream);
+    return reading;
+}
+
+bool Decoded(const FileReading& reading) { return reading.plan == FileReading::Plan::Decoded; }
+
+// True when the reader takes the file and gives the very bitmap the image library makes of it.
 ::testing::AssertionResult ReadsAsTheLibrary(const wxString& path)
 {
     FreeImagePtr fast;
-    if (ReadExrFile(path, fast) != ExrReadResult::Decoded)
-        return ::testing::AssertionFailure() << "not decoded by the fast reader";
+    const FileReading reading = ReadExr(path, fast);
+    if (!Decoded(reading))
+        return ::testing::AssertionFailure() << "not decoded: " << reading.reason;
     return SameBitmap(fast.get(), LibraryLoad(path).get());
 }
 
@@ -127,8 +155,8 @@ std::vector<ExrCase> AllCases()
 
 }  // namespace
 
-// Every layout the fast reader takes gives the very bitmap the image library's reader makes of the same file,
-// and the library reads the fast writer's files.
+// Every layout gives the very bitmap the image library's reader makes of the same file, whichever decoder the
+// reader takes, and the library reads the fast writer's files.
 TEST(ExrCodec, FastReaderMatchesTheLibraryOnEveryLayout)
 {
     TempFolder folder;
@@ -150,12 +178,7 @@ TEST(ExrCodec, FastReaderMatchesTheLibraryOnEveryLayout)
         FreeImagePtr library = LibraryLoad(path);
         ASSERT_TRUE(library) << Describe(c) << ": the library does not read the written file";
         FreeImagePtr fast;
-        // Float channels in a B44 file are left to the library (the core decoder misplaces them).
-        const bool leftToLibrary = !c.half && c.compression == EXR_COMPRESSION_B44;
-        ASSERT_EQ(ReadExrFile(path, fast), leftToLibrary ? ExrReadResult::NotHandled : ExrReadResult::Decoded)
-            << Describe(c);
-        if (leftToLibrary)
-            fast = LoadImageFile(path);
+        ASSERT_TRUE(Decoded(ReadExr(path, fast))) << Describe(c);
         EXPECT_TRUE(SameBitmap(fast.get(), library.get())) << Describe(c);
         // Lossless layouts give back the written values (rounded to half where the file holds halves).
         if (!c.half && (c.compression == EXR_COMPRESSION_NONE || c.compression == EXR_COMPRESSION_ZIP ||
@@ -180,20 +203,6 @@ TEST(ExrCodec, FastReaderMatchesTheLibraryOnItsOwnFiles)
         }
 }
 
-// Layouts the fast reader does not take are left to the library, which still loads them.
-TEST(ExrCodec, OtherChannelSetsGoToTheLibrary)
-{
-    TempFolder folder;
-    FreeImagePtr source = Fixture(FIT_RGBF, 20, 10);
-    const wxString path = folder.File("lc.exr");
-    ASSERT_TRUE(FreeImage_Save(FIF_EXR, source.get(), path.utf8_str(), EXR_LC));  // luminance and chroma
-    FreeImagePtr fast;
-    EXPECT_EQ(ReadExrFile(path, fast), ExrReadResult::NotHandled);
-    FreeImagePtr loaded = LoadImageFile(path);
-    ASSERT_TRUE(loaded);
-    EXPECT_TRUE(SameBitmap(loaded.get(), LibraryLoad(path).get()));
-}
-
 // Through the reader's own inflating (ZIP) and through the core library's decompression (PIZ).
 TEST(ExrCodec, WrittenBytesAndDecodedPixelsDoNotDependOnTheThreadCount)
 {
@@ -208,11 +217,11 @@ TEST(ExrCodec, WrittenBytesAndDecodedPixelsDoNotDependOnTheThreadCount)
         ASSERT_TRUE(EncodeExr(source.get(), options, one));
         WriteBytes(folder.File("one.exr"), one);
         FreeImagePtr readOne;
-        ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readOne), ExrReadResult::Decoded);
+        ASSERT_TRUE(Decoded(ReadExr(folder.File("one.exr"), readOne)));
         SetParallelThreadCount(0);
         ASSERT_TRUE(EncodeExr(source.get(), options, many));
         FreeImagePtr readMany;
-        ASSERT_EQ(ReadExrFile(folder.File("one.exr"), readMany), ExrReadResult::Decoded);
+        ASSERT_TRUE(Decoded(ReadExr(folder.File("one.exr"), readMany)));
         EXPECT_EQ(one, many) << compression;
         EXPECT_TRUE(SameBitmap(readOne.get(), readMany.get())) << compression;
     }
@@ -265,8 +274,8 @@ TEST(ExrCodec, EveryHalfValueReadsAsTheLibraryReadsIt)
     }
 }
 
-// A chunk whose compressed bytes are damaged gives no image from the reader (the image library then decides),
-// rather than a picture with garbage in it.
+// A chunk whose compressed bytes are damaged gives no image, rather than a picture with garbage in it, and the
+// reason says so.
 TEST(ExrCodec, ADamagedZipChunkIsNotDecoded)
 {
     TempFolder folder;
@@ -281,7 +290,9 @@ TEST(ExrCodec, ADamagedZipChunkIsNotDecoded)
         const wxString path = folder.File("damaged.exr");
         WriteBytes(path, bytes);
         FreeImagePtr fast;
-        EXPECT_EQ(ReadExrFile(path, fast), ExrReadResult::NotHandled) << compression;
+        const FileReading reading = ReadExr(path, fast);
+        EXPECT_EQ(reading.plan, FileReading::Plan::Refused) << compression;
+        EXPECT_EQ(reading.reason, DamagedReason()) << compression;
         EXPECT_FALSE(fast);
     }
 }
@@ -295,19 +306,14 @@ TEST(ExrCodec, RealPanoramaDecodesAsTheLibraryDecodesIt)
     const size_t logged = HeldLogMessages().size();
     FreeImagePtr loaded = LoadImageFile(city);
     EXPECT_TRUE(SameBitmap(loaded.get(), library.get()));
-    // Its DWAB compression is beyond the core library of OpenEXR 3.1, which leaves it to the image library before
+    // Its DWAB compression is beyond the core library of OpenEXR 3.1, which leaves it to the C++ library before
     // decoding anything, so the user's terminal sees no decoder errors for a file that loads.
     const std::vector<std::string> messages = HeldLogMessages();
     EXPECT_EQ(messages.size(), logged) << messages.back();
-    FreeImagePtr fast;
-    if (ReadExrFile(city, fast) == ExrReadResult::Decoded)
-    {
-        EXPECT_TRUE(SameBitmap(fast.get(), library.get()));
-    }
 }
 
-// A data window starting above the origin: the image library's reader crashes on it, so only the fast reader
-// may take such a file, and it places the pixels as for any other origin.
+// A data window starting above the origin (the image library's reader crashes on it) places the pixels as for
+// any other origin, whichever decoder reads the file.
 TEST(ExrCodec, ADataWindowAboveTheOriginLoadsWithoutTheLibrary)
 {
     TempFolder folder;
@@ -329,18 +335,21 @@ TEST(ExrCodec, ADataWindowAboveTheOriginLoadsWithoutTheLibrary)
         ASSERT_TRUE(loaded) << failure;
         EXPECT_TRUE(SameBitmap(loaded.get(), expected.get())) << tile;
     }
-    // Such a file that the fast reader cannot take is refused with a reason instead of crashing.
+    // B44 goes to the C++ library.
     FreeImagePtr floats = Fixture(FIT_RGBF, 8, 8);
     ExrWriteOptions options;
     options.halfFloats = false;
     options.compression = EXR_COMPRESSION_B44;
+    std::vector<std::uint8_t> atOrigin, above;
+    ASSERT_TRUE(EncodeExr(floats.get(), options, atOrigin));
     options.originY = -3;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(EncodeExr(floats.get(), options, bytes));
-    WriteBytes(folder.File("b44.exr"), bytes);
+    ASSERT_TRUE(EncodeExr(floats.get(), options, above));
+    WriteBytes(folder.File("b44.exr"), above);
+    WriteBytes(folder.File("b44-origin.exr"), atOrigin);
     wxString failure;
-    EXPECT_FALSE(LoadImageFile(folder.File("b44.exr"), &failure));
-    EXPECT_TRUE(failure.Contains("b44.exr")) << failure;
+    FreeImagePtr loaded = LoadImageFile(folder.File("b44.exr"), &failure);
+    ASSERT_TRUE(loaded) << failure;
+    EXPECT_TRUE(SameBitmap(loaded.get(), LoadImageFile(folder.File("b44-origin.exr")).get()));
 }
 
 namespace {
@@ -411,4 +420,326 @@ TEST(SaveImage, ExrNeverTurnsAFiniteValueIntoInfinity)
             EXPECT_TRUE(SameBitmap(loaded.get(), image.get())) << c.name << ": 32-bit samples are exact";
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Files as other programs write them, made with OpenEXR's C++ library and read back by its reader for reference.
+
+namespace {
+
+// One channel of a written file: its name and sample type.
+struct WrittenChannel
+{
+    std::string name;
+    Imf::PixelType type = Imf::HALF;
+};
+
+// The value a file's channel holds at (x, y) from the window's top-left corner: 0..3, different in every channel.
+float WrittenValue(int channel, int x, int y)
+{
+    return static_cast<float>((x * 7 + y * 13 + channel * 29) % 97) / 97.0f * 3.0f;
+}
+
+struct ExrFileLayout
+{
+    int width = 45, height = 33;
+    Imf::Compression compression = Imf::ZIP_COMPRESSION;
+    int tileWidth = 0, tileHeight = 0;  // 0: scanlines
+    std::vector<WrittenChannel> channels;
+};
+
+// Writes the file with the C++ library: scanlines or one level of tiles, the data window at the origin.
+void WriteWithLibrary(const wxString& path, const ExrFileLayout& layout)
+{
+    Imf::Header header(layout.width, layout.height);
+    header.compression() = layout.compression;
+    const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
+    std::vector<std::vector<float>> floats(layout.channels.size(), std::vector<float>(pixels));
+    std::vector<std::vector<unsigned>> integers(layout.channels.size(), std::vector<unsigned>(pixels));
+    std::vector<std::vector<half>> halves(layout.channels.size(), std::vector<half>(pixels));
+    Imf::FrameBuffer frame;
+    for (size_t c = 0; c < layout.channels.size(); ++c)
+    {
+        const WrittenChannel& channel = layout.channels[c];
+        header.channels().insert(channel.name, Imf::Channel(channel.type));
+        for (int y = 0; y < layout.height; ++y)
+            for (int x = 0; x < layout.width; ++x)
+            {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(layout.width) + static_cast<size_t>(x);
+                floats[c][i] = WrittenValue(static_cast<int>(c), x, y);
+                halves[c][i] = floats[c][i];
+                integers[c][i] = static_cast<unsigned>(x * 1000 + y);
+            }
+        char* base = channel.type == Imf::UINT   ? reinterpret_cast<char*>(integers[c].data())
+                     : channel.type == Imf::HALF ? reinterpret_cast<char*>(halves[c].data())
+                                                 : reinterpret_cast<char*>(floats[c].data());
+        const size_t sample = channel.type == Imf::HALF ? 2 : 4;
+        frame.insert(channel.name,
+                     Imf::Slice(channel.type, base, sample, sample * static_cast<size_t>(layout.width)));
+    }
+    if (layout.tileWidth > 0)
+    {
+        header.setTileDescription(Imf::TileDescription(layout.tileWidth, layout.tileHeight, Imf::ONE_LEVEL));
+        Imf::TiledOutputFile out(path.utf8_str(), header);
+        out.setFrameBuffer(frame);
+        out.writeTiles(0, out.numXTiles() - 1, 0, out.numYTiles() - 1);
+    }
+    else
+    {
+        Imf::OutputFile out(path.utf8_str(), header);
+        out.setFrameBuffer(frame);
+        out.writePixels(layout.height);
+    }
+}
+
+// The named channels of the file as the C++ library reads them, as floats, top row first; a name the file lacks
+// reads as 0.
+std::vector<std::vector<float>> ReadWithLibrary(const wxString& path, const std::vector<std::string>& names,
+                                                int& width, int& height)
+{
+    Imf::InputFile in(path.utf8_str());
+    const Imath::Box2i window = in.header().dataWindow();
+    width = window.max.x - window.min.x + 1;
+    height = window.max.y - window.min.y + 1;
+    std::vector<std::vector<float>> planes(names.size(), std::vector<float>(static_cast<size_t>(width) * height));
+    Imf::FrameBuffer frame;
+    for (size_t c = 0; c < names.size(); ++c)
+        frame.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes[c].data()), 4,
+                                          4 * static_cast<size_t>(width), 1, 1, 0.0));
+    in.setFrameBuffer(frame);
+    in.readPixels(window.min.y, window.max.y);
+    return planes;
+}
+
+// True when the bitmap holds the reference planes, channel for channel, bit for bit.
+::testing::AssertionResult HoldsPlanes(FIBITMAP* image, const std::vector<std::vector<float>>& planes, int width,
+                                       int height)
+{
+    if (!image)
+        return ::testing::AssertionFailure() << "no image";
+    const int channels = FreeImage_GetImageType(image) == FIT_FLOAT ? 1 : FreeImage_GetImageType(image) == FIT_RGBF ? 3 : 4;
+    if (static_cast<int>(FreeImage_GetWidth(image)) != width || static_cast<int>(FreeImage_GetHeight(image)) != height ||
+        channels != static_cast<int>(planes.size()))
+        return ::testing::AssertionFailure() << "type or size: " << FreeImage_GetWidth(image) << "x"
+                                             << FreeImage_GetHeight(image) << ", " << channels << " channels";
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(image, height - 1 - y));
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float expected = planes[static_cast<size_t>(c)][static_cast<size_t>(y) * width + x];
+                if (std::memcmp(&row[x * channels + c], &expected, 4) != 0)
+                    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " channel " << c << ": "
+                                                         << row[x * channels + c] << " instead of " << expected;
+            }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The red, green and blue of the file as the C++ library's RGBA interface reads them, top row first.
+std::vector<std::vector<float>> ReadRgbWithLibrary(const wxString& path)
+{
+    Imf::RgbaInputFile in(path.utf8_str());
+    const Imath::Box2i window = in.dataWindow();
+    const int width = window.max.x - window.min.x + 1, height = window.max.y - window.min.y + 1;
+    std::vector<Imf::Rgba> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    in.setFrameBuffer(pixels.data() - window.min.x - static_cast<ptrdiff_t>(window.min.y) * width, 1,
+                      static_cast<size_t>(width));
+    in.readPixels(window.min.y, window.max.y);
+    std::vector<std::vector<float>> planes(3, std::vector<float>(pixels.size()));
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        planes[0][i] = pixels[i].r;
+        planes[1][i] = pixels[i].g;
+        planes[2][i] = pixels[i].b;
+    }
+    return planes;
+}
+
+struct ChannelCase
+{
+    const char* what;
+    ExrFileLayout layout;
+    std::vector<std::string> expected;  // the file channels that fill the bitmap's channels, in order
+};
+
+std::vector<WrittenChannel> Halves(std::initializer_list<const char*> names)
+{
+    std::vector<WrittenChannel> channels;
+    for (const char* name : names)
+        channels.push_back({name, Imf::HALF});
+    return channels;
+}
+
+ExrFileLayout Layout(std::vector<WrittenChannel> channels, Imf::Compression compression = Imf::ZIP_COMPRESSION,
+                     int width = 45, int height = 33, int tileWidth = 0, int tileHeight = 0)
+{
+    ExrFileLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.compression = compression;
+    layout.tileWidth = tileWidth;
+    layout.tileHeight = tileHeight;
+    layout.channels = std::move(channels);
+    return layout;
+}
+
+}  // namespace
+
+// Every size and tiling of B44 and B44A, channels named in any case or inside a layer, one or two colour
+// channels, and channels beside the colour ones: each file gives the pixels OpenEXR's own reader gives.
+TEST(ExrCodec, FilesOfOtherProgramsReadAsOpenExrReadsThem)
+{
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    std::vector<WrittenChannel> withExtras = Halves({"B", "G", "R", "Z"});
+    withExtras.push_back({"id", Imf::UINT});
+    std::vector<WrittenChannel> floatRgba = {{"A", Imf::FLOAT}, {"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}};
+    const ChannelCase cases[] = {
+        {"B44 37x1", Layout(rgb, Imf::B44_COMPRESSION, 37, 1), {"R", "G", "B"}},
+        {"B44 45x33", Layout(rgb, Imf::B44_COMPRESSION, 45, 33), {"R", "G", "B"}},
+        {"B44 3x257", Layout(rgb, Imf::B44_COMPRESSION, 3, 257), {"R", "G", "B"}},
+        {"B44A 1x37", Layout(rgb, Imf::B44A_COMPRESSION, 1, 37), {"R", "G", "B"}},
+        {"B44A 45x33", Layout(rgb, Imf::B44A_COMPRESSION, 45, 33), {"R", "G", "B"}},
+        {"B44 7x5 tiles", Layout(rgb, Imf::B44_COMPRESSION, 45, 33, 7, 5), {"R", "G", "B"}},
+        {"B44A 7x5 tiles", Layout(rgb, Imf::B44A_COMPRESSION, 45, 33, 7, 5), {"R", "G", "B"}},
+        {"B44 float RGBA", Layout(floatRgba, Imf::B44_COMPRESSION, 45, 33), {"R", "G", "B", "A"}},
+        {"lower case", Layout(Halves({"b", "g", "r"})), {"r", "g", "b"}},
+        {"lower case, B44", Layout(Halves({"b", "g", "r"}), Imf::B44_COMPRESSION), {"r", "g", "b"}},
+        {"a layer", Layout(Halves({"diffuse.B", "diffuse.G", "diffuse.R"})), {"diffuse.R", "diffuse.G", "diffuse.B"}},
+        {"the file's own before a layer", Layout(Halves({"B", "G", "R", "spec.B", "spec.G", "spec.R"}), Imf::PIZ_COMPRESSION),
+         {"R", "G", "B"}},
+        {"R only", Layout(Halves({"R"})), {"R"}},
+        {"Y only", Layout(Halves({"Y"}), Imf::PIZ_COMPRESSION), {"Y"}},
+        {"R and G", Layout(Halves({"G", "R"})), {"R", "G", "B"}},
+        {"R and G tiled", Layout(Halves({"G", "R"}), Imf::RLE_COMPRESSION, 45, 33, 16, 16), {"R", "G", "B"}},
+        {"depth and ids beside", Layout(withExtras, Imf::ZIP_COMPRESSION), {"R", "G", "B"}},
+        {"depth and ids beside, PIZ", Layout(withExtras, Imf::PIZ_COMPRESSION), {"R", "G", "B"}},
+        {"depth and ids beside, B44", Layout(withExtras, Imf::B44_COMPRESSION), {"R", "G", "B"}},
+    };
+    TempFolder folder;
+    for (const ChannelCase& c : cases)
+    {
+        const wxString path = folder.File("other.exr");
+        WriteWithLibrary(path, c.layout);
+        int width = 0, height = 0;
+        // "B" of the R and G files is a name they lack: 0.
+        const std::vector<std::vector<float>> reference = ReadWithLibrary(path, c.expected, width, height);
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
+        EXPECT_TRUE(HoldsPlanes(image.get(), reference, width, height)) << c.what;
+    }
+}
+
+// Luminance and chroma, sub-sampled as the C++ library's RGBA interface writes them, read as that interface
+// turns them into RGB, in a layer too.
+TEST(ExrCodec, LuminanceChromaReadsAsRgb)
+{
+    TempFolder folder;
+    const int width = 46, height = 34;  // chroma is sub-sampled 2 x 2
+    std::vector<Imf::Rgba> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] =
+                Imf::Rgba(WrittenValue(0, x, y), WrittenValue(1, x, y), WrittenValue(2, x, y), 1.0f);
+    const wxString path = folder.File("yc.exr");
+    {
+        Imf::RgbaOutputFile out(path.utf8_str(), width, height, Imf::WRITE_YC);
+        out.setFrameBuffer(pixels.data(), 1, static_cast<size_t>(width));
+        out.writePixels(height);
+    }
+    const std::vector<std::vector<float>> planes = ReadRgbWithLibrary(path);
+    FreeImagePtr image;
+    const FileReading reading = ReadExr(path, image);
+    ASSERT_TRUE(Decoded(reading)) << reading.reason;
+    EXPECT_TRUE(HoldsPlanes(image.get(), planes, width, height));
+    // Not grey: the chroma reached the picture.
+    EXPECT_NE(planes[0][5], planes[2][5]);
+}
+
+// A file with no colour to show, or no flat picture, is refused with what it holds, never called damaged.
+TEST(ExrCodec, FilesWithoutAPictureSayWhatTheyHold)
+{
+    TempFolder folder;
+    std::vector<WrittenChannel> depthAndIds = Halves({"Z"});
+    depthAndIds.push_back({"id", Imf::UINT});
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+        const char* reason;
+    } cases[] = {
+        {"depth only", Layout(Halves({"Z"})), "it holds only the channels Z: no colour"},
+        {"depth and ids", Layout(depthAndIds), "it holds only the channels Z, id: no colour"},
+        {"two layers", Layout(Halves({"a.R", "a.G", "a.B", "b.R", "b.G", "b.B"})),
+         "its colour channels lie in several layers (a, b) and it has none of its own"},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("nothing.exr");
+        WriteWithLibrary(path, c.layout);
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        EXPECT_EQ(reading.plan, FileReading::Plan::Refused) << c.what;
+        EXPECT_EQ(reading.reason, c.reason) << c.what;
+        EXPECT_FALSE(image) << c.what;
+    }
+
+    const wxString deepPath = folder.File("deep.exr");
+    {
+        Imf::Header header(4, 3);
+        header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
+        header.setType(Imf::DEEPSCANLINE);
+        header.compression() = Imf::ZIPS_COMPRESSION;
+        std::vector<unsigned> counts(12, 1);
+        std::vector<float> depths(12, 1.5f);
+        std::vector<float*> samples(12);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = &depths[i];
+        Imf::DeepScanLineOutputFile out(deepPath.utf8_str(), header);
+        Imf::DeepFrameBuffer frame;
+        frame.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(counts.data()), 4, 16));
+        frame.insert("Z", Imf::DeepSlice(Imf::FLOAT, reinterpret_cast<char*>(samples.data()), sizeof(float*),
+                                         4 * sizeof(float*), sizeof(float)));
+        out.setFrameBuffer(frame);
+        out.writePixels(3);
+    }
+    wxString failure;
+    EXPECT_FALSE(LoadImageFile(deepPath, &failure));
+    EXPECT_TRUE(failure.Contains("deep.exr") && failure.Contains("deep data")) << failure;
+    EXPECT_FALSE(failure.Contains("damaged")) << failure;
+}
+
+// A file cut short by one byte is refused as incomplete, whichever decoder would have read it.
+TEST(ExrCodec, AFileCutShortIsRefusedAsIncomplete)
+{
+    TempFolder folder;
+    for (const ExrFileLayout& layout :
+         {Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION), Layout(Halves({"B", "G", "R"}), Imf::B44_COMPRESSION),
+          Layout(Halves({"B", "G", "R"}), Imf::NO_COMPRESSION, 45, 33, 16, 16),
+          Layout(Halves({"B", "G", "R"}), Imf::PIZ_COMPRESSION)})
+    {
+        const wxString path = folder.File("cut.exr");
+        WriteWithLibrary(path, layout);
+        const std::string bytes = ReadFileBytes(path);
+        WriteFileBytes(path, bytes.substr(0, bytes.size() - 1));
+        wxString failure;
+        EXPECT_FALSE(LoadImageFile(path, &failure)) << layout.compression;
+        EXPECT_TRUE(failure.Contains("cut.exr") && failure.Contains("incomplete")) << failure;
+    }
+}
+
+// Luminance and chroma, as the image library writes them, read as OpenEXR's RGBA interface turns them into RGB
+// (the image library's own reader gives black where the chroma is strong).
+TEST(ExrCodec, LibraryLuminanceChromaFilesReadAsRgb)
+{
+    TempFolder folder;
+    FreeImagePtr source = Fixture(FIT_RGBF, 20, 10);
+    const wxString path = folder.File("lc.exr");
+    ASSERT_TRUE(FreeImage_Save(FIF_EXR, source.get(), path.utf8_str(), EXR_LC));  // luminance and chroma
+    FreeImagePtr fast;
+    EXPECT_TRUE(Decoded(ReadExr(path, fast)));
+    FreeImagePtr loaded = LoadImageFile(path);
+    EXPECT_TRUE(HoldsPlanes(loaded.get(), ReadRgbWithLibrary(path), 20, 10));
 }

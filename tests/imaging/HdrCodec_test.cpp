@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "imaging/FileReading.h"
 #include "imaging/HdrCodec.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
@@ -67,7 +69,8 @@ bool SamePixels(FIBITMAP* a, FIBITMAP* b)
 }  // namespace
 
 // Widths too short and too long for run-length coding are stored flat; the rest are run-length coded. For every
-// value RGBE can hold, the scanlines are the library encoder's byte for byte, and both readers agree on them.
+// value RGBE can hold, the scanlines are the library encoder's byte for byte, and both readers agree on them,
+// flat or coded.
 TEST(HdrCodec, MatchesTheLibraryCoderAndReader)
 {
     for (int width : {5, 8, 9, 127, 129, 300})
@@ -81,13 +84,8 @@ TEST(HdrCodec, MatchesTheLibraryCoderAndReader)
         FreeImagePtr library = LibraryHdrLoad(file);
         ASSERT_TRUE(library) << width;
         FreeImagePtr decoded;
-        if (width >= 8)
-        {
-            ASSERT_EQ(DecodeHdr(file, decoded), HdrReadResult::Decoded) << width;
-            EXPECT_TRUE(SamePixels(decoded.get(), library.get())) << width;
-        }
-        else
-            EXPECT_EQ(DecodeHdr(file, decoded), HdrReadResult::NotHandled) << "flat scanlines go to the library";
+        ASSERT_EQ(DecodeHdr(file, decoded).plan, FileReading::Plan::Decoded) << width;
+        EXPECT_TRUE(SamePixels(decoded.get(), library.get())) << width;
     }
 }
 
@@ -117,7 +115,7 @@ TEST(HdrCodec, ValuesOutsideTheFormatAreStoredAsTheNearestItHolds)
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(EncodeHdr(image.get(), bytes));
     FreeImagePtr back;
-    ASSERT_EQ(DecodeHdr(std::string(bytes.begin(), bytes.end()), back), HdrReadResult::Decoded);
+    ASSERT_EQ(DecodeHdr(std::string(bytes.begin(), bytes.end()), back).plan, FileReading::Plan::Decoded);
     EXPECT_EQ(GetFloatPixel(back.get(), 0, 0).r, 0.0f);
     EXPECT_NEAR(GetFloatPixel(back.get(), 0, 0).b, 2.0f, 0.01f);
     EXPECT_EQ(GetFloatPixel(back.get(), 0, 1).r, 0.0f);
@@ -133,30 +131,102 @@ TEST(HdrCodec, BytesAndPixelsDoNotDependOnTheThreadCount)
     FreeImagePtr readOne, readMany;
     SetParallelThreadCount(1);
     ASSERT_TRUE(EncodeHdr(image.get(), one));
-    ASSERT_EQ(DecodeHdr(std::string(one.begin(), one.end()), readOne), HdrReadResult::Decoded);
+    ASSERT_EQ(DecodeHdr(std::string(one.begin(), one.end()), readOne).plan, FileReading::Plan::Decoded);
     SetParallelThreadCount(0);
     ASSERT_TRUE(EncodeHdr(image.get(), many));
-    ASSERT_EQ(DecodeHdr(std::string(one.begin(), one.end()), readMany), HdrReadResult::Decoded);
+    ASSERT_EQ(DecodeHdr(std::string(one.begin(), one.end()), readMany).plan, FileReading::Plan::Decoded);
     EXPECT_EQ(one, many);
     EXPECT_TRUE(SamePixels(readOne.get(), readMany.get()));
 }
 
-// Cut or damaged scanlines never read past the data: the file is left to the library's reader.
-TEST(HdrCodec, DamagedScanlinesAreLeftToTheLibrary)
+// Cut or damaged scanlines never read past the data: a file that ends early is refused as incomplete, one whose
+// runs make no sense as damaged.
+TEST(HdrCodec, CutOrDamagedScanlinesAreRefusedWithTheirReason)
 {
+    for (const int width : {64, 5})  // run-length coded and flat
+    {
+        FreeImagePtr image = HdrFixture(width, 16);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeHdr(image.get(), bytes));
+        const std::string file(bytes.begin(), bytes.end());
+        FreeImagePtr decoded;
+        for (size_t cut : {file.size() - 1, file.size() / 2, file.find("-Y") + 12, file.find("-Y") + 3})
+        {
+            const FileReading reading = DecodeHdr(file.substr(0, cut), decoded);
+            EXPECT_EQ(reading.plan, FileReading::Plan::Refused) << width << " " << cut;
+            EXPECT_EQ(reading.reason, IncompleteReason()) << width << " " << cut;
+            EXPECT_FALSE(decoded);
+        }
+    }
     FreeImagePtr image = HdrFixture(64, 16);
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(EncodeHdr(image.get(), bytes));
     const std::string file(bytes.begin(), bytes.end());
-    FreeImagePtr decoded;
-    for (size_t cut : {file.size() - 1, file.size() / 2, file.find("-Y") + 12})
-        EXPECT_EQ(DecodeHdr(file.substr(0, cut), decoded), HdrReadResult::NotHandled) << cut;
     std::string zeroCount = file;
-    zeroCount[Pixels(file).size() > 0 ? file.size() - Pixels(file).size() + 4 : 0] = '\0';
-    EXPECT_EQ(DecodeHdr(zeroCount, decoded), HdrReadResult::NotHandled);
-    std::string otherSize = file;
-    otherSize.replace(otherSize.find("-Y 16"), 5, "+Y 16");
-    EXPECT_EQ(DecodeHdr(otherSize, decoded), HdrReadResult::NotHandled);
+    zeroCount[file.size() - Pixels(file).size() + 4] = '\0';
+    FreeImagePtr decoded;
+    const FileReading reading = DecodeHdr(zeroCount, decoded);
+    EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
+    EXPECT_EQ(reading.reason, DamagedReason());
+    // The whole way through the loader: the file named, and the reason.
+    TempFolder folder;
+    const wxString path = folder.File("cut.hdr");
+    WriteFileBytes(path, file.substr(0, file.size() - 1));
+    wxString failure;
+    EXPECT_FALSE(LoadImageFile(path, &failure));
+    EXPECT_TRUE(failure.Contains("cut.hdr") && failure.Contains("incomplete")) << failure;
+}
+
+namespace {
+
+// The file of `picture` stored in `orientation` (as "-Y+X": the first axis changes from scanline to scanline):
+// scanline s, pixel i of the file is the picture's pixel that the orientation puts there.
+std::string OrientedFile(FIBITMAP* picture, const std::string& orientation)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(picture));
+    const int height = static_cast<int>(FreeImage_GetHeight(picture));
+    const bool columns = orientation[1] == 'X';
+    const bool fromTop = orientation[columns ? 2 : 0] == '-';
+    const bool fromLeft = orientation[columns ? 0 : 2] == '+';
+    const int scanlines = columns ? width : height, length = columns ? height : width;
+    // The scanlines as the rows of a picture of their own, top row first, which the encoder stores as they are.
+    FreeImagePtr stored = MakeFloatImage(length, scanlines, [&](int i, int fromBottom) {
+        const int s = scanlines - 1 - fromBottom;
+        const int row = columns ? (fromTop ? i : height - 1 - i) : (fromTop ? s : height - 1 - s);
+        const int column = columns ? (fromLeft ? s : width - 1 - s) : (fromLeft ? i : width - 1 - i);
+        return GetFloatPixel(picture, column, height - 1 - row);
+    });
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(EncodeHdr(stored.get(), bytes));
+    std::string file(bytes.begin(), bytes.end());
+    const size_t line = file.find("\n-Y ") + 1;
+    const size_t end = file.find('\n', line);
+    char resolution[64];
+    std::snprintf(resolution, sizeof resolution, "%c%c %d %c%c %d", orientation[0], orientation[1], scanlines,
+                  orientation[2], orientation[3], length);
+    return file.replace(line, end - line, resolution);
+}
+
+}  // namespace
+
+// Every orientation the resolution line can give reads as the upright picture, run-length coded or flat.
+TEST(HdrCodec, EveryOrientationReadsUpright)
+{
+    for (const int width : {37, 6})
+    {
+        FreeImagePtr picture = HdrFixture(width, 11);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeHdr(picture.get(), bytes));
+        FreeImagePtr upright;
+        ASSERT_EQ(DecodeHdr(std::string(bytes.begin(), bytes.end()), upright).plan, FileReading::Plan::Decoded);
+        for (const char* orientation : {"-Y+X", "+Y+X", "-Y-X", "+Y-X", "+X-Y", "+X+Y", "-X-Y", "-X+Y"})
+        {
+            const std::string file = OrientedFile(picture.get(), orientation);
+            FreeImagePtr decoded;
+            ASSERT_EQ(DecodeHdr(file, decoded).plan, FileReading::Plan::Decoded) << orientation << " " << width;
+            EXPECT_TRUE(SamePixels(decoded.get(), upright.get())) << orientation << " " << width;
+        }
+    }
 }
 
 // Through the program's own save and load: an HDR file and an EXR file read back as the library's own coders

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/ImageFile.h"
+#include "imaging/FileReading.h"
 #include "imaging/PfmCodec.h"
 #include "platform/ParallelRows.h"
 #include "support/TestSupport.h"
@@ -108,9 +109,32 @@ TEST(PfmCodec, PlainHeadersAreReadInParallel)
     FILE* stream = std::fopen(path.utf8_str(), "rb");
     ASSERT_TRUE(stream);
     FreeImagePtr image;
-    EXPECT_EQ(ReadPfmFile(stream, PfmGrey::AsFloat, image, nullptr), PfmReadResult::Decoded);
+    EXPECT_EQ(ReadPfmFile(stream, PfmGrey::AsFloat, image, nullptr).plan, FileReading::Plan::Decoded);
     std::fclose(stream);
     ExpectSameBits(LibraryLoad(path).get(), image.get(), "plain");
+}
+
+// Comment lines in the header, as some writers put their name there, do not send the file to the library's
+// single-threaded reader: the pixels are those of the same file with a plain header.
+TEST(PfmCodec, HeaderCommentsAreReadInParallel)
+{
+    TempFolder folder;
+    for (const char* header : {"PF\n# written by a converter\n3 2\n-1.0\n", "PF\n3\n# height\n2\n# scale\n-1.0\n",
+                               "Pf\n#\n#two\n3 2\n1.0\n"})
+    {
+        const bool grey = header[1] == 'f';
+        const wxString plain = folder.File("plain.pfm");
+        // A positive scale: big endian.
+        WriteFileBytes(plain, PfmBytes(grey ? "Pf\n3 2\n1.0\n" : "PF\n3 2\n-1.0\n", 3, 2, grey ? 1 : 3, grey, 7));
+        const wxString path = folder.File("commented.pfm");
+        WriteFileBytes(path, PfmBytes(header, 3, 2, grey ? 1 : 3, grey, 7));
+        FILE* stream = std::fopen(path.utf8_str(), "rb");
+        ASSERT_TRUE(stream);
+        FreeImagePtr image;
+        EXPECT_EQ(ReadPfmFile(stream, PfmGrey::AsFloat, image, nullptr).plan, FileReading::Plan::Decoded) << header;
+        std::fclose(stream);
+        ExpectSameBits(LibraryLoad(plain).get(), image.get(), header);
+    }
 }
 
 // Damaged headers, sizes and pixels cut short are refused quickly, with the file named and the reason given.
@@ -124,9 +148,9 @@ TEST(PfmCodec, DamagedFilesAreRefusedWithTheirReason)
         std::string bytes;
         const char* reason;
     } cases[] = {
-        {"one-byte-short.pfm", full.substr(0, full.size() - 1), "damaged"},
-        {"header-only.pfm", "PF\n64 32\n-1.0\n", "damaged"},
-        {"grey-cut.pfm", PfmBytes("Pf\n64 32\n1.0\n", 64, 31, 1, true, 4), "damaged"},
+        {"one-byte-short.pfm", full.substr(0, full.size() - 1), "incomplete"},
+        {"header-only.pfm", "PF\n64 32\n-1.0\n", "incomplete"},
+        {"grey-cut.pfm", PfmBytes("Pf\n64 32\n1.0\n", 64, 31, 1, true, 4), "incomplete"},
         {"cut-in-size.pfm", "PF\n64", "damaged"},
         {"no-scale.pfm", "PF\n64 32\n", "damaged"},
         {"scale-not-a-number.pfm", "PF\n2 2\nabc\n" + std::string(48, '\0'), "damaged"},

@@ -1,0 +1,29 @@
+#include "imaging/FileReading.h"
+
+#include <algorithm>
+
+#include "imaging/ImageFile.h"
+
+wxString DamagedReason() { return "the file is damaged or not a complete image"; }
+
+wxString IncompleteReason() { return "the file is incomplete: it ends before all the pixels its header declares"; }
+
+wxString OutOfMemoryReason() { return "there is not enough memory for the picture"; }
+
+wxString SizeReason(long long width, long long height, unsigned bitsPerPixel)
+{
+    if (width <= 0 || height <= 0)
+        return "the file is damaged (it declares no picture size)";
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+        return wxString::Format("it is %lld x %lld pixels, more than the %lld pixels (16384 x 16384) this program "
+                                "opens",
+                                width, height, kMaxImagePixels);
+    const unsigned long long pitch = (static_cast<unsigned long long>(width) * std::max(1u, bitsPerPixel) + 31) / 32 * 4;
+    const unsigned long long bytes = pitch * static_cast<unsigned long long>(height);
+    const unsigned long long limit = DecodedImageByteLimit();
+    if (limit > 0 && bytes > limit)
+        return wxString::Format("its %lld x %lld pixels need %.1f GB of memory, more than half of this machine's "
+                                "memory",
+                                width, height, static_cast<double>(bytes) / 1e9);
+    return wxString();
+}
