@@ -1,6 +1,6 @@
-// OpenEXR files read and written chunk by chunk on all worker threads, through the OpenEXR core library. The
-// bitmaps are the ones the image library's own reader makes (grey, RGB or RGBA float, bottom row first, the data
-// window's size).
+// OpenEXR files read and written chunk by chunk on all worker threads, through the OpenEXR core library, and read
+// through its C++ library where the core one has no decoder or a wrong one. The bitmaps are the ones the image
+// library's own reader makes (grey, RGB or RGBA float, bottom row first, the data window's size).
 #pragma once
 
 #include <cstdint>

@@ -35,10 +35,12 @@ inline constexpr long long kMaxImagePixels = 1LL << 28;  // 16384 x 16384
 unsigned long long DecodedImageByteLimit();
 void SetDecodedImageByteLimit(unsigned long long bytes);
 
-// Loads an image file as the library decodes it (no conversion). No image for a missing, unknown, corrupt or
-// oversized file, or when memory runs out; then *failure (when given) holds one sentence naming the file and the
-// reason, fit to show the user as it is. The type comes from the contents, and the size the header declares is
-// checked before any pixel is allocated. Decoders that work in chunks report to `progress`.
+// Loads an image file as the library decodes it (no conversion). No image for a missing, unknown, corrupt,
+// incomplete or oversized file, or when memory runs out; then *failure (when given) holds one sentence naming the
+// file and the reason, fit to show the user as it is. The type comes from the contents; OpenEXR, Radiance and PFM
+// files go to readers of their own, which decide how they are read, the rest to the image library. The size the
+// header declares is checked before any pixel is allocated, and a picture the decoder made while warning that
+// data were lost (a cut or corrupt JPEG) is refused as damaged. Decoders that work in chunks report to `progress`.
 // `jpegFlags` go to the library's decoder when the file is a JPEG (its EXIF rotation, and a requested size in the
 // upper 16 bits, which the decoder meets by scaling while it decodes); other types decode as always.
 FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr,

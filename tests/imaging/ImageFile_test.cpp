@@ -725,6 +725,45 @@ TEST(LoadLimits, EveryFailureSaysWhichFileAndWhy)
     EXPECT_FALSE(failure.empty());
 }
 
+// A JPEG whose data are cut short or corrupt decodes to a picture grey where the data were lost, with only the
+// decoder's warning: the loader refuses it as damaged and says what the decoder reported.
+TEST(LoadLimits, AJpegWithLostDataIsRefusedAsDamaged)
+{
+    TempFolder folder;
+    FreeImagePtr image(FreeImage_Allocate(96, 64, 24));
+    for (int y = 0; y < 64; ++y)
+    {
+        BYTE* row = FreeImage_GetScanLine(image.get(), y);
+        for (int i = 0; i < 96 * 3; ++i)
+            row[i] = static_cast<BYTE>((i * 37 + y * 91) % 251);
+    }
+    const std::string whole = LibraryEncodedBytes(image.get(), FIF_JPEG);
+    ASSERT_GT(whole.size(), 1000u);
+    std::string marker = whole;
+    // A marker inside the coded data, where the decoder expects none.
+    marker[whole.size() / 2] = '\xff';
+    marker[whole.size() / 2 + 1] = '\xd5';
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {{"whole.jpg", whole, true}, {"cut.jpg", whole.substr(0, whole.size() / 2), false},
+                 {"marker.jpg", marker, false}};
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File(c.name);
+        WriteFileBytes(path, c.bytes);
+        wxString failure;
+        EXPECT_EQ(static_cast<bool>(LoadImageFile(path, &failure)), c.loads) << c.name;
+        if (!c.loads)
+        {
+            EXPECT_TRUE(failure.Contains(path) && failure.Contains("damaged") && failure.Contains("JPEG"))
+                << failure;
+        }
+    }
+}
+
 // A picture of a sound size that the machine cannot hold at the moment: the allocation fails, and the reason
 // says so instead of calling the file damaged.
 TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
