@@ -875,14 +875,15 @@ FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChanne
     return result;
 }
 
-// The core library's decoder of this build gives wrong pixels for B44 and B44A: with OpenEXR 3.1.5 (Debian
-// 3.1.5-5, as `dpkg -s libopenexr-dev` names it) every chunk or tile that ends in a partial 4 x 4 block decodes to
-// values around +-1e6 where the file holds 0..3, and float channels come back in the wrong rows. Found by reading
-// files of sizes such as 45 x 33 and tiles of 7 x 5 with it and with the C++ library's reader, which is right.
-// It has no DWA decoder at all.
-bool CoreDecodes(exr_compression_t compression)
+// The core library's decoder of this build gives wrong pixels for some B44 and B44A files: with OpenEXR 3.1.5
+// (Debian 3.1.5-5, as `dpkg -s libopenexr-dev` names it) a chunk or tile that ends in a partial 4 x 4 block decodes
+// to values around +-1e6 where the file holds 0..3, and float or integer channels, which B44 stores as they are,
+// come back in the wrong rows. Found by reading files of sizes such as 45 x 33, 37 x 1 and 3 x 257 and tiles of
+// 7 x 5 with it and with the C++ library's reader, which is right; chunks of whole blocks of halves decode right
+// and fast. It has no DWA decoder at all.
+bool CoreDecodes(const ExrReadPlan& plan, const std::vector<ExrChannel>& channels)
 {
-    switch (compression)
+    switch (plan.compression)
     {
     case EXR_COMPRESSION_NONE:
     case EXR_COMPRESSION_RLE:
@@ -891,6 +892,16 @@ bool CoreDecodes(exr_compression_t compression)
     case EXR_COMPRESSION_PIZ:
     case EXR_COMPRESSION_PXR24:
         return true;
+    case EXR_COMPRESSION_B44:
+    case EXR_COMPRESSION_B44A:
+    {
+        const ChunkGrid& grid = plan.grid;
+        const bool wholeBlocks = plan.width % 4 == 0 && plan.height % 4 == 0 &&
+                                 (grid.tiled ? grid.tileWidth % 4 == 0 && grid.tileHeight % 4 == 0
+                                             : grid.linesPerChunk % 4 == 0);
+        return wholeBlocks && std::all_of(channels.begin(), channels.end(),
+                                          [](const ExrChannel& channel) { return channel.type == EXR_PIXEL_HALF; });
+    }
     default:
         return false;
     }
@@ -1010,7 +1021,7 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
 
     // The core library's decoders where they are right, every channel in full resolution and the chosen ones in
     // half or float; each file channel goes to its place in a pixel or is passed over.
-    bool core = parts == 1 && !choice.luminanceChroma && CoreDecodes(plan.compression);
+    bool core = parts == 1 && !choice.luminanceChroma && CoreDecodes(plan, channels);
     plan.channelCount = static_cast<int>(channels.size());
     for (size_t c = 0; core && c < channels.size(); ++c)
     {
