@@ -228,8 +228,9 @@ FileReading ParseHeader(std::string_view bytes, size_t& dataStart, HdrLayout& la
     const std::string line(bytes.substr(at, end - at));
     char sign[2] = {}, axis[2] = {}, tail = 0;
     long long size[2] = {};
-    if (std::sscanf(line.c_str(), "%c%c %lld %c%c %lld%c", &sign[0], &axis[0], &size[0], &sign[1], &axis[1], &size[1],
-                    &tail) != 6)
+    const int read = std::sscanf(line.c_str(), "%c%c %lld %c%c %lld%c", &sign[0], &axis[0], &size[0], &sign[1],
+                                 &axis[1], &size[1], &tail);
+    if (read != 6 && !(read == 7 && (tail == '\r' || tail == ' ')))
         return FileReading::Refuse(DamagedReason());
     for (int i = 0; i < 2; ++i)
         if ((sign[i] != '-' && sign[i] != '+') || (axis[i] != 'X' && axis[i] != 'Y'))

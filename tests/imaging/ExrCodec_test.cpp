@@ -342,6 +342,7 @@ TEST(ExrCodec, ADataWindowAboveTheOriginLoadsWithoutTheLibrary)
     options.compression = EXR_COMPRESSION_B44;
     std::vector<std::uint8_t> atOrigin, above;
     ASSERT_TRUE(EncodeExr(floats.get(), options, atOrigin));
+    options.originX = 6;
     options.originY = -3;
     ASSERT_TRUE(EncodeExr(floats.get(), options, above));
     WriteBytes(folder.File("b44.exr"), above);
