@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "EditorWindowBench.h"
 #include "document/MapImages.h"
+#include "imaging/ReprojectionResample.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "platform/Paths.h"
@@ -126,7 +127,7 @@ TESSARO_BENCH_VS("make preview: from the background in memory to the written JPE
                      const wxString target = JoinPath(run.Folder(), "set_Prev.jpg");
                      bool saved = true;
                      run.Time([&] {
-                         FreeImagePtr preview = ScaledPicture(background.get(), 600, 300);
+                         FreeImagePtr preview = RescaleLanczos3(background.get(), 600, 300);
                          saved = preview && SaveImage(preview.get(), target, FIF_JPEG) && saved;
                      });
                      if (!saved)

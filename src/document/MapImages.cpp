@@ -5,12 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
-#include "imaging/ReprojectionResample.h"
 #include "imaging/ToneOperators.h"
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
@@ -206,7 +204,8 @@ MapStatistics StatisticsOf(const FloatRows& rows)
 }
 
 // A float RGB image of width x height (no larger than the rows') whose every pixel is the mean of one block of
-// the rows' pixels; the blocks cut the picture into whole pixels, so each pixel counts in exactly one. Each output
+// the rows' pixels; the blocks cut the picture into whole pixels, so each pixel counts in exactly one. A channel
+// that is not finite counts as 0: one damaged pixel weighs as one pixel, not as its whole block. Each output
 // row sums its own block in a fixed order: the same result for any number of threads.
 FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
 {
@@ -235,9 +234,9 @@ FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
                     for (int sx = columnStart[static_cast<size_t>(x)]; sx < columnStart[static_cast<size_t>(x) + 1];
                          ++sx)
                     {
-                        sum[0] += in[sx].red;
-                        sum[1] += in[sx].green;
-                        sum[2] += in[sx].blue;
+                        sum[0] += FiniteOrZero(in[sx].red);
+                        sum[1] += FiniteOrZero(in[sx].green);
+                        sum[2] += FiniteOrZero(in[sx].blue);
                     }
                 }
             }
@@ -277,6 +276,8 @@ bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures)
                              : BlockMeans(rows, fitted.width, fitted.height));
     if (!preview)
         return false;
+    // The map tools read the copy as it is: none of its pixels may be NaN or infinite, as in the block means.
+    ZeroNonFinite(preview.get());
     DisplayPixels previewPixels = MakeDisplayPixels(preview.get(), fitted.width, fitted.height);
     if (!previewPixels.IsOk())
         return false;
@@ -322,66 +323,3 @@ std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths)
     return loaded;
 }
 
-namespace {
-
-// The mean of each factor x factor block of a 24- or 32-bit or float RGB image, one output row per task.
-template <class Sample>
-FreeImagePtr AverageBlocks(FIBITMAP* image, int factor, int channels)
-{
-    const int width = static_cast<int>(FreeImage_GetWidth(image)) / factor;
-    const int height = static_cast<int>(FreeImage_GetHeight(image)) / factor;
-    FreeImagePtr small = AllocateImageOnFreshPages(FreeImage_GetImageType(image), width, height,
-                                                   static_cast<int>(FreeImage_GetBPP(image)));
-    if (!small)
-        return nullptr;
-    const double area = static_cast<double>(factor) * factor;
-    ParallelRows(height, [&](int y0, int y1) {
-        std::vector<double> sums(static_cast<size_t>(width) * channels);
-        for (int y = y0; y < y1; ++y)
-        {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            for (int dy = 0; dy < factor; ++dy)
-            {
-                const auto* in = reinterpret_cast<const Sample*>(FreeImage_GetScanLine(image, y * factor + dy));
-                for (int x = 0; x < width; ++x)
-                    for (int dx = 0; dx < factor; ++dx)
-                        for (int c = 0; c < channels; ++c)
-                            sums[static_cast<size_t>(x) * channels + c] +=
-                                in[(static_cast<size_t>(x) * factor + dx) * channels + c];
-            }
-            auto* out = reinterpret_cast<Sample*>(FreeImage_GetScanLine(small.get(), y));
-            for (size_t i = 0; i < sums.size(); ++i)
-            {
-                const double mean = sums[i] / area;
-                if constexpr (std::is_same_v<Sample, float>)
-                    out[i] = static_cast<float>(mean);
-                else
-                    out[i] = SaturateToByte(static_cast<float>(mean + 0.5));
-            }
-        }
-    });
-    return small;
-}
-
-}  // namespace
-
-FreeImagePtr ScaledPicture(FIBITMAP* image, int width, int height)
-{
-    if (!image || width <= 0 || height <= 0)
-        return nullptr;
-    const int sourceWidth = static_cast<int>(FreeImage_GetWidth(image));
-    const int sourceHeight = static_cast<int>(FreeImage_GetHeight(image));
-    const int factor = std::min(sourceWidth / (4 * width), sourceHeight / (4 * height));
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
-    const unsigned bpp = FreeImage_GetBPP(image);
-    FreeImagePtr averaged;
-    if (factor >= 2)
-    {
-        if (type == FIT_BITMAP && (bpp == 24 || bpp == 32))
-            averaged = AverageBlocks<BYTE>(image, factor, static_cast<int>(bpp / 8));
-        else if (type == FIT_RGBF)
-            averaged = AverageBlocks<float>(image, factor, 3);
-    }
-    FIBITMAP* source = averaged ? averaged.get() : image;
-    return RescaleLanczos3(source, width, height);
-}

@@ -74,9 +74,3 @@ void MakeLoadedPictures(LoadedImage& loaded);
 // library decodes separate bitmaps safely), side by side, in the order of the paths. The observer hears of every
 // path on the calling thread before the work starts.
 std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths);
-
-// The image scaled to width x height with the Lanczos filter. An image several times larger is first averaged
-// down over whole blocks of pixels, in parallel over rows, to no less than four times the target size, so the
-// filter only sees a small picture. 24- and 32-bit and float RGB images take that path; any other type is
-// filtered directly. Null when the library cannot scale the image.
-FreeImagePtr ScaledPicture(FIBITMAP* image, int width, int height);

@@ -57,14 +57,37 @@ bool HoldsNonFinite(FIBITMAP* image)
 
 }  // namespace
 
-void ZeroNonFinite(FIBITMAP* image)
+size_t ZeroNonFinite(FIBITMAP* image)
 {
-    // Only damaged channels are written, so the pages of a sound image stay as they are.
-    ForEachFloatRow(image, [](float* row, size_t count) {
-        for (size_t i = 0; i < count; ++i)
-            if (!std::isfinite(row[i]))
-                row[i] = 0.0f;
-    });
+    const int channels = image ? FloatsPerPixel(image) : 0;
+    if (channels == 0)
+        return 0;
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    // Only damaged channels are written, so the pages of a sound image stay as they are. Whole counts add up the
+    // same in any order.
+    return ParallelRowsReduce(
+        height, size_t{0},
+        [&](int y0, int y1) {
+            size_t damaged = 0;
+            for (int y = y0; y < y1; ++y)
+            {
+                float* pixel = reinterpret_cast<float*>(FreeImage_GetScanLine(image, y));
+                for (int x = 0; x < width; ++x, pixel += channels)
+                {
+                    bool zeroed = false;
+                    for (int c = 0; c < channels; ++c)
+                        if (!std::isfinite(pixel[c]))
+                        {
+                            pixel[c] = 0.0f;
+                            zeroed = true;
+                        }
+                    damaged += zeroed ? 1 : 0;
+                }
+            }
+            return damaged;
+        },
+        [](size_t a, size_t b) { return a + b; });
 }
 
 FreeImagePtr FiniteCopy(FIBITMAP* image)

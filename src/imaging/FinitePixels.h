@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "platform/FreeImageHandle.h"
 
@@ -17,9 +18,9 @@ inline FIRGBF FinitePixel(const FIRGBF& p)
     return {FiniteOrZero(p.red), FiniteOrZero(p.green), FiniteOrZero(p.blue)};
 }
 
-// Sets every non-finite channel of a float image (grey, RGB or RGBA floats) to 0, in its own pixels; any other
-// type is left alone.
-void ZeroNonFinite(FIBITMAP* image);
+// Sets every non-finite channel of a float image (grey, RGB or RGBA floats) to 0, in its own pixels, and returns
+// how many pixels held one; any other type is left alone (0).
+size_t ZeroNonFinite(FIBITMAP* image);
 
 // A copy of a float image (grey, RGB or RGBA floats) with every non-finite channel set to 0; none when the image
 // holds no such channel or is of another type, so a sound image is used as it is.

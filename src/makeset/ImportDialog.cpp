@@ -16,6 +16,7 @@
 #include "controls/MySlider.h"
 #include "controls/MyThumbFrame.h"
 #include "controls/WaitButton.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
@@ -145,6 +146,7 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
         return;
     }
     m_hasSource = true;
+    TakeSource(std::move(m_pageImages[PAGE_SOURCE]));
 
     m_waitButton = new WaitButton(this, wxID_ANY, wxNullBitmap, wxPoint(120, 6), wxSize(200, 8), wxBORDER_NONE,
                                   wxDefaultValidator, "button");
@@ -173,9 +175,26 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
     m_previewName = generated.previewName;
 
     CreateControls();
+    ShowSourceNote();
     MakePagePictures();
     CreatePictures();
     ShowPageControls();
+}
+
+void ImportDialog::TakeSource(FreeImagePtr image)
+{
+    m_pageImages[PAGE_SOURCE] = std::move(image);
+    // Mended where it stands: every page is made from it, and a NaN would spread through each one's filters.
+    m_sourceNonFinite = ZeroNonFinite(m_pageImages[PAGE_SOURCE].get());
+}
+
+void ImportDialog::ShowSourceNote()
+{
+    if (!m_nonFiniteLabel)
+        return;
+    const wxString note = NonFiniteNote(m_sourceNonFinite);
+    m_nonFiniteLabel->SetLabelText(note);
+    m_nonFiniteLabel->SetSize(m_nonFiniteLabel->GetTextExtent(note));
 }
 
 ImportDialog::~ImportDialog()
@@ -283,6 +302,7 @@ void ImportDialog::CreateLabels()
     const LabelRow rows[] = {
         {&ImportDialog::m_toneMappingLabel, "ToneMapping", {170, 468}, 8, true, true},
         {&ImportDialog::m_antiSpotLabel, "AntiSpot", {170, 468}, 8, true, false},
+        {&ImportDialog::m_nonFiniteLabel, "", {170, 468}, 8, true, false},
         {&ImportDialog::m_reprojectLabel, "Reproject", {170, 432}, 8, true, true},
         {&ImportDialog::m_reprojectToLabel, "to", {340, 432}, 8, true, true},
         {&ImportDialog::m_titleLabel, "Import", {10, 0}, 14, false, true},

@@ -88,6 +88,9 @@ public:
     // Why the panorama could not be used (one sentence naming the file); empty when it was, or when none was
     // chosen.
     wxString m_sourceFailure;
+    // Pixels of the panorama that were not finite; their channels were set to 0 as it was loaded, so no page
+    // made from it holds NaN or infinity. The source page says how many (m_nonFiniteLabel).
+    size_t m_sourceNonFinite = 0;
 
     // Pages and their pictures.
     void ShowPageControls();
@@ -145,6 +148,7 @@ public:
     wxStaticText* m_toneHdrLabel = nullptr;
     wxStaticText* m_setGammaLabel = nullptr;
     wxStaticText* m_antiSpotLabel = nullptr;
+    wxStaticText* m_nonFiniteLabel = nullptr;
     MyThumbFrame* m_pagePreview = nullptr;
     int m_iconCropSize = 128;
     WaitButton* m_waitButton = nullptr;
@@ -229,6 +233,9 @@ private:
     void CreateFields(int x0);
     void CreatePictures();
     void MakePagePictures();
+    // The panorama as the dialog works on it: its non-finite channels set to 0, and the note saying how many.
+    void TakeSource(FreeImagePtr image);
+    void ShowSourceNote();
 
     // The page's fitted preview bitmap (none for the icon page, which shows the source's), its thumb and its
     // format drop-down (none for the source).

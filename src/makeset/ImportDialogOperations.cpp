@@ -23,6 +23,7 @@
 #include "controls/MySlider.h"
 #include "controls/MyThumbFrame.h"
 #include "document/SetFileCreation.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
 #include "imaging/Reprojection.h"
@@ -30,6 +31,7 @@
 #include "imaging/ToneOperators.h"
 #include "makeset/AskImageFile.h"
 #include "makeset/ImportDialog.h"
+#include "makeset/ImportRules.h"
 #include "makeset/NewSetWriterCore.h"
 #include "makeset/PageOperationRules.h"
 #include "makeset/PluginRules.h"
@@ -428,13 +430,15 @@ void ImportDialog::OnGeneratePage(wxCommandEvent& event)
             ShowMessage(failure);
             return;
         }
-        m_pageImages[PAGE_SOURCE] = std::move(loaded);
+        TakeSource(std::move(loaded));
         const PixelSize size = SizeOf(m_pageImages[PAGE_SOURCE].get());
         m_sourcePage.width = size.width;
         m_sourcePage.height = size.height;
         MakeThumbAndPreview(PAGE_SOURCE);
         PlacePageButton(PAGE_SOURCE);
         ShowOnPreview(m_sourcePreview);
+        ShowSourceNote();
+        ShowPageControls();
         return;
     }
     if (page == PAGE_ICON)
@@ -539,6 +543,7 @@ void ImportDialog::OnRunPlugin(wxCommandEvent&)
             });
             outcome.failure = run.failure;
             outcome.cancelled = run.cancelled;
+            outcome.nonFinitePixels = run.nonFinitePixels;
             return std::move(run.image);
         },
         PluginCommandText(pluginPath, exchange), false);
@@ -546,6 +551,8 @@ void ImportDialog::OnRunPlugin(wxCommandEvent&)
         ShowMessage("The run of the plug-in " + name + " was cancelled: the page is as it was before.");
     else if (!outcome.failure.empty())
         ShowMessage("The plug-in " + name + " gave no result: " + outcome.failure + ".");
+    else if (outcome.nonFinitePixels > 0)
+        ShowMessage("In the result of the plug-in " + name + ": " + NonFiniteNote(outcome.nonFinitePixels));
 }
 
 ProcessOutcome ImportDialog::RunPluginProcess(const wxString& name, const std::vector<wxString>& argv)
@@ -607,13 +614,17 @@ void ImportDialog::OnLoadImage(wxCommandEvent&)
         ShowMessage(failure);
         return;
     }
-    // As loaded: the set writer converts it to the page's output format later.
+    // As loaded but for its non-finite channels, which count as 0 as in the pages made from the panorama: the set
+    // writer converts it to the page's output format later.
+    const size_t nonFinite = ZeroNonFinite(loaded.get());
     m_pageImages[page] = std::move(loaded);
     const PixelSize size = SizeOf(m_pageImages[page].get());
     ImportPage& record = PageRecord(page);
     record.width = size.width;
     record.height = size.height;
     RefreshPages();
+    if (nonFinite > 0)
+        ShowMessage("In " + path + ": " + NonFiniteNote(nonFinite));
 }
 
 void ImportDialog::OnExportImage(wxCommandEvent& event)

@@ -160,6 +160,7 @@ void ImportDialog::ShowPageControls()
         PageControlsFor(m_currentPage, SizeOf(m_pageImages[PAGE_SOURCE].get()),
                         SizeOf(m_pageImages[PAGE_BACKGROUND].get()), m_pluginCount);
     ShowAll({m_sourceTypeLabel}, shown.sourceType);
+    ShowAll({m_nonFiniteLabel}, shown.sourceType && m_sourceNonFinite > 0);
     ShowAll({m_setGammaLabel, m_setGammaField}, shown.setGamma);
     ShowAll({m_generateButton}, shown.generate);
     ShowAll({m_resetButton}, shown.reset);

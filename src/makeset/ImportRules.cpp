@@ -110,3 +110,13 @@ PageControlVisibility PageControlsFor(int page, PixelSize source, PixelSize back
     v.exportButton = output;
     return v;
 }
+
+wxString NonFiniteNote(size_t pixels)
+{
+    if (pixels == 0)
+        return {};
+    if (pixels == 1)
+        return "1 pixel was not finite (NaN or infinite) and counts as 0.";
+    return wxString::Format("%llu pixels were not finite (NaN or infinite) and count as 0.",
+                            static_cast<unsigned long long>(pixels));
+}

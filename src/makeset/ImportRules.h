@@ -2,6 +2,8 @@
 // is reprojected, which tone operator runs and which controls a page shows.
 #pragma once
 
+#include <cstddef>
+
 #include <wx/string.h>
 
 #include "imaging/DisplayBitmap.h"
@@ -32,6 +34,10 @@ struct NewSetNames
     wxString reflectionName;
 };
 NewSetNames DeriveNewSetNames(const wxString& sourcePath);
+
+// What the dialog says of an image that came in with `pixels` pixels not finite (NaN or infinite), whose channels
+// were set to 0: short enough for the source page's row. Empty for none.
+wxString NonFiniteNote(size_t pixels);
 
 // What a page shows of the operation rows, for the page, the source's and the background's sizes (the
 // hue/saturation transfer needs a shared width or height) and the number of plug-ins.

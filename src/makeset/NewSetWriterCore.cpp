@@ -12,7 +12,9 @@
 #include <wx/filename.h>
 
 #include "document/MapImages.h"
+#include "imaging/ReprojectionResample.h"
 #include "document/SetFileLines.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -263,7 +265,10 @@ void StagePage(NewSetStaging& staging, const NewSetInput& input, int page, int* 
     FIBITMAP* image = input.images[static_cast<size_t>(page)];
     if (height)
         *height = HeightOf(image);
-    staging.AddImage(image, page, record.formatIndex, PageFileName(page, record));
+    // The dialog mends what comes in, but no page leaves with NaN or infinity, whatever made it: a renderer's
+    // filters would spread one over the map. Only a page holding one is copied.
+    FreeImagePtr finite;
+    staging.AddImage(FiniteView(image, finite), page, record.formatIndex, PageFileName(page, record));
 }
 
 // The preview, always: the background stretched to exactly 600 x 300 whatever its shape, in the icon's format.
@@ -271,7 +276,7 @@ void StagePreview(NewSetStaging& staging, const NewSetInput& input)
 {
     if (staging.Failed())
         return;
-    FreeImagePtr preview = ScaledPicture(input.images[PAGE_BACKGROUND], 600, 300);
+    FreeImagePtr preview = RescaleLanczos3(input.images[PAGE_BACKGROUND], 600, 300);
     if (!preview)
         staging.Fail("The preview picture could not be made from the background.");
     else

@@ -10,6 +10,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/FolderListing.h"
 
@@ -119,6 +120,7 @@ PluginRun RunPlugin(FIBITMAP* image, const wxString& pluginPath, const wxString&
     }
     wxString loadFailure;
     run.image = LoadImageFile(output, &loadFailure);
+    run.nonFinitePixels = ZeroNonFinite(run.image.get());
     if (!run.image)
         run.failure = "its result " + output + " is not a readable image" +
                       (loadFailure.empty() ? wxString() : ": " + loadFailure);

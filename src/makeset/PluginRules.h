@@ -2,6 +2,7 @@
 // plug-in over a page image through two exchange files.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct PluginRun
     FreeImagePtr image;         // the result, in the type the library loads it; null on failure
     wxString failure;           // why there is no result
     bool cancelled = false;     // the user ended the run
+    size_t nonFinitePixels = 0;  // pixels of the result that were not finite, set to 0
     std::vector<wxString> argv;  // what was (or would have been) run
     wxString commandText;       // the argument vector joined by blanks, the page's step text
 };
@@ -50,6 +52,6 @@ struct PluginRun
 // Saves `image` as test.pfm in the exchange folder, runs [plugin, test.pfm, out.pfm] and loads out.pfm. Both
 // exchange files are removed first, so a stale result is never taken; a failed removal or save runs nothing.
 // A process that cannot start, a non-zero exit status, a signal that stopped it, a cancelled run and a missing or
-// unrecognised out.pfm are failures.
+// unrecognised out.pfm are failures. Non-finite channels of the result are set to 0, as in the panorama.
 PluginRun RunPlugin(FIBITMAP* image, const wxString& pluginPath, const wxString& exchangeFolder,
                     const PluginProcessRunner& runner);

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "setdoc/BusyWork.h"
 #include "document/MapImages.h"
+#include "imaging/ReprojectionResample.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/ShiftRules.h"
 
@@ -141,7 +142,7 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
         }
         else if (!background)
             error = "\"" + source + "\": no such file.";
-        rescaled = ScaledPicture(background, kPreviewWidth, kPreviewHeight);
+        rescaled = RescaleLanczos3(background, kPreviewWidth, kPreviewHeight);
         // Written into the set's folder only, whatever folders the background's name runs through.
         if (rescaled)
             saved = SaveImage(rescaled.get(), target, FIF_JPEG, &error);

@@ -505,70 +505,55 @@ TEST(MapImages, FilesDecodedSideBySideMatchSingleDecodes)
     EXPECT_TRUE(LoadImageFiles({}).empty());
 }
 
-// The preview picture: a small image is filtered directly; a large one first averaged down, which leaves flat
-// areas exact and keeps a gradient within a step of the direct filter's result.
-TEST(MapImages, ScaledPictureMatchesTheDirectFilter)
+// The float copy the light tools read holds no NaN or infinity, and a damaged pixel weighs as one pixel of 0 in
+// its block, not as the whole block: the copy is the copy of the picture with 0 in that pixel's damaged channels,
+// whether the picture is reduced in blocks or taken at its own size, on one thread or eight.
+TEST(MapImages, FloatCopyCountsANonFinitePixelAsOnePixelOfZero)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case
     {
         int width, height;
-        FREE_IMAGE_TYPE type;
     };
-    const Case cases[] = {{800, 400, FIT_BITMAP}, {4800, 2400, FIT_BITMAP}, {4800, 2400, FIT_RGBF}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " type " << c.type);
-        auto pixel = [&](int x, int y) {
-            const float u = static_cast<float>(x) / static_cast<float>(c.width);
-            return FloatPixel{u, y < c.height / 2 ? 0.5f : 0.25f, 1.0f - u};
-        };
-        FreeImagePtr image;
-        if (c.type == FIT_RGBF)
-            image = MakeFloatImage(c.width, c.height, pixel);
-        else
+    for (const Case c : {Case{2000, 1000}, Case{1001, 501}, Case{400, 200}})
+        for (const float odd : {nan, inf, -inf})
         {
-            image.reset(FreeImage_Allocate(c.width, c.height, 24));
-            for (int y = 0; y < c.height; ++y)
+            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << odd);
+            // A bright spot of 4 x 4 pixels whose second pixel is damaged, and a pixel damaged in one channel.
+            const auto pixel = [&](int x, int y, float damage) {
+                if (x == 101 && y == 100)
+                    return FloatPixel{damage, damage, damage};
+                if (x >= 100 && x < 104 && y >= 100 && y < 104)
+                    return FloatPixel{50.0f, 40.0f, 30.0f};
+                if (x == 17 && y == 3)
+                    return FloatPixel{0.5f, damage, 0.5f};
+                return FloatPixel{0.25f, 0.5f, 0.125f};
+            };
+            const FreeImagePtr damaged =
+                MakeFloatImage(c.width, c.height, [&](int x, int y) { return pixel(x, y, odd); });
+            const FreeImagePtr zeroed =
+                MakeFloatImage(c.width, c.height, [&](int x, int y) { return pixel(x, y, 0.0f); });
+            for (const int threads : {1, 8})
             {
-                BYTE* row = FreeImage_GetScanLine(image.get(), y);
-                for (int x = 0; x < c.width; ++x, row += 3)
-                {
-                    const FloatPixel p = pixel(x, y);
-                    row[FI_RGBA_RED] = static_cast<BYTE>(p.r * 255.0f);
-                    row[FI_RGBA_GREEN] = static_cast<BYTE>(p.g * 255.0f);
-                    row[FI_RGBA_BLUE] = static_cast<BYTE>(p.b * 255.0f);
-                }
+                SetParallelThreadCount(threads);
+                const MapPictures expected = PicturesOf(zeroed.get());
+                const MapPictures pictures = PicturesOf(damaged.get());
+                ASSERT_TRUE(pictures.floatCopy);
+                ASSERT_TRUE(expected.floatCopy);
+                const int w = expected.preview.width;
+                const int h = expected.preview.height;
+                ASSERT_EQ(pictures.preview.width, w);
+                for (int y = 0; y < h; ++y)
+                    ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(pictures.floatCopy.get(), y),
+                                          FreeImage_GetScanLine(expected.floatCopy.get(), y),
+                                          sizeof(FIRGBF) * static_cast<size_t>(w)),
+                              0)
+                        << "row " << y << " on " << threads << " threads";
+                EXPECT_EQ(pictures.preview.rgb, expected.preview.rgb);
             }
+            SetParallelThreadCount(0);
         }
-        ASSERT_TRUE(image);
-        const FreeImagePtr scaled = ScaledPicture(image.get(), 600, 300);
-        const FreeImagePtr direct(FreeImage_Rescale(image.get(), 600, 300, FILTER_LANCZOS3));
-        ASSERT_TRUE(scaled);
-        ASSERT_EQ(FreeImage_GetWidth(scaled.get()), 600u);
-        ASSERT_EQ(FreeImage_GetHeight(scaled.get()), 300u);
-        ASSERT_EQ(FreeImage_GetImageType(scaled.get()), c.type);
-        double worst = 0.0;
-        for (int y = 10; y < 290; y += 7)
-            for (int x = 10; x < 590; x += 7)
-            {
-                if (c.type == FIT_RGBF)
-                {
-                    const FloatPixel a = GetFloatPixel(scaled.get(), x, y);
-                    const FloatPixel b = GetFloatPixel(direct.get(), x, y);
-                    worst = std::max({worst, std::fabs(a.r - b.r) * 255.0, std::fabs(a.g - b.g) * 255.0,
-                                      std::fabs(a.b - b.b) * 255.0});
-                }
-                else
-                {
-                    const BytePixel a = GetBytePixel(scaled.get(), x, y);
-                    const BytePixel b = GetBytePixel(direct.get(), x, y);
-                    worst = std::max({worst, std::fabs(double(a.r) - b.r), std::fabs(double(a.g) - b.g),
-                                      std::fabs(double(a.b) - b.b)});
-                }
-            }
-        EXPECT_LE(worst, 2.0);
-    }
-    EXPECT_FALSE(ScaledPicture(nullptr, 600, 300));
 }
 
 // The real panorama the benchmark also uses: a float EXR with slightly negative values.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -152,6 +154,33 @@ TEST_F(FinitePixelsTest, CopyIsMadeOnlyOfDamagedFloatImages)
     }
     FreeImagePtr bytes(FreeImage_Allocate(2, 2, 24));
     EXPECT_FALSE(FiniteCopy(bytes.get()));
+}
+
+// Mending in place counts each damaged pixel once, however many of its channels were damaged (alpha too), leaves
+// the sound image behind, and counts the same on one thread as on eight.
+TEST_F(FinitePixelsTest, ZeroingInPlaceCountsEachDamagedPixelOnce)
+{
+    const FreeImagePtr sound = TestImage(false);
+    for (const int threads : {1, 8})
+    {
+        SetParallelThreadCount(threads);
+        const FreeImagePtr damaged = TestImage(true);
+        EXPECT_EQ(ZeroNonFinite(damaged.get()), 4u) << threads << " threads";
+        EXPECT_TRUE(Flatten(damaged.get()) == Flatten(sound.get())) << threads << " threads";
+        EXPECT_EQ(ZeroNonFinite(damaged.get()), 0u) << "a mended image has nothing left to mend";
+    }
+
+    FreeImagePtr rgba(FreeImage_AllocateT(FIT_RGBAF, 3, 1));
+    auto* values = reinterpret_cast<float*>(FreeImage_GetScanLine(rgba.get(), 0));
+    const float given[12] = {0.5f, 0.5f, 0.5f, kNaN, kInf, kNaN, 1.0f, 1.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    std::copy(std::begin(given), std::end(given), values);
+    EXPECT_EQ(ZeroNonFinite(rgba.get()), 2u);
+    const float mended[12] = {0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    EXPECT_TRUE(std::equal(std::begin(mended), std::end(mended), values));
+
+    FreeImagePtr bytes(FreeImage_Allocate(2, 2, 24));
+    EXPECT_EQ(ZeroNonFinite(bytes.get()), 0u);
+    EXPECT_EQ(ZeroNonFinite(nullptr), 0u);
 }
 
 }  // namespace

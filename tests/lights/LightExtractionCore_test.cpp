@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/LightList.h"
+#include "document/MapImages.h"
 #include "document/SetDocument.h"
 #include "document/SetFileWriter.h"
 #include "lights/LightExtractionCore.h"
@@ -326,5 +327,32 @@ TEST(LightExtractionCore, NonFinitePixelsCountAsBlack)
             EXPECT_EQ(line.Lower().Find("nan"), wxNOT_FOUND) << line;
             EXPECT_EQ(line.Lower().Find("inf"), wxNOT_FOUND) << line;
         }
+    }
+}
+
+// The map's 500 x 250 float copy counts a damaged pixel as one pixel of 0: on a 2000 x 1000 map one NaN in a
+// 4 x 4 sun takes a sixteenth of its cell, and the light stays on the sun rather than moving to a dimmer spot.
+TEST(LightExtractionCore, ADamagedPixelInTheSunWeighsOnePixelOfTheFloatCopy)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float odd : {nan, inf})
+    {
+        SCOPED_TRACE(odd);
+        FreeImagePtr map = UniformMap(2000, 1000, {0.1f, 0.1f, 0.1f});
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                SetPixel(map.get(), 400 + c, 200 + r, {50.0f, 50.0f, 50.0f});
+                SetPixel(map.get(), 800 + c, 600 + r, {40.0f, 40.0f, 40.0f});
+            }
+        SetPixel(map.get(), 401, 200, {odd, odd, odd});
+        MapPictures pictures;
+        ASSERT_TRUE(MakeMapPictures(map.get(), pictures));
+        LightList lights = ListOf(1);
+        PlaceLightsOnMap(FloatMapRowsOf(pictures.floatCopy.get()), lights, 1, 1.0, MapViewShift{0.0, 0.0});
+        EXPECT_DOUBLE_EQ(lights.lightU[0], 100.0 / 500);
+        EXPECT_DOUBLE_EQ(lights.lightV[0], 50.0 / 250);
+        EXPECT_NEAR(lights.lightMulti[0], 50.0 * 15 / 16, 1e-4);
     }
 }

@@ -2,6 +2,9 @@
 // painting, closing, and the main window's two entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
 #include <wx/stattext.h>
@@ -15,7 +18,9 @@
 #include "controls/MyThumbFrame.h"
 #include "controls/WaitButton.h"
 #include "document/SetFileCreation.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
+#include "makeset/NewSetWriterCore.h"
 #include "makeset/AskImageFile.h"
 #include "makeset/ImportDialog.h"
 #include "makeset/ImportDialogTestSupport.h"
@@ -325,6 +330,74 @@ TEST_F(ImportDialogTest, APathThatIsNoImageLeavesADialogWithoutControls)
         dialog = nullptr;
         PumpFor(20);
         EXPECT_EQ(g_freeImageUnloadCount.load(), before) << path;
+    }
+}
+
+// An RGBA panorama with one NaN and one +Inf pixel: the source page says how many pixels were not finite, no page
+// holds them (0 in their place), and neither does any file of the new set, whichever format carries the maps.
+TEST_F(ImportDialogTest, NonFinitePixelsOfThePanoramaBecomeZeroInEveryPageAndFile)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const wxString path = files.folder + "/damaged.exr";
+    FreeImagePtr rgba(FreeImage_AllocateT(FIT_RGBAF, 64, 32));
+    for (int y = 0; y < 32; ++y)
+    {
+        auto* row = reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), y));
+        for (int x = 0; x < 64; ++x)
+            row[x] = FIRGBAF{0.25f + x / 64.0f, 0.5f, 0.75f - y / 64.0f, 1.0f};
+    }
+    reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), 20))[10].green = nan;
+    reinterpret_cast<FIRGBAF*>(FreeImage_GetScanLine(rgba.get(), 5))[40] = FIRGBAF{inf, 1.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(FreeImage_Save(FIF_EXR, rgba.get(), path.utf8_str(), EXR_FLOAT));
+    const wxString collection = files.temp.Path() + "/coll";
+    wxMkdir(collection);
+    const makeset::Collection into(collection);
+
+    // The map pages in each of their formats: OpenEXR, portable float map, Radiance.
+    for (const int format : {1, 2, 0})
+    {
+        SCOPED_TRACE(format);
+        Open(path);
+        ASSERT_TRUE(dialog->HasSource());
+        dialog->Show();
+        EXPECT_EQ(dialog->m_sourceNonFinite, 2u);
+        EXPECT_TRUE(dialog->m_nonFiniteLabel->IsShown());
+        EXPECT_EQ(dialog->m_nonFiniteLabel->GetLabel(), "2 pixels were not finite (NaN or infinite) and count as 0.");
+        EXPECT_LE(dialog->m_nonFiniteLabel->GetRect().GetRight(), dialog->GetClientSize().x) << "read whole";
+        SelectPage(PAGE_REFLECTION);
+        EXPECT_FALSE(dialog->m_nonFiniteLabel->IsShown()) << "said on the source page";
+        for (int page = 0; page < kImportPageCount; ++page)
+            EXPECT_FALSE(FiniteCopy(dialog->m_pageImages[page].get())) << "page " << page << " holds no NaN or Inf";
+        const FIRGBAF* source = reinterpret_cast<const FIRGBAF*>(
+            FreeImage_GetScanLine(dialog->m_pageImages[PAGE_SOURCE].get(), 20));
+        EXPECT_EQ(source[10].green, 0.0f);
+        EXPECT_EQ(source[10].red, 0.25f + 10 / 64.0f) << "only the damaged channel";
+
+        dialog->m_environmentPage.formatIndex = format;
+        dialog->m_reflectionPage.formatIndex = format;
+        dialog->m_setNameField->SetValue(wxString::Format("set%d", format));
+        wxString told;
+        dialog->m_showMessage = [&](const wxString& message) { told = message; };
+        Click(dialog->m_makeSetButton);
+        ASSERT_EQ(dialog->m_newSetMade, 1) << told;
+        const wxString extension = HdrFormatExtension(format);
+        for (const wxString& name : {dialog->m_environmentPage.baseName, dialog->m_reflectionPage.baseName})
+        {
+            const wxString written = dialog->m_newSetFolder + "/" + name + "." + extension;
+            FreeImagePtr map = LoadImageFile(written);
+            ASSERT_TRUE(map) << written;
+            EXPECT_FALSE(FiniteCopy(map.get())) << written;
+            FreeImagePtr floats = ConvertToFloatRgb(map.get());
+            float largest = 0.0f;
+            for (int y = 0; y < static_cast<int>(FreeImage_GetHeight(floats.get())); ++y)
+                for (int x = 0; x < static_cast<int>(FreeImage_GetWidth(floats.get())); ++x)
+                    largest = std::max(largest, GetFloatPixel(floats.get(), x, y).r);
+            EXPECT_LT(largest, 2.0f) << written << ": no stand-in for infinity";
+        }
+        dialog->Destroy();
+        dialog = nullptr;
+        PumpFor(20);
     }
 }
 

@@ -1,6 +1,8 @@
 // Loading a map page from a file and exporting a page, with the file dialogs answered by the test.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <wx/bmpbuttn.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -10,6 +12,7 @@
 #include "controls/MyPopup.h"
 #include "document/SetFileCreation.h"
 #include "document/SetFileTestSupport.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "makeset/AskImageFile.h"
 #include "makeset/ImportDialogTestSupport.h"
@@ -131,6 +134,25 @@ TEST_F(ImportLoadExport, ALoadedJpegShowsInTheThumbnailAndBecomesTheSetsEnvironm
     const auto* pixel = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(environment.get(), 15)) + 30;
     EXPECT_GT(pixel->red, 0.5f) << "the loaded picture, not the panorama the dialog was opened with";
     EXPECT_LT(pixel->green, 0.1f);
+}
+
+// A loaded map with a NaN pixel becomes the page with 0 in its place, and the window says so.
+TEST_F(ImportLoadExport, ALoadedMapsNonFinitePixelBecomesZeroAndIsTold)
+{
+    answer = files.temp.File("damaged.pfm");
+    FreeImagePtr damaged = MakeFloatImage(40, 20, [](int x, int y) {
+        return x == 7 && y == 9 ? FloatPixel{0.5f, std::numeric_limits<float>::quiet_NaN(), 0.5f}
+                                : FloatPixel{0.5f, 0.5f, 0.5f};
+    });
+    ASSERT_TRUE(SaveImage(damaged.get(), answer, FIF_PFM));
+    SelectPage(PAGE_ENVIRONMENT);
+    Click(dialog->m_loadImageButton);
+    FIBITMAP* page = dialog->m_pageImages[PAGE_ENVIRONMENT].get();
+    ASSERT_EQ(FreeImage_GetWidth(page), 40u);
+    EXPECT_FALSE(FiniteCopy(page));
+    EXPECT_EQ(GetFloatPixel(page, 7, 9).g, 0.0f);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "In " + answer + ": 1 pixel was not finite (NaN or infinite) and counts as 0.");
 }
 
 TEST_F(ImportLoadExport, FilesThatAreNoImageLeaveThePageQuickly)

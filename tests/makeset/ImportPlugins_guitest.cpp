@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include <wx/bmpbuttn.h>
@@ -17,6 +18,7 @@
 #include "controls/ApplyButton.h"
 #include "controls/MyPopup.h"
 #include "controls/WaitButton.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "makeset/ImportDialogTestSupport.h"
 #include "platform/ProcessRunner.h"
@@ -132,6 +134,32 @@ TEST_F(ImportPlugins, AFailedRunKeepsPageAndHistoryAndSaysWhy)
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_NE(messages[0].Find(c.name), wxNOT_FOUND) << messages[0];
     }
+}
+
+// A result with NaN and infinite channels becomes the page with 0 in their place, and the window says how many
+// pixels were damaged.
+TEST_F(ImportPlugins, NonFinitePixelsOfAResultBecomeZeroAndAreTold)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    FreeImagePtr damaged = MakeFloatImage(32, 16, [&](int x, int y) {
+        if (x == 3 && y == 4)
+            return FloatPixel{nan, 0.5f, 0.5f};
+        if (x == 30 && y == 10)
+            return FloatPixel{std::numeric_limits<float>::infinity(), 0.5f, 0.5f};
+        return FloatPixel{0.5f, 0.5f, 0.5f};
+    });
+    ASSERT_TRUE(SaveImage(damaged.get(), plugins + "/damaged.pfm", FIF_PFM));
+    Script("damage", "#!/bin/sh\ncp \"$(dirname \"$0\")/damaged.pfm\" \"$2\"\n");
+    Open(PAGE_REFLECTION);
+    Run("damage");
+    FIBITMAP* page = dialog->m_pageImages[PAGE_REFLECTION].get();
+    ASSERT_EQ(FreeImage_GetWidth(page), 32u);
+    EXPECT_FALSE(FiniteCopy(page));
+    EXPECT_EQ(GetFloatPixel(page, 3, 4).r, 0.0f);
+    EXPECT_EQ(GetFloatPixel(page, 3, 4).g, 0.5f);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "In the result of the plug-in damage: 2 pixels were not finite (NaN or infinite) and count as 0.");
 }
 
 TEST_F(ImportPlugins, RunsTheSelectedEntryNotOneWhoseNameItContains)

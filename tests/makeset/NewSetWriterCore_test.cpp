@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <array>
 #include <map>
 #include <string>
@@ -14,6 +16,7 @@
 #include "document/SetFileLines.h"
 #include "imaging/PanoramaTestSupport.h"
 #include "document/SetFileReader.h"
+#include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ToneOperators.h"
 #include "makeset/FirstGenerationCore.h"
@@ -246,6 +249,78 @@ TEST_F(WriteNewSetTest, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten
         wxDir dir(collection);
         wxString entry;
         EXPECT_FALSE(dir.GetFirst(&entry)) << c.what << ": " << entry;
+    }
+}
+
+// Whatever made a map page, its file holds no NaN or infinity: the damaged channels are written as 0, the page in
+// the dialog stays as it was, and the other pixels are written as they are.
+TEST_F(WriteNewSetTest, MapPagesAreWrittenWithoutNonFiniteValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    FIBITMAP* environment = made.images[PAGE_ENVIRONMENT].get();
+    auto* row = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(environment, 7));
+    const FIRGBF sound = row[3];
+    row[5] = FIRGBF{nan, 0.5f, 0.5f};
+    row[6] = FIRGBF{inf, inf, -inf};
+    for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+        input.pages[page].enabled = page == PAGE_ENVIRONMENT ? 1 : 0;
+    for (const int format : {0, 1, 2})
+    {
+        SCOPED_TRACE(format);
+        input.pages[PAGE_ENVIRONMENT].formatIndex = format;
+        input.setName = wxString::Format("set%d", format);
+        const NewSetResult result = WriteNewSet(input);
+        ASSERT_TRUE(result.written) << result.written.message;
+        FreeImagePtr written =
+            LoadImageFile(result.setFolder + "/my_pano_Env." + HdrFormatExtension(format));
+        ASSERT_TRUE(written);
+        EXPECT_FALSE(FiniteCopy(written.get()));
+        const auto* out = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(written.get(), 7));
+        EXPECT_EQ(out[5].red, 0.0f);
+        EXPECT_NEAR(out[5].green, 0.5f, 0.01f);
+        EXPECT_EQ(out[6].red, 0.0f);
+        EXPECT_EQ(out[6].blue, 0.0f);
+        EXPECT_NEAR(out[3].red, sound.red, 0.01f * sound.red);
+    }
+    EXPECT_TRUE(std::isnan(row[5].red)) << "the page itself is left alone";
+}
+
+// The preview of a large background is the library's Lanczos of it, byte for byte (the icon format PNG keeps
+// every byte), on an 8K background as on a small one.
+TEST_F(WriteNewSetTest, ThePreviewIsTheLibrarysLanczosOfTheBackground)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    for (const Case c : {Case{800, 400}, Case{8192, 4096}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        FreeImagePtr background(FreeImage_Allocate(c.width, c.height, 24));
+        ASSERT_TRUE(background);
+        for (int y = 0; y < c.height; ++y)
+        {
+            BYTE* out = FreeImage_GetScanLine(background.get(), y);
+            for (int x = 0; x < c.width; ++x, out += 3)
+            {
+                // Gradients, a sharp band and a little noise: what a block average would blur differently.
+                const unsigned noise = (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u) >> 28;
+                out[FI_RGBA_RED] = static_cast<BYTE>(x * 255 / c.width);
+                out[FI_RGBA_GREEN] = static_cast<BYTE>((y / 7) % 2 ? 230 : 20);
+                out[FI_RGBA_BLUE] = static_cast<BYTE>(((x ^ y) & 0xf0) + noise);
+            }
+        }
+        const FreeImagePtr expected(FreeImage_Rescale(background.get(), 600, 300, FILTER_LANCZOS3));
+        input.images[PAGE_BACKGROUND] = background.get();
+        for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+            input.pages[page].enabled = 0;
+        input.pages[PAGE_ICON].formatIndex = 1;
+        input.setName = wxString::Format("set%d", c.width);
+        const NewSetResult result = WriteNewSet(input);
+        ASSERT_TRUE(result.written) << result.written.message;
+        FreeImagePtr preview = LoadImageFile(result.setFolder + "/my_pano_Prev.png");
+        EXPECT_TRUE(makeset::SameImage(preview.get(), expected.get()));
     }
 }
 
