@@ -1,6 +1,7 @@
 #include "geo/GeoCore.h"
 
 #include <cmath>
+#include <limits>
 
 #include <wx/arrstr.h>
 #include <wx/wxcrt.h>
@@ -73,13 +74,94 @@ double DegreeFieldValue(const wxString& text)
     return NumberOrZero(text);
 }
 
-wxString LocationProblem(double latitude, double longitude)
+wxString LatitudeProblem(double latitude)
 {
     if (!(std::fabs(latitude) <= kLatitudeLimit))
         return "The latitude " + ValueText(latitude) + " is not between -90 and 90 degrees.";
+    return {};
+}
+
+wxString LongitudeProblem(double longitude)
+{
     if (!(std::fabs(longitude) <= kLongitudeLimit))
         return "The longitude " + ValueText(longitude) + " is not between -180 and 180 degrees.";
     return {};
+}
+
+wxString LocationProblem(double latitude, double longitude)
+{
+    const wxString problem = LatitudeProblem(latitude);
+    return problem.empty() ? LongitudeProblem(longitude) : problem;
+}
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The digits from `at` on; how many.
+size_t Digits(std::string_view text, size_t& at)
+{
+    const size_t start = at;
+    while (at < text.size() && IsDigit(text[at]))
+        ++at;
+    return at - start;
+}
+
+}  // namespace
+
+std::optional<double> ReadLocationNumber(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    size_t digits = Digits(text, at);
+    if (at < text.size() && text[at] == '.')
+    {
+        ++at;
+        digits += Digits(text, at);
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E'))
+    {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        if (Digits(text, at) == 0)
+            return std::nullopt;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = ParseCDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ReadLocationNumber(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return ReadLocationNumber(std::string_view(utf8.data(), utf8.length()));
+}
+
+wxString LocationTextProblem(const wxString& what, const wxString& text)
+{
+    if (ReadLocationNumber(text))
+        return {};
+    return "The " + what + " \"" + text + "\" is not a number.";
 }
 
 namespace {
@@ -137,11 +219,16 @@ void SplitDms(const std::string& text, Dms& dms)
             LeadingNumbers(value, dms);
         return;
     }
-    dms.deg = NumberOrZero(value.Left(first));
+    // The image library's own text of the rationals: "undefined" or any other part that is no number must not
+    // become 0.
+    const auto part = [](const wxString& text) {
+        return ReadLocationNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
+    };
+    dms.deg = part(value.Left(first));
     const wxString rest = value.Mid(first + 1);
     const size_t second = rest.find(':');
-    dms.min = NumberOrZero(rest.Left(second));
-    dms.sec = second == wxString::npos ? 0.0 : NumberOrZero(rest.Mid(second + 1));
+    dms.min = part(rest.Left(second));
+    dms.sec = second == wxString::npos ? 0.0 : part(rest.Mid(second + 1));
 }
 
 }  // namespace

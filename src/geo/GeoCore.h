@@ -2,7 +2,9 @@
 // dialog, the placemarks of a kml file and the position in a photograph's GPS tags. No window behind any of it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,11 +30,23 @@ wxString LatitudeReadout(double latitude);
 // A degree field's number: its leading number, 0 when none or when no double holds it.
 double DegreeFieldValue(const wxString& text);
 
+// A location number as typed, read from a kml file or written for a GPS tag: one finite decimal number (an optional
+// sign, digits with at most one point, an optional exponent) and nothing else but blanks around it. "nan", "inf",
+// "1e999", "0x10" and "12abc" are none: a location must never take a value the user did not see.
+std::optional<double> ReadLocationNumber(std::string_view text);
+std::optional<double> ReadLocationNumber(const wxString& text);
+// Empty when the text is a location number; else one sentence for the user naming the value (`what`, such as
+// "latitude") and the text.
+wxString LocationTextProblem(const wxString& what, const wxString& text);
+
 // Where a location is a place on Earth: latitude within [-90, 90], longitude within [-180, 180], both finite.
 constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
 // Empty when the two values are a place on Earth; else one sentence naming the value that is not, for the user.
 wxString LocationProblem(double latitude, double longitude);
+// The same sentence for one coordinate alone.
+wxString LatitudeProblem(double latitude);
+wxString LongitudeProblem(double longitude);
 
 struct Placemark
 {
@@ -43,7 +57,9 @@ struct Placemark
 
 // EXIF GPS tags as the image library names and prints them.
 using GpsTag = std::pair<std::string, std::string>;
-// Fills latitude and longitude from "GPSLatitude" and "GPSLongitude" ("deg:min:sec"; a text without ":" is read
+// Fills latitude and longitude from "GPSLatitude" and "GPSLongitude" ("deg:min:sec", each part a location number;
+// a part that is none, such as "undefined" for a rational with a zero denominator, reads as NaN, so the position
+// is refused; a text without ":" is read
 // for its first three numbers, as in 52 deg 0' 50.34", and six comma-separated groups of digits as three numbers
 // with decimal commas) and negates the degrees when "GPSLatitudeRef" does not
 // begin with "N" or "GPSLongitudeRef" not with "E". Values of coordinates without tags stay. True when either

@@ -28,11 +28,10 @@ std::string_view LocalName(const XML_Char* name)
     return colon == std::string_view::npos ? full : full.substr(colon + 1);
 }
 
+// The whole text must be the number: "0x10" or "12abc" is none, not 0 or 12.
 double NumberOrNaN(std::string_view text)
 {
-    bool ok = false;
-    const double value = ParseCDouble(text, &ok);
-    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+    return ReadLocationNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 std::string_view Trimmed(std::string_view text)
@@ -213,11 +212,16 @@ private:
             const std::string_view tuple = value.substr(0, value.find_first_of(" \t\r\n"));
             if (!tuple.empty())
             {
+                // lon,lat[,alt]
                 const size_t comma = tuple.find(',');
                 found.placemark.longitude = NumberOrNaN(tuple.substr(0, comma));
-                found.placemark.latitude = comma == std::string_view::npos
-                                               ? std::numeric_limits<double>::quiet_NaN()
-                                               : NumberOrNaN(tuple.substr(comma + 1));
+                if (comma == std::string_view::npos)
+                    found.placemark.latitude = std::numeric_limits<double>::quiet_NaN();
+                else
+                {
+                    const std::string_view rest = tuple.substr(comma + 1);
+                    found.placemark.latitude = NumberOrNaN(rest.substr(0, rest.find(',')));
+                }
                 found.positioned = true;
                 open.hasPoint = true;
                 open.pointDepth = 0;  // later coordinates of this Point or of other Points do not count

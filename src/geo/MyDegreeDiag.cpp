@@ -217,7 +217,21 @@ void MyDegreeDiag::OnPlacemarkChosen(wxCommandEvent&)
 
 void MyDegreeDiag::OnOk(wxCommandEvent&)
 {
-    // The dialog stays open, so the user can correct what was typed.
+    // The dialog stays open, so the user can correct what was typed. A field whose text is no number counts as 0
+    // while the readouts follow the typing; it must not reach the set as 0. An empty field is 0.
+    static const char* const kFieldNames[6] = {"longitude degrees", "longitude minutes", "longitude seconds",
+                                               "latitude degrees",  "latitude minutes",  "latitude seconds"};
+    for (int i = 0; i < 6; ++i)
+    {
+        const wxString text = m_fields[i] ? m_fields[i]->GetValue() : wxString();
+        if (wxString(text).Trim(true).Trim(false).empty())
+            continue;
+        if (const wxString problem = LocationTextProblem(kFieldNames[i], text); !problem.empty())
+        {
+            TellUser(problem);
+            return;
+        }
+    }
     if (const wxString problem = LocationProblem(m_latitude, m_longitude); !problem.empty())
     {
         TellUser(problem);

@@ -42,3 +42,8 @@ void ShiftLights(LightList& lights, double du, double dv)
     for (double& v : lights.lightV)
         v = WrapUnit(v + dv);
 }
+
+MapViewShift ShiftSince(const MapViewShift& placedWith, const MapViewShift& now)
+{
+    return {now.u - placedWith.u, now.v - placedWith.v};
+}

@@ -37,3 +37,8 @@ UnitPoint ViewToMap(UnitPoint inView, const MapViewShift& shift);
 
 // Moves every light by (du, dv), each coordinate wrapped into [0, 1).
 void ShiftLights(LightList& lights, double du, double dv);
+
+// How far the preview's view of a map moved between the shift the lights were last put on it with and the shift
+// it has now: what "Apply to Light" moves them by, so that they land on the spots they were put on. Lights already
+// carry the shift they were placed with; adding the whole shift again would move them off by that much.
+MapViewShift ShiftSince(const MapViewShift& placedWith, const MapViewShift& now);

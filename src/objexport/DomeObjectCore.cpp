@@ -118,7 +118,5 @@ wxString ViewHeightText(double height)
 
 double DomeViewHeight(double setHeight)
 {
-    if (!(setHeight > 0.0))
-        return 0.0;
-    return std::min(setHeight, kDomePreviewRadius);
+    return setHeight > 0.0 && setHeight <= kHighestEyeWithHorizon ? setHeight : kDefaultEyeHeight;
 }

@@ -33,7 +33,11 @@ wxString CutFieldText(double value, size_t keep);
 wxString ViewHeightText(double height);
 
 // The preview's first eye height for the set's Height. The set keeps a Height in metres, often the place's
-// altitude (a thousand metres and more), while the preview's dome is kDomePreviewRadius units high with the
-// camera on its axis: a Height on the dome (0 to its radius, the View Height slider's range) is taken as metres,
-// any other is brought to the nearer end, so the preview always opens inside the dome. Not a number gives 0.
+// altitude (a thousand metres and more), while the preview's dome is kDomePreviewRadius units across with the eye
+// on its axis looking at the horizon, the view reaching half a unit up and down at one unit away. A Height above
+// the ground and low enough that the horizon lies at most halfway from the view's centre to its bottom edge is
+// taken as metres; any other (on or below the ground, up the dome's wall or beyond it, not a number) starts at
+// kDefaultEyeHeight, so the preview always opens with ground and horizon in view.
+inline constexpr double kDefaultEyeHeight = 1.7;  // a standing person's eye
+inline constexpr double kHighestEyeWithHorizon = kDomePreviewRadius / 4.0;
 double DomeViewHeight(double setHeight);

@@ -662,6 +662,7 @@ void MyFrame::CreateMenuBar()
 void MyFrame::ClearSet()
 {
     ClearDocument(m_lightCanvas, m_plateCanvas);
+    NoteLightsOnMaps();
     // The document no longer means the histogram to show; the panel and its switch go with it.
     ShowHistogram(false);
     MarkSetSaved();

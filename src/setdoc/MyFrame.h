@@ -1,6 +1,7 @@
 // The main window: it holds the open set and reaches its lights and plates through its child windows.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "controls/MySlider.h"
 #include "document/MapImages.h"
 #include "document/SetDocument.h"
+#include "lights/LightShiftRules.h"
 #include "platform/SafeFile.h"
 #include "setdoc/PanelRefreshRules.h"
 #include "setdoc/PanelRules.h"
@@ -284,6 +286,14 @@ public:
     // Asks for a file and writes the lights, placed as ExtractLights places them but not normalised, as area
     // objects with their map crops.
     void ExportAreaLights(FIBITMAP* image, double target, int mode, int mapKind);
+    // The one mapping between a light's stored u, v (its place in the preview as shown, what the set file keeps)
+    // and a map: the map's u shift plus North / 180 across and its v shift down.
+    MapViewShift ViewShiftOf(const MapSlot& map) const;
+    // The lights now sit on the maps as these are shifted: "Apply to Light" moves them by what the shifts change
+    // from here on. Opening, emptying the set, placing all lights on a map and "Apply to Light" itself note it.
+    void NoteLightsOnMaps();
+    // Per map (background, environment, reflection): its view shift when the lights were last noted on it.
+    std::array<MapViewShift, 3> m_lightsPlacedWith{};
     // A page button's picture while its page has none: black, 50 x 50.
     static wxBitmap BlankPageThumbnail();
 

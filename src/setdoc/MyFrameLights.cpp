@@ -324,8 +324,8 @@ void MyFrame::ExtractLights(FIBITMAP* image, double target, int mode, int mapKin
     if (rows.Empty())
         return;
     const MapSlot& map = mapKind == MAP_REFLECTION ? m_reflection : m_environment;
-    PlaceLightsOnMap(rows, *m_lightCanvas, mode, ExtractionGamma(MapGamma(*this, mapKind)),
-                     MapViewShiftOf(map.u, map.v, m_header.north));
+    PlaceLightsOnMap(rows, *m_lightCanvas, mode, ExtractionGamma(MapGamma(*this, mapKind)), ViewShiftOf(map));
+    NoteLightsOnMaps();
     NormaliseLightIntensities(*m_lightCanvas, mode, target);
     m_lightCanvas->Refresh();
     RefreshPanel();
@@ -350,7 +350,7 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
 
     MyLightCanvas& lights = *m_lightCanvas;
     const MapSlot& map = mapKind == MAP_REFLECTION ? m_reflection : m_environment;
-    const MapViewShift shift = MapViewShiftOf(map.u, map.v, m_header.north);
+    const MapViewShift shift = ViewShiftOf(map);
     // Placed on a copy: a cancelled export leaves the lights as they were.
     LightList placed = lights;
     const std::vector<LightRegion> regions =
@@ -372,6 +372,7 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
     if (written.cancelled)
         return;
     static_cast<LightList&>(lights) = placed;
+    NoteLightsOnMaps();
     const wxString failure = AreaLightFailureMessage(written);
     if (!failure.empty())
         ShowWriteFailure(failure);

@@ -70,12 +70,28 @@ void MyFrame::OnObjectMap(wxCommandEvent& /*event*/)
     SharedFloatImage.reset();
 }
 
+MapViewShift MyFrame::ViewShiftOf(const MapSlot& map) const
+{
+    return MapViewShiftOf(map.u, map.v, m_header.north);
+}
+
+void MyFrame::NoteLightsOnMaps()
+{
+    const MapSlot* const maps[] = {&m_background, &m_environment, &m_reflection};
+    for (size_t i = 0; i < m_lightsPlacedWith.size(); ++i)
+        m_lightsPlacedWith[i] = ViewShiftOf(*maps[i]);
+}
+
 void MyFrame::OnShiftLightsByMap(wxCommandEvent& /*event*/)
 {
-    MapViewShift shift;
+    // The lights already carry the shift they were placed with: only what changed since moves them.
     if (const MapSlot* map = CurrentMap())
-        shift = MapViewShiftOf(map->u, map->v, m_header.north);
-    ShiftLights(*m_lightCanvas, shift.u, shift.v);
+    {
+        const MapViewShift by =
+            ShiftSince(m_lightsPlacedWith[static_cast<size_t>(m_currentMap - MAP_BACKGROUND)], ViewShiftOf(*map));
+        ShiftLights(*m_lightCanvas, by.u, by.v);
+        NoteLightsOnMaps();
+    }
     m_bigPreview->Refresh();
     m_applyToLightBox->Refresh();
     m_lightCanvas->HideEditControls();

@@ -158,6 +158,8 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     }
     m_hasSetPath = 1;
     RefreshPanel();
+    // The lights sit where the file put them, on the maps as the file shifts them.
+    NoteLightsOnMaps();
     m_setFileStamp = stamp;
     // As read and shown: what the panel's fields stored back is part of the set as opened.
     MarkSetSaved();

@@ -12,6 +12,7 @@
 
 #include "geo/GeoCore.h"
 #include "geo/GpsScan.h"
+#include "geo/GpsPhoto.h"
 #include "geo/KmlReader.h"
 #include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
@@ -148,6 +149,13 @@ TEST(GeoCore, KmlPlacemarks)
         {"a value that is no number reads as NaN", head + "<Placemark><Point><coordinates>abc,12</coordinates></Point>"
                                                           "</Placemark>" + tail,
          {{"", 12, nan}}},
+        {"hexadecimal, a number with more after it, an exponent past any double: NaN, not their leading digits",
+         head + "<Placemark><name>H</name><Point><coordinates>0x10,0x20</coordinates></Point></Placemark>"
+                "<Placemark><name>T</name><Point><coordinates>12abc,5</coordinates></Point></Placemark>"
+                "<Placemark><name>E</name><Point><coordinates>1e999,nan</coordinates></Point></Placemark>"
+                "<Placemark><name>L</name><LookAt><longitude>0x10</longitude><latitude>inf</latitude></LookAt>"
+                "</Placemark>" + tail,
+         {{"H", nan, nan}, {"T", 5, nan}, {"E", nan, nan}, {"L", nan, nan}}},
         {"UTF-16 with a byte-order mark",
          Utf16("<kml><Placemark><name>\xE9</name><Point><coordinates>1,2</coordinates></Point></Placemark></kml>"),
          {{wxString::FromUTF8("\xC3\xA9"), 2, 1}}},
@@ -327,6 +335,65 @@ TEST(GeoCore, GpsOfAPhotograph)
     WriteFileBytes(folder.File("notes.txt"), "not a picture");
     EXPECT_FALSE(ReadGpsTags(folder.File("notes.txt"), tags));
     EXPECT_TRUE(tags.empty());
+}
+
+TEST(GeoCore, LocationTexts)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<const char*, double> cases[] = {
+        {"47.5", 47.5},   {" -122.25 ", -122.25}, {"+8", 8},     {".5", 0.5},     {"5.", 5},
+        {"1e2", 100},     {"-2.5E-1", -0.25},     {"0", 0},      {"nan", none},   {"NaN", none},
+        {"inf", none},    {"-inf", none},         {"infinity", none}, {"1e999", none}, {"-1e999", none},
+        {"0x10", none},   {"12abc", none},        {"9 5", none}, {"", none},      {"-", none},
+        {".", none},      {"1e", none},           {"1,5", none}, {"--1", none},   {"e5", none},
+    };
+    for (const auto& [text, value] : cases)
+    {
+        SCOPED_TRACE(text);
+        const std::optional<double> read = ReadLocationNumber(wxString(text));
+        EXPECT_EQ(read.has_value(), !std::isnan(value));
+        if (read && !std::isnan(value))
+        {
+            EXPECT_EQ(*read, value);
+        }
+        EXPECT_EQ(LocationTextProblem("latitude", text).empty(), !std::isnan(value));
+    }
+    EXPECT_TRUE(std::signbit(*ReadLocationNumber(std::string_view("-0.000000"))));
+    EXPECT_EQ(LocationTextProblem("latitude degrees", "nan"), "The latitude degrees \"nan\" is not a number.");
+}
+
+TEST(GeoCore, GpsRationalsWithAZeroDenominatorAreNoPosition)
+{
+    InitImageLibrary();
+    TempFolder folder;
+    const struct
+    {
+        const char* what;
+        GpsRationals latitude, longitude;
+        bool place;
+    } cases[] = {
+        {"whole rationals", {{52, 1}, {30, 1}, {5034, 100}}, {{13, 1}, {24, 1}, {0, 1}}, true},
+        {"zero denominator in the minutes", {{52, 1}, {0, 1}, {5034, 100}}, {{13, 1}, {24, 0}, {0, 1}}, false},
+        {"zero denominator in the degrees", {{52, 0}, {0, 1}, {0, 1}}, {{13, 1}, {0, 1}, {0, 1}}, false},
+        {"zero over zero", {{0, 0}, {0, 0}, {0, 0}}, {{13, 1}, {0, 1}, {0, 1}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = folder.File("photo.jpg");
+        WriteGpsPhoto(path, c.latitude, c.longitude);
+        std::vector<GpsTag> tags;
+        ASSERT_TRUE(ReadGpsTags(path, tags));
+        Dms lat, lon;
+        ASSERT_TRUE(GpsFromTags(tags, lat, lon));
+        const wxString problem = LocationProblem(DmsToDecimal(lat), DmsToDecimal(lon));
+        EXPECT_EQ(problem.empty(), c.place) << problem;
+        if (c.place)
+        {
+            EXPECT_NEAR(DmsToDecimal(lat), 52.5 + 50.34 / 3600, 1e-9);
+            EXPECT_NEAR(DmsToDecimal(lon), 13.4, 1e-9);
+        }
+    }
 }
 
 TEST(GeoCore, LocationLimits)

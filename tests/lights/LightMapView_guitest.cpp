@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
@@ -112,6 +113,44 @@ protected:
         click.SetEventObject(frame->m_generateLightsButton);
         frame->m_generateLightsButton->GetEventHandler()->ProcessEvent(click);
     }
+    // The preview as it paints itself, with or without its dots.
+    wxImage Painted(bool dots)
+    {
+        const int hidden = preview->m_markersHidden;
+        preview->m_markersHidden = dots ? 0 : 1;
+        wxBitmap bitmap(kW, kH, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxBLACK_BRUSH);
+            dc.Clear();
+            preview->Draw(dc);
+        }
+        preview->m_markersHidden = hidden;
+        return bitmap.ConvertToImage();
+    }
+    // Each light's dot is drawn in its colour, and where it is drawn the picture without dots shows its spot (both
+    // spots are far brighter than the map around them, which shows nearly black).
+    void ExpectDotsOnSpots(const char* when)
+    {
+        SCOPED_TRACE(when);
+        frame->SyncLightMarkers();
+        const wxImage bare = Painted(false);
+        const wxImage dotted = Painted(true);
+        for (int i = 0; i < 2; ++i)
+        {
+            const PreviewPoint at = Dot(i);
+            ASSERT_TRUE(at.x >= 0 && at.x < kW && at.y >= 0 && at.y < kH) << i;
+            EXPECT_GT(bare.GetRed(at.x, at.y), 200) << "light " << i << " at " << at.x << "," << at.y;
+            EXPECT_GT(bare.GetBlue(at.x, at.y), 200) << "light " << i << " at " << at.x << "," << at.y;
+            EXPECT_EQ(dotted.GetRed(at.x, at.y), lights->lightRed[static_cast<size_t>(i)]) << "light " << i;
+            EXPECT_EQ(dotted.GetGreen(at.x, at.y), lights->lightGreen[static_cast<size_t>(i)]) << "light " << i;
+        }
+    }
+    void Apply()
+    {
+        wxCommandEvent apply(wxEVT_BUTTON, ID_APPLY_TO_LIGHT);
+        frame->GetEventHandler()->ProcessEvent(apply);
+    }
     PreviewPoint Dot(int light) const
     {
         const auto k = static_cast<size_t>(light);
@@ -178,6 +217,51 @@ TEST_F(LightMapView, FoundDroppedAndReopenedLightsStayOnTheirSpots)
     {
         EXPECT_NEAR(lights->lightU[i], u[i], 1e-6) << i;
         EXPECT_NEAR(lights->lightV[i], v[i], 1e-6) << i;
+    }
+}
+
+// Generate, Apply, Shift, Apply, Save and reopen, Apply: with North 0 and 12.5 the dots stay on their spots.
+TEST_F(LightMapView, LightsStayOnTheirSpotsThroughApplySaveAndReopen)
+{
+    for (const char* north : {"0", "12.5"})
+    {
+        SCOPED_TRACE(north);
+        lights->ClearLights();
+        frame->m_northText->SetValue(north);
+        frame->m_shiftUText->SetValue("0.25");
+        lights->AddLight("Sun", 0, 0, 0, 1.0, 0.0, 0.0, "");
+        lights->AddLight("Lamp", 0, 0, 0, 1.0, 0.0, 0.0, "");
+        GenerateLights();
+        ExpectDotsOnSpots("generated");
+        Apply();
+        ExpectDotsOnSpots("applied right after generating");
+
+        frame->m_shiftUText->SetValue("0.5");
+        ASSERT_EQ(frame->m_environment.u, 0.5f);
+        const std::vector<double> before = lights->lightU;
+        Apply();
+        EXPECT_NEAR(lights->lightU[0], WrapUnit(before[0] + 0.25), 1e-9);
+        ExpectDotsOnSpots("applied after the shift");
+        Apply();
+        ExpectDotsOnSpots("applied twice");
+
+        TempFolder folder;
+        ASSERT_TRUE(frame->WriteSetFile(folder.File("set.vxl")).ok);
+        frame->m_shiftUText->SetValue("0");
+        frame->m_northText->SetValue("40");
+        ASSERT_TRUE(frame->ReadSetFile(folder.File("set.vxl"), folder.Path()));
+        // Read back onto the environment page, as the user would look at it.
+        frame->m_environment.present = 1;
+        frame->m_envFloatImage = SunAndLampMap();
+        frame->m_envFloatLoaded = 1;
+        frame->m_environmentDisplay = wxBitmap(kW, kH, 24);
+        frame->m_currentMap = MAP_ENVIRONMENT;
+        frame->RefreshPanel();
+        ASSERT_EQ(frame->m_environment.u, 0.5f);
+        ASSERT_EQ(lights->m_lightCount, 2);
+        ExpectDotsOnSpots("reopened");
+        Apply();
+        ExpectDotsOnSpots("applied after reopening");
     }
 }
 

@@ -130,12 +130,13 @@ TEST(DomeObjectCore, ProposedNameCutsFourCharactersOfTheMapsBaseName)
         EXPECT_EQ(ObjectNameForMap(map), object) << map;
 }
 
-TEST(DomeObjectCore, TheViewHeightStaysOnTheDome)
+TEST(DomeObjectCore, TheViewHeightKeepsTheHorizonInView)
 {
+    // Low enough heights are taken; the ground itself, the dome's wall, altitudes and no number start at eye height.
     const std::pair<double, double> cases[] = {
-        {0.0, 0.0},   {1.7, 1.7},     {12.75, 12.75}, {15.0, 15.0},          {1034.0, 15.0},
-        {1e300, 15.0}, {-1.5, 0.0},   {-1e300, 0.0},  {std::nan(""), 0.0},
-        {std::numeric_limits<double>::infinity(), 15.0}};
+        {0.0, 1.7},    {0.5, 0.5},    {2.0, 2.0},    {3.75, 3.75},  {3.76, 1.7},          {12.75, 1.7},
+        {15.0, 1.7},   {1034.0, 1.7}, {1e300, 1.7},  {-1.5, 1.7},   {-1e300, 1.7},         {std::nan(""), 1.7},
+        {std::numeric_limits<double>::infinity(), 1.7}};
     for (const auto& [height, used] : cases)
         EXPECT_EQ(DomeViewHeight(height), used) << height;
 }

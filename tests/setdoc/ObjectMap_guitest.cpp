@@ -150,9 +150,10 @@ TEST_F(ObjectMap, PresetsNamesAndTheExportedObjectFile)
 TEST_F(ObjectMap, ViewHeightShowsTheHeightUsedOnTheDome)
 {
     Map("room.hdr", 16, 8);
-    // An altitude of 1034 m would put the eye far above the 15-unit dome: it opens at the dome's top instead.
-    const std::pair<double, const char*> cases[] = {{0.0, "0.00"},      {1.7, "1.70"},       {-1.5, "0.00"},
-                                                    {12.75, "12.75"},   {1034.0, "15.00"},   {15000.0, "15.00"}};
+    // An altitude of 1034 m would put the eye far above the 15-unit dome, 12.75 up its wall past the horizon and
+    // 0 on the ground itself: these open at a standing person's eye instead.
+    const std::pair<double, const char*> cases[] = {{0.0, "1.70"},    {2.0, "2.00"},     {-1.5, "1.70"},
+                                                    {12.75, "1.70"},  {1034.0, "1.70"},  {15000.0, "1.70"}};
     for (const auto& [height, text] : cases)
     {
         frame->m_header.height = height;
