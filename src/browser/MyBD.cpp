@@ -520,8 +520,10 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
         question.ShowModal();
         if (question.m_result != 1)
             return;
+        std::vector<wxString> collections = CollectionFolders;
+        collections.push_back(CurrentCollectionFolder);
         copied = DuplicateSet(grid->entrySetFile[i], grid->entryFolder[i],
-                              DuplicateDestination(question.Destination(), CurrentCollectionFolder));
+                              DuplicateDestination(question.Destination(), CurrentCollectionFolder), collections);
     }
     if (!copied.message.empty())
         ShowMessage(copied.message);
