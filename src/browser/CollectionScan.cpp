@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "document/SetFileLines.h"
 #include "document/SetFileParsers.h"
@@ -44,6 +45,8 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
 
 }  // namespace
 
+const wxString kNotASetMark = wxString::FromUTF8("\u26A0 ");
+
 wxString BoundedShownText(const wxString& text)
 {
     if (text.length() <= kShownTextLimit)
@@ -61,6 +64,13 @@ CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
         if (IsTooLargeForSet(setFile))
             fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge);
         return fields;
+    }
+
+    switch (ProblemOfSetLines(lines))
+    {
+    case SetFileProblem::None: break;
+    case SetFileProblem::NulCharacter: fields.notASet = "Not a set file: it holds binary data."; return fields;
+    default: fields.notASet = "Not a set file: it holds no section or key of a set."; return fields;
     }
 
     // The first line of a key counts; sections do not matter here.
@@ -206,6 +216,12 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
                 // Listed all the same, so that it can be seen and removed; its row says why it holds nothing.
                 model.entryName[k] = subs[static_cast<size_t>(folderIndex)];
                 model.entryComment[k] = BoundedShownText(f.refusal);
+            }
+            if (!f.notASet.empty())
+            {
+                // A row without a name cannot be told apart or chosen: the file's own name stands for it.
+                model.entryName[k] = kNotASetMark + wxFileName(set.file.setFile).GetFullName();
+                model.entryComment[k] = f.notASet;
             }
             model.entryLocation[k] = std::move(f.location);
             model.entryGeoLat[k] = f.geoLat;

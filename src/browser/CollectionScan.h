@@ -103,7 +103,11 @@ struct CollectionSetFields
     int evMap = -1;
     int refMap = -1;
     wxString refusal;  // why the file was not read; empty when it was (or could not be opened at all)
+    wxString notASet;  // why a file that was read is no set (binary, nothing of a set in it); empty for a set
 };
+
+// What a row of a file that is no set starts with, before the file's name.
+extern const wxString kNotASetMark;
 // A file the reader refuses (too large) gives the defaults and says why in `refusal`.
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile);
 

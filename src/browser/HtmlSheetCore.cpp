@@ -1,5 +1,6 @@
 #include "browser/HtmlSheetCore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
 
@@ -466,19 +468,62 @@ wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxStri
 
 }  // namespace
 
-void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pageFolder,
+namespace {
+
+// What the other pages of the folder show: their text, read once per page written.
+std::vector<wxString> OtherPagesText(const wxString& pagePath)
+{
+    std::vector<wxString> pages;
+    const wxString folder = FolderOf(pagePath);
+    const wxString self = ComparablePath(pagePath);
+    for (const wxString& name : ListFolder(folder, FolderEntryKind::Files))
+    {
+        const wxString extension = wxFileName(name).GetExt().Lower();
+        const wxString path = JoinPath(folder, name);
+        std::string bytes;
+        if ((extension == "html" || extension == "htm") && ComparablePath(path) != self &&
+            ReadWholeFile(path, bytes, 64 << 20))
+            pages.push_back(wxString::FromUTF8(bytes.data(), bytes.size()));
+    }
+    return pages;
+}
+
+// The content thumbnail's own name, or, where another page in the folder shows a picture of that name (another
+// set's icon.jpg), the first "<name>_2.jpg", "<name>_3.jpg", … that none shows: writing over it would put this
+// set's picture into that page.
+wxString FreeContentThumbnailName(const wxString& imageFile, const wxString& role,
+                                  const std::vector<wxString>& otherPages)
+{
+    const wxString name = ContentThumbnailName(imageFile, role);
+    const auto shown = [&](const wxString& candidate) {
+        const wxString reference = "\"" + HtmlEscape(UrlEncode(candidate)) + "\"";
+        return std::any_of(otherPages.begin(), otherPages.end(),
+                           [&](const wxString& page) { return page.Contains(reference); });
+    };
+    wxString candidate = name;
+    for (int n = 2; shown(candidate); ++n)
+        candidate = name.BeforeLast('.') + "_" + FormatCInt(n) + ".jpg";
+    return candidate;
+}
+
+}  // namespace
+
+void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pagePath,
                            std::vector<wxString>& failures)
 {
+    const wxString pageFolder = PageFolderOf(pagePath);
+    const std::vector<wxString> otherPages = OtherPagesText(pagePath);
     if (values.iconPresent)
-        values.iconThumbnail = Thumbnail(setFolder, values.iconFile, pageFolder,
-                                         ContentThumbnailName(values.iconFile, "icon"), false, failures);
+        values.iconThumbnail =
+            Thumbnail(setFolder, values.iconFile, pageFolder,
+                      FreeContentThumbnailName(values.iconFile, "icon", otherPages), false, failures);
     const char* const roles[] = {"bg", "env", "ref"};
     for (size_t m = 0; m < values.maps.size(); ++m)
     {
         SheetMap& map = values.maps[m];
         if (map.present)
-            map.thumbnail =
-                Thumbnail(setFolder, map.file, pageFolder, ContentThumbnailName(map.file, roles[m]), false, failures);
+            map.thumbnail = Thumbnail(setFolder, map.file, pageFolder,
+                                      FreeContentThumbnailName(map.file, roles[m], otherPages), false, failures);
     }
 }
 
@@ -511,6 +556,8 @@ ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, 
         const CollectionSetFile& set = sets[static_cast<size_t>(n)];
         values.push_back(ReadSheetValuesFromFile(set.setFile));
         MakeContactThumbnail(values.back(), set.folder, pageFolder, n, result.failures, &staged);
+        if (values.back().iconPresent && values.back().iconThumbnail.empty())
+            ++result.iconsLeftOut;
         if (!staged.Status())
         {
             // Nothing more can be written. The reason is told once, as the sheet's own failure below, not also
@@ -527,4 +574,20 @@ ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, 
     staged.AddText(pagePath, ContactSheetLines(values, fileNameLine));
     result.written = staged.Commit();
     return result;
+}
+
+std::vector<wxString> ContactSheetReport(const ContactSheetWrite& sheet)
+{
+    std::vector<wxString> lines;
+    if (sheet.iconsLeftOut > 0)
+        lines.push_back(wxString::Format(sheet.iconsLeftOut == 1
+                                             ? "The contact sheet shows no icon for %d set: its icon file is "
+                                               "missing, not a picture or could not be reduced."
+                                             : "The contact sheet shows no icon for %d sets: their icon files are "
+                                               "missing, not pictures or could not be reduced.",
+                                         sheet.iconsLeftOut));
+    lines.insert(lines.end(), sheet.failures.begin(), sheet.failures.end());
+    if (!sheet.cancelled && !sheet.written.ok && !sheet.written.message.empty())
+        lines.push_back(sheet.written.message);
+    return lines;
 }

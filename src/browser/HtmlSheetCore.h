@@ -102,8 +102,9 @@ wxString ContentThumbnailName(const wxString& imageFile, const wxString& role);
 wxString ContactThumbnailName(int index);
 
 // Makes the thumbnails of a content page (icon and each present map) or of a contact cell (the icon only) in
-// the page folder and sets their references; every failure is added to `failures`.
-void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pageFolder,
+// the page folder and sets their references; every failure is added to `failures`. A content thumbnail whose
+// name another page of that folder shows takes a free name instead (see FreeContentThumbnailName).
+void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pagePath,
                            std::vector<wxString>& failures);
 void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const wxString& pageFolder, int index,
                           std::vector<wxString>& failures, FileCommit* staged = nullptr);
@@ -116,9 +117,13 @@ struct ContactSheetWrite
     WriteResult written;             // the page with its thumbnails, all or nothing
     std::vector<wxString> failures;  // thumbnails that could not be made (the page refers to none for them)
     bool cancelled = false;          // stopped: nothing was written, and no temporary is left
+    int iconsLeftOut = 0;            // sets that name an icon the sheet shows none of (missing, no picture, failed)
 };
 // The contact sheet of the sets (listing order) at `pagePath`, its icon thumbnails beside it; `fileNameLine` is
 // the "Filename:" line's text. The thumbnails and the page are renamed over the old ones only when every one was
 // written, so a failure or a cancel leaves the old sheet whole.
 ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const wxString& pagePath,
                                     const wxString& fileNameLine, const SheetProgress& progress = {});
+// What the user is told of a written or failed sheet, one line each: how many icons it left out, the thumbnails
+// that failed, and the page's own failure. Empty when there is nothing to tell.
+std::vector<wxString> ContactSheetReport(const ContactSheetWrite& sheet);

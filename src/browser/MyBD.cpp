@@ -238,6 +238,12 @@ void MyBD::CreateGrid()
     grid->filterByName = 1;
     grid->filterByComment = 1;
     grid->selectedEntry = -1;
+    // One line for the whole scan, kept up as rows scrolled into view try their icons.
+    thumbnailNote = AddText(wxString(), wxPoint(230, 5), 8, false);
+    grid->onThumbnailFailures = [this](int failures) {
+        thumbnailNote->SetLabelText(ThumbnailFailureNotice(failures));
+        thumbnailNote->SetSize(thumbnailNote->GetBestSize());
+    };
 }
 
 void MyBD::HidePictureButtons()
@@ -280,8 +286,7 @@ bool MyBD::ReadCollection()
 
 void MyBD::ShowScannedCollection()
 {
-    grid->entryThumb.clear();
-    grid->thumbTried.clear();
+    grid->ClearThumbnails();
     grid->FitVirtualSizeToEntries();
     // The rows in sight at once; the others as they are scrolled into view.
     const RowRange rows = grid->RowsInView();
@@ -478,8 +483,10 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
         wxFileName(grid->entrySetFile[static_cast<size_t>(chosenListing)]).GetPath(wxPATH_GET_VOLUME);
     {
         MyDelDiag question(this, wxID_ANY, "Delete");
-        question.m_pathText->SetLabelText(folder);
-        question.m_pathText->Refresh();
+        const bool chosen = chosenEntry >= 0 && chosenEntry < static_cast<int>(grid->entryName.size());
+        wxString setName = chosen ? grid->entryName[static_cast<size_t>(chosenEntry)] : wxString();
+        setName.Trim(true).Trim(false);
+        question.ShowSet(setName.empty() ? wxFileName(folder).GetFullName() : setName, folder);
         // A link is all that goes; the user is told what stays.
         const wxString linkTarget = SetFolderLinkTarget(folder);
         if (!linkTarget.empty())
@@ -509,10 +516,10 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
     const size_t i = static_cast<size_t>(chosenListing);
     DuplicateResult copied;
     {
-        MyDupliDialog question(this, wxID_ANY, "duplicate");
+        MyDupliDialog question(this, wxID_ANY, "Duplicate");
         question.SetBackgroundColour(g_skinColours.Cbg);
         question.SetForegroundColour(g_skinColours.Cfg);
-        question.m_sourceText->SetLabelText(grid->entrySetFile[i]);
+        question.ShowSource(grid->entrySetFile[i]);
         // A new folder of its own, so that the collection lists the copy and no other set is written into.
         question.SetDestination(FreeCopyFolder(CurrentCollectionFolder, grid->entryFolder[i]));
         question.m_sourceText->Refresh();
@@ -520,8 +527,10 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
         question.ShowModal();
         if (question.m_result != 1)
             return;
+        std::vector<wxString> collections = CollectionFolders;
+        collections.push_back(CurrentCollectionFolder);
         copied = DuplicateSet(grid->entrySetFile[i], grid->entryFolder[i],
-                              DuplicateDestination(question.Destination(), CurrentCollectionFolder));
+                              DuplicateDestination(question.Destination(), CurrentCollectionFolder), collections);
     }
     if (!copied.message.empty())
         ShowMessage(copied.message);

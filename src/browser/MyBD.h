@@ -125,6 +125,7 @@ public:
     wxString chosenSetFolder;
     MyBrowseCanvas* grid = nullptr;
     wxStaticText* titleText = nullptr;
+    wxStaticText* thumbnailNote = nullptr;  // how many thumbnails of this scan did not load; empty when all did
     wxStaticText* nameText = nullptr;
     wxStaticText* locationCaption = nullptr;
     wxStaticText* authorCaption = nullptr;

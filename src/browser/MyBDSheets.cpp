@@ -30,7 +30,7 @@ bool MyBD::WriteSetHtml(const wxString& setFile, const wxString& pagePath, const
                         std::vector<wxString>& failures)
 {
     SheetValues values = ReadSheetValuesFromFile(setFile);
-    MakeContentThumbnails(values, setFolder, PageFolderOf(pagePath), failures);
+    MakeContentThumbnails(values, setFolder, pagePath, failures);
     const WriteResult written = WriteTextFileCrlf(pagePath, ContentPageLines(values, setFile));
     if (!written.ok)
         failures.push_back(written.message);
@@ -81,10 +81,7 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
     }
     if (sheet.cancelled)
         return;  // nothing was written: the old sheet stays as it was
-    std::vector<wxString> failures = sheet.failures;
-    if (!sheet.written.ok)
-        failures.push_back(sheet.written.message);
-    ReportSheetFailures(failures);
+    ReportSheetFailures(ContactSheetReport(sheet));
     if (sheet.written.ok)
         g_launchBrowser(wxFileName::FileNameToURL(wxFileName(*page)));
 }

@@ -57,6 +57,8 @@ void MyBrowseCanvas::MakeThumbnails(int first, int end)
         entryThumb.resize(n);
     if (thumbTried.size() != n)
         thumbTried.assign(n, 0);
+    if (thumbFailed.size() != n)
+        thumbFailed.assign(n, 0);
     std::vector<int> entries;
     std::vector<wxString> files;
     for (int row = std::max(first, 0); row < end && row < static_cast<int>(drawn.size()); ++row)
@@ -72,11 +74,40 @@ void MyBrowseCanvas::MakeThumbnails(int first, int end)
         return;
     // Decoded side by side; the bitmaps are made here, on the GUI thread.
     const std::vector<wxImage> images = LoadPlateThumbnailImages(files, 50);
+    const int failuresBefore = thumbFailures;
     for (size_t j = 0; j < images.size(); ++j)
     {
-        entryThumb[static_cast<size_t>(entries[j])] = images[j].IsOk() ? wxBitmap(images[j]) : wxBitmap();
+        const size_t k = static_cast<size_t>(entries[j]);
+        entryThumb[k] = images[j].IsOk() ? wxBitmap(images[j]) : wxBitmap();
         ++thumbCount;
+        // A set without an icon line has nothing to load; one whose icon is missing or damaged is marked.
+        if (!images[j].IsOk() && k < entryHasIcon.size() && entryHasIcon[k])
+        {
+            thumbFailed[k] = 1;
+            ++thumbFailures;
+        }
     }
+    if (thumbFailures != failuresBefore && onThumbnailFailures)
+        onThumbnailFailures(thumbFailures);
+}
+
+void MyBrowseCanvas::ClearThumbnails()
+{
+    entryThumb.clear();
+    thumbTried.clear();
+    thumbFailed.clear();
+    thumbFailures = 0;
+    if (onThumbnailFailures)
+        onThumbnailFailures(0);
+}
+
+wxString ThumbnailFailureNotice(int failures)
+{
+    if (failures <= 0)
+        return wxString();
+    return wxString::Format(failures == 1 ? "%d thumbnail could not be loaded (crossed out in the list)."
+                                          : "%d thumbnails could not be loaded (crossed out in the list).",
+                            failures);
 }
 
 void MyBrowseCanvas::OnPaint(wxPaintEvent& /*event*/)
@@ -91,7 +122,7 @@ void MyBrowseCanvas::OnPaint(wxPaintEvent& /*event*/)
     int x = 0;
     int top = 0;
     CalcUnscrolledPosition(0, 0, &x, &top);
-    DrawCollectionGrid(dc, *this, entryThumb, top, top + GetClientSize().y);
+    DrawCollectionGrid(dc, *this, entryThumb, top, top + GetClientSize().y, &thumbFailed);
 }
 
 void MyBrowseCanvas::OnWheel(wxMouseEvent& event)
@@ -147,7 +178,7 @@ void DrawNotice(wxDC& dc, const wxString& notice)
 }  // namespace
 
 void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs, int top,
-                        int bottom)
+                        int bottom, const std::vector<char>* failed)
 {
     const wxFont nameFont = SkinFont(10, wxFONTWEIGHT_BOLD);
     const wxFont commentFont = SkinFont(kSkinLabelPoints);
@@ -177,6 +208,13 @@ void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vecto
         const size_t slot = static_cast<size_t>(k);
         if (slot < thumbs.size())
             DrawPicture(dc, thumbs[slot], 10, y + 10, false);
+        if (failed && slot < failed->size() && (*failed)[slot])
+        {
+            // The icon did not load: the square is crossed out in the text colour, not left as an empty box.
+            dc.SetPen(wxPen(ListRowTextColour(colours, k == model.selectedEntry), 2, wxPENSTYLE_SOLID));
+            dc.DrawLine(16, y + 16, 54, y + 54);
+            dc.DrawLine(54, y + 16, 16, y + 54);
+        }
     }
 
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);

@@ -2,6 +2,7 @@
 // author and comment. The grid holds the collection model; the browser fills it and reads the clicks.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -27,8 +28,15 @@ public:
     // The drawn rows the window shows now.
     RowRange RowsInView() const;
 
+    // Forgets every thumbnail and failure, for a new scan.
+    void ClearThumbnails();
+
     std::vector<wxBitmap> entryThumb;  // entry order; released by the browser, not by the grid
     std::vector<char> thumbTried;      // entry order: 1 once the icon was decoded (or found missing)
+    std::vector<char> thumbFailed;     // entry order: 1 for a set whose named icon gave no picture
+    int thumbFailures = 0;             // how many of those since the last scan
+    // Told the new count whenever thumbnails that were tried did not load.
+    std::function<void(int failures)> onThumbnailFailures;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -41,6 +49,10 @@ private:
 
 // Draws the rows of the model that meet the scrolled band [top, bottom), in scrolled coordinates: row colours
 // alternating over the drawn rows, the selected entry's row in the selection colour, each thumbnail on its
-// square, then the texts. Without rows, the model's notice in their place.
+// square (crossed out where `failed` marks its icon as one that did not load), then the texts. Without rows, the
+// model's notice in their place.
 void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs, int top = 0,
-                        int bottom = 1 << 30);
+                        int bottom = 1 << 30, const std::vector<char>* failed = nullptr);
+
+// The browser's one line on the thumbnails of a scan that did not load; empty when all did.
+wxString ThumbnailFailureNotice(int failures);

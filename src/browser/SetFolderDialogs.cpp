@@ -1,5 +1,6 @@
 #include "browser/SetFolderDialogs.h"
 
+#include <wx/arrstr.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
@@ -38,11 +39,81 @@ ApplyButton* AddSkinButton(wxWindow* parent, int id, const wxBitmap& normal, con
 }  // namespace
 
 MySetFolderDialog::MySetFolderDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                     const wxSize& size, long style, const wxString& name)
+                                     const wxSize& size, long style, const wxString& name, int returnId)
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     Bind(wxEVT_PAINT, &PaintSkinnedDialogBackground);
-    AnswerEscapeAndReturn(*this, ID_DIALOG_CANCEL, ID_DIALOG_OK);
+    AnswerEscapeAndReturn(*this, ID_DIALOG_CANCEL, returnId);
+}
+
+std::vector<wxString> WrapWhole(const wxString& text, const std::function<int(const wxString&)>& measure,
+                                int width)
+{
+    // Pieces that end after a blank or a separator: the places a line may end.
+    std::vector<wxString> pieces;
+    wxString piece;
+    for (const wxUniChar c : text)
+    {
+        piece += c;
+        if (c == ' ' || c == '/')
+        {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+
+    std::vector<wxString> lines;
+    wxString line;
+    for (const wxString& next : pieces)
+    {
+        if (measure(line + next) <= width || line.empty())
+            line += next;
+        else
+        {
+            lines.push_back(line);
+            line = next;
+        }
+        // A piece wider than a whole line is cut where it reaches the edge.
+        while (line.length() > 1 && measure(line.Strip(wxString::trailing)) > width)
+        {
+            size_t fit = 1;
+            while (fit + 1 < line.length() && measure(line.substr(0, fit + 1)) <= width)
+                ++fit;
+            lines.push_back(line.substr(0, fit));
+            line = line.substr(fit);
+        }
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+int MySetFolderDialog::ShowWrapped(wxStaticText* label, const wxString& text)
+{
+    wxMemoryDC measure;  // measures in the label's font without a shown window
+    measure.SetFont(label->GetFont());
+    const int width = GetClientSize().x - label->GetPosition().x - 10;
+    const std::vector<wxString> lines =
+        WrapWhole(text, [&](const wxString& part) { return measure.GetTextExtent(part).x; }, width);
+    const int before = label->GetSize().y;
+    label->SetLabelText(wxJoin(wxArrayString(lines.size(), lines.data()), '\n', '\0'));
+    label->SetToolTip(text);
+    wxCoord w = 0;
+    wxCoord h = 0;
+    measure.GetMultiLineTextExtent(label->GetLabelText(), &w, &h);
+    label->SetSize(w + 1, h);
+    return h - before;
+}
+
+void MySetFolderDialog::PushDown(const std::vector<wxWindow*>& windows, int dy)
+{
+    if (dy == 0)
+        return;
+    for (wxWindow* window : windows)
+        window->Move(window->GetPosition() + wxPoint(0, dy));
+    SetSize(GetSize() + wxSize(0, dy));
 }
 
 wxStaticText* MySetFolderDialog::AddText(const wxString& text, const wxPoint& pos, int points)
@@ -76,22 +147,34 @@ void MySetFolderDialog::MyDialogCancel(wxCommandEvent&)
     Close(true);
 }
 
+// Return answers Cancel: deleting takes a press on OK itself.
 MyDelDiag::MyDelDiag(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style, const wxString& name)
-    : MySetFolderDialog(parent, id, title, pos, size, style, name)
+    : MySetFolderDialog(parent, id, title, pos, size, style, name, ID_DIALOG_CANCEL)
 {
     SetBackgroundColour(g_skinColours.Cinputbg);
     AddText("Remove Vexa", wxPoint(10, 10), 14);
-    AddText("Remove:", wxPoint(60, 50), 8);
-    m_pathText = AddText(wxString(), wxPoint(60, 70), 8);
-    AddText("Are you sure ?", wxPoint(60, 100), 8);
-    m_linkText = AddText(wxString(), wxPoint(60, 122), 8);
+    AddText("Remove the set", wxPoint(60, 40), 8);
+    m_nameText = AddText(wxString(), wxPoint(60, 55), 8);
+    m_nameText->SetFont(m_nameText->GetFont().Bold());
+    m_folderCaption = AddText("and every file of its folder", wxPoint(60, 73), 8);
+    m_pathText = AddText(wxString(), wxPoint(60, 88), 8);
+    m_question = AddText("Are you sure ?", wxPoint(60, 108), 8);
+    m_linkText = AddText(wxString(), wxPoint(60, 126), 8);
     AddOkAndCancel();
     const wxBitmap& bin = g_skinBitmaps.binbigger;
     auto* picture = new wxBitmapButton(this, wxID_ANY, bin, wxPoint(10, 50),
                                        bin.IsOk() ? bin.GetSize() : wxSize(0, 0), wxBORDER_NONE,
                                        wxDefaultValidator, "button");
     picture->SetBackgroundColour(g_skinColours.Cbg);
+}
+
+void MyDelDiag::ShowSet(const wxString& setName, const wxString& folder)
+{
+    wxWindow* ok = FindWindow(ID_DIALOG_OK);
+    wxWindow* cancel = FindWindow(ID_DIALOG_CANCEL);
+    PushDown({m_folderCaption, m_pathText, m_question, m_linkText, ok, cancel}, ShowWrapped(m_nameText, setName));
+    PushDown({m_question, m_linkText, ok, cancel}, ShowWrapped(m_pathText, folder));
 }
 
 void MyDelDiag::ShowLinkTarget(const wxString& target)
@@ -113,13 +196,13 @@ FolderChooser g_destinationChooser = ChooseDestinationWithDialog;
 
 MyDupliDialog::MyDupliDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                              const wxSize& size, long style, const wxString& name)
-    : MySetFolderDialog(parent, id, title, pos, size, style, name)
+    : MySetFolderDialog(parent, id, title, pos, size, style, name, ID_DIALOG_OK)
 {
     SetBackgroundColour(g_skinColours.Cbg);
     SetForegroundColour(g_skinColours.Cfg);
     AddText("Duplicate Vexa", wxPoint(10, 10), 14);
     m_sourceText = AddText(wxString(), wxPoint(30, 50), 8);
-    AddText("Destination", wxPoint(30, 90), 8);
+    m_destCaption = AddText("Destination", wxPoint(30, 90), 8);
     m_destField = new wxTextCtrl(this, ID_DIALOG_DEST_FIELD, m_destFolder, wxPoint(30, 107), wxSize(250, 15),
                                  wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
     m_destField->SetFont(SkinFont(kSkinLabelPoints));
@@ -128,6 +211,17 @@ MyDupliDialog::MyDupliDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     AddSkinButton(this, ID_DIALOG_PICK_FOLDER, g_skinBitmaps.filebutton_mo, g_skinBitmaps.filebutton_mo,
                   wxPoint(282, 107), g_skinColours.Cinputbg);
     AddOkAndCancel();
+}
+
+void MyDupliDialog::ShowSource(const wxString& setFile)
+{
+    // The first line keeps its place; more lines push the destination down.
+    const int extra = ShowWrapped(m_sourceText, setFile);
+    const int room = m_destCaption->GetPosition().y - 10 - m_sourceText->GetRect().GetBottom();
+    if (extra > 0 && room < 0)
+        PushDown({m_destCaption, m_destField, FindWindow(ID_DIALOG_PICK_FOLDER), FindWindow(ID_DIALOG_OK),
+                  FindWindow(ID_DIALOG_CANCEL)},
+                 -room);
 }
 
 void MyDupliDialog::SetDestination(const wxString& folder)

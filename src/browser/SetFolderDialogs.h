@@ -3,7 +3,9 @@
 // and the command reads m_result afterwards: 1 for OK, 0 for Cancel, Escape or the close box.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <wx/dialog.h>
 
@@ -22,8 +24,9 @@ inline constexpr int ID_DIALOG_CANCEL = 605;
 class MySetFolderDialog : public wxDialog
 {
 public:
+    // `returnId` is the button Return presses.
     MySetFolderDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                      const wxSize& size, long style, const wxString& name);
+                      const wxSize& size, long style, const wxString& name, int returnId);
 
     int m_result = 0;
 
@@ -32,6 +35,11 @@ protected:
     wxStaticText* AddText(const wxString& text, const wxPoint& pos, int points);
     // The OK and Cancel buttons in the dialog's corner box.
     void AddOkAndCancel();
+    // Shows the whole text in the label, broken into lines no wider than the dialog leaves right of the label,
+    // with the whole text as its tooltip too; the label's new height less its old one.
+    int ShowWrapped(wxStaticText* label, const wxString& text);
+    // Moves these windows down by dy, and the dialog's bottom with them.
+    void PushDown(const std::vector<wxWindow*>& windows, int dy);
 
 private:
     void MyDialogOk(wxCommandEvent& event);
@@ -47,13 +55,26 @@ public:
               const wxSize& size = wxSize(320, 220), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
               const wxString& name = "ConfigDialog");
 
+    // Names the set and its folder, each whole on as many lines as it takes; the dialog grows to hold them.
+    void ShowSet(const wxString& setName, const wxString& folder);
     // Says that the folder is a link to `target` and that only the link goes; the path is shortened in the
     // middle to the dialog's width.
     void ShowLinkTarget(const wxString& target);
 
+    wxStaticText* m_nameText = nullptr;  // the set's name, set by the command
     wxStaticText* m_pathText = nullptr;  // the folder to remove, set by the command
     wxStaticText* m_linkText = nullptr;  // where that folder leads when it is a link; empty otherwise
+
+private:
+    wxStaticText* m_folderCaption = nullptr;
+    wxStaticText* m_question = nullptr;
 };
+
+// Breaks text into lines no wider than `width` as `measure` says: after blanks and path separators where it
+// can, inside a word only where one word alone is wider. Joining the lines gives back the text, blanks
+// included (a blank that ends a line stays at its end).
+std::vector<wxString> WrapWhole(const wxString& text, const std::function<int(const wxString&)>& measure,
+                                int width);
 
 // The folder dialog "Select Destination Dir".
 std::optional<wxString> ChooseDestinationWithDialog(wxWindow* parent, const wxString& startFolder);
@@ -67,6 +88,8 @@ public:
                   const wxSize& size = wxSize(320, 220), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
                   const wxString& name = "ConfigDialog");
 
+    // Shows the set file to copy whole, on as many lines as it takes; what follows moves down to make room.
+    void ShowSource(const wxString& setFile);
     // The destination, shown in m_destField. The folder button and typing both change it: what the field holds
     // when OK is pressed is where the copy goes (a bare name: a folder in the collection).
     void SetDestination(const wxString& folder);
@@ -78,6 +101,8 @@ public:
 
 private:
     void OnChooseFolder(wxCommandEvent& event);
+
+    wxStaticText* m_destCaption = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -118,14 +118,59 @@ std::string Bytes(const wxString& path)
     return std::string(utf8.data(), utf8.length());
 }
 
-// Why a folder cannot take a duplicate, or nothing when it can (missing, or an empty folder).
-wxString DestinationRefusal(const wxString& dest, const wxString& setFolder)
+// Where a path really leads, also when its last part does not exist yet: links resolved in the folders above it.
+wxString RealPlace(const wxString& path)
+{
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::path(Bytes(path)), error) || IsLink(path))
+        return ComparablePath(path);
+    const wxString tidy = ComparablePath(path);
+    return JoinPath(ComparablePath(FolderOf(tidy)), wxFileName(tidy).GetFullName());
+}
+
+// Why a place is not a folder directly in one of the collections, or nothing when it is. A copy anywhere else
+// would not be listed, and inside another set's folder it would mix with that set.
+wxString PlaceRefusal(const wxString& dest, const std::vector<wxString>& collections)
+{
+    const wxString real = RealPlace(dest);
+    const wxString parent = FolderOf(real);
+    for (const wxString& collection : collections)
+    {
+        if (collection.empty())
+            continue;
+        const wxString base = ComparablePath(collection);
+        if (parent == base)
+            return wxString();
+        if (real == base)
+            return wxString::Format("\"%s\" is the collection folder itself: a copy goes into a folder of its own "
+                                    "in it. Nothing was copied.",
+                                    dest);
+        if (real.StartsWith(base + g_pathSeparator))
+        {
+            const wxString setFolder = JoinPath(base, real.substr(base.length() + 1).BeforeFirst(g_pathSeparator[0]));
+            return wxString::Format("\"%s\" lies inside the set folder \"%s\": a copy there would mix with that "
+                                    "set and not be listed. Choose a new folder directly in the collection. Nothing "
+                                    "was copied.",
+                                    dest, setFolder);
+        }
+    }
+    return wxString::Format("\"%s\" is not a folder directly in a collection folder, so the copy would not be "
+                            "listed. Choose a new folder in the collection. Nothing was copied.",
+                            dest);
+}
+
+// Why a folder cannot take a duplicate, or nothing when it can (missing, or an empty folder directly in a
+// collection).
+wxString DestinationRefusal(const wxString& dest, const wxString& setFolder, const std::vector<wxString>& collections)
 {
     if (dest.empty())
         return "No destination folder was given, so nothing was copied.";
     if (ComparablePath(dest) == ComparablePath(setFolder))
         return wxString::Format(
             "\"%s\" is the set's own folder: a copy there would replace the set. Nothing was copied.", dest);
+    const wxString misplaced = PlaceRefusal(dest, collections);
+    if (!misplaced.empty())
+        return misplaced;
     std::error_code error;
     const std::filesystem::path path(Bytes(dest));
     if (!std::filesystem::exists(path, error) && !IsLink(dest))
@@ -206,6 +251,38 @@ std::vector<wxString> NamedSetFiles(const std::vector<SetFileLine>& lines)
     return names;
 }
 
+wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<wxString>& oldNames)
+{
+    // What every set file of the folder names now (a folder may hold a set of each kind) stays.
+    std::vector<wxString> named;
+    for (const wxString& file : ListFolder(setFolder, FolderEntryKind::Files))
+    {
+        const wxString extension = wxFileName(file).GetExt().Lower();
+        std::vector<wxString> text;
+        if ((extension == "vxl" || extension == "vxk") && ReadTextFileLines(JoinPath(setFolder, file), text))
+            for (const wxString& name : NamedSetFiles(ClassifySetFileLines(text)))
+                named.push_back(ComparablePath(JoinPath(setFolder, name)));
+    }
+    std::vector<wxString> kept;
+    for (const wxString& name : oldNames)
+    {
+        const wxString path = JoinPath(setFolder, name);
+        if (!IsPlainRelativeName(name) || IsLink(path) || !IsRegularFile(path) || !IsInsideFolder(path, setFolder))
+            continue;
+        if (std::find(named.begin(), named.end(), ComparablePath(path)) != named.end())
+            continue;
+        wxLogNull quiet;  // the message below says it
+        if (!wxRemoveFile(path))
+            kept.push_back(path);
+    }
+    if (kept.empty())
+        return wxString();
+    wxString message = "The new set was written, but these pictures of the set it replaced could not be deleted:";
+    for (const wxString& path : kept)
+        message += "\n" + path;
+    return message;
+}
+
 wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder)
 {
     wxString name = typed;
@@ -226,11 +303,12 @@ wxString FreeCopyFolder(const wxString& collectionFolder, const wxString& setFol
     return candidate;
 }
 
-DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder)
+DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
+                             const std::vector<wxString>& collectionFolders)
 {
     DuplicateResult result;
     const wxString dest = WithoutTrailingSeparators(destFolder);
-    result.message = DestinationRefusal(dest, setFolder);
+    result.message = DestinationRefusal(dest, setFolder, collectionFolders);
     std::vector<wxString> text;
     if (result.message.empty() && !ReadTextFileLines(setFile, text))
         result.message = wxString::Format("\"%s\" could not be read, so nothing was copied.", setFile);

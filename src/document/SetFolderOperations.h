@@ -42,6 +42,12 @@ RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards);
 // every plate's photo, thumbnail and preview; each once, in file order.
 std::vector<wxString> NamedSetFiles(const std::vector<SetFileLine>& lines);
 
+// After a set's description file was replaced by a new one: removes the files `oldNames` (what the old file
+// named) that no set file in the folder names now, so that the old set's pictures do not lie on beside the new
+// ones. Only regular files inside the set folder go; a name leading out of it, a folder or a link to one is left.
+// The message says which could not be deleted; empty when all went.
+wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<wxString>& oldNames);
+
 // Where a duplicate goes for what the destination field holds: a full path as it stands, anything else a folder
 // of that name in the collection. Blanks around it do not count; empty when nothing is left.
 wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder);
@@ -58,8 +64,10 @@ struct DuplicateResult
     wxString message;      // why it was refused or what failed; empty otherwise
 };
 
-// Copies a set into destFolder, a new or empty folder that is made when missing: every file the set names that
-// lies inside setFolder, under the same relative name, and the description as "<its name>.vxl" with its Name
-// line set to the destination folder's name. A destination that holds anything (another set, the set itself) is
-// refused, so nothing of the user's is overwritten.
-DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder);
+// Copies a set into destFolder, a new or empty folder directly in one of the collection folders that is made
+// when missing: every file the set names that lies inside setFolder, under the same relative name, and the
+// description as "<its name>.vxl" with its Name line set to the destination folder's name. A destination that
+// holds anything (another set, the set itself) is refused, so nothing of the user's is overwritten; so is one
+// anywhere else (inside another set's folder, outside the collections), where the copy would not be listed.
+DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
+                             const std::vector<wxString>& collectionFolders);

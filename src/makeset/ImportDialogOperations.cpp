@@ -505,6 +505,8 @@ void ImportDialog::OnMakeSet(wxCommandEvent&)
         ShowMessage(result.written.message);
         return;
     }
+    if (!result.notice.empty())
+        ShowMessage(result.notice);
     m_newSetPath = result.setPath;
     m_newSetFolder = result.setFolder;
     LastImagePath = result.lastImagePath;

@@ -14,10 +14,12 @@
 #include "document/MapImages.h"
 #include "imaging/ReprojectionResample.h"
 #include "document/SetFileLines.h"
+#include "document/SetFolderOperations.h"
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/TextFileLines.h"
 
 namespace {
 
@@ -336,6 +338,13 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
     if (createdFolder && !wxFileName::Mkdir(folder, 0777))
         return NotWritten(wxString::Format("The set folder \"%s\" could not be created.", folder));
 
+    // The set file this one replaces, read before it goes: what it named and the new set does not is removed
+    // once the new set is whole.
+    std::vector<wxString> oldNames;
+    std::vector<wxString> oldText;
+    if (!createdFolder && ReadTextFileLines(JoinPath(folder, setName + ".vxl"), oldText))
+        oldNames = NamedSetFiles(ClassifySetFileLines(oldText));
+
     std::optional<NewSetStaging> staging(std::in_place, folder, stage);
     StageNewSetFiles(*staging, input, setName);
     if (!staging->Commit())
@@ -352,5 +361,6 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
     result.setPath = JoinPath(folder, setName + ".vxl");
     result.setFolder = folder;
     result.lastImagePath = staging->LastImagePath();
+    result.notice = RemoveFilesNoLongerNamed(folder, oldNames);
     return result;
 }

@@ -55,6 +55,7 @@ struct NewSetResult
     wxString setPath;     // the description file
     wxString setFolder;
     wxString lastImagePath;  // the last image file written, for LastImagePath
+    wxString notice;  // written, but something the user should know (an old picture that could not go); or empty
 };
 
 // The question to ask before a new set named `setName` (as typed; empty becomes "none") is written into the
@@ -62,7 +63,8 @@ struct NewSetResult
 wxString NewSetReplaceQuestion(const wxString& collectionFolder, const wxString& setName);
 
 // Checks every name, then writes. On any failure nothing on disk changes: no file is replaced, no temporary is
-// left, and a folder this call created is removed again. `stage` (tests) may make a file fail: it sees each path
+// left, and a folder this call created is removed again. A set file of the same name that it replaces loses,
+// once the new set is whole, the pictures it named that the new one does not. `stage` (tests) may make a file fail: it sees each path
 // before its bytes go to the commit and returns false to fail it.
 NewSetResult WriteNewSet(const NewSetInput& input,
                          const std::function<bool(const wxString& path)>& stage = {});

@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <string>
@@ -20,6 +22,9 @@
 #include "platform/Paths.h"
 
 namespace {
+
+// How old a temporary of another writer must be before a write in its folder takes it for left behind.
+constexpr time_t kStaleTemporarySeconds = 5 * 60;
 
 WriteResult Failure(const wxString& path, const char* what, int error, bool previousExisted)
 {
@@ -75,6 +80,59 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// The writer's process id in a temporary's name (".tessaro-<pid>-XXXXXX", with ".old" for a commit's backup of
+// the file it replaces); 0 for a name of the older form without one; -1 for a name that is not a temporary.
+long TemporaryWriter(const char* name)
+{
+    static constexpr char kPrefix[] = ".tessaro-";
+    if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
+        return -1;
+    std::string rest(name + sizeof kPrefix - 1);
+    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".old") == 0)
+        rest.resize(rest.size() - 4);
+    long pid = 0;
+    const size_t dash = rest.find('-');
+    if (dash != std::string::npos)
+    {
+        if (dash == 0 || dash > 10 || rest.find_first_not_of("0123456789") != dash)
+            return -1;
+        pid = std::stol(rest.substr(0, dash));
+        rest.erase(0, dash + 1);
+    }
+    const bool unique = rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+                            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                        });
+    return unique ? pid : -1;
+}
+
+// A writer killed between its temporary and the rename leaves the temporary behind, and nothing else ever
+// removes it. The next write in the folder does: a temporary of this user's that is older than a few minutes, or
+// whose writer has ended. This process's own are left to it (another thread may be writing them).
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const long self = static_cast<long>(::getpid());
+    const uid_t user = ::geteuid();
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing))
+    {
+        const long writer = TemporaryWriter(entry->d_name);
+        if (writer < 0 || writer == self)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
+            continue;
+        const bool old = now - info.st_mtime > kStaleTemporarySeconds;
+        const bool writerEnded = writer > 0 && ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+        if (old || writerEnded)
+            ::unlink(path.c_str());
+    }
+    ::closedir(listing);
+}
+
 // Makes a fresh temporary in the target's folder, with the permissions the target has (or a new file's usual
 // ones); -1 and the reason when it cannot.
 int OpenTemporary(const wxString& shownPath, const std::string& target, std::string& temporary, bool existed,
@@ -83,7 +141,8 @@ int OpenTemporary(const wxString& shownPath, const std::string& target, std::str
     std::string folder(FolderOf(wxString::FromUTF8(target)).utf8_str());
     if (folder.empty())
         folder = target.rfind('/', 0) == 0 ? "/" : ".";
-    temporary = folder + "/.tessaro-XXXXXX";
+    RemoveStaleTemporaries(folder);
+    temporary = folder + "/.tessaro-" + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
     {

@@ -1,6 +1,7 @@
 // Every file the program writes goes through here: the bytes go to a temporary file in the target's folder, every
 // write, the flush and the close are checked, and only then is the temporary renamed over the target. A failure
-// leaves the old file as it was and comes back with a message for the user.
+// leaves the old file as it was and comes back with a message for the user. Temporaries are named
+// ".tessaro-<process id>-XXXXXX"; one that a killed writer left behind goes with the next write in its folder.
 #pragma once
 
 #include <cstdint>

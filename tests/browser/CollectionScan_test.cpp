@@ -404,6 +404,39 @@ TEST(CollectionScan, TextsAreCutForShowingAndAHugeSetFileIsNotRead)
     EXPECT_EQ(ProblemOfSetPath(big), SetFileProblem::None);
 }
 
+TEST(CollectionScan, AFileThatIsNoSetIsListedByItsNameWithAMark)
+{
+    TempFolder root;
+    const wxString collection = root.File("sets");
+    WriteSet(collection, "a_set", "alps.vxl", "[Header]\r\n" + NameLine("Alps"));
+    WriteSet(collection, "b_binary", "archive.vxl", std::string("PK\x03\x04\0\0\x08\0[Header]", 16));
+    WriteSet(collection, "c_text", "notes.vxl", "shopping list\r\nmilk\r\n");
+    WriteSet(collection, "d_empty", "empty.vxl", "");
+    // A folder a killed writer left holding only its temporaries is no set.
+    WriteSet(collection, "e_leftover", ".tessaro-4242-Ab12cD", "[Header]\r\n" + NameLine("Half"));
+
+    CollectionModel model;
+    ASSERT_TRUE(ScanCollectionFolder(collection, model));
+    ASSERT_EQ(model.entryCount, 4);
+    struct Expected
+    {
+        const char* name;
+        const char* comment;  // a part of it
+    };
+    const Expected rows[] = {{"Alps", ""},
+                             {"archive.vxl", "binary data"},
+                             {"notes.vxl", "no section or key"},
+                             {"empty.vxl", "no section or key"}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const size_t k = static_cast<size_t>(model.EntryOf(i));
+        const wxString marked = i == 0 ? wxString(rows[i].name) : kNotASetMark + rows[i].name;
+        EXPECT_EQ(model.entryName[k], marked) << i;
+        EXPECT_TRUE(model.entryComment[k].Contains(rows[i].comment)) << model.entryComment[k];
+        EXPECT_TRUE(MatchesFilter(model, static_cast<int>(k))) << "drawn, so that it can be seen and removed";
+    }
+}
+
 TEST(CollectionScan, CommentsLongerThan45CharactersTakeTwoLines)
 {
     const wxString e = wxString::FromUTF8("é");

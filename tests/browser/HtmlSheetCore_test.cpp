@@ -280,7 +280,7 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     v.maps[SHEET_REFLECTION].present = true;
     v.maps[SHEET_REFLECTION].file = "missing.exr";
     std::vector<wxString> failures;
-    MakeContentThumbnails(v, set, PageFolderOf(page), failures);
+    MakeContentThumbnails(v, set, page, failures);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(v.iconThumbnail, "html_icon_icon.jpg");
     EXPECT_EQ(v.maps[SHEET_BACKGROUND].thumbnail, "html_icon_bg.jpg");
@@ -358,7 +358,7 @@ TEST(HtmlSheet, AnIconWithAHashInItsNameIsReferredToByItsEncodedName)
                                            "Link = \"http://example.org/a&b\"", "[Background]",
                                            "BGfile = \"bg?1.jpg\""}));
     std::vector<wxString> failures;
-    MakeContentThumbnails(v, set, pageFolder + "/", failures);
+    MakeContentThumbnails(v, set, JoinPath(pageFolder, "a.html"), failures);
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(IsRegularFile(JoinPath(pageFolder, "html_ic#1_icon.jpg")));
     EXPECT_TRUE(IsRegularFile(JoinPath(pageFolder, "html_bg?1_bg.jpg")));
@@ -463,6 +463,87 @@ TEST(HtmlSheet, AContactSheetReplacesThePageAndItsThumbnailsTogether)
     EXPECT_EQ(ReadFileBytes(JoinPath(blocked.pageFolder, "html_icon0.jpg")), "the old thumbnail");
     EXPECT_EQ(NamesIn(blocked.pageFolder),
               (std::vector<std::string>{"html_icon0.jpg", "index.html", "sheet.html"}));
+}
+
+TEST(HtmlSheet, TwoContentPagesInOneFolderKeepTheirOwnPictures)
+{
+    // Two sets whose pictures share names, their pages written into one folder; then the first page again.
+    TempFolder folder;
+    const wxString pages = folder.File("pages");
+    MakeFolder(pages);
+    const wxString sets[] = {folder.File("alps"), folder.File("beach")};
+    const int widths[] = {64, 96};
+    for (int n = 0; n < 2; ++n)
+    {
+        MakeFolder(sets[n]);
+        WriteImage(ByteImage(widths[n], 32, 24).get(), FIF_JPEG, JoinPath(sets[n], "icon.jpg"));
+        WriteImage(ByteImage(widths[n], widths[n] / 2, 24).get(), FIF_JPEG, JoinPath(sets[n], "bg.jpg"));
+    }
+    WriteFileBytes(JoinPath(pages, "html_bg_bg.jpg"), "left by a page since deleted");
+    const auto writePage = [&](int n, const wxString& page) {
+        SheetValues v = ReadSheetValues(Lines({"[Header]", "ICOfile = \"icon.jpg\"", "[Background]",
+                                               "BGfile = \"bg.jpg\""}));
+        std::vector<wxString> failures;
+        MakeContentThumbnails(v, sets[n], page, failures);
+        EXPECT_TRUE(failures.empty());
+        EXPECT_TRUE(WriteTextFileCrlf(page, ContentPageLines(v, JoinPath(sets[n], "s.vxl"))).ok);
+        return v;
+    };
+    const wxString alpsPage = JoinPath(pages, "alps.html");
+    const wxString beachPage = JoinPath(pages, "beach.html");
+    const SheetValues alps = writePage(0, alpsPage);
+    EXPECT_EQ(alps.iconThumbnail, "html_icon_icon.jpg");
+    EXPECT_EQ(alps.maps[SHEET_BACKGROUND].thumbnail, "html_bg_bg.jpg") << "no page shows the file that was there";
+    const SheetValues beach = writePage(1, beachPage);
+    EXPECT_EQ(beach.iconThumbnail, "html_icon_icon_2.jpg");
+    EXPECT_EQ(beach.maps[SHEET_BACKGROUND].thumbnail, "html_bg_bg_2.jpg");
+    // Written again, a page keeps its names and the other page's pictures stay.
+    const SheetValues again = writePage(0, alpsPage);
+    EXPECT_EQ(again.iconThumbnail, "html_icon_icon.jpg");
+
+    const auto width = [&](const char* name) {
+        FreeImagePtr image = LoadImageFile(JoinPath(pages, name));
+        return image ? static_cast<int>(FreeImage_GetWidth(image.get())) : 0;
+    };
+    EXPECT_EQ(width("html_icon_icon.jpg"), 64);
+    EXPECT_EQ(width("html_icon_icon_2.jpg"), 96);
+    EXPECT_EQ(width("html_bg_bg.jpg"), 64);
+    EXPECT_EQ(width("html_bg_bg_2.jpg"), 96);
+    EXPECT_NE(ReadFileBytes(beachPage).find("<img src=\"html_icon_icon_2.jpg\">"), std::string::npos);
+}
+
+TEST(HtmlSheet, AContactSheetCountsTheIconsItLeftOut)
+{
+    ContactSheetFixture fixture;
+    // Icons that are not pictures, a missing one, a set without an icon line: three left out, none of them a
+    // failure to read a picture.
+    WriteFileBytes(JoinPath(fixture.sets[0].folder, "icon.jpg"), "not a picture");
+    WriteFileBytes(JoinPath(fixture.sets[1].folder, "icon.jpg"), "");
+    const wxString extra[] = {fixture.folder.File("sets/s3"), fixture.folder.File("sets/s4")};
+    MakeFolder(extra[0]);
+    WriteFileBytes(JoinPath(extra[0], "s.vxl"), "[Header]\r\nICOfile = \"gone.png\"\r\nName = \"Gone\"\r\n");
+    MakeFolder(extra[1]);
+    WriteFileBytes(JoinPath(extra[1], "s.vxl"), "[Header]\r\nName = \"No icon\"\r\n");
+    fixture.sets.push_back({extra[0], JoinPath(extra[0], "s.vxl")});
+    fixture.sets.push_back({extra[1], JoinPath(extra[1], "s.vxl")});
+
+    const ContactSheetWrite sheet = WriteContactSheet(fixture.sets, fixture.page, "");
+    ASSERT_TRUE(sheet.written.ok) << sheet.written.message;
+    EXPECT_EQ(sheet.iconsLeftOut, 3);
+    const std::vector<wxString> report = ContactSheetReport(sheet);
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_TRUE(report[0].StartsWith("The contact sheet shows no icon for 3 sets")) << report[0];
+    const std::string page = ReadFileBytes(fixture.page);
+    size_t images = 0;
+    for (size_t at = page.find("<img"); at != std::string::npos; at = page.find("<img", at + 1))
+        ++images;
+    EXPECT_EQ(images, 1u);
+
+    // Every icon shown: nothing to tell.
+    ContactSheetFixture whole;
+    const ContactSheetWrite fine = WriteContactSheet(whole.sets, whole.page, "");
+    EXPECT_EQ(fine.iconsLeftOut, 0);
+    EXPECT_TRUE(ContactSheetReport(fine).empty());
 }
 
 }  // namespace

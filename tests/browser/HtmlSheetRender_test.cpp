@@ -158,7 +158,7 @@ TEST(HtmlSheetRender, PagesShowTheirThumbnailsAndTextAsTyped)
     std::filesystem::create_directories(std::string(pages.utf8_str()));
     const wxString content = JoinPath(pages, "content.html");
     std::vector<wxString> failures;
-    MakeContentThumbnails(v, set, PageFolderOf(content), failures);
+    MakeContentThumbnails(v, set, content, failures);
     ASSERT_TRUE(failures.empty());
     ASSERT_TRUE(WriteTextFileCrlf(content, ContentPageLines(v, JoinPath(set, "set.vxl"))).ok);
 

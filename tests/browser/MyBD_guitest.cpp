@@ -90,6 +90,50 @@ TEST_F(Browser, ScanMakesTheGridAndItsThumbnails)
     browser->Destroy();
 }
 
+TEST_F(Browser, ThumbnailsThatDoNotLoadAreCrossedOutAndCountedInOneLine)
+{
+    // A missing icon, a damaged one, a set without an icon line, and a binary ".vxl" that is no set.
+    WriteCollection(collection, {{"dusk", "Dusk", "", "ICOfile = \"gone.png\"\r\n", false},
+                                 {"empty", "Empty", "", "", false},
+                                 {"fog", "Fog", "", "ICOfile = \"cut.png\"\r\n", false}});
+    WriteFileBytes(JoinPath(collection, "fog/cut.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    MakeFolder(JoinPath(collection, "zip"));
+    WriteFileBytes(JoinPath(collection, "zip/archive.vxl"), std::string("PK\x03\x04\0\0\x08\0binary", 16));
+    MyBD* browser = NewBrowser();
+    MyBrowseCanvas* grid = browser->grid;
+    grid->SetSize(335, 10 * kGridRowHeight);
+    browser->ScanCollection();
+    ASSERT_EQ(grid->entryCount, 7);
+    EXPECT_EQ(grid->thumbFailures, 2);
+    EXPECT_EQ(browser->thumbnailNote->GetLabelText(),
+              "2 thumbnails could not be loaded (crossed out in the list).");
+    const int dusk = grid->EntryOf(3);
+    const int fog = grid->EntryOf(5);
+    for (int k = 0; k < grid->entryCount; ++k)
+        EXPECT_EQ(grid->thumbFailed[static_cast<size_t>(k)] != 0, k == dusk || k == fog) << grid->entryName[k];
+    EXPECT_EQ(grid->entryName[static_cast<size_t>(grid->EntryOf(6))], wxString::FromUTF8("\u26A0 archive.vxl"));
+
+    // The crossed-out square against a square left empty (no icon line) and a loaded icon.
+    wxBitmap bitmap(350, 7 * kGridRowHeight);
+    {
+        wxMemoryDC dc(bitmap);
+        DrawCollectionGrid(dc, *grid, grid->entryThumb, 0, 7 * kGridRowHeight, &grid->thumbFailed);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const wxColour square = g_skinColours.CE1bg;
+    EXPECT_NE(mainwindow::At(image, 35, 3 * kGridRowHeight + 35), square) << "dusk crossed out";
+    EXPECT_NE(mainwindow::At(image, 35, 5 * kGridRowHeight + 35), square) << "fog crossed out";
+    EXPECT_EQ(mainwindow::At(image, 35, 4 * kGridRowHeight + 35), square) << "empty has no icon to load";
+
+    // A new scan counts afresh: with the icons mended, the line goes.
+    WriteTwoColourPng(JoinPath(collection, "fog/cut.png"), 8, 8, *wxRED, *wxBLUE);
+    WriteTwoColourPng(JoinPath(collection, "dusk/gone.png"), 8, 8, *wxRED, *wxBLUE);
+    browser->ScanCollection();
+    EXPECT_EQ(grid->thumbFailures, 0);
+    EXPECT_EQ(browser->thumbnailNote->GetLabelText(), "");
+    browser->Destroy();
+}
+
 TEST_F(Browser, LayoutAndStateAtConstruction)
 {
     CollectionIndex = 5;  // beyond the three folders

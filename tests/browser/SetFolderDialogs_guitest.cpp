@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
@@ -140,6 +141,111 @@ TEST_F(SetFolderDialogs, TheRemoveQuestionHasALineForWhereALinkLeads)
     EXPECT_LE(text.GetBottom(), dialog->FindWindow(ID_DIALOG_OK)->GetPosition().y);
     EXPECT_TRUE(dialog->m_linkText->GetLabelText().EndsWith("Only the link is removed."));
     dialog->Destroy();
+}
+
+// Every static text of the dialog, lines joined as they read.
+wxString WindowText(wxWindow* dialog)
+{
+    wxString text;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* label = wxDynamicCast(child, wxStaticText))
+        {
+            wxString shown = label->GetLabelText();
+            shown.Replace("\n", "");
+            text += shown + "\n";
+        }
+    return text;
+}
+
+TEST_F(SetFolderDialogs, TheDeleteQuestionNamesTheSetWholeAndReturnCancels)
+{
+    const wxString name = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+    const wxString folder =
+        "/home/someone/Pictures/HDRI Library/Outdoor collections 2026/Alpine meadow at sunrise, late summer";
+    for (const bool pressOk : {false, true})
+    {
+        auto* dialog = new MyDelDiag(nullptr, wxID_ANY, "Delete");
+        dialog->ShowSet(name, folder);
+        const wxString text = WindowText(dialog);
+        EXPECT_TRUE(text.Contains(name)) << text;
+        EXPECT_TRUE(text.Contains(folder)) << text;
+        EXPECT_EQ(dialog->m_pathText->GetToolTipText(), folder);
+        // Every line inside the dialog, above its buttons.
+        const int buttonsTop = dialog->FindWindow(ID_DIALOG_OK)->GetPosition().y;
+        for (wxStaticText* label : {dialog->m_nameText, dialog->m_pathText})
+        {
+            EXPECT_LE(label->GetRect().GetRight(), dialog->GetClientSize().x) << label->GetLabelText();
+            EXPECT_LE(label->GetRect().GetBottom(), buttonsTop) << label->GetLabelText();
+        }
+        EXPECT_LE(dialog->FindWindow(ID_DIALOG_OK)->GetRect().GetBottom(), dialog->GetClientSize().y);
+
+        dialog->m_result = 0;
+        dialog->Show();
+        dialog->Raise();
+        ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+        PumpFor(100);
+        if (pressOk)
+        {
+            ClickButton(dialog, ID_DIALOG_OK);
+        }
+        else
+        {
+            wxUIActionSimulator sim;
+            // With no window manager the keyboard goes where the pointer is.
+            sim.MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
+            PumpFor(50);
+            sim.Char(WXK_RETURN);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
+        EXPECT_EQ(dialog->m_result, pressOk ? 1 : 0) << (pressOk ? "OK" : "Return");
+        dialog->Destroy();
+        PumpFor(20);
+    }
+}
+
+TEST_F(SetFolderDialogs, DuplicateShowsTheSourceWholeAboveTheDestination)
+{
+    auto* dialog = new MyDupliDialog(nullptr, wxID_ANY, "Duplicate");
+    const int destinationTop = dialog->m_destField->GetPosition().y;
+    const wxString source = "/home/someone/Pictures/HDRI Library/Outdoor collections 2026/Alpine meadow at sunrise, "
+                            "late summer (bracketed 9 EV)/Alpine meadow at sunrise.vxl";
+    dialog->ShowSource(source);
+    EXPECT_TRUE(WindowText(dialog).Contains(source));
+    EXPECT_LE(dialog->m_sourceText->GetRect().GetRight(), dialog->GetClientSize().x);
+    EXPECT_LT(dialog->m_sourceText->GetRect().GetBottom(), dialog->m_destField->GetPosition().y - 10);
+    EXPECT_GT(dialog->m_destField->GetPosition().y, destinationTop);
+    EXPECT_LE(dialog->FindWindow(ID_DIALOG_OK)->GetRect().GetBottom(), dialog->GetClientSize().y);
+    dialog->Destroy();
+}
+
+TEST(WrapWhole, LinesFitAndJoinBackIntoTheText)
+{
+    // One unit a character: lines of at most 10.
+    const auto measure = [](const wxString& text) { return static_cast<int>(text.length()); };
+    struct Case
+    {
+        const char* text;
+        std::vector<wxString> lines;
+    };
+    const Case cases[] = {
+        {"short", {"short"}},
+        {"", {""}},
+        {"Alpine meadow at sunrise", {"Alpine ", "meadow at ", "sunrise"}},
+        {"/home/a/HDRI Library", {"/home/a/", "HDRI ", "Library"}},
+        {"averyveryverylongword x", {"averyveryv", "erylongwor", "d x"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<wxString> lines = WrapWhole(c.text, measure, 10);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        wxString joined;
+        for (const wxString& line : lines)
+        {
+            EXPECT_LE(line.Strip(wxString::trailing).length(), 10u) << c.text;
+            joined += line;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
 }
 
 }  // namespace

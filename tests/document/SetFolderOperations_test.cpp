@@ -9,6 +9,7 @@
 
 #include "browser/CollectionScan.h"
 #include "document/SetFolderOperations.h"
+#include "platform/FolderListing.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -211,7 +212,7 @@ TEST(DuplicateSet, IntoANewFolderTheCopyHoldsEveryNamedFileAndTheScanListsIt)
     DuplicateFixture fixture;
     const wxString dest = DuplicateDestination("  alps 2 \"x\"  ", fixture.collection);
     EXPECT_EQ(dest, fixture.collection + "/alps 2 \"x\"");
-    const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest);
+    const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
     EXPECT_FALSE(result.refused);
     EXPECT_TRUE(result.message.empty()) << result.message;
     EXPECT_EQ(result.setFileCopy, dest + "/alps.vxl");
@@ -247,7 +248,7 @@ TEST(DuplicateSet, TheProposedFolderIsFreeAndAFullPathIsTakenAsItStands)
     // An empty existing folder takes the copy; the set file of a .vxk set ends in .vxl.
     const wxString vxk = fixture.setFolder + "/old.vxk";
     WriteFileBytes(vxk, "Name = \"Old\"\r\n");
-    const DuplicateResult result = DuplicateSet(vxk, fixture.setFolder, fixture.collection + "/alps_copy/");
+    const DuplicateResult result = DuplicateSet(vxk, fixture.setFolder, fixture.collection + "/alps_copy/", {fixture.collection});
     EXPECT_FALSE(result.refused) << result.message;
     EXPECT_EQ(ReadFileBytes(fixture.collection + "/alps_copy/old.vxl"), "Name = \"alps_copy\"\r\n\r\n\r\n");
 }
@@ -271,7 +272,7 @@ TEST(DuplicateSet, ADestinationThatHoldsAnythingIsRefusedAndKeptByteForByte)
     for (const wxString& dest : {other, other + "/", hidden, plain, fixture.setFolder, link, fixture.collection,
                                  wxString(), fixture.root.File("no/such/folder")})
     {
-        const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest);
+        const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
         EXPECT_TRUE(result.refused) << dest;
         EXPECT_FALSE(result.message.empty()) << dest;
         EXPECT_TRUE(result.setFileCopy.empty()) << dest;
@@ -286,9 +287,59 @@ TEST(DuplicateSet, ADestinationThatHoldsAnythingIsRefusedAndKeptByteForByte)
 
     // A description that cannot be read: refused before any folder is made.
     const wxString fresh = fixture.collection + "/fresh";
-    const DuplicateResult unreadable = DuplicateSet(fixture.setFolder + "/missing.vxl", fixture.setFolder, fresh);
+    const DuplicateResult unreadable = DuplicateSet(fixture.setFolder + "/missing.vxl", fixture.setFolder, fresh, {fixture.collection});
     EXPECT_TRUE(unreadable.refused);
     EXPECT_FALSE(Exists(fresh));
+}
+
+TEST(DuplicateSet, OnlyAFolderDirectlyInACollectionTakesTheCopy)
+{
+    DuplicateFixture fixture;
+    // Another set whose folder holds an empty sub-folder: the typed "<collection>/beach/sub" and its like.
+    const wxString other = fixture.collection + "/beach";
+    MakeFolder(other);
+    WriteFileBytes(other + "/beach.vxl", "Name = \"Beach\"\r\n");
+    MakeFolder(other + "/sub");
+    const wxString outside = fixture.root.File("Elsewhere");
+    MakeFolder(outside);
+    const wxString linkIntoBeach = fixture.collection + "/into-beach";
+    ASSERT_EQ(::symlink((other + "/sub").utf8_str(), linkIntoBeach.utf8_str()), 0);
+
+    struct Case
+    {
+        wxString dest;
+        const char* said;  // what the message must name
+    };
+    const Case cases[] = {
+        {other + "/sub", "inside the set folder"},
+        {other + "/new", "inside the set folder"},
+        {fixture.setFolder + "/copy", "inside the set folder"},
+        {other + "/sub/deeper", "inside the set folder"},
+        {linkIntoBeach, "inside the set folder"},
+        {outside, "not a folder directly in a collection"},
+        {outside + "/new", "not a folder directly in a collection"},
+    };
+    for (const Case& c : cases)
+    {
+        const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, c.dest, {fixture.collection});
+        EXPECT_TRUE(result.refused) << c.dest;
+        EXPECT_TRUE(result.message.Contains(c.said)) << c.dest << ": " << result.message;
+        EXPECT_TRUE(result.message.Contains("Nothing was copied")) << result.message;
+    }
+    EXPECT_EQ(ListFolder(other + "/sub", FolderEntryKind::Files).size(), 0u);
+    EXPECT_FALSE(Exists(other + "/new"));
+    EXPECT_FALSE(Exists(fixture.setFolder + "/copy"));
+    EXPECT_FALSE(Exists(outside + "/new"));
+    EXPECT_EQ(ListFolder(outside, FolderEntryKind::Files).size(), 0u);
+
+    // The same new folder is taken when it lies directly in the collection, also when the collection is named
+    // through a link.
+    const wxString linkToCollection = fixture.root.File("sets-link");
+    ASSERT_EQ(::symlink(fixture.collection.utf8_str(), linkToCollection.utf8_str()), 0);
+    const DuplicateResult taken =
+        DuplicateSet(fixture.setFile, fixture.setFolder, linkToCollection + "/new", {fixture.collection});
+    EXPECT_FALSE(taken.refused) << taken.message;
+    EXPECT_TRUE(Exists(fixture.collection + "/new/alps.vxl"));
 }
 
 TEST(NamedSetFiles, EveryFileKeyOnceInFileOrder)

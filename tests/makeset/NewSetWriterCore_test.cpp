@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -219,6 +220,44 @@ TEST_F(WriteNewSetTest, AnyFailureLeavesTheDiskAsItWas)
     input.setName = "my_pano";
     ASSERT_TRUE(WriteNewSet(input).written);
     EXPECT_NE(ReadFileBytes(collection + "/my_pano/my_pano.vxl").find("EVgamma  = 1.800000"), std::string::npos);
+}
+
+TEST_F(WriteNewSetTest, ReplacingASetRemovesThePicturesOnlyTheOldSetFileNamed)
+{
+    // The old set of this name named other pictures; one of them is shared with the folder's other set, one is a
+    // folder, one a link, one lies outside; a file no set file names is the user's.
+    const wxString folder = collection + "/my_pano";
+    wxMkdir(folder);
+    for (const char* name : {"old_icon.jpg", "old_bg.jpg", "shared.hdr", "notes.txt", "my_pano_Bg.jpg"})
+        WriteFileBytes(folder + "/" + name, name);
+    wxMkdir(folder + "/maps");
+    WriteFileBytes(temp.Path() + "/outside.jpg", "outside");
+    ASSERT_EQ(::symlink((temp.Path() + "/outside.jpg").utf8_str(), (folder + "/link.jpg").utf8_str()), 0);
+    WriteFileBytes(folder + "/my_pano.vxl",
+                   "[Header]\r\nICOfile = \"old_icon.jpg\"\r\nPREVIEWfile = \"my_pano_Bg.jpg\"\r\n"
+                   "[Background]\r\nBGfile = \"old_bg.jpg\"\r\n[Enviroment]\r\nEVfile = \"shared.hdr\"\r\n"
+                   "EVobject = \"maps\"\r\n[Reflection]\r\nREFfile = \"link.jpg\"\r\n"
+                   "[Plate0]\r\nPLATEfile = \"../outside.jpg\"\r\n");
+    WriteFileBytes(folder + "/older.vxk", "[Header]\r\nEVfile = \"shared.hdr\"\r\n");
+
+    const NewSetResult result = WriteNewSet(input);
+    ASSERT_TRUE(result.written) << result.written.message;
+    EXPECT_TRUE(result.notice.empty()) << result.notice;
+    const auto disk = Disk();
+    EXPECT_EQ(disk.count(folder + "/old_icon.jpg"), 0u);
+    EXPECT_EQ(disk.count(folder + "/old_bg.jpg"), 0u);
+    for (const char* kept :
+         {"shared.hdr", "notes.txt", "older.vxk", "my_pano_Bg.jpg", "my_pano_Thumb.jpg", "my_pano.vxl"})
+        EXPECT_EQ(disk.count(folder + "/" + kept), 1u) << kept;
+    EXPECT_NE(ReadFileBytes(folder + "/my_pano_Bg.jpg"), "my_pano_Bg.jpg") << "the new background replaced it";
+    EXPECT_TRUE(wxFileName::DirExists(folder + "/maps"));
+    EXPECT_TRUE(wxFileName::Exists(folder + "/link.jpg", wxFILE_EXISTS_SYMLINK));
+    EXPECT_EQ(ReadFileBytes(temp.Path() + "/outside.jpg"), "outside");
+
+    // A failed replace removes nothing of the old set.
+    WriteFileBytes(folder + "/my_pano.vxl", "[Header]\r\nICOfile = \"notes.txt\"\r\n");
+    EXPECT_FALSE(WriteNewSet(input, [](const wxString& path) { return !path.EndsWith(".vxl"); }).written);
+    EXPECT_EQ(ReadFileBytes(folder + "/notes.txt"), "notes.txt");
 }
 
 TEST_F(WriteNewSetTest, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten)

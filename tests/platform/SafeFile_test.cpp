@@ -2,9 +2,15 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -299,4 +305,82 @@ TEST(FileCommit, TakesAStreamedFile)
     ASSERT_TRUE(commit.Commit());
     EXPECT_EQ(ReadFileBytes(folder.File("a.bin")), "pixels");
     EXPECT_EQ(ReadFileBytes(folder.File("b.txt")), "text");
+}
+
+namespace {
+
+// The names in the folder that start with the program's temporary prefix.
+std::vector<std::string> Temporaries(const wxString& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(folder.utf8_str())))
+        if (entry.path().filename().string().rfind(".tessaro-", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void SetAge(const wxString& path, int seconds)
+{
+    const std::filesystem::path file(std::string(path.utf8_str()));
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
+{
+    TempFolder folder;
+    // A writer in another process, stopped halfway through a picture and with a set file staged, that waits.
+    int ready[2];
+    int hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0)
+    {
+        StreamedFile picture(folder.File("pano.hdr"));
+        picture.Append("half a picture", 14);
+        FileCommit commit;
+        commit.Add(folder.File("alps.vxl"), "[Header]\r\n");
+        ::write(ready[1], "r", 1);
+        char byte = 0;
+        ::read(hold[0], &byte, 1);  // until the parent lets go, or kills
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(Temporaries(folder.Path()).size(), 2u);
+
+    // Beside them: temporaries of the older form, one fresh and one long left; names and a folder of the user's.
+    WriteFileBytes(folder.File(".tessaro-Ab12cD"), "fresh");
+    WriteFileBytes(folder.File(".tessaro-Xy34zW"), "left an hour ago");
+    SetAge(folder.File(".tessaro-Xy34zW"), 3600);
+    WriteFileBytes(folder.File(".tessaro-notes.txt"), "the user's");
+    SetAge(folder.File(".tessaro-notes.txt"), 3600);
+    ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File(".tessaro-Qw56eR").utf8_str())));
+
+    // While the writer runs, its temporaries are its own.
+    ASSERT_TRUE(WriteFileSafely(folder.File("first.txt"), std::string_view("1")));
+    EXPECT_EQ(Temporaries(folder.Path()).size(), 5u);
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder.File(".tessaro-Xy34zW").utf8_str())));
+
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Temporaries(folder.Path()).size(), 5u) << "nothing removes them until a write in the folder";
+
+    ASSERT_TRUE(WriteTextFileCrlf(folder.File("second.vxl"), {"[Header]"}));
+    EXPECT_EQ(Temporaries(folder.Path()),
+              (std::vector<std::string>{".tessaro-Ab12cD", ".tessaro-Qw56eR", ".tessaro-notes.txt"}));
+    EXPECT_EQ(ReadFileBytes(folder.File("first.txt")), "1");
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("pano.hdr").utf8_str())));
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("alps.vxl").utf8_str())));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(hold[0]);
+    ::close(hold[1]);
 }
