@@ -530,22 +530,24 @@ void ImportDialog::OnRunPlugin(wxCommandEvent&)
                               ? m_pluginFolderWritable
                               : [](const wxString& folder) { return access(folder.fn_str(), W_OK) == 0; };
     const wxString exchange = PluginExchangeFolder(PluginFolder, writable);
-    PluginRun outcome;
+    wxString failure;
+    bool cancelled = false;
     RunPageOperation(
         m_pluginButton, RESTORE_PLUGIN,
         [&](FIBITMAP* image) {
             PluginRun run = RunPlugin(image, pluginPath, exchange, [&](const std::vector<wxString>& argv) {
                 return RunPluginProcess(name, argv);
             });
-            outcome.failure = run.failure;
-            outcome.cancelled = run.cancelled;
+            if (!run.failure.empty())
+                failure = PluginFailureMessage(name, run);
+            cancelled = run.cancelled;
             return std::move(run.image);
         },
         PluginCommandText(pluginPath, exchange), false);
-    if (outcome.cancelled)
+    if (cancelled)
         ShowMessage("The run of the plug-in " + name + " was cancelled: the page is as it was before.");
-    else if (!outcome.failure.empty())
-        ShowMessage("The plug-in " + name + " gave no result: " + outcome.failure + ".");
+    else if (!failure.empty())
+        ShowMessage(failure);
 }
 
 ProcessOutcome ImportDialog::RunPluginProcess(const wxString& name, const std::vector<wxString>& argv)
