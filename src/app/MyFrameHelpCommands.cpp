@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include "app/MyAboutDialog.h"
+#include "controls/MessageBox.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
 
@@ -16,6 +17,8 @@ void BindHelpCommands(MyFrame& frame)
             about.ShowModal();
         },
         wxID_ABOUT);
+    // A page the desktop could not open is told in a box, not only on the terminal.
+    g_openFailureSink = ShowMessageBoxLater;
     frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kForumAddress); }, ID_VISIT_FORUM);
     frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kUpdatesAddress); }, ID_VISIT_UPDATES);
 }

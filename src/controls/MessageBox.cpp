@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
 
@@ -58,4 +59,15 @@ wxString BoundedMessage(const wxString& message)
 int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& title, long style)
 {
     return wxMessageBox(BoundedMessage(message), title, style, parent);
+}
+
+void ShowMessageBoxLater(const wxString& message)
+{
+    wxApp* app = wxTheApp;
+    if (!app)
+        return;
+    app->CallAfter([message] {
+        if (wxTheApp)
+            ShowMessageBox(wxTheApp->GetTopWindow(), message);
+    });
 }

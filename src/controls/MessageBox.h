@@ -20,3 +20,7 @@ wxString BoundedMessage(const wxString& message);
 // Shows the bounded message in a modal box over parent and returns the box's answer (wxYES, wxNO, wxOK, wxCANCEL).
 int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& title = "Tessaro",
                    long style = wxOK | wxICON_ERROR);
+
+// From any thread: shows the message in a box over the program's main window, once the window's own thread gets to
+// it. Nothing is shown when the program is already ending.
+void ShowMessageBoxLater(const wxString& message);

@@ -54,7 +54,18 @@ wxString ValueText(double value)
         return "NaN";
     if (std::isinf(value))
         return value < 0 ? "-infinity" : "infinity";
-    return FormatCShortest(value);
+    // Six decimals are a tenth of a metre, and trailing zeros say nothing. A value that six decimals would round onto
+    // a whole number (180.0000001) keeps all its digits, so that it never reads as the limit it lies beyond.
+    wxString text = FormatCFixed(value, 6);
+    while (text.EndsWith("0"))
+        text.RemoveLast();
+    if (text.EndsWith("."))
+    {
+        text.RemoveLast();
+        if (value != std::trunc(value))
+            return FormatCShortest(value);
+    }
+    return text;
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ void MyKltCanvas::SetPlacemarks(std::vector<Placemark> placemarks)
         placemarkLong.push_back(placemark.longitude);
     }
     placemarkCount = static_cast<int>(placemarkName.size());
+    m_selectedRow = -1;
     if (placemarkCount > 0)
         SetVirtualSize(180, SaturateToInt(static_cast<double>(placemarkCount) * kRowHeight));
     Refresh();

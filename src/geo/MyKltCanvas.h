@@ -28,8 +28,9 @@ public:
     int placemarkCount = 0;
     int m_selectedRow = -1;  // row of the last press, also past the last row; -1 before the first
 
-    // Replaces the placemarks; the selected row keeps its number. An import that found some sets the list's
-    // scroll height to their rows; one that found none keeps the old one.
+    // Replaces the placemarks, with no row selected: the row picked in an earlier file names nothing in this one.
+    // An import that found some sets the list's scroll height to their rows; one that found none keeps the old
+    // one.
     void SetPlacemarks(std::vector<Placemark> placemarks);
     bool IsPlacemark(int row) const { return row >= 0 && row < placemarkCount; }
 

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 #include "controls/CanvasDrawing.h"
 #include "controls/DrawnControlRules.h"
@@ -327,7 +328,7 @@ void DrawLightList(wxDC& dc, const LightList& lights, const SkinColours& colours
     dc.SetPen(wxPen(colours.CE1bg, 1));
     dc.DrawRoundedRectangle(0, addRow, panelWidth, 22, 5);
     DrawPicture(dc, bitmaps.llbuttonoff, 10, addRow, true);
-    dc.SetTextForeground(colours.Cfg);
+    dc.SetTextForeground(ReadableOn(colours.Cfg, colours.CE1bg));
     dc.DrawText("Add Light", editWidth + 20, addRow + 4);
 
     static const char* const labels[] = {"Light Name", "Color", "Multiply", "Pos U", "Pos V", "Comment"};

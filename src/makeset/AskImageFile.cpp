@@ -34,7 +34,7 @@ ImageFileChooser g_imageSaveChooser = ChooseSaveWithDialog;
 wxString AskImageFile(wxWindow* parent)
 {
     // "*", not "*.*": on this platform the latter hides names without a dot.
-    const wxString path = g_imageFileChooser(parent, "Load Image", LoadImageFolder, "all files (*)|*");
+    const wxString path = g_imageFileChooser(parent, kHdrChooserTitle, LoadImageFolder, "all files (*)|*");
     if (!path.empty())
         LoadImageFolder = FolderOf(path);
     return path;

@@ -15,6 +15,9 @@ extern ImageFileChooser g_imageFileChooser;
 // The toolkit's save dialog (no overwrite question); tests replace it.
 extern ImageFileChooser g_imageSaveChooser;
 
-// "Load Image", opening in LoadImageFolder; a chosen file's folder becomes LoadImageFolder. Empty when cancelled
+// The chooser's title says what the file is for.
+inline constexpr const char* kHdrChooserTitle = "Choose an HDR panorama";
+
+// kHdrChooserTitle, opening in LoadImageFolder; a chosen file's folder becomes LoadImageFolder. Empty when cancelled
 // (the folder stays).
 wxString AskImageFile(wxWindow* parent);

@@ -536,25 +536,28 @@ void ImportDialog::OnRunPlugin(wxCommandEvent&)
                               ? m_pluginFolderWritable
                               : [](const wxString& folder) { return access(folder.fn_str(), W_OK) == 0; };
     const wxString exchange = PluginExchangeFolder(PluginFolder, writable);
-    PluginRun outcome;
+    wxString failure;
+    bool cancelled = false;
+    size_t nonFinitePixels = 0;
     RunPageOperation(
         m_pluginButton, RESTORE_PLUGIN,
         [&](FIBITMAP* image) {
             PluginRun run = RunPlugin(image, pluginPath, exchange, [&](const std::vector<wxString>& argv) {
                 return RunPluginProcess(name, argv);
             });
-            outcome.failure = run.failure;
-            outcome.cancelled = run.cancelled;
-            outcome.nonFinitePixels = run.nonFinitePixels;
+            if (!run.failure.empty())
+                failure = PluginFailureMessage(name, run);
+            cancelled = run.cancelled;
+            nonFinitePixels = run.nonFinitePixels;
             return std::move(run.image);
         },
         PluginCommandText(pluginPath, exchange), false);
-    if (outcome.cancelled)
+    if (cancelled)
         ShowMessage("The run of the plug-in " + name + " was cancelled: the page is as it was before.");
-    else if (!outcome.failure.empty())
-        ShowMessage("The plug-in " + name + " gave no result: " + outcome.failure + ".");
-    else if (outcome.nonFinitePixels > 0)
-        ShowMessage("In the result of the plug-in " + name + ": " + NonFiniteNote(outcome.nonFinitePixels));
+    else if (!failure.empty())
+        ShowMessage(failure);
+    else if (nonFinitePixels > 0)
+        ShowMessage("In the result of the plug-in " + name + ": " + NonFiniteNote(nonFinitePixels));
 }
 
 ProcessOutcome ImportDialog::RunPluginProcess(const wxString& name, const std::vector<wxString>& argv)

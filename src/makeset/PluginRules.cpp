@@ -107,6 +107,7 @@ PluginRun RunPlugin(FIBITMAP* image, const wxString& pluginPath, const wxString&
         return run;
     }
     const ProcessOutcome ended = runner ? runner(run.argv) : ProcessOutcome{};
+    run.errorTail = ended.errorTail;
     if (!ended.Succeeded())
     {
         run.failure = "it " + DescribeProcessEnd(ended);
@@ -118,11 +119,31 @@ PluginRun RunPlugin(FIBITMAP* image, const wxString& pluginPath, const wxString&
         run.failure = "it wrote no " + output;
         return run;
     }
+    const wxULongLong size = wxFileName::GetSize(output);
+    if (size != wxInvalidSize && size.GetValue() > static_cast<wxULongLong_t>(kMaxPluginResultBytes))
+    {
+        const bool removed = RemoveIfPresent(output);
+        run.failure = "its result " + output + " holds " + wxFileName::GetHumanReadableSize(size) +
+                      ", more than the " + wxFileName::GetHumanReadableSize(wxULongLong(kMaxPluginResultBytes)) +
+                      " a page may take" + (removed ? ", and was removed" : ", and could not be removed");
+        return run;
+    }
     wxString loadFailure;
     run.image = LoadImageFile(output, &loadFailure);
     run.nonFinitePixels = ZeroNonFinite(run.image.get());
     if (!run.image)
         run.failure = "its result " + output + " is not a readable image" +
-                      (loadFailure.empty() ? wxString() : ": " + loadFailure);
+                      (loadFailure.empty() ? wxString() : ". " + loadFailure);
     return run;
+}
+
+wxString PluginFailureMessage(const wxString& pluginName, const PluginRun& run)
+{
+    wxString message = "The plug-in " + pluginName + " gave no result: " + run.failure;
+    // The loader's reasons are whole sentences already.
+    if (!message.EndsWith("."))
+        message += ".";
+    if (!run.errorTail.empty())
+        message += "\n\nIt said last:\n" + run.errorTail;
+    return message;
 }

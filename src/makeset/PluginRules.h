@@ -39,10 +39,15 @@ wxString PluginExchangeFolder(const wxString& pluginFolder,
 // The step text of a run: the plug-in's path and the two exchange files' paths, separated by blanks.
 wxString PluginCommandText(const wxString& pluginPath, const wxString& exchangeFolder);
 
+// The largest out.pfm taken: a 16384 x 8192 float RGB image (1.5 GiB), twice the sides of a full-size panorama,
+// fits; a larger file is refused before it is read, and removed.
+inline constexpr long long kMaxPluginResultBytes = 1792LL * 1024 * 1024;
+
 struct PluginRun
 {
     FreeImagePtr image;         // the result, in the type the library loads it; null on failure
     wxString failure;           // why there is no result
+    wxString errorTail;         // the plug-in's last lines on its standard error, when it ran
     bool cancelled = false;     // the user ended the run
     size_t nonFinitePixels = 0;  // pixels of the result that were not finite, set to 0
     std::vector<wxString> argv;  // what was (or would have been) run
@@ -51,7 +56,12 @@ struct PluginRun
 
 // Saves `image` as test.pfm in the exchange folder, runs [plugin, test.pfm, out.pfm] and loads out.pfm. Both
 // exchange files are removed first, so a stale result is never taken; a failed removal or save runs nothing.
-// A process that cannot start, a non-zero exit status, a signal that stopped it, a cancelled run and a missing or
-// unrecognised out.pfm are failures. Non-finite channels of the result are set to 0, as in the panorama.
+// A process that cannot start, a non-zero exit status, a signal that stopped it, a cancelled run and a missing,
+// unrecognised or oversized (kMaxPluginResultBytes) out.pfm are failures; an oversized one is removed.
+// Non-finite channels of the result are set to 0, as in the panorama.
 PluginRun RunPlugin(FIBITMAP* image, const wxString& pluginPath, const wxString& exchangeFolder,
                     const PluginProcessRunner& runner);
+
+// The message for a run that gave no result: what went wrong, then what the plug-in itself said last on its
+// standard error, when it said anything.
+wxString PluginFailureMessage(const wxString& pluginName, const PluginRun& run);

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "skin/Skin.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
 #include "controls/CanvasDrawing.h"
@@ -654,6 +655,13 @@ void MyPlateCanvas::OnMouse(wxMouseEvent& event)
                 GetViewStart(&startX, &startY);
                 Scroll(startX, (m_plateCount - 1) * m_rowHeight / 10);
                 QueueCommand(*this, ID_PLATE_ADDED);
+                // The new plate's editors work at once, its Filename button included, without waiting for the
+                // pointer to pass over its row. Queued behind the announcements, whose panel refresh hides the
+                // editors.
+                CallAfter([this] {
+                    if (m_plateMoveMode == 0 && IsPlate(m_plateCount - 1))
+                        SelectPlate(m_plateCount - 1);
+                });
             }
             ::PassEventToParent(event);
             return;
@@ -743,8 +751,9 @@ void DrawAddRow(wxDC& dc, int plateCount, int width, const SkinColours& colours,
     dc.SetBrush(wxBrush(colours.CE1bg));
     dc.DrawRoundedRectangle(0, addY, width - 20, 22, 5);
     DrawPicture(dc, bitmaps.llbuttonoff, 10, addY, true);
-    dc.SetTextForeground(colours.Cfg);
-    dc.DrawText("Add BGPlate", width - 120, addY + 4);
+    // A skin of the user's own may put its text colour close to the row's.
+    dc.SetTextForeground(ReadableOn(colours.Cfg, colours.CE1bg));
+    dc.DrawText(kPlateAddLabel, kPlateAddLabelX, addY + 4);
 }
 
 // A row's frame: its buttons, the Apply boxes, the thumbnail and the labels of the fields.

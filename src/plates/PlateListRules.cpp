@@ -20,7 +20,7 @@ PlateListHit HitPlateList(int x, int y, int plateCount, bool moveMode, const Pla
     const int o = hit.offset;
     if (!moveMode && hit.band >= plateCount)
     {
-        if (x >= 11 && x <= 174 && o < 26)
+        if (x >= kPlateAddAreaLeft && x <= kPlateAddAreaRight && o < 26)
             hit.area = PlateListArea::Add;
         return hit;
     }

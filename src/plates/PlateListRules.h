@@ -41,6 +41,13 @@ struct PlateSliderRow
 inline constexpr int kPlateSliderRowCount = 8;
 extern const PlateSliderRow kPlateSliderRows[kPlateSliderRowCount];
 
+// The add row's label starts where the list of lights starts its own, inside the add area, so that a press on the
+// words adds a plate as a press on the button does.
+inline constexpr int kPlateAddLabelX = 100;
+inline constexpr const char* kPlateAddLabel = "Add BGPlate";
+inline constexpr int kPlateAddAreaLeft = 11;
+inline constexpr int kPlateAddAreaRight = 174;
+
 enum class PlateListArea
 {
     None,

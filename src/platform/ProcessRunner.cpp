@@ -1,5 +1,7 @@
 #include "platform/ProcessRunner.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -62,7 +66,126 @@ void EndGroup(pid_t child)
         Reaped(child, status, true);
 }
 
+// The read end of a pipe on the child's standard error: what arrives is passed on to this program's own standard
+// error, and the end of it kept for the outcome.
+class ErrorCollector
+{
+public:
+    ErrorCollector()
+    {
+        if (::pipe2(m_fds, O_CLOEXEC) != 0)
+        {
+            m_fds[0] = m_fds[1] = -1;
+            return;
+        }
+        ::fcntl(m_fds[0], F_SETFL, ::fcntl(m_fds[0], F_GETFL) | O_NONBLOCK);
+    }
+    ~ErrorCollector()
+    {
+        CloseWriteEnd();
+        if (m_fds[0] >= 0)
+            ::close(m_fds[0]);
+    }
+    ErrorCollector(const ErrorCollector&) = delete;
+    ErrorCollector& operator=(const ErrorCollector&) = delete;
+
+    // The child's end; -1 when no pipe could be made (the child then shares this program's standard error).
+    int WriteEnd() const { return m_fds[1]; }
+    void CloseWriteEnd()
+    {
+        if (m_fds[1] >= 0)
+            ::close(m_fds[1]);
+        m_fds[1] = -1;
+    }
+    // False once nothing more can come: no pipe, or every writer closed it.
+    bool Open() const { return m_fds[0] >= 0; }
+
+    // Waits up to `milliseconds` for output, then takes whatever is there without waiting.
+    void Take(int milliseconds)
+    {
+        if (!Open())
+            return;
+        if (milliseconds > 0)
+        {
+            pollfd ready{m_fds[0], POLLIN, 0};
+            ::poll(&ready, 1, milliseconds);
+        }
+        char buffer[4096];
+        for (;;)
+        {
+            const ssize_t got = ::read(m_fds[0], buffer, sizeof buffer);
+            if (got > 0)
+            {
+                [[maybe_unused]] const ssize_t passed = ::write(STDERR_FILENO, buffer, static_cast<size_t>(got));
+                m_kept.append(buffer, static_cast<size_t>(got));
+                if (m_kept.size() > 2 * kKeptBytes)
+                {
+                    // Cut at a line's start, so no half line is taken for a whole one.
+                    const size_t cut = m_kept.find('\n', m_kept.size() - kKeptBytes);
+                    m_kept.erase(0, cut == std::string::npos ? m_kept.size() - kKeptBytes : cut + 1);
+                }
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got == 0)
+            {
+                ::close(m_fds[0]);
+                m_fds[0] = -1;
+            }
+            return;
+        }
+    }
+
+    const std::string& Kept() const { return m_kept; }
+
+private:
+    static constexpr size_t kKeptBytes = 16384;
+    int m_fds[2] = {-1, -1};
+    std::string m_kept;
+};
+
 }  // namespace
+
+wxString ErrorTail(const std::string& bytes)
+{
+    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (text.empty() && !bytes.empty())
+        text = wxString::From8BitData(bytes.data(), bytes.size());
+    std::vector<wxString> lines;
+    wxString line;
+    const auto endLine = [&] {
+        if (!line.Strip(wxString::both).empty())
+            lines.push_back(line.Strip(wxString::both).Left(kErrorTailLineChars));
+        line.clear();
+    };
+    const size_t length = text.length();
+    for (size_t i = 0; i < length; ++i)
+    {
+        const wxUniChar c = text[i];
+        const auto code = c.GetValue();
+        if (code == 0x1b)
+        {
+            // A terminal's colour or cursor code, ESC [ parameters and a final letter, goes whole.
+            if (i + 1 < length && text[i + 1] == '[')
+                for (i += 2; i < length && !(text[i].GetValue() >= 0x40 && text[i].GetValue() <= 0x7e); ++i)
+                {
+                }
+        }
+        else if (c == '\n' || c == '\r')
+            endLine();
+        else if (c == '\t')
+            line += ' ';
+        else if (code >= 0x20 && code != 0x7f && !(code >= 0x80 && code < 0xa0))
+            line += c;
+    }
+    endLine();
+    wxString tail;
+    const size_t first = lines.size() > static_cast<size_t>(kErrorTailLines) ? lines.size() - kErrorTailLines : 0;
+    for (size_t i = first; i < lines.size(); ++i)
+        tail += (i > first ? "\n" : "") + lines[i];
+    return tail;
+}
 
 wxString DescribeProcessEnd(const ProcessOutcome& outcome)
 {
@@ -116,9 +239,16 @@ ProcessOutcome RunProcess(const std::vector<wxString>& argv, const ProcessWaiter
     ::posix_spawnattr_setpgroup(&attributes, 0);
     ::posix_spawnattr_setflags(&attributes,
                                POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    ErrorCollector errors;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (errors.WriteEnd() >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, errors.WriteEnd(), STDERR_FILENO);
     pid_t child = 0;
-    const int started = ::posix_spawn(&child, pointers[0], nullptr, &attributes, pointers.data(), environ);
+    const int started = ::posix_spawn(&child, pointers[0], &actions, &attributes, pointers.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
+    errors.CloseWriteEnd();
     if (started != 0)
     {
         outcome.detail = wxString::FromUTF8(std::strerror(started));
@@ -126,22 +256,32 @@ ProcessOutcome RunProcess(const std::vector<wxString>& argv, const ProcessWaiter
     }
 
     int status = 0;
-    if (!keepWaiting)
+    // Output is taken while the child runs: a full pipe would stop a talkative program.
+    for (;;)
     {
-        Reaped(child, status, true);
-        return Decoded(status);
-    }
-    while (!Reaped(child, status, false))
-    {
-        if (!keepWaiting())
+        if (!keepWaiting && !errors.Open())
+        {
+            Reaped(child, status, true);
+            break;
+        }
+        if (Reaped(child, status, false))
+            break;
+        if (keepWaiting && !keepWaiting())
         {
             EndGroup(child);
             outcome.end = ProcessEnd::Cancelled;
             return outcome;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (errors.Open())
+            errors.Take(20);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return Decoded(status);
+    // What it wrote before it ended; whatever it started may keep the pipe open, so nothing is waited for.
+    errors.Take(0);
+    ProcessOutcome ended = Decoded(status);
+    ended.errorTail = ErrorTail(errors.Kept());
+    return ended;
 }
 
 std::function<ProcessOutcome(const std::vector<wxString>& argv, const ProcessWaiter& keepWaiting)>

@@ -20,6 +20,8 @@ struct ProcessOutcome
     ProcessEnd end = ProcessEnd::NotStarted;
     int code = 0;
     wxString detail;
+    // The last lines the program wrote to its standard error (see ErrorTail), for a message about its failure.
+    wxString errorTail;
 
     bool Succeeded() const { return end == ProcessEnd::Exited && code == 0; }
 };
@@ -28,11 +30,19 @@ struct ProcessOutcome
 // exit status 3", "stopped with signal 11 (Segmentation fault)", "was cancelled". Empty for a success.
 wxString DescribeProcessEnd(const ProcessOutcome& outcome);
 
+// What a program said last on its standard error, fit for a message box: the last kErrorTailLines lines that hold
+// anything but blanks, each cut to kErrorTailLineChars characters, joined by newlines. Control characters (colour
+// codes of a terminal) are dropped; bytes that are no UTF-8 are read as Latin-1.
+inline constexpr int kErrorTailLines = 6;
+inline constexpr int kErrorTailLineChars = 160;
+wxString ErrorTail(const std::string& bytes);
+
 // Called about every 20 ms while the process runs; false ends the run.
 using ProcessWaiter = std::function<bool()>;
 
 // Runs argv[0] with the arguments in a process group of its own, with the signal handling a fresh program has
-// (what this program ignores, such as the file-size signal, is not passed on). Without a waiter it blocks until
+// (what this program ignores, such as the file-size signal, is not passed on). Its standard error still reaches
+// this program's, and its last lines are kept in the outcome's errorTail. Without a waiter it blocks until
 // the process ends. When the waiter says stop, the whole group is asked to end (SIGTERM) and, if anything of it
 // is still there after a moment, killed; the call returns once the process is gone.
 ProcessOutcome RunProcess(const std::vector<wxString>& argv, const ProcessWaiter& keepWaiting = {});

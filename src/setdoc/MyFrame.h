@@ -108,7 +108,7 @@ public:
     // The sun as it stood when a page was chosen with "Apply to Light" ticked: the shifts place it from there.
     float m_savedSunU = 0.0f;
     float m_savedSunV = 0.0f;
-    // Shows a folder in the desktop's file manager; when empty, the desktop's default application for it.
+    // Shows a folder in the desktop's file manager; when empty, the desktop's opener, whose failure is told in a box.
     std::function<void(const wxString& folder)> m_openFolderLauncher;
     // Tells the user that a file could not be written; when empty, a message box.
     std::function<void(const wxString& message)> m_showWriteFailure;

@@ -7,8 +7,10 @@
 #include <wx/utils.h>
 
 #include "settings/Settings.h"
+#include "controls/MessageBox.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
+#include "platform/WebLauncher.h"
 #include "setdoc/BusyWork.h"
 #include "document/MapImages.h"
 #include "imaging/ReprojectionResample.h"
@@ -192,6 +194,6 @@ void MyFrame::OnOpenFolder(wxCommandEvent& /*event*/)
         return;
     if (m_openFolderLauncher)
         m_openFolderLauncher(m_setFolder);
-    else if (!wxLaunchDefaultApplication(m_setFolder))
-        TellUser("\"" + m_setFolder + "\" could not be shown: the desktop has no program to open folders.");
+    else
+        OpenWithDesktop(m_setFolder, ShowMessageBoxLater);
 }

@@ -161,7 +161,8 @@ void MyFrame::ShowHistogram(bool shown)
         return;
     m_histogramShown = shown ? 1 : 0;
     m_histogramSwitch->m_bitmapNormal = shown ? g_skinBitmaps.histoon : g_skinBitmaps.histooff;
-    m_histogramSwitch->m_latched = shown ? 1 : 0;
+    // The on look is also the pointer-over look: switched off from code, the switch must drop it as well.
+    m_histogramSwitch->SetLit(shown);
     if (shown)
     {
         UpdateHistogram();

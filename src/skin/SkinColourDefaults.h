@@ -16,7 +16,7 @@ struct SkinColourDefault
 // In the order of the settings keys; SkinColours holds one member per row.
 inline constexpr SkinColourDefault kSkinColourDefaults[] = {
     {"Cinputbg", {79, 79, 79}},    {"Cinputfg", {230, 230, 230}}, {"Cinputsel", {240, 170, 30}},
-    {"Cbg", {62, 62, 62}},         {"Cfg", {180, 180, 180}},      {"CE1fg", {200, 200, 200}},
+    {"Cbg", {62, 62, 62}},         {"Cfg", {190, 190, 190}},      {"CE1fg", {200, 200, 200}},
     {"CE1bg", {72, 72, 72}},       {"CE2fg", {200, 200, 200}},    {"CE2bg", {90, 90, 90}},
     {"Cbut", {30, 30, 30}},        {"COk", {23, 23, 23}},
 };

@@ -123,4 +123,21 @@ TEST_F(AboutBox, TheLinksOpenTheProjectsPages)
     EXPECT_EQ(opened, (std::vector<wxString>{kForumAddress, kUpdatesAddress}));
 }
 
+// A desktop that cannot open the page says so in a box over the window, not only on the terminal.
+TEST_F(AboutBox, ALinkTheDesktopCannotOpenIsToldInTheWindow)
+{
+    const std::vector<wxString> savedOpener = g_desktopOpener;
+    g_desktopOpener = {"/bin/sh", "-c", "echo 'xdg-open: no method available' >&2; exit 3"};
+    frame->Show();
+    MessageBoxCatcher boxes;
+    Command(ID_VISIT_FORUM);
+    const bool told = PumpUntil([&] { return !boxes.messages.empty(); }, 10000);
+    g_desktopOpener = savedOpener;
+    ASSERT_TRUE(told);
+    EXPECT_EQ(boxes.messages[0], wxString("\"") + kForumAddress +
+                                     "\" could not be opened: sh ended with exit status 3.\n\n"
+                                     "xdg-open: no method available");
+    EXPECT_EQ(boxes.parents[0], frame);
+}
+
 }  // namespace

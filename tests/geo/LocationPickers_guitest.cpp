@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
@@ -140,11 +141,25 @@ TEST_F(Location, PlacemarkListPicksRowsAndKeepsItsSizeAfterAnEmptyImport)
         list->GetEventHandler()->ProcessEvent(wheel);
     EXPECT_EQ(list->GetViewStart().y, 0);
     list->Scroll(0, 0);
-    // An import that finds nothing keeps the old size and the selected row's number.
+    // An import that finds nothing keeps the old size; the row picked before names nothing any more.
     list->SetPlacemarks({});
     EXPECT_EQ(list->placemarkCount, 0);
     EXPECT_EQ(list->GetVirtualSize().y, 120);
-    EXPECT_EQ(list->m_selectedRow, 0);
+    EXPECT_EQ(list->m_selectedRow, -1);
+
+    // A second file's list shows no row picked, whichever row was picked in the first.
+    list->SetPlacemarks({{"a", 1, 2}, {"b", 3, 4}, {"c", 5, 6}});
+    Mouse(list, wxEVT_LEFT_DOWN, 20, 25);
+    ASSERT_EQ(list->m_selectedRow, 1);
+    list->SetPlacemarks({{"x", 1, 2}, {"y", 3, 4}, {"z", 5, 6}});
+    EXPECT_EQ(list->m_selectedRow, -1);
+    wxBitmap rows(180, 60, 24);
+    {
+        wxMemoryDC dc(rows);
+        list->DrawRows(dc, 0, 3);
+    }
+    const wxImage drawn = rows.ConvertToImage();
+    EXPECT_EQ(wxColour(drawn.GetRed(2, 25), drawn.GetGreen(2, 25), drawn.GetBlue(2, 25)), g_skinColours.CE2bg);
     dialog->Destroy();
 }
 

@@ -527,7 +527,7 @@ TEST_F(NewSetEntry, TheMenuAsksForThePanoramaAndOpensTheDialogOnItsSourcePage)
                   }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(CollectionIndex, 0);
-    EXPECT_EQ(shownTitle, "Load Image");
+    EXPECT_EQ(shownTitle, "Choose an HDR panorama");
     EXPECT_EQ(startFolder, files.temp.Path());
     EXPECT_EQ(chooserParent, frame);
     EXPECT_EQ(LoadImageFolder, files.folder) << "the chosen file's folder is remembered";

@@ -79,7 +79,7 @@ TEST(PluginExchange, UsesThePluginFolderOnlyWhenWritable)
 
 ProcessOutcome Exited(int status)
 {
-    return ProcessOutcome{ProcessEnd::Exited, status, {}};
+    return ProcessOutcome{ProcessEnd::Exited, status, {}, {}};
 }
 
 FreeImagePtr SmallPage()
@@ -147,11 +147,11 @@ TEST(RunPlugin, FailuresNeverTakeAStaleResult)
     };
     const Case cases[] = {
         {"exit 3 without output", Exited(3), nullptr, "it ended with exit status 3"},
-        {"not started", {ProcessEnd::NotStarted, 0, "Permission denied"}, nullptr,
+        {"not started", {ProcessEnd::NotStarted, 0, "Permission denied", {}}, nullptr,
          "it could not be started (Permission denied)"},
-        {"a signal after writing", {ProcessEnd::Signalled, 11, {}}, "P", "it stopped with signal 11 (Segmentation fault)"},
-        {"cancelled", {ProcessEnd::Cancelled, 0, {}}, nullptr, "it was cancelled"},
-        {"a non-image result", Exited(0), "not an image", "is not a readable image"},
+        {"a signal after writing", {ProcessEnd::Signalled, 11, {}, {}}, "P", "it stopped with signal 11 (Segmentation fault)"},
+        {"cancelled", {ProcessEnd::Cancelled, 0, {}, {}}, nullptr, "it was cancelled"},
+        {"a non-image result", Exited(0), "not an image", "is not a readable image. Could not load"},
         {"no result", Exited(0), nullptr, "wrote no"},
     };
     for (const Case& c : cases)
@@ -169,6 +169,60 @@ TEST(RunPlugin, FailuresNeverTakeAStaleResult)
         EXPECT_NE(run.failure.Find(c.failure), wxNOT_FOUND) << c.what << ": " << run.failure;
         EXPECT_EQ(run.cancelled, c.ended.end == ProcessEnd::Cancelled) << c.what;
     }
+}
+
+// What the user reads: one sentence with one period, then the plug-in's own last words when it said any.
+TEST(RunPlugin, TheMessageCarriesThePluginsOwnErrorText)
+{
+    TempFolder temp;
+    const FreeImagePtr page = SmallPage();
+    struct Case
+    {
+        const char* what;
+        ProcessOutcome ended;
+        const char* output;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a crash without a word", {ProcessEnd::Signalled, 11, {}, {}}, nullptr,
+         "The plug-in denoise gave no result: it stopped with signal 11 (Segmentation fault)."},
+        {"an exit with its reason", {ProcessEnd::Exited, 1, {}, "denoise: reading test.pfm\ndenoise: out of memory"},
+         nullptr,
+         "The plug-in denoise gave no result: it ended with exit status 1.\n\nIt said last:\n"
+         "denoise: reading test.pfm\ndenoise: out of memory"},
+        {"a result of no known type", Exited(0), "not an image", "it is not an image of a known type."},
+    };
+    for (const Case& c : cases)
+    {
+        const PluginRun run = RunPlugin(page.get(), "denoise", temp.Path(), [&](const std::vector<wxString>& argv) {
+            if (c.output)
+                WriteFileBytes(argv[2], c.output);
+            return c.ended;
+        });
+        const wxString message = PluginFailureMessage("denoise", run);
+        EXPECT_TRUE(message.EndsWith(c.message)) << c.what << ": " << message;
+        EXPECT_TRUE(message.StartsWith("The plug-in denoise gave no result: ")) << c.what << ": " << message;
+        EXPECT_EQ(message.Find(".."), wxNOT_FOUND) << c.what << ": " << message;
+    }
+}
+
+// A result far beyond any page is not read, and does not stay behind in the plug-in folder.
+TEST(RunPlugin, AnOversizedResultIsRefusedAndRemoved)
+{
+    TempFolder temp;
+    const wxString folder = PluginFolderIn(temp);
+    const FreeImagePtr page = SmallPage();
+    const PluginRun run = RunPlugin(page.get(), "grow", folder, [&](const std::vector<wxString>& argv) {
+        // 2 GB without using the disk: the file is sparse, and only its size matters.
+        WriteFileBytes(argv[2], "PF\n1 1\n-1\n");
+        EXPECT_EQ(truncate(argv[2].fn_str(), 2000000000LL), 0);
+        return Exited(0);
+    });
+    EXPECT_FALSE(run.image);
+    EXPECT_FALSE(wxFileExists(folder + "/out.pfm"));
+    EXPECT_TRUE(wxFileExists(folder + "/test.pfm"));
+    EXPECT_NE(run.failure.Find("holds 1.9 GB, more than the 1.8 GB a page may take, and was removed"), wxNOT_FOUND)
+        << run.failure;
 }
 
 TEST(RunPlugin, AFailedSaveRunsNothing)

@@ -104,4 +104,56 @@ TEST(RunProcess, ACancelEndsTheProgramAndWhatItStartedWithinASecond)
     EXPECT_FALSE(running(sleeper));
 }
 
+TEST(ErrorTail, KeepsTheLastLinesThatSaySomething)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string tail;
+    };
+    const std::string longLine(300, 'x');
+    const Case cases[] = {
+        {"nothing", "", ""},
+        {"blank lines and line ends of both kinds", "\n  \r\nfirst\r\n\n\tsecond  \n\n", "first\nsecond"},
+        {"more lines than kept", "1\n2\n3\n4\n5\n6\n7\n8\n", "3\n4\n5\n6\n7\n8"},
+        {"a terminal's colours", "\x1b[1;31merror:\x1b[0m no input\x07\n", "error: no input"},
+        {"a long line", longLine, std::string(kErrorTailLineChars, 'x')},
+        {"no UTF-8", "caf\xe9 cr\xe8me\n", "caf\xc3\xa9 cr\xc3\xa8me"},
+        {"UTF-8", "K\xc3\xa4se\n", "K\xc3\xa4se"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorTail(c.bytes).utf8_string(), c.tail) << c.what;
+}
+
+TEST(RunProcess, KeepsTheEndOfWhatTheProgramSaidOnItsStandardError)
+{
+    // Far more than a pipe holds: the program must never wait for the runner to read.
+    const wxString chatter = "head -c 200000 /dev/zero | tr '\\0' x >&2; i=0; while [ $i -lt 8 ]; do echo \"line $i\" >&2; "
+                             "i=$((i+1)); done";
+    for (bool withWaiter : {false, true})
+    {
+        ProcessWaiter waiter;
+        if (withWaiter)
+            waiter = [] { return true; };
+        const ProcessOutcome said = RunProcess({"/bin/sh", "-c", chatter + "; echo 'out: no such file' >&2; exit 2"},
+                                               waiter);
+        EXPECT_EQ(said.end, ProcessEnd::Exited);
+        EXPECT_EQ(said.code, 2);
+        EXPECT_TRUE(said.errorTail.EndsWith("line 7\nout: no such file")) << said.errorTail;
+        EXPECT_EQ(said.errorTail.Freq('\n'), kErrorTailLines - 1);
+    }
+    EXPECT_EQ(RunProcess({"/bin/sh", "-c", "echo quiet"}).errorTail, "");
+}
+
+TEST(RunProcess, DoesNotWaitForWhatTheProgramLeftHoldingItsStandardError)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const ProcessOutcome outcome = RunProcess({"/bin/sh", "-c", "echo leaving >&2; sleep 3 & exit 1"});
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.errorTail, "leaving");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "platform/CNumbers.h"
+#include "platform/WebLauncher.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
 #include "skin/MainWindowIds.h"
@@ -130,6 +131,21 @@ TEST_F(MainWindowEvents, EachBoundRowReachesItsHandler)
     frame->m_setFolder.clear();
     Click(frame->m_openFolderButton);
     EXPECT_EQ(launched, std::vector<wxString>{wxString::FromUTF8("/tmp/my sets/Hällo")});
+}
+
+// A folder the desktop cannot show is told in a box over the window, with the folder and the opener's words.
+TEST_F(MainWindowEvents, AFolderTheDesktopCannotShowIsToldInTheWindow)
+{
+    const std::vector<wxString> savedOpener = g_desktopOpener;
+    g_desktopOpener = {"/bin/sh", "-c", "echo \"gio: $0: Operation not supported\" >&2; exit 4"};
+    MessageBoxCatcher boxes;
+    frame->m_setFolder = wxString::FromUTF8("/tmp/my sets/Hällo");
+    Click(frame->m_openFolderButton);
+    const bool told = PumpUntil([&] { return !boxes.messages.empty(); }, 10000);
+    g_desktopOpener = savedOpener;
+    ASSERT_TRUE(told);
+    EXPECT_EQ(boxes.messages[0], wxString::FromUTF8("\"/tmp/my sets/Hällo\" could not be opened: sh ended with exit "
+                                                    "status 4.\n\ngio: /tmp/my sets/Hällo: Operation not supported"));
 }
 
 TEST_F(MainWindowEvents, ResizingLaysOutTheRightColumnAndTheLists)

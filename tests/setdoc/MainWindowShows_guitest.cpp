@@ -1,5 +1,9 @@
 // What the main window shows of an opened set: the location's values whole, the histogram's switch lit exactly
 // while its panel is shown, and no plate editor on a plates page without plates.
+#include <string>
+
+#include <wx/dcmemory.h>
+
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
@@ -67,6 +71,44 @@ TEST_F(MainWindowShows, TheHistogramSwitchIsLitExactlyWhileItsPanelShows)
     PumpFor(50);
     EXPECT_TRUE(frame->m_histogram->IsShown());
     EXPECT_EQ(frame->m_histogramSwitch->m_latched, 1);
+}
+
+// The switch as it is drawn, pixel for pixel.
+std::string DrawnSwitch(ApplySwitchButton* button)
+{
+    wxBitmap picture(button->GetSize(), 24);
+    {
+        wxMemoryDC dc(picture);
+        button->Draw(dc);
+    }
+    const wxImage image = picture.ConvertToImage();
+    return std::string(reinterpret_cast<const char*>(image.GetData()), image.GetWidth() * image.GetHeight() * 3);
+}
+
+// The browser's New empties the set: the switch that was turned on under the pointer goes dark with its panel.
+TEST_F(MainWindowShows, TheHistogramSwitchGoesDarkWhenTheBrowsersNewEmptiesTheSet)
+{
+    OpenLocatedSet();
+    ShowPage(ID_MAP_ENVIRONMENT);
+    ApplySwitchButton* button = frame->m_histogramSwitch;
+    const std::string off = DrawnSwitch(button);
+    for (wxEventType type : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEAVE_WINDOW})
+    {
+        wxMouseEvent mouse(type);
+        mouse.SetEventObject(button);
+        mouse.SetPosition(wxPoint(5, 5));
+        button->GetEventHandler()->ProcessEvent(mouse);
+    }
+    PumpFor(50);
+    ASSERT_TRUE(frame->m_histogram->IsShown());
+    EXPECT_NE(DrawnSwitch(button), off) << "lit while its panel shows";
+
+    // What the browser's New does to the editor.
+    frame->ClearSet();
+    frame->RefreshPanel();
+    PumpFor(50);
+    EXPECT_FALSE(frame->m_histogram->IsShown());
+    EXPECT_EQ(DrawnSwitch(button), off);
 }
 
 TEST_F(MainWindowShows, APlatesPageWithoutPlatesShowsNoPlateEditor)

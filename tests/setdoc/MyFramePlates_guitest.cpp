@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -17,10 +18,12 @@
 #include "plates/MyPlateCanvas.h"
 #include "plates/MyPlateImportDialog.h"
 #include "plates/PlateFixtures.h"
+#include "plates/PlateListRules.h"
 #include "preview/GLCanvasPlate.h"
 #include "document/SetFileTestSupport.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
+#include "skin/SkinFonts.h"
 
 namespace mainwindow {
 namespace {
@@ -507,6 +510,44 @@ TEST_F(PlateCommands, APlateAddedInTheListGetsAViewEntry)
     EXPECT_EQ(view->glPlateGamma[0], 1.0);
     EXPECT_EQ(view->glPlateAspect[0], 0.5);
     EXPECT_EQ(view->glPlateTextured[0], 0);
+}
+
+// The add row's words add a plate as its button does, and the new plate's Filename button asks for the photograph
+// straight away: nothing has to pass over or click the row first.
+TEST_F(PlateCommands, TheAddLabelAddsAPlateWhoseFilenameButtonWorksAtOnce)
+{
+    MyPlateCanvas* list = frame->m_plateCanvas;
+    for (int plates = 1; plates <= 2; ++plates)
+    {
+        wxClientDC dc(list);
+        dc.SetFont(ListFont());
+        const wxSize words = dc.GetTextExtent(kPlateAddLabel);
+        const wxPoint onWords = list->CalcScrolledPosition(
+            wxPoint(kPlateAddLabelX + words.x / 2, kPlateRowHeight * list->m_plateCount + 4 + words.y / 2));
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(list);
+        press.SetPosition(onWords);
+        press.SetLeftDown(true);
+        list->GetEventHandler()->ProcessEvent(press);
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(list->m_plateCount, plates);
+        EXPECT_EQ(frame->m_plateView->glPlateU.size(), static_cast<size_t>(plates));
+
+        EXPECT_EQ(list->m_selectedPlate, plates - 1);
+        ASSERT_TRUE(list->m_importButton->IsShown());
+        EXPECT_EQ(list->CalcUnscrolledPosition(list->m_importButton->GetPosition()).y,
+                  kPlateRowHeight * (plates - 1) + 25);
+        // A press and a release on the button, as the pointer gives them.
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
+            wxMouseEvent mouse(type);
+            mouse.SetEventObject(list->m_importButton);
+            mouse.SetPosition(wxPoint(7, 7));
+            list->m_importButton->GetEventHandler()->ProcessEvent(mouse);
+        }
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(titles, std::vector<wxString>(static_cast<size_t>(plates), "Load Plate"));
+    }
 }
 
 class PlateApply : public PlateCommands

@@ -15,7 +15,7 @@ TEST(SkinColours, DefaultsUnderTheirSettingsKeys)
     const Expected expected[] = {
         {"Cinputbg", &SkinColours::Cinputbg, 79, 79, 79},   {"Cinputfg", &SkinColours::Cinputfg, 230, 230, 230},
         {"Cinputsel", &SkinColours::Cinputsel, 240, 170, 30}, {"Cbg", &SkinColours::Cbg, 62, 62, 62},
-        {"Cfg", &SkinColours::Cfg, 180, 180, 180},           {"CE1fg", &SkinColours::CE1fg, 200, 200, 200},
+        {"Cfg", &SkinColours::Cfg, 190, 190, 190},           {"CE1fg", &SkinColours::CE1fg, 200, 200, 200},
         {"CE1bg", &SkinColours::CE1bg, 72, 72, 72},          {"CE2fg", &SkinColours::CE2fg, 200, 200, 200},
         {"CE2bg", &SkinColours::CE2bg, 90, 90, 90},          {"Cbut", &SkinColours::Cbut, 30, 30, 30},
         {"COk", &SkinColours::COk, 23, 23, 23},

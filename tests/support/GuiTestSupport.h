@@ -10,6 +10,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -55,3 +57,25 @@ inline std::vector<wxString> FirstLines(const std::vector<wxString>& messages)
         lines.push_back(message.BeforeFirst('\n'));
     return lines;
 }
+
+// Answers every message box with OK and keeps what it said, with the window it stood over, while it exists.
+class MessageBoxCatcher : public wxModalDialogHook
+{
+public:
+    MessageBoxCatcher() { Register(); }
+    ~MessageBoxCatcher() override { Unregister(); }
+    std::vector<wxString> messages;
+    std::vector<wxWindow*> parents;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        messages.push_back(box->GetMessage());
+        parents.push_back(box->GetParent());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};

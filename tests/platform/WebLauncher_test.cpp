@@ -1,0 +1,72 @@
+// The desktop's opener as the program runs it: what the user is told when it cannot open a page or folder, and
+// that the program never waits for it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/WebLauncher.h"
+
+namespace {
+
+class DesktopOpener : public ::testing::Test
+{
+protected:
+    void TearDown() override { g_desktopOpener = saved; }
+    const std::vector<wxString> saved = g_desktopOpener;
+};
+
+TEST_F(DesktopOpener, AnOpenerThatFailsIsToldWithItsTargetAndItsOwnWords)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> opener;
+        std::vector<const char*> told;  // empty: opened
+    };
+    const Case cases[] = {
+        {"opened", {"/bin/sh", "-c", "exit 0", "opener"}, {}},
+        {"no handler", {"/bin/sh", "-c", "echo \"xdg-open: no method available for opening '$0'\" >&2; exit 3"},
+         {"\"/home/u/My Sets/Alps\" could not be opened: sh ended with exit status 3.",
+          "no method available for opening '/home/u/My Sets/Alps'"}},
+        {"no opener installed", {"/nonexistent/xdg-open"},
+         {"\"/home/u/My Sets/Alps\" could not be opened: xdg-open could not be started (No such file or directory).",
+          "xdg-utils"}},
+        {"none at all", {}, {"\"/home/u/My Sets/Alps\" could not be opened"}},
+    };
+    for (const Case& c : cases)
+    {
+        g_desktopOpener = c.opener;
+        const wxString message = OpenWithDesktopAndWait("/home/u/My Sets/Alps");
+        if (c.told.empty())
+        {
+            EXPECT_EQ(message, "") << c.what;
+        }
+        for (const char* part : c.told)
+            EXPECT_NE(message.Find(part), wxNOT_FOUND) << c.what << ": " << message;
+    }
+}
+
+// The opener runs on beside the program; its failure arrives later, on its own thread.
+TEST_F(DesktopOpener, OpeningReturnsAtOnceAndTheFailureArrivesLater)
+{
+    g_desktopOpener = {"/bin/sh", "-c", "sleep 1; echo 'gio: Operation not supported' >&2; exit 4"};
+    std::mutex guard;
+    std::condition_variable arrived;
+    wxString told;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    OpenWithDesktop("https://example.org/page", [&](const wxString& message) {
+        std::lock_guard<std::mutex> lock(guard);
+        told = message;
+        arrived.notify_one();
+    });
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.5);
+    std::unique_lock<std::mutex> lock(guard);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !told.empty(); }));
+    EXPECT_NE(told.Find("\"https://example.org/page\" could not be opened"), wxNOT_FOUND) << told;
+    EXPECT_NE(told.Find("Operation not supported"), wxNOT_FOUND) << told;
+}
+
+}  // namespace
