@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <wx/string.h>
 
@@ -18,3 +19,9 @@ extern ImageFileChooser g_imageSaveChooser;
 // "Load Image", opening in LoadImageFolder; a chosen file's folder becomes LoadImageFolder. Empty when cancelled
 // (the folder stays).
 wxString AskImageFile(wxWindow* parent);
+
+// Asks for the collection folder a new set goes into (the user has none yet): the folder chosen, or nothing when
+// cancelled. Opens in the offered default collection when it exists, else in the home folder. Tests replace it.
+using CollectionFolderChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& start)>;
+extern CollectionFolderChooser g_collectionFolderChooser;
+std::optional<wxString> AskCollectionFolder(wxWindow* parent);
