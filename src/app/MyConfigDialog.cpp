@@ -1,5 +1,7 @@
 #include "app/MyConfigDialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,6 +17,12 @@
 #include "controls/MyTxtCanvas.h"
 #include "imaging/ToneOperators.h"
 #include "platform/CNumbers.h"
+#include "controls/MessageBox.h"
+#include "settings/SettingsFolder.h"
+
+ConfigDialogMessage g_configMessage = [](wxWindow* parent, const wxString& message) {
+    ShowMessageBox(parent, message);
+};
 
 wxBEGIN_EVENT_TABLE(MyConfigDialog, wxDialog)
     EVT_BUTTON(ID_CONFIG_PICK_PLUGIN, MyConfigDialog::OnPickPluginFolder)
@@ -190,6 +198,15 @@ void MyConfigDialog::BuildGeneralPage()
     m_folderList->SetScrollbars(0, 20, 0, 1, 0, 0);
     for (const wxString& folder : CollectionFolders)
         m_folderList->m_rows.push_back(folder);
+    // A first start has no collection, and without one no set can be made: offer one in the user's data folder.
+    const bool anyFolder = std::any_of(CollectionFolders.begin(), CollectionFolders.end(),
+                                       [](const wxString& folder) { return !folder.empty(); });
+    if (!anyFolder)
+    {
+        m_proposedCollection = DefaultCollectionFolder();
+        if (!m_proposedCollection.empty())
+            m_folderList->m_rows.insert(m_folderList->m_rows.begin(), m_proposedCollection);
+    }
     page.push_back(m_folderList);
 
     AddLabel("plugin Directory:", wxPoint(30, 164), page);
@@ -245,6 +262,13 @@ void MyConfigDialog::BuildGeneralPage()
     // Wide enough for the longest preset's name beside the drop-down's arrow.
     m_presetChoice = AddChoice(ID_CONFIG_PRESET, PresetItems(), wxPoint(140, 397), wxSize(130, 15),
                                colours.Cinputsel, page);
+
+    m_collectionNote = AddLabel(wxString(), wxPoint(30, 430), page);
+    m_collectionNote->SetLabelText(
+        "A collection folder holds sets, one sub-folder each. New sets go into the first folder of the "
+        "Vexa Directory list; a folder that does not exist yet is made when you press OK.");
+    m_collectionNote->Wrap(260);
+    FitToText(m_collectionNote);
 }
 
 void MyConfigDialog::AddSizeControls(ImageKind kind, wxWindowID scaleId, wxWindowID widthId, wxWindowID heightId,
@@ -378,6 +402,18 @@ void MyConfigDialog::OnClose(wxCommandEvent&)
 
 void MyConfigDialog::OnOk(wxCommandEvent&)
 {
+    // The offered folder is made only now, and only while the list still holds it.
+    const std::vector<wxString>& rows = m_folderList->m_rows;
+    if (!m_proposedCollection.empty() && std::find(rows.begin(), rows.end(), m_proposedCollection) != rows.end())
+    {
+        const wxString problem = MakeFolderWithParents(m_proposedCollection);
+        if (!problem.empty())
+        {
+            g_configMessage(this, "The collection folder " + m_proposedCollection + " could not be made: " +
+                                      problem + ". Choose another folder in the Vexa Directory list.");
+            return;
+        }
+    }
     m_result = 1;
     m_pluginFolder = m_pluginFolderText->GetValue();
     Commit(CurrentSwatchColours(), m_folderList->m_rows, AppSettings, g_skinColours, CollectionFolders);

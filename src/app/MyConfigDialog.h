@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -55,6 +56,10 @@ enum ConfigDialogId
     ID_CONFIG_GAMMA = 354,
 };
 
+// Tells the user why OK could not close the dialog; tests put their own answer here.
+using ConfigDialogMessage = std::function<void(wxWindow* parent, const wxString& message)>;
+extern ConfigDialogMessage g_configMessage;
+
 class MyConfigDialog : public wxDialog, public ConfigWorkingCopy
 {
 public:
@@ -69,6 +74,10 @@ public:
     SwatchColours CurrentSwatchColours() const;
 
     MyTxtCanvas* m_folderList = nullptr;
+    // The collection folder the dialog offers when none is configured (empty otherwise); OK makes it when it is
+    // still in the list.
+    wxString m_proposedCollection;
+    wxStaticText* m_collectionNote = nullptr;
     unsigned char m_ready = 0;  // 1 once the constructor has filled the fields
     wxBitmap m_swatchBitmap;    // handed to the swatches, which never draw it
 

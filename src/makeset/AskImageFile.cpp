@@ -1,9 +1,13 @@
 #include "makeset/AskImageFile.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
 
 #include "document/SetFileCreation.h"
+#include "controls/MyTxtCanvas.h"
 #include "platform/Paths.h"
+#include "settings/SettingsFolder.h"
 
 namespace {
 
@@ -38,4 +42,16 @@ wxString AskImageFile(wxWindow* parent)
     if (!path.empty())
         LoadImageFolder = FolderOf(path);
     return path;
+}
+
+CollectionFolderChooser g_collectionFolderChooser = [](wxWindow* parent, const wxString& start) {
+    return ShowFolderDialog(parent, start, "Choose the collection folder for the new set",
+                            "Choose a collection folder");
+};
+
+std::optional<wxString> AskCollectionFolder(wxWindow* parent)
+{
+    const wxString offered = DefaultCollectionFolder();
+    const wxString start = !offered.empty() && wxFileName::DirExists(offered) ? offered : wxGetHomeDir();
+    return g_collectionFolderChooser(parent, start);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <wx/string.h>
 
@@ -21,3 +22,9 @@ inline constexpr const char* kHdrChooserTitle = "Choose an HDR panorama";
 // kHdrChooserTitle, opening in LoadImageFolder; a chosen file's folder becomes LoadImageFolder. Empty when cancelled
 // (the folder stays).
 wxString AskImageFile(wxWindow* parent);
+
+// Asks for the collection folder a new set goes into (the user has none yet): the folder chosen, or nothing when
+// cancelled. Opens in the offered default collection when it exists, else in the home folder. Tests replace it.
+using CollectionFolderChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& start)>;
+extern CollectionFolderChooser g_collectionFolderChooser;
+std::optional<wxString> AskCollectionFolder(wxWindow* parent);

@@ -277,6 +277,8 @@ private:
     void OnScale(wxCommandEvent& event);
     void OnToneMap(wxCommandEvent& event);
     void OnMakeSet(wxCommandEvent& event);
+    // Asks for the collection of a user who has none, keeps it in the settings; false when none was chosen.
+    bool ChooseCollectionForNewSet();
     void OnReproject(wxCommandEvent& event);
     void OnSlider(wxCommandEvent& event);
     void OnBlur(wxCommandEvent& event);

@@ -38,7 +38,9 @@
 #include "platform/CNumbers.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Saturate.h"
+#include "platform/Paths.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "skin/DisplayBitmapWx.h"
 
 namespace {
@@ -479,12 +481,10 @@ void ImportDialog::OnMakeSet(wxCommandEvent&)
     m_setName = m_setNameField->GetValue();
     if (m_setName.empty())
         m_setName = "none";
-    if (CollectionIndex < 0 || CollectionIndex >= static_cast<int>(CollectionFolders.size()) ||
-        CollectionFolders[CollectionIndex].empty())
-    {
-        ShowMessage("The set was not made: no collection folder is chosen. Add one in Options > Config.");
+    // Without a collection the user is asked for one at once: this modal dialog keeps the settings out of reach,
+    // and closing it would lose every page as it stands.
+    if (NewSetCollectionFolder().empty() && !ChooseCollectionForNewSet())
         return;
-    }
     NewSetInput input;
     for (int page = 0; page < kImportPageCount; ++page)
     {
@@ -494,7 +494,7 @@ void ImportDialog::OnMakeSet(wxCommandEvent&)
     input.setName = m_setName;
     input.previewName = m_previewName;
     input.backgroundGamma = m_backgroundGamma;
-    input.collectionFolder = CollectionFolders[CollectionIndex];
+    input.collectionFolder = NewSetCollectionFolder();
     // No keeps every file of the old set and the dialog open, so that the name can be changed.
     const wxString question = NewSetReplaceQuestion(input.collectionFolder, m_setName);
     if (!question.empty() && !AskReplace(question))
@@ -513,6 +513,23 @@ void ImportDialog::OnMakeSet(wxCommandEvent&)
     ReleasePages();
     m_newSetMade = 1;
     Close(true);
+}
+
+bool ImportDialog::ChooseCollectionForNewSet()
+{
+    const std::optional<wxString> folder = AskCollectionFolder(this);
+    if (!folder || folder->empty())
+    {
+        ShowMessage("The set was not made: no collection folder is chosen. Press OK again to choose one.");
+        return false;
+    }
+    AdoptCollectionFolder(*folder);
+    // Kept for the next start and for the browser; the set is made whether or not the file can be written.
+    const WriteResult saved = SaveSettings(ProgramFolder());
+    if (!saved)
+        ShowMessage("The collection folder " + *folder + " is used until the program ends, but the settings "
+                    "could not be saved: " + saved.message);
+    return true;
 }
 
 void ImportDialog::OnPluginChosen(wxCommandEvent&)

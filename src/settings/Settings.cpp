@@ -70,6 +70,28 @@ bool ChooseCollection(int index)
     return true;
 }
 
+wxString NewSetCollectionFolder()
+{
+    if (CollectionIndex < 0 || CollectionIndex >= static_cast<int>(CollectionFolders.size()))
+        return wxString();
+    return CollectionFolders[static_cast<size_t>(CollectionIndex)];
+}
+
+void AdoptCollectionFolder(const wxString& folder)
+{
+    if (CollectionIndex >= 0 && CollectionIndex < static_cast<int>(CollectionFolders.size()))
+    {
+        CollectionFolders[static_cast<size_t>(CollectionIndex)] = folder;
+    }
+    else
+    {
+        CollectionFolders.push_back(folder);
+        CollectionIndex = static_cast<int>(CollectionFolders.size()) - 1;
+    }
+    if (CurrentCollectionFolder.empty())
+        CurrentCollectionFolder = folder;
+}
+
 void SetSettingsDefaults()
 {
     AppSettings = DefaultAppSettings();

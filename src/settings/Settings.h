@@ -69,5 +69,13 @@ extern int CollectionIndex;  // not stored; start-up sets it to 0
 // drop-down names; false, and nothing changed, for an index outside the list or the collection already in use.
 bool ChooseCollection(int index);
 
+// The collection new sets go into: entry CollectionIndex of CollectionFolders, or empty when there is none.
+wxString NewSetCollectionFolder();
+
+// Makes `folder` the collection new sets go into, for a user who had none: it takes the place of the empty entry
+// at CollectionIndex or, with CollectionIndex outside the list, is appended and named by it. With no collection
+// in use, it becomes the one in use.
+void AdoptCollectionFolder(const wxString& folder);
+
 // Gives AppSettings its defaults (start-up, before the settings file is read).
 void SetSettingsDefaults();

@@ -1,8 +1,11 @@
 #include "settings/SettingsFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "platform/Paths.h"
 
@@ -62,4 +65,39 @@ wxString SettingsFolderFor(const wxString& programFolder)
 void ForgetSettingsFolderChoice()
 {
     g_choice = {};
+}
+
+wxString PickDefaultCollectionFolder(const wxString& xdgDataHome, const wxString& home)
+{
+    // As for the config folder: a relative XDG_DATA_HOME is invalid and ignored.
+    wxString data;
+    if (xdgDataHome.StartsWith("/"))
+        data = xdgDataHome;
+    else if (!home.empty())
+        data = JoinPath(JoinPath(home, ".local"), "share");
+    else
+        return wxString();
+    return JoinPath(JoinPath(data, "tessaro"), "Collection");
+}
+
+wxString DefaultCollectionFolder()
+{
+    return PickDefaultCollectionFolder(Environment("XDG_DATA_HOME"), Environment("HOME"));
+}
+
+wxString MakeFolderWithParents(const wxString& folder)
+{
+    if (folder.empty())
+        return "no folder is named";
+    if (wxFileName::DirExists(folder))
+        return wxString();
+    errno = 0;
+    // The toolkit would log its own failure; the caller tells the user once, in the window.
+    wxLogNull quiet;
+    if (wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL) && wxFileName::DirExists(folder))
+        return wxString();
+    const int error = errno;
+    if (wxFileName::Exists(folder))
+        return "a file of that name is in the way";
+    return error != 0 ? wxString::FromUTF8(std::strerror(error)) : wxString("the folder could not be made");
 }

@@ -25,3 +25,14 @@ wxString SettingsFolderFor(const wxString& programFolder);
 
 // Drops the choice (tests that start the program more than once).
 void ForgetSettingsFolderChoice();
+
+// The collection folder offered to a user who has none yet: "tessaro/Collection" in the user's data folder,
+// $XDG_DATA_HOME when that is an absolute path, else ~/.local/share. Empty without a home either.
+wxString PickDefaultCollectionFolder(const wxString& xdgDataHome, const wxString& home);
+
+// The same from this process's environment.
+wxString DefaultCollectionFolder();
+
+// Makes a folder and the folders above it that are missing. Empty when the folder exists afterwards, else why
+// not, in words for the user.
+wxString MakeFolderWithParents(const wxString& folder);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <functional>
 
+#include <wx/filename.h>
 #include <wx/stattext.h>
 
 #include "app/ConfigDialogAnswer.h"
@@ -378,6 +380,70 @@ TEST_F(ConfigDialogTest, OkCopiesEveryFolderRow)
         PressButton(d.m_okButton);
         EXPECT_EQ(CollectionFolders, rows);
     }
+}
+
+// Without a collection no set can be made, so the dialog offers one in the user's data folder and makes it on OK
+// while the list still holds it; a folder that cannot be made is said and keeps the dialog open.
+TEST_F(ConfigDialogTest, WithoutACollectionOneIsOfferedAndMadeOnOk)
+{
+    TempFolder data;
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DATA_HOME", data.Path().utf8_str(), 1);
+    const wxString offered = data.File("tessaro/Collection");
+    std::vector<wxString> messages;
+    const ConfigDialogMessage savedMessage = g_configMessage;
+    g_configMessage = [&](wxWindow*, const wxString& message) { messages.push_back(message); };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> folders;
+        std::function<void(MyConfigDialog&)> edit;
+        std::vector<wxString> rows;   // offered at the start
+        std::vector<wxString> after;  // the collection folders after OK
+        bool made;
+    };
+    const Case cases[] = {
+        {"configured", {"/sets/one"}, {}, {"/sets/one"}, {"/sets/one"}, false},
+        {"none", {}, {}, {offered}, {offered}, true},
+        {"only an empty row", {""}, {}, {offered, ""}, {offered, ""}, true},
+        {"offer removed", {}, [](MyConfigDialog& d) { d.m_folderList->m_rows = {"/mine"}; }, {offered}, {"/mine"},
+         false},
+        {"another row added", {}, [](MyConfigDialog& d) { d.m_folderList->m_rows.push_back("/mine"); }, {offered},
+         {offered, "/mine"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        wxFileName::Rmdir(data.File("tessaro"), wxPATH_RMDIR_RECURSIVE);
+        CollectionFolders = c.folders;
+        MyConfigDialog& d = Open();
+        EXPECT_EQ(d.m_folderList->m_rows, c.rows) << c.what;
+        if (c.edit)
+            c.edit(d);
+        PressButton(d.m_okButton);
+        EXPECT_EQ(d.m_result, 1) << c.what;
+        EXPECT_EQ(CollectionFolders, c.after) << c.what;
+        EXPECT_EQ(wxFileName::DirExists(offered), c.made) << c.what;
+    }
+    EXPECT_TRUE(messages.empty());
+
+    // A file where the folder would go.
+    wxFileName::Rmdir(data.File("tessaro"), wxPATH_RMDIR_RECURSIVE);
+    WriteFileBytes(data.File("tessaro"), "in the way");
+    CollectionFolders.clear();
+    MyConfigDialog& d = Open();
+    PressButton(d.m_okButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find(offered), wxNOT_FOUND) << messages[0];
+    EXPECT_EQ(d.m_result, 0);
+    EXPECT_TRUE(CollectionFolders.empty()) << "nothing reaches the settings";
+
+    g_configMessage = savedMessage;
+    if (before)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ConfigDialogTest, PluginFolderPicker)

@@ -9,7 +9,12 @@
 
 #include <wx/filename.h>
 
+#include <wx/bmpbuttn.h>
+#include <wx/textctrl.h>
+
 #include "app/ConfigDialogAnswer.h"
+#include "controls/MyTxtCanvas.h"
+#include "makeset/ImportDialogTestSupport.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "skin/Skin.h"
@@ -250,6 +255,50 @@ TEST_F(StartUp, AProgramFolderWithoutWriteAccessKeepsTheSettingsInTheConfigFolde
     EXPECT_EQ(none.m_shown, 0);
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(AppSettings.Bstart);
+}
+
+// A newcomer: no settings file and a fresh home. The settings dialog offers a collection in the user's data
+// folder, OK makes it, and File > New Vexa from HDR then writes the first set into it.
+TEST_F(StartUp, AFirstStartOnAFreshHomeEndsWithAWrittenSet)
+{
+    TempFolder home;
+    const char* savedHome = std::getenv("HOME");
+    const std::string homeBefore = savedHome ? savedHome : "";
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const std::string dataBefore = savedData ? savedData : "";
+    ::setenv("HOME", home.Path().utf8_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    const wxString collection = home.Path() + "/.local/share/tessaro/Collection";
+
+    std::vector<wxString> offered;
+    {
+        ConfigDialogAnswer ok(ID_CONFIG_OK, [&](MyConfigDialog& dialog) { offered = dialog.m_folderList->m_rows; });
+        Start();
+        EXPECT_EQ(ok.m_shown, 1);
+    }
+    EXPECT_EQ(offered, std::vector<wxString>{collection});
+    EXPECT_TRUE(wxDirExists(collection));
+    EXPECT_EQ(CollectionFolders, std::vector<wxString>{collection});
+    EXPECT_EQ(CurrentCollectionFolder, collection);
+    EXPECT_EQ(ReadFileBytes(program.File("tS.ini")).rfind("VexaDir = " + std::string(collection.utf8_str()) + "\r\n", 0),
+              0u);
+
+    makeset::PanoramaFolder files;
+    const wxString name = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+    wxTEST_DIALOG(frame->NewSetFromHdrFile(files.path), makeset::ImportDialogAnswer([&](ImportDialog& dialog) {
+                      dialog.m_setNameField->SetValue(name);
+                      mainwindow::Click(dialog.m_makeSetButton);
+                      EXPECT_EQ(dialog.m_newSetMade, 1);
+                  }));
+    const wxString setPath = collection + "/" + name + "/" + name + ".vxl";
+    EXPECT_TRUE(wxFileExists(setPath));
+    EXPECT_EQ(frame->m_setPath, setPath);
+    EXPECT_EQ(frame->m_hasSetPath, 1);
+    EXPECT_EQ(frame->m_header.name, name);
+
+    ::setenv("HOME", homeBefore.c_str(), 1);
+    if (savedData)
+        ::setenv("XDG_DATA_HOME", dataBefore.c_str(), 1);
 }
 
 }  // namespace

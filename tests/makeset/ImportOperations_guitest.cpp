@@ -49,6 +49,11 @@ protected:
         collection = files.temp.Path() + wxString::FromUTF8("/coll ü");
         wxMkdir(collection);
         collectionGuard = std::make_unique<Collection>(collection);
+        m_savedChooser = g_collectionFolderChooser;
+        g_collectionFolderChooser = [this](wxWindow*, const wxString& start) {
+            collectionAsked.push_back(start);
+            return collectionAnswer;
+        };
         Open();
     }
     void TearDown() override
@@ -56,7 +61,10 @@ protected:
         if (dialog)
             dialog->Destroy();
         PumpFor(20);
+        g_collectionFolderChooser = m_savedChooser;
     }
+    std::vector<wxString> collectionAsked;  // the start folder of each question for a collection
+    std::optional<wxString> collectionAnswer;  // nothing: the chooser is cancelled
     void Open()
     {
         if (dialog)
@@ -85,6 +93,9 @@ protected:
     std::unique_ptr<Collection> collectionGuard;
     ImportDialog* dialog = nullptr;
     std::vector<wxString> messages;
+
+private:
+    CollectionFolderChooser m_savedChooser;
 };
 
 struct OperationCase
@@ -439,6 +450,71 @@ TEST_F(ImportOperations, RefusalsSayOnceAndKeepEveryPageThenAValidSetIsMade)
     EXPECT_EQ(dialog->m_newSetPath, folder + "/my set.vxl");
     EXPECT_EQ(LastImagePath, folder + wxString::FromUTF8("/my_pano_ü_Ref.hdr"));
     EXPECT_TRUE(wxFileName::FileExists(folder + "/env.hdr"));
+}
+
+// A user without a collection cannot reach the settings from this modal dialog: OK asks for a collection at once
+// and makes the set with everything set up so far, and the next start knows the collection.
+TEST_F(ImportOperations, WithoutACollectionOKAsksForOneAndGoesOn)
+{
+    TempFolder program;
+    ::setenv("TESSARO_PROGRAM_DIR", program.Path().utf8_str(), 1);
+    const wxString savedCurrent = CurrentCollectionFolder;
+    const wxString chosen = files.temp.Path() + "/HDRI Library/Outdoor collections 2026";
+    ASSERT_TRUE(wxFileName::Mkdir(chosen, 0777, wxPATH_MKDIR_FULL));
+    const wxString name = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> folders;
+        int index;
+        std::vector<wxString> after;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, {chosen}},
+        {"an empty entry", {"/elsewhere", wxString()}, 1, {"/elsewhere", chosen}},
+        {"an index past the list", {"/elsewhere"}, 3, {"/elsewhere", chosen}},
+    };
+    for (const Case& c : cases)
+    {
+        Open();
+        CollectionFolders = c.folders;
+        CollectionIndex = c.index;
+        CurrentCollectionFolder = c.folders.empty() ? wxString() : c.folders.front();
+        collectionAsked.clear();
+        messages.clear();
+        dialog->m_setNameField->SetValue(name);
+        SelectPage(3);
+        dialog->m_pageNameField->SetValue("env typed");
+
+        collectionAnswer.reset();
+        Click(dialog->m_makeSetButton);
+        EXPECT_EQ(collectionAsked.size(), 1u) << c.what;
+        EXPECT_EQ(messages.size(), 1u) << c.what << ": a cancel says that no set was made";
+        EXPECT_EQ(dialog->m_newSetMade, 0) << c.what;
+        EXPECT_EQ(CollectionFolders, c.folders) << c.what;
+        EXPECT_EQ(dialog->m_setNameField->GetValue(), name) << c.what;
+
+        collectionAnswer = chosen;
+        messages.clear();
+        Click(dialog->m_makeSetButton);
+        EXPECT_TRUE(messages.empty()) << c.what << (messages.empty() ? wxString() : messages[0]);
+        EXPECT_EQ(dialog->m_newSetMade, 1) << c.what;
+        EXPECT_EQ(dialog->m_newSetPath, chosen + "/" + name + "/" + name + ".vxl") << c.what;
+        EXPECT_TRUE(wxFileName::FileExists(chosen + "/" + name + "/env typed.hdr")) << c.what;
+        EXPECT_EQ(CollectionFolders, c.after) << c.what;
+        EXPECT_EQ(CollectionFolders[CollectionIndex], chosen) << c.what;
+        if (c.folders.empty())
+        {
+            EXPECT_EQ(CurrentCollectionFolder, chosen);
+        }
+        const std::string settings = ReadFileBytes(program.File("tS.ini"));
+        EXPECT_NE(settings.find(std::string("VexaDir = ") + chosen.utf8_str().data() + "\r\n"), std::string::npos)
+            << c.what;
+        wxFileName::Rmdir(chosen + "/" + name, wxPATH_RMDIR_RECURSIVE);
+    }
+    ::unsetenv("TESSARO_PROGRAM_DIR");
+    CurrentCollectionFolder = savedCurrent;
 }
 
 TEST_F(ImportOperations, ASetOfTheSameNameIsReplacedOnlyAfterYes)

@@ -56,4 +56,35 @@ TEST(SettingsFolder, TheChoiceMovesTheSettingsFileAndMakesItsFolder)
         ::unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(SettingsFolder, TheOfferedCollectionLiesInTheUsersDataFolder)
+{
+    struct Case
+    {
+        const char* xdg;
+        const char* home;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/data", "/home/me", "/data/tessaro/Collection"},
+        {"", "/home/me", "/home/me/.local/share/tessaro/Collection"},
+        {"relative", "/home/me", "/home/me/.local/share/tessaro/Collection"},  // not absolute: ignored
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PickDefaultCollectionFolder(c.xdg, c.home), c.folder) << "'" << c.xdg << "' '" << c.home << "'";
+}
+
+TEST(SettingsFolder, MakingAFolderSaysWhyItFailed)
+{
+    TempFolder temp;
+    const wxString deep = temp.File("a b/c ü/Collection");
+    EXPECT_EQ(MakeFolderWithParents(deep), "");
+    EXPECT_TRUE(wxFileName::DirExists(deep));
+    EXPECT_EQ(MakeFolderWithParents(deep), "") << "an existing folder is no failure";
+
+    WriteFileBytes(temp.File("file"), "x");
+    EXPECT_EQ(MakeFolderWithParents(temp.File("file")), "a file of that name is in the way");
+    EXPECT_FALSE(MakeFolderWithParents(temp.File("file/below")).empty());
+}
+
 }  // namespace

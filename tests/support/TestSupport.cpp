@@ -87,6 +87,9 @@ void SetTestEnvironment()
 {
     setenv("GSETTINGS_BACKEND", "memory", 0);
     setenv("TESSARO_TEST_SOURCE_DIR", TESSARO_SOURCE_DIR, 0);
+    // The settings dialog offers, and on OK makes, a collection in the user's data folder: never the real one.
+    static const TempFolder dataHome;
+    setenv("XDG_DATA_HOME", dataHome.Path().utf8_str(), 1);
 }
 
 void InstallWxTestHandlers()
