@@ -44,13 +44,6 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
 
 }  // namespace
 
-wxString BoundedShownText(const wxString& text)
-{
-    if (text.length() <= kShownTextLimit)
-        return text;
-    return text.substr(0, kShownTextLimit) + wxString::FromUTF8("\u2026");
-}
-
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
 {
     CollectionSetFields fields;
