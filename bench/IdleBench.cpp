@@ -1,6 +1,9 @@
 // What the editor costs while the user only moves the mouse over a large set: a motion event and the idle event
-// after it, on a set of 3,000 lights. Needs a display (run under Xvfb); without one it is skipped.
+// after it, on a set of 3,000 lights; against it, a key press, after which the title's mark is worked out again
+// (what every idle event cost before); and a keystroke in the Name field of a set whose name is 5 MB. These
+// need a display (run under Xvfb); without one they are skipped.
 #include <wx/app.h>
+#include <wx/textctrl.h>
 
 #include "BenchSupport.h"
 #include "EditorWindowBench.h"
@@ -25,20 +28,68 @@ wxString WriteLightSet(const wxString& folder, int lights)
     return path;
 }
 
+const char* const kKeysOnLights = "title mark: 100 key presses with their idle events on a 3,000-light set";
+
+// The editor with the set open, settled.
+MyFrame* OpenInEditor(BenchRun& run, const wxString& set)
+{
+    MyFrame* frame = StartEditor();
+    Pump(200);
+    frame->ReadSetFile(set, run.Folder());
+    Pump(200);
+    return frame;
+}
+
+void Idle(MyFrame* frame)
+{
+    wxIdleEvent idle;
+    idle.SetEventObject(frame);
+    frame->ProcessWindowEvent(idle);
+}
+
 }  // namespace
 
+TESSARO_BENCH(kKeysOnLights, [](BenchRun& run) {
+    if (FreeImage_GetWidth(run.Input()) == 8192)
+        return run.Skip("one input is enough");
+    if (!StartWindowsHere())
+        return run.Skip("needs a display");
+    MyFrame* frame = OpenInEditor(run, WriteLightSet(run.Folder(), 3000));
+    run.Time([&] {
+        for (int i = 0; i < 100; ++i)
+        {
+            wxKeyEvent key(wxEVT_KEY_UP);
+            key.SetEventObject(frame);
+            frame->ProcessWindowEvent(key);
+            Idle(frame);
+        }
+    });
+});
+
+TESSARO_BENCH("title mark: one keystroke in the Name field of a set whose name is 5 MB", [](BenchRun& run) {
+    if (FreeImage_GetWidth(run.Input()) == 8192)
+        return run.Skip("one input is enough");
+    if (!StartWindowsHere())
+        return run.Skip("needs a display");
+    const wxString path = JoinPath(run.Folder(), "huge.vxl");
+    WriteTextFileCrlf(path, {"[Header]", "Name = \"" + wxString('n', 5000000) + "\""});
+    MyFrame* frame = OpenInEditor(run, path);
+    int typed = 0;
+    run.Time([&] {
+        frame->m_nameText->SetInsertionPointEnd();
+        frame->m_nameText->WriteText(typed++ % 2 == 0 ? "x" : "y");
+        Idle(frame);
+    });
+});
+
 // 100 mouse moves over the window, each followed by the idle event the toolkit sends when the queue runs dry.
-TESSARO_BENCH("idle: 100 mouse moves with their idle events on a 3,000-light set (editor window)",
-              [](BenchRun& run) {
+TESSARO_BENCH_VS("idle: 100 mouse moves with their idle events on a 3,000-light set (editor window)",
+              kKeysOnLights, [](BenchRun& run) {
                   if (FreeImage_GetWidth(run.Input()) == 8192)
                       return run.Skip("one input is enough");
                   if (!StartWindowsHere())
                       return run.Skip("needs a display");
-                  const wxString set = WriteLightSet(run.Folder(), 3000);
-                  MyFrame* frame = StartEditor();
-                  Pump(200);
-                  frame->ReadSetFile(set, run.Folder());
-                  Pump(200);
+                  MyFrame* frame = OpenInEditor(run, WriteLightSet(run.Folder(), 3000));
                   int x = 0;
                   run.Time([&] {
                       for (int i = 0; i < 100; ++i)
@@ -47,9 +98,7 @@ TESSARO_BENCH("idle: 100 mouse moves with their idle events on a 3,000-light set
                           motion.SetPosition(wxPoint(100 + (x++ % 400), 100));
                           motion.SetEventObject(frame);
                           frame->ProcessWindowEvent(motion);
-                          wxIdleEvent idle;
-                          idle.SetEventObject(frame);
-                          frame->ProcessWindowEvent(idle);
+                          Idle(frame);
                       }
                   });
               });
