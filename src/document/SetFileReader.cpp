@@ -1,7 +1,6 @@
 #include "document/SetFileReader.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "document/SetDocument.h"
 #include "document/SetFileParsers.h"
@@ -405,18 +404,14 @@ bool IsLocationOrDirection(SetFileKey key)
            key == SetFileKey::Height;
 }
 
-// After a number or colour key line was applied: keeps it as read when its value could not be taken as written,
-// or when it set a header number to the 0 the writer leaves out (a location on the equator, "-0"); a later line
-// of the same key that is taken as written drops what an earlier one kept.
-void KeepValue(ReadSet& set, const SetFileLine& line)
+// Where the value a number or colour key line gave its field is kept, and that value (a colour's three parts);
+// null for any other key.
+KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
 {
-    KeptLines* kept = nullptr;
-    std::optional<double> value;
-    double values[3] = {0.0, 0.0, 0.0};
-    if (IsLightKey(line.key))
+    if (IsLightKey(key))
     {
         ReadLight& light = set.lights.back();
-        switch (line.key)
+        switch (key)
         {
         case SetFileKey::SUNcolor:
         case SetFileKey::LIGHTcolor:
@@ -425,55 +420,51 @@ void KeepValue(ReadSet& set, const SetFileLine& line)
             values[0] = colour.red;
             values[1] = colour.green;
             values[2] = colour.blue;
-            value = values[0];
             break;
         }
         case SetFileKey::SUNmulti:
         case SetFileKey::LIGHTmulti:
-            value = light.multi.value_or(0.0);
+            values[0] = light.multi.value_or(0.0);
             break;
         case SetFileKey::SUNu:
         case SetFileKey::LIGHTu:
-            value = light.u.value_or(0.0);
+            values[0] = light.u.value_or(0.0);
             break;
         case SetFileKey::SUNv:
         case SetFileKey::LIGHTv:
-            value = light.v.value_or(0.0);
+            values[0] = light.v.value_or(0.0);
             break;
         default:
-            return;
+            return nullptr;
         }
-        values[0] = *value;
-        kept = &Made(light.kept);
+        return &Made(light.kept);
     }
-    else if (IsPlateKey(line.key))
-    {
-        value = PlateValue(set.plates.back(), line.key);
-        if (!value)
-            return;
-        values[0] = *value;
-        kept = &Made(set.plates.back().kept);
-    }
-    else
-    {
-        value = HeaderOrMapValue(set, line.key);
-        if (!value)
-            return;
-        values[0] = *value;
-        kept = &HeaderOrMapKept(set, line.key);
-    }
+    const std::optional<double> value =
+        IsPlateKey(key) ? PlateValue(set.plates.back(), key) : HeaderOrMapValue(set, key);
+    if (!value)
+        return nullptr;
+    values[0] = *value;
+    return IsPlateKey(key) ? &Made(set.plates.back().kept) : &HeaderOrMapKept(set, key);
+}
 
+// After a number or colour key line was applied: keeps it as read when its value could not be taken as written,
+// or when it set a header number to the 0 the writer leaves out (a location on the equator, "-0"); a later line
+// of the same key that is taken as written drops what an earlier one kept.
+void KeepValue(ReadSet& set, const SetFileLine& line)
+{
+    KeptValue entry;
+    KeptLines* kept = FieldAfter(set, line.key, entry.value);
+    if (!kept)
+        return;
     const wxString problem = SetValueProblem(line.text, line.key);
-    const bool keep = !problem.empty() || (IsLocationOrDirection(line.key) && *value == 0.0);
+    const bool keep = !problem.empty() || (IsLocationOrDirection(line.key) && entry.value[0] == 0.0);
     auto& all = kept->values;
-    for (auto it = all.begin(); it != all.end();)
-        it = it->key == line.key ? all.erase(it) : it + 1;
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const KeptValue& v) { return v.key == line.key; }),
+              all.end());
     if (!keep)
         return;
-    KeptValue entry;
     entry.key = line.key;
     entry.line = line.text;
-    std::copy(std::begin(values), std::end(values), std::begin(entry.value));
     all.push_back(entry);
     if (!problem.empty())
         set.oddValues.push_back(line.text + "   (" + problem + ")");
