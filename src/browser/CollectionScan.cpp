@@ -47,13 +47,6 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
 
 const wxString kNotASetMark = wxString::FromUTF8("\u26A0 ");
 
-wxString BoundedShownText(const wxString& text)
-{
-    if (text.length() <= kShownTextLimit)
-        return text;
-    return text.substr(0, kShownTextLimit) + wxString::FromUTF8("\u2026");
-}
-
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
 {
     CollectionSetFields fields;

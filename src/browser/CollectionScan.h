@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include "controls/DrawnControlRules.h"  // RowRange
+#include "document/SetFileLines.h"       // BoundedShownText
 
 struct CollectionModel
 {
@@ -129,10 +130,6 @@ int HitTest(const CollectionModel& model, int clickY);
 // The rows [first, end) of the drawn rows that meet the scrolled band [top, bottom): what a paint draws.
 RowRange VisibleRows(const CollectionModel& model, int top, int bottom);
 
-// Texts from set files are shown cut to this many characters (and an ellipsis): a name of megabytes costs no
-// more to draw or to lay out than a short one.
-inline constexpr size_t kShownTextLimit = 300;
-wxString BoundedShownText(const wxString& text);
 
 // A comment drawn in the grid: up to 45 characters on the first line, the rest on a second ("" for none).
 struct CommentLines

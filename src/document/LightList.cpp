@@ -25,6 +25,7 @@ void LightList::AddLight(const wxString& name, int red, int green, int blue, dou
     lightU.push_back(u);
     lightV.push_back(v);
     lightComment.push_back(comment);
+    lightKept.push_back(nullptr);
     m_currentLight = m_lightCount;
     ++m_lightCount;
     LightCountChanged();
@@ -42,6 +43,7 @@ void LightList::DeleteLight(int index)
         EraseAt(lightU, index);
         EraseAt(lightV, index);
         EraseAt(lightComment, index);
+        EraseAt(lightKept, index);
         --m_lightCount;
     }
     m_selectedLight = -1;
@@ -58,6 +60,7 @@ void LightList::ClearLights()
     Release(lightU);
     Release(lightV);
     Release(lightComment);
+    Release(lightKept);
     m_lightCount = 0;
     m_currentLight = -1;
     m_selectedLight = -1;
@@ -103,4 +106,10 @@ void LightList::SetLightComment(const wxString& comment)
 {
     if (IsLight(m_currentLight))
         lightComment[static_cast<size_t>(m_currentLight)] = comment;
+}
+
+void LightList::SetLightKept(std::shared_ptr<const KeptLines> kept)
+{
+    if (IsLight(m_currentLight) && static_cast<size_t>(m_currentLight) < lightKept.size())
+        lightKept[static_cast<size_t>(m_currentLight)] = std::move(kept);
 }

@@ -1,9 +1,12 @@
 // The set's lights: parallel arrays indexed by light number. Light 0 is the sun.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
+
+#include "document/SetModel.h"
 
 struct LightList
 {
@@ -17,6 +20,8 @@ struct LightList
     std::vector<double> lightU;      // 0..1 from the panorama's left edge
     std::vector<double> lightV;      // 0..1 from its top edge
     std::vector<wxString> lightComment;
+    // What the set file's section of the light held that the list has no place for; null for most lights.
+    std::vector<std::shared_ptr<const KeptLines>> lightKept;
 
     int m_lightCount = 0;
     int m_currentLight = -1;   // the light added last, which the set reader's setters fill; -1 none
@@ -42,6 +47,7 @@ struct LightList
     void SetV(double v);
     void SetLightName(const wxString& name);  // stored as given
     void SetLightComment(const wxString& comment);
+    void SetLightKept(std::shared_ptr<const KeptLines> kept);
 
     // Whether `index` names a light of the list.
     bool IsLight(int index) const { return index >= 0 && index < m_lightCount; }

@@ -36,6 +36,7 @@ void PlateList::AddPlate(const wxString& file, const wxString& thumb, const wxSt
     plateGamma.push_back(1.0);
     plateDistance.push_back(distance);
     plateComment.push_back(comment);
+    plateKept.push_back(nullptr);
     m_currentPlate = m_plateCount;
     ++m_plateCount;
     PlateAdded();
@@ -61,6 +62,7 @@ void PlateList::DeletePlate(int index)
     EraseAt(plateDistance, index);
     EraseAt(plateWidth, index);
     EraseAt(plateHeight, index);
+    EraseAt(plateKept, index);
     --m_plateCount;
     m_selectedPlate = m_plateCount > 0 ? 0 : -1;
     PlateDeleted(index);
@@ -84,6 +86,7 @@ void PlateList::ClearPlates()
     plateDistance.clear();
     plateWidth.clear();
     plateHeight.clear();
+    plateKept.clear();
     m_plateCount = 0;
     PlatesCleared();
 }
@@ -115,4 +118,10 @@ void PlateList::SetPlateComment(const wxString& text)
 {
     if (SetCurrent(*this, plateComment, text))
         PlateTextSet();
+}
+
+void PlateList::SetPlateKept(std::shared_ptr<const KeptLines> kept)
+{
+    if (IsPlate(m_currentPlate) && static_cast<size_t>(m_currentPlate) < plateKept.size())
+        plateKept[static_cast<size_t>(m_currentPlate)] = std::move(kept);
 }

@@ -1,9 +1,12 @@
 // The set's background plates: parallel arrays indexed by plate number.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
+
+#include "document/SetModel.h"
 
 struct PlateList
 {
@@ -25,6 +28,8 @@ struct PlateList
     std::vector<double> plateDistance;
     std::vector<int> plateWidth;  // pixels
     std::vector<int> plateHeight;
+    // What the set file's section of the plate held that the list has no place for; null for most plates.
+    std::vector<std::shared_ptr<const KeptLines>> plateKept;
 
     int m_plateCount = 0;
     int m_currentPlate = -1;   // the plate the set reader's setters fill; -1 none
@@ -55,6 +60,7 @@ struct PlateList
     void SetPlateFile(const wxString& text);
     void SetPlatePreview(const wxString& text);
     void SetPlateComment(const wxString& text);
+    void SetPlateKept(std::shared_ptr<const KeptLines> kept);
 
     // Whether `index` names a plate of the list.
     bool IsPlate(int index) const { return index >= 0 && index < m_plateCount; }

@@ -64,6 +64,8 @@ void ClearHeaderFields(SetHeader& header)
     header.height = 0.0;
     header.iconPresent = 0;
     header.iconKept = 0;
+    header.linesBefore.clear();
+    header.keptLines = KeptLines{};
 }
 
 void ClearMapFields(MapSlot& map, float gamma)
@@ -80,6 +82,7 @@ void ClearMapFields(MapSlot& map, float gamma)
     map.projection = PROJECTION_SPHERICAL;
     map.imageWidth = 0;
     map.imageHeight = 0;
+    map.keptLines = KeptLines{};
 }
 
 void SetDocument::ClearDocument(LightList* lights, PlateList* plates)

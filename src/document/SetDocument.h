@@ -35,10 +35,11 @@ FileStamp StampOfFile(const wxString& path);
 // and differs from the stamp in size or modification time. A file gone since is no such change.
 bool ChangedOnDisk(const wxString& path, const FileStamp& known);
 
-// The header's texts, date, time, place and icon flag emptied; whether a preview picture is present stays.
+// The header's texts, date, time, place, icon flag and kept lines emptied; whether a preview picture is present
+// stays.
 void ClearHeaderFields(SetHeader& header);
-// A map's file, comment, placement, tone and size made those of an empty map with the given gamma; its ground
-// and object file stay.
+// A map's file, comment, placement, tone, size and kept lines made those of an empty map with the given gamma;
+// its ground and object file stay.
 void ClearMapFields(MapSlot& map, float gamma);
 
 struct SetDocument

@@ -301,6 +301,13 @@ wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
     return wxString();
 }
 
+wxString BoundedShownText(const wxString& text)
+{
+    if (text.length() <= kShownTextLimit)
+        return text;
+    return text.substr(0, kShownTextLimit) + wxString::FromUTF8("\u2026");
+}
+
 wxString SetKeyLine(SetFileKey key, const wxString& value)
 {
     return SetKeyLine(key, Info(key).blanksBeforeEquals, value);

@@ -137,6 +137,11 @@ SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& 
 // One sentence naming the file and the reason, for the user.
 wxString SetFileRefusal(const wxString& path, SetFileProblem problem);
 
+// Texts from set files are shown cut to this many characters (and an ellipsis) wherever the program shows them:
+// a name of megabytes costs no more to draw or to lay out than a short one. The whole text stays in the set.
+inline constexpr size_t kShownTextLimit = 300;
+wxString BoundedShownText(const wxString& text);
+
 // Writing: the pieces every writer of set files builds its lines from (the main window's writer, set creation's
 // short form, a duplicated set's new name). Lines go to disk with WriteTextFileCrlf (platform/SafeFile.h).
 

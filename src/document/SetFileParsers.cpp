@@ -1,5 +1,8 @@
 #include "document/SetFileParsers.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 
@@ -41,6 +44,62 @@ bool SplitAtColon(const wxString& text, wxString& before, wxString& after)
     before = text.substr(0, colon);
     after = text.substr(colon + 1);
     return true;
+}
+
+// The text without the blanks and tabs around it.
+wxString Trimmed(const wxString& text)
+{
+    size_t start = 0;
+    size_t end = text.length();
+    while (start < end && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.substr(start, end - start);
+}
+
+// Sign, digits with at most one point among or around them, and an exponent: nothing before or after.
+bool IsPlainDecimal(const wxString& text)
+{
+    size_t i = 0;
+    const size_t length = text.length();
+    const auto digit = [&](size_t at) { return at < length && text[at] >= '0' && text[at] <= '9'; };
+    if (i < length && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    bool digits = false;
+    while (digit(i))
+        ++i, digits = true;
+    if (i < length && text[i] == '.')
+        ++i;
+    while (digit(i))
+        ++i, digits = true;
+    if (!digits)
+        return false;
+    if (i < length && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < length && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == length;
+}
+
+// Why the piece is no number the field can hold, or empty.
+wxString NumberProblem(const wxString& piece, double low, double high, const char* range)
+{
+    const wxString text = Trimmed(piece);
+    if (!IsPlainDecimal(text))
+        return "not a decimal number";
+    const double value = ParseCDouble(text);
+    if (!std::isfinite(value))
+        return "beyond the range of numbers";
+    if (value < low || value > high)
+        return range;
+    return wxString();
 }
 
 }  // namespace
@@ -130,4 +189,44 @@ bool ReadSetNarrowedNumber(const wxString& line, double& field)
         return false;
     field = value;
     return true;
+}
+
+wxString SetValueProblem(const wxString& line, SetFileKey key)
+{
+    constexpr double kFloat = std::numeric_limits<float>::max();
+    constexpr double kIntLow = std::numeric_limits<int>::min();
+    constexpr double kIntHigh = std::numeric_limits<int>::max();
+    const wxString value = AfterFirstEquals(line);
+    switch (SetFileKeyForm(key))
+    {
+    case SetValueForm::Number:
+        if (key == SetFileKey::GEOlat)
+            return NumberProblem(value, -90.0, 90.0, "not a latitude between -90 and 90");
+        if (key == SetFileKey::GEOlong)
+            return NumberProblem(value, -180.0, 180.0, "not a longitude between -180 and 180");
+        return NumberProblem(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), "");
+    case SetValueForm::Narrowed:
+    case SetValueForm::Float:
+        return NumberProblem(value, -kFloat, kFloat, "beyond the range of this value");
+    case SetValueForm::Integer:
+        return NumberProblem(value, kIntLow, kIntHigh, "beyond the range of whole numbers");
+    case SetValueForm::Colour:
+    {
+        wxString red, rest, green, blue;
+        SplitAtComma(value, red, rest);
+        SplitAtComma(rest, green, blue);
+        for (const wxString& piece : {red, green, blue})
+        {
+            const wxString problem = NumberProblem(piece, kIntLow, kIntHigh, "beyond the range of whole numbers");
+            if (!problem.empty())
+                return problem;
+        }
+        return wxString();
+    }
+    case SetValueForm::Text:
+    case SetValueForm::Date:
+    case SetValueForm::Time:
+        break;
+    }
+    return wxString();
 }

@@ -1,5 +1,7 @@
 #include "document/SetFileReader.h"
 
+#include <algorithm>
+
 #include "document/SetDocument.h"
 #include "document/SetFileParsers.h"
 
@@ -260,33 +262,222 @@ bool IsPlateKey(SetFileKey key)
     return key >= SetFileKey::PLATEfile && key <= SetFileKey::PLATEdistance;
 }
 
-void StoreComment(ReadSet& set, SetFileSection section, const wxString& comment)
+KeptLines& Made(std::shared_ptr<KeptLines>& kept)
+{
+    if (!kept)
+        kept = std::make_shared<KeptLines>();
+    return *kept;
+}
+
+// Where the lines of `section` that the editor does not use are kept; null before the first section.
+KeptLines* KeptOf(ReadSet& set, SetFileSection section)
 {
     switch (section)
     {
     case SECTION_HEADER:
-        set.header.comment = comment;
-        break;
+        return &set.header.keptLines;
     case SECTION_BACKGROUND:
-        set.background.comment = comment;
-        break;
+        return &set.background.keptLines;
     case SECTION_ENVIRONMENT:
-        set.environment.comment = comment;
-        break;
+        return &set.environment.keptLines;
     case SECTION_REFLECTION:
-        set.reflection.comment = comment;
-        break;
+        return &set.reflection.keptLines;
     case SECTION_LIGHT:
-        if (!set.lights.empty())
-            set.lights.back().comment = comment;
-        break;
+        return set.lights.empty() ? nullptr : &Made(set.lights.back().kept);
     case SECTION_PLATE:
-        if (!set.plates.empty())
-            set.plates.back().comment = comment;
-        break;
+        return set.plates.empty() ? nullptr : &Made(set.plates.back().kept);
     case SECTION_NONE:
         break;
     }
+    return nullptr;
+}
+
+// The read position: the section whose owner takes comments and kept lines, and whether a section the editor
+// does not know has opened since, whose lines then follow that owner's section.
+struct Place
+{
+    SetFileSection section = SECTION_NONE;
+    bool inUnknownSection = false;
+};
+
+void KeepLine(ReadSet& set, const Place& place, const wxString& text)
+{
+    KeptLines* kept = KeptOf(set, place.section);
+    if (!kept)
+        set.header.linesBefore.push_back(text);
+    else if (place.inUnknownSection)
+        kept->sectionsAfter.push_back(text);
+    else
+        kept->lines.push_back(text);
+}
+
+void StoreComment(ReadSet& set, const Place& place, const SetFileLine& line)
+{
+    if (place.inUnknownSection || place.section == SECTION_NONE || place.section == SECTION_HEADER)
+    {
+        // The header's comment is its Comment key's field, written as that key: the line itself stays too.
+        if (!place.inUnknownSection && place.section == SECTION_HEADER)
+            set.header.comment = line.comment;
+        KeepLine(set, place, line.text);
+        return;
+    }
+    switch (place.section)
+    {
+    case SECTION_BACKGROUND:
+        set.background.comment = line.comment;
+        break;
+    case SECTION_ENVIRONMENT:
+        set.environment.comment = line.comment;
+        break;
+    case SECTION_REFLECTION:
+        set.reflection.comment = line.comment;
+        break;
+    case SECTION_LIGHT:
+        if (!set.lights.empty())
+            set.lights.back().comment = line.comment;
+        break;
+    case SECTION_PLATE:
+        if (!set.plates.empty())
+            set.plates.back().comment = line.comment;
+        break;
+    default:
+        break;
+    }
+    // Only the last comment line is its owner's comment; those before it are kept as lines, ahead of it.
+    KeptLines* kept = KeptOf(set, place.section);
+    if (!kept)
+        return;
+    if (!kept->commentLine.empty())
+        kept->lines.push_back(kept->commentLine);
+    kept->commentLine = line.text;
+    kept->commentRead = line.comment;
+}
+
+// The value a header or map number field holds, for the key that sets it.
+std::optional<double> HeaderOrMapValue(ReadSet& set, SetFileKey key)
+{
+    for (const HeaderNumber& row : kHeaderNumbers)
+        if (row.key == key)
+            return set.header.*row.field;
+    for (const MapFloat& row : kMapFloats)
+        if (row.key == key)
+            return MapAt(set, row.map).*row.field;
+    for (const MapInteger& row : kMapIntegers)
+        if (row.key == key)
+            return MapAt(set, row.map).*row.field;
+    return std::nullopt;
+}
+
+KeptLines& HeaderOrMapKept(ReadSet& set, SetFileKey key)
+{
+    for (const MapFloat& row : kMapFloats)
+        if (row.key == key)
+            return MapAt(set, row.map).keptLines;
+    for (const MapInteger& row : kMapIntegers)
+        if (row.key == key)
+            return MapAt(set, row.map).keptLines;
+    return set.header.keptLines;
+}
+
+// What a plate field holds after a key that gave no number: the value the plate list gives a new plate.
+double PlateDefault(SetFileKey key)
+{
+    return key == SetFileKey::PLATEwidth || key == SetFileKey::PLATEmulti || key == SetFileKey::PLATEgamma ? 1.0
+                                                                                                           : 0.0;
+}
+
+std::optional<double> PlateValue(const ReadPlate& plate, SetFileKey key)
+{
+    for (const PlateNumber& row : kPlateNumbers)
+        if (row.key == key)
+            return (plate.*row.field).value_or(PlateDefault(key));
+    if (key == SetFileKey::PLATEwidth)
+        return plate.width ? *plate.width : PlateDefault(key);
+    if (key == SetFileKey::PLATEheight)
+        return plate.height ? *plate.height : PlateDefault(key);
+    return std::nullopt;
+}
+
+bool IsLocationOrDirection(SetFileKey key)
+{
+    return key == SetFileKey::GEOlat || key == SetFileKey::GEOlong || key == SetFileKey::North ||
+           key == SetFileKey::Height;
+}
+
+// Where the value a number or colour key line gave its field is kept, and that value (a colour's three parts);
+// null for any other key.
+KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
+{
+    if (IsLightKey(key))
+    {
+        ReadLight& light = set.lights.back();
+        switch (key)
+        {
+        case SetFileKey::SUNcolor:
+        case SetFileKey::LIGHTcolor:
+        {
+            const ColourTriple colour = light.colour.value_or(ColourTriple{});
+            values[0] = colour.red;
+            values[1] = colour.green;
+            values[2] = colour.blue;
+            break;
+        }
+        case SetFileKey::SUNmulti:
+        case SetFileKey::LIGHTmulti:
+            values[0] = light.multi.value_or(0.0);
+            break;
+        case SetFileKey::SUNu:
+        case SetFileKey::LIGHTu:
+            values[0] = light.u.value_or(0.0);
+            break;
+        case SetFileKey::SUNv:
+        case SetFileKey::LIGHTv:
+            values[0] = light.v.value_or(0.0);
+            break;
+        default:
+            return nullptr;
+        }
+        return &Made(light.kept);
+    }
+    const std::optional<double> value =
+        IsPlateKey(key) ? PlateValue(set.plates.back(), key) : HeaderOrMapValue(set, key);
+    if (!value)
+        return nullptr;
+    values[0] = *value;
+    return IsPlateKey(key) ? &Made(set.plates.back().kept) : &HeaderOrMapKept(set, key);
+}
+
+// After a number or colour key line was applied: keeps it as read when its value could not be taken as written,
+// or when it set a header number to the 0 the writer leaves out (a location on the equator, "-0"); a later line
+// of the same key that is taken as written drops what an earlier one kept.
+void KeepValue(ReadSet& set, const SetFileLine& line)
+{
+    KeptValue entry;
+    KeptLines* kept = FieldAfter(set, line.key, entry.value);
+    if (!kept)
+        return;
+    const wxString problem = SetValueProblem(line.text, line.key);
+    const bool keep = !problem.empty() || (IsLocationOrDirection(line.key) && entry.value[0] == 0.0);
+    auto& all = kept->values;
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const KeptValue& v) { return v.key == line.key; }),
+              all.end());
+    if (!keep)
+        return;
+    entry.key = line.key;
+    entry.line = line.text;
+    all.push_back(entry);
+    if (!problem.empty())
+        set.oddValues.push_back(line.text + "   (" + problem + ")");
+}
+
+bool IsUnknownSection(const SetFileLine& line)
+{
+    if (line.kind != SetLineKind::Other)
+        return false;
+    for (const wxUniChar c : line.text)
+        if (c != ' ' && c != '\t')
+            return c == '[';
+    return false;
 }
 
 }  // namespace
@@ -295,13 +486,14 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
 {
     ReadSet set;
     StartEmpty(set);
-    SetFileSection section = SECTION_NONE;
+    Place place;
     for (const SetFileLine& line : lines)
     {
         switch (line.kind)
         {
         case SetLineKind::Section:
-            section = SectionOfTag(line.tag);
+            place.section = SectionOfTag(line.tag);
+            place.inUnknownSection = false;
             if (line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light)
             {
                 set.lights.emplace_back();
@@ -311,18 +503,28 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
                 set.plates.emplace_back();
             break;
         case SetLineKind::Comment:
-            StoreComment(set, section, line.comment);
+            StoreComment(set, place, line);
             break;
         case SetLineKind::Key:
+            if ((IsLightKey(line.key) && set.lights.empty()) || (IsPlateKey(line.key) && set.plates.empty()))
+            {
+                KeepLine(set, place, line.text);  // no light or plate to take it yet
+                break;
+            }
             if (IsLightKey(line.key))
                 ReadLightKey(set, line.key, line.text);
             else if (IsPlateKey(line.key))
                 ReadPlateKey(set, line.key, line.text);
             else
                 ReadHeaderOrMapKey(set, line.key, line.text);
+            KeepValue(set, line);
+            break;
+        case SetLineKind::Other:
+            if (IsUnknownSection(line))
+                place.inUnknownSection = true;
+            KeepLine(set, place, line.text);
             break;
         case SetLineKind::Empty:
-        case SetLineKind::Other:
             break;
         }
     }
@@ -332,4 +534,16 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
     set.environment.kept = set.environmentNamed && !set.environment.file.empty() ? 1 : 0;
     set.reflection.kept = set.reflectionNamed && !set.reflection.file.empty() ? 1 : 0;
     return set;
+}
+
+wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues)
+{
+    if (oddValues.empty())
+        return wxString();
+    wxString message = "Some values in \"" + path +
+                       "\" could not be taken as written. The set keeps them as they are, and Save writes them back "
+                       "unchanged unless you change their fields:";
+    for (const wxString& line : oddValues)
+        message += "\n" + line;
+    return message;
 }

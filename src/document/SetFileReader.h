@@ -4,6 +4,7 @@
 // list and the plate view; nothing here needs a window or a file.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct ReadLight
     std::optional<double> u;
     std::optional<double> v;
     std::optional<wxString> comment;
+    std::shared_ptr<KeptLines> kept;  // null when the section held nothing the list has no place for
 };
 
 // A plate as a plate section line appends it (empty names, the list's defaults), then the keys that followed.
@@ -41,6 +43,7 @@ struct ReadPlate
     std::optional<double> distance;
     std::optional<int> width;
     std::optional<int> height;
+    std::shared_ptr<KeptLines> kept;
 };
 
 struct ReadSet
@@ -63,8 +66,17 @@ struct ReadSet
 
     std::vector<ReadLight> lights;
     std::vector<ReadPlate> plates;
+
+    // The key lines whose values the editor could not take as written, each with the reason: kept in the set as
+    // read (KeptLines), for the user to hear of at the open.
+    std::vector<wxString> oddValues;
 };
 
 // The lines in order. Light and plate keys act on the light or plate appended last and change nothing before the
-// first one; a comment goes to the owner of the section opened last and is dropped before any section.
+// first one; a comment goes to the owner of the section opened last. Every line the editor has no use for (a key
+// it does not know, a comment, other text, a section it does not know with all its lines) is kept with the
+// section it stood in, in the order read, so that Save writes it back.
 ReadSet ReadSetLines(const std::vector<SetFileLine>& lines);
+
+// The open's message naming those lines, one a line with its reason; empty when there are none.
+wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues);

@@ -42,9 +42,56 @@ const MapKeys kReflectionKeys = {SetFileTag::Reflection, SetFileKey::REFfile,   
                                  SetFileKey::REFmulti,   SetFileKey::REFgamma,  SetFileKey::REFground,
                                  SetFileKey::REFobject,  true};
 
+bool Same(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// A key line: as the file had it while the field still holds what that line gave it (KeptValue), else the
+// written form when `wanted`.
+void AddKey(std::vector<wxString>& lines, const KeptLines* kept, SetFileKey key, double now,
+            const wxString& value, bool wanted = true)
+{
+    const KeptValue* read = kept ? kept->ValueOf(key) : nullptr;
+    if (read && Same(read->value[0], now))
+        lines.push_back(read->line);
+    else if (wanted)
+        lines.push_back(SetKeyLine(key, value));
+}
+
+void AddColourKey(std::vector<wxString>& lines, const KeptLines* kept, SetFileKey key, int red, int green, int blue)
+{
+    const KeptValue* read = kept ? kept->ValueOf(key) : nullptr;
+    if (read && read->value[0] == red && read->value[1] == green && read->value[2] == blue)
+        lines.push_back(read->line);
+    else
+        lines.push_back(SetKeyLine(key, SetColourValue(red, green, blue)));
+}
+
+// What a section held that the editor does not use, right after its section line, and then the owner's
+// comment: as read while unchanged. Coming last, the comment is still its owner's when the file is read again.
+void AddKeptLinesAndComment(std::vector<wxString>& lines, const KeptLines* kept, const wxString& comment)
+{
+    if (kept)
+        lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
+    if (kept && !kept->commentLine.empty() && comment == kept->commentRead)
+        lines.push_back(kept->commentLine);
+    else if (!comment.empty())
+        lines.push_back(SetCommentLine(comment));
+}
+
+void AddSectionsAfter(std::vector<wxString>& lines, const KeptLines* kept)
+{
+    if (kept)
+        lines.insert(lines.end(), kept->sectionsAfter.begin(), kept->sectionsAfter.end());
+}
+
 void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
 {
+    const KeptLines* kept = &header.keptLines;
+    lines.insert(lines.end(), header.linesBefore.begin(), header.linesBefore.end());
     lines.push_back(SetSectionLine(SetFileTag::Header));
+    lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
     if (header.iconPresent == 1 || header.iconKept == 1)
         lines.push_back(SetKeyLine(SetFileKey::ICOfile, SetTextValue(header.icoFile)));
     lines.push_back(SetKeyLine(SetFileKey::Name, SetTextValue(header.name)));
@@ -52,47 +99,52 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     lines.push_back(SetKeyLine(SetFileKey::Location, SetTextValue(header.location)));
     lines.push_back(SetKeyLine(SetFileKey::Comment, SetTextValue(header.comment)));
     lines.push_back(SetKeyLine(SetFileKey::PREVIEWfile, SetTextValue(header.previewFile)));
-    if (header.geoLat != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::GEOlat, LongNumber(header.geoLat)));
-    if (header.geoLong != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::GEOlong, LongNumber(header.geoLong)));
+    AddKey(lines, kept, SetFileKey::GEOlat, header.geoLat, LongNumber(header.geoLat), header.geoLat != 0.0);
+    AddKey(lines, kept, SetFileKey::GEOlong, header.geoLong, LongNumber(header.geoLong), header.geoLong != 0.0);
     if (!header.link.empty())
         lines.push_back(SetKeyLine(SetFileKey::Link, SetTextValue(header.link)));
     if (header.year != 0 || header.month != 0 || header.day != 0)
         lines.push_back(SetKeyLine(SetFileKey::Date, SetDateValue(header.year, header.month, header.day)));
     if (header.hour != 0 || header.minute != 0 || header.second != 0)
         lines.push_back(SetKeyLine(SetFileKey::Time, SetTimeValue(header.hour, header.minute, header.second)));
-    if (header.north != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::North, Number(header.north)));
-    if (header.height != 0.0)
-        lines.push_back(SetKeyLine(SetFileKey::Height, Number(header.height)));
+    AddKey(lines, kept, SetFileKey::North, header.north, Number(header.north), header.north != 0.0);
+    AddKey(lines, kept, SetFileKey::Height, header.height, Number(header.height), header.height != 0.0);
     lines.push_back(wxString());
+    AddSectionsAfter(lines, kept);
 }
 
 void AddMap(std::vector<wxString>& lines, MapSlot& map, const MapKeys& keys)
 {
-    if (map.present != 1 && map.kept != 1)
-        return;
-    lines.push_back(SetSectionLine(keys.tag));
-    if (!map.comment.empty())
-        lines.push_back(SetCommentLine(map.comment));
-    lines.push_back(SetKeyLine(keys.file, SetTextValue(map.file)));
-    if (map.projection == 0)
-        map.projection = PROJECTION_SPHERICAL;
-    lines.push_back(SetKeyLine(keys.map, SetIntegerValue(map.projection)));
-    lines.push_back(SetKeyLine(keys.u, Number(map.u)));
-    lines.push_back(SetKeyLine(keys.v, Number(map.v)));
-    lines.push_back(SetKeyLine(keys.height, SetIntegerValue(map.height)));
-    if (keys.hasMultiAndGamma)
+    const KeptLines* kept = &map.keptLines;
+    const bool written = map.present == 1 || map.kept == 1;
+    // A map the set does not hold is not written; what its section held besides is, under its section line.
+    if (written || !kept->lines.empty() || !kept->commentLine.empty())
     {
-        lines.push_back(SetKeyLine(keys.multi, Number(map.multiply)));
-        lines.push_back(SetKeyLine(keys.gamma, Number(map.gamma)));
+        lines.push_back(SetSectionLine(keys.tag));
+        AddKeptLinesAndComment(lines, kept, map.comment);
     }
-    if (map.ground != 0.0f)
-        lines.push_back(SetKeyLine(keys.ground, Number(map.ground)));
-    if (!map.objectFile.empty())
-        lines.push_back(SetKeyLine(keys.object, SetTextValue(map.objectFile)));
-    lines.push_back(wxString());
+    if (written)
+    {
+        lines.push_back(SetKeyLine(keys.file, SetTextValue(map.file)));
+        const KeptValue* projection = kept->ValueOf(keys.map);
+        if (map.projection == 0 && !(projection && projection->value[0] == 0.0))
+            map.projection = PROJECTION_SPHERICAL;
+        AddKey(lines, kept, keys.map, map.projection, SetIntegerValue(map.projection));
+        AddKey(lines, kept, keys.u, map.u, Number(map.u));
+        AddKey(lines, kept, keys.v, map.v, Number(map.v));
+        AddKey(lines, kept, keys.height, map.height, SetIntegerValue(map.height));
+        if (keys.hasMultiAndGamma)
+        {
+            AddKey(lines, kept, keys.multi, map.multiply, Number(map.multiply));
+            AddKey(lines, kept, keys.gamma, map.gamma, Number(map.gamma));
+        }
+        AddKey(lines, kept, keys.ground, map.ground, Number(map.ground), map.ground != 0.0f);
+        if (!map.objectFile.empty())
+            lines.push_back(SetKeyLine(keys.object, SetTextValue(map.objectFile)));
+    }
+    if (written || !kept->lines.empty() || !kept->commentLine.empty())
+        lines.push_back(wxString());
+    AddSectionsAfter(lines, kept);
 }
 
 // The parallel arrays are kept in step by the lists; should one ever fall short, the entries it lacks are not
@@ -113,6 +165,12 @@ size_t PlateCount(const PlateList& plates)
                      plates.plateHeight.size(), plates.plateDistance.size()});
 }
 
+template <class T>
+const KeptLines* KeptAt(const std::vector<std::shared_ptr<const T>>& kept, size_t i)
+{
+    return i < kept.size() ? kept[i].get() : nullptr;
+}
+
 void AddLights(std::vector<wxString>& lines, const LightList& lights, int firstLightIsSun)
 {
     const size_t count = LightCount(lights);
@@ -120,50 +178,66 @@ void AddLights(std::vector<wxString>& lines, const LightList& lights, int firstL
     {
         const int index = static_cast<int>(i);
         const bool sun = i == 0 && firstLightIsSun == 1;
+        const KeptLines* kept = KeptAt(lights.lightKept, i);
         if (sun)
             lines.push_back(SetSectionLine(SetFileTag::Sun));
         else
             lines.push_back(SetSectionLine(SetFileTag::Light, firstLightIsSun == 1 ? index : index + 1));
-        if (!lights.lightComment[i].empty())
-            lines.push_back(SetCommentLine(lights.lightComment[i]));
+        AddKeptLinesAndComment(lines, kept, lights.lightComment[i]);
         if (!sun)
         {
             const wxString& name = lights.lightName[i];
             lines.push_back(SetKeyLine(SetFileKey::LIGHTname,
                                        SetTextValue(name.empty() ? "Light " + SetIntegerValue(index) : name)));
         }
-        const wxString colour = SetColourValue(lights.lightRed[i], lights.lightGreen[i], lights.lightBlue[i]);
-        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, colour));
-        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNmulti : SetFileKey::LIGHTmulti,
-                                   Number(lights.lightMulti[i])));
-        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, Number(lights.lightU[i])));
-        lines.push_back(SetKeyLine(sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, Number(lights.lightV[i])));
+        AddColourKey(lines, kept, sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, lights.lightRed[i],
+                     lights.lightGreen[i], lights.lightBlue[i]);
+        const double multi = lights.lightMulti[i];
+        const double u = lights.lightU[i];
+        const double v = lights.lightV[i];
+        AddKey(lines, kept, sun ? SetFileKey::SUNmulti : SetFileKey::LIGHTmulti, multi, Number(multi));
+        AddKey(lines, kept, sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, u, Number(u));
+        AddKey(lines, kept, sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, v, Number(v));
         lines.push_back(wxString());
+        AddSectionsAfter(lines, kept);
     }
 }
+
+struct PlateNumberKey
+{
+    SetFileKey key;
+    std::vector<double> PlateList::*values;
+};
+
+// In the order the plate keys are written, between the file names and the width.
+const PlateNumberKey kPlateNumberKeys[] = {
+    {SetFileKey::PLATEu, &PlateList::plateU},       {SetFileKey::PLATEv, &PlateList::plateV},
+    {SetFileKey::PLATEroll, &PlateList::plateRoll}, {SetFileKey::PLATEhfov, &PlateList::plateHfov},
+    {SetFileKey::PLATErealhfov, &PlateList::plateRealHfov}, {SetFileKey::PLATEmulti, &PlateList::plateMulti},
+    {SetFileKey::PLATEgamma, &PlateList::plateGamma},
+};
 
 void AddPlates(std::vector<wxString>& lines, const PlateList& plates)
 {
     const size_t count = PlateCount(plates);
     for (size_t i = 0; i < count; ++i)
     {
+        const KeptLines* kept = KeptAt(plates.plateKept, i);
         lines.push_back(SetSectionLine(SetFileTag::Plate, static_cast<int>(i) + 1));
-        if (!plates.plateComment[i].empty())
-            lines.push_back(SetCommentLine(plates.plateComment[i]));
+        AddKeptLinesAndComment(lines, kept, plates.plateComment[i]);
         lines.push_back(SetKeyLine(SetFileKey::PLATEfile, SetTextValue(plates.plateFile[i])));
         lines.push_back(SetKeyLine(SetFileKey::PLATEthumb, SetTextValue(plates.plateThumb[i])));
         lines.push_back(SetKeyLine(SetFileKey::PLATEpreview, SetTextValue(plates.platePreview[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEu, Number(plates.plateU[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEv, Number(plates.plateV[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEroll, Number(plates.plateRoll[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEhfov, Number(plates.plateHfov[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATErealhfov, Number(plates.plateRealHfov[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEmulti, Number(plates.plateMulti[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEgamma, Number(plates.plateGamma[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEwidth, SetIntegerValue(plates.plateWidth[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEheight, SetIntegerValue(plates.plateHeight[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEdistance, Number(plates.plateDistance[i])));
+        for (const PlateNumberKey& row : kPlateNumberKeys)
+        {
+            const double value = (plates.*row.values)[i];
+            AddKey(lines, kept, row.key, value, Number(value));
+        }
+        AddKey(lines, kept, SetFileKey::PLATEwidth, plates.plateWidth[i], SetIntegerValue(plates.plateWidth[i]));
+        AddKey(lines, kept, SetFileKey::PLATEheight, plates.plateHeight[i], SetIntegerValue(plates.plateHeight[i]));
+        AddKey(lines, kept, SetFileKey::PLATEdistance, plates.plateDistance[i], Number(plates.plateDistance[i]));
         lines.push_back(wxString());
+        AddSectionsAfter(lines, kept);
     }
 }
 

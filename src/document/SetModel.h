@@ -3,7 +3,11 @@
 // loaders and written by the set writer.
 #pragma once
 
+#include <vector>
+
 #include <wx/string.h>
+
+#include "document/SetFileLines.h"
 
 // The page of the editing panel, and the map an image is loaded for (codes 0 to 3).
 enum MapKind : int
@@ -47,6 +51,43 @@ struct ColourTriple
     int blue = 0;
 };
 
+// A key line whose value the editor could not take as written (no plain decimal number, not finite, beyond its
+// field's range), or whose field the writer would leave out as unset (a zero location, a zero North): Save
+// writes the line as it was read for as long as the field holds what the line gave it.
+struct KeptValue
+{
+    SetFileKey key = SetFileKey::ICOfile;
+    wxString line;
+    double value[3] = {0.0, 0.0, 0.0};  // what the field held after the line (a colour's three parts)
+};
+
+// What one section of a set file held that the editor has no field for: lines of keys it does not know, comments
+// besides its owner's own, other text; the values it kept as written; and the sections it does not know that
+// followed this one in the file, each with its lines. Save writes all of it back in its place.
+struct KeptLines
+{
+    std::vector<wxString> lines;  // written right after the section line, in file order
+    std::vector<KeptValue> values;
+    // The comment line the owner's comment was read from, and the text it gave; written as read while the
+    // comment is unchanged.
+    wxString commentLine;
+    wxString commentRead;
+    std::vector<wxString> sectionsAfter;  // written after this section, before the next one
+
+    bool Empty() const
+    {
+        return lines.empty() && values.empty() && commentLine.empty() && sectionsAfter.empty();
+    }
+    // The value kept for `key`, or null.
+    const KeptValue* ValueOf(SetFileKey key) const
+    {
+        for (const KeptValue& kept : values)
+            if (kept.key == key)
+                return &kept;
+        return nullptr;
+    }
+};
+
 struct SetHeader
 {
     int iconWidth = 0;  // size of the loaded icon image
@@ -71,6 +112,8 @@ struct SetHeader
     int iconPresent = 0;  // 1 when the icon image is loaded
     int iconKept = 0;     // 1 when the set names its icon whether or not the image loaded (read from the file)
     int previewPresent = 0;
+    std::vector<wxString> linesBefore;  // what a set file held before its first section, written before it
+    KeptLines keptLines;
 };
 
 // One of the three maps: background, environment or reflection.
@@ -93,4 +136,5 @@ struct MapSlot
     int kept = 0;
     float ground = 0.0f;
     wxString objectFile;  // the object made from this map
+    KeptLines keptLines;
 };

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -49,8 +51,10 @@ public:
     bool HasUnsavedEdits();
     // The set as it stands now counts as saved.
     void MarkSetSaved();
-    // Shows the set's name, and the mark of unsaved edits, in the title; the window calls it when idle.
+    // Shows the set's name, and the mark of unsaved edits, in the title; the window calls it when idle after an
+    // event that could have changed the set.
     void UpdateTitle();
+    void ShowTitle();  // the same with the mark as last worked out
     // Before the set is replaced or the window closes: with unsaved edits, asks Save / Discard / Cancel. True when
     // the caller may go on (nothing unsaved, saved, or discarded); false when the user cancelled or the save did
     // not happen, and the caller changes nothing.
@@ -354,6 +358,14 @@ private:
     // What Save would write now, leaving the set as it is.
     std::vector<wxString> CurrentSetLines();
     std::vector<wxString> m_savedLines;  // what Save would have written when the set was last read or saved
+    // Whether an event came since the title's mark was last worked out that could have changed the set: a
+    // command, a key, a click, an event from outside. Motion, paint and idle events cannot, so an idle editor
+    // compares nothing however large its set.
+    bool m_setMayHaveChanged = true;
+    bool m_unsavedShown = false;  // the mark as last worked out
+    // Raises that flag; it lives exactly as long as the window.
+    std::unique_ptr<wxEventFilter> m_editWatch = MakeEditWatch(m_setMayHaveChanged);
+    static std::unique_ptr<wxEventFilter> MakeEditWatch(bool& mayHaveChanged);
     void OnIdle(wxIdleEvent& event);
     wxString ShownName() const;
 

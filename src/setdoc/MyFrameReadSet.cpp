@@ -164,8 +164,11 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     // As read and shown: what the panel's fields stored back is part of the set as opened.
     MarkSetSaved();
     // One message for all of them; the pages keep their names and values, and say so in their information.
+    wxString message = OddValuesMessage(path, set.oddValues);
     if (!notLoaded.empty())
-        TellUser(ImagesNotLoadedMessage(notLoaded, m_setLoadFailures));
+        message += (message.empty() ? "" : "\n\n") + ImagesNotLoadedMessage(notLoaded, m_setLoadFailures);
+    if (!message.empty())
+        TellUser(message);
     return true;
 }
 
@@ -191,6 +194,8 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
             m_lightCanvas->SetV(*light.v);
         if (light.comment)
             m_lightCanvas->SetLightComment(*light.comment);
+        if (light.kept)
+            m_lightCanvas->SetLightKept(light.kept);
     }
     m_sunColour = set.sunColour;
     if (set.sunOn == 1)
@@ -232,6 +237,8 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
         }
         if (plate.comment)
             m_plateCanvas->SetPlateComment(*plate.comment);
+        if (plate.kept)
+            m_plateCanvas->SetPlateKept(plate.kept);
     }
     m_plateCanvas->Refresh();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/SetFileLines.h"
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 #include "skin/MainWindowIds.h"
@@ -166,7 +167,8 @@ bool IsNumberFieldCharacter(wxChar character)
 
 wxString ShownSetName(const wxString& setName, const wxString& setPath)
 {
-    wxString name = setName;
+    // Cut before anything else is done with it: a name of megabytes would make a title of megabytes.
+    wxString name = BoundedShownText(setName);
     name.Trim(true).Trim(false);
     if (name.empty())
         name = setPath.AfterLast('/');

@@ -88,7 +88,8 @@ struct ToneEditPlan
 // takes the other map along when Alt is held and its copy is loaded.
 ToneEditPlan PlanToneEdit(int page, bool altHeld, bool environmentLoaded, bool reflectionLoaded);
 
-// The set's name as the window shows it: the Name field's, or the set file's name when that is empty; on one line.
+// The set's name as the window shows it: the Name field's, or the set file's name when that is empty; on one line,
+// cut with an ellipsis where it is longer than texts from set files are shown.
 wxString ShownSetName(const wxString& setName, const wxString& setPath);
 // The main window's title: "Tessaro", then the shown name when there is one, then " *" while the set holds edits
 // that no save has written.

@@ -587,6 +587,70 @@ TEST_F(OpenSet, TextsLongerThanTheirFieldsAreSavedWhole)
     EXPECT_EQ(frame->m_header.comment, "short");
 }
 
+// Lines the editor has no field for, and values it cannot take as written, survive open and two saves byte for
+// byte with every page visited; the open names the odd values; a field the user edits is written as edited.
+TEST_F(OpenSet, UnknownLinesAndOddValuesSurviveOpenAndSave)
+{
+    TempFolder folder;
+    const wxString path = folder.File("odd.vxl");
+    const std::vector<std::string> kept = {"; made by hand", "Rating = 5", "GEOlat = 1e999", "GEOlong = nan",
+                                           "Height = 0x10", "North = -0", "[Notes]", "Weather = \"clear\"",
+                                           "BGmap = 2147483648", "EVgamma = inf", "LIGHTu = 0x1", "Kind = spot"};
+    WriteFileBytes(path, CrlfLines({"; made by hand", "[Header]", "Rating = 5", "Name = \"Odd\"", "GEOlat = 1e999",
+                                    "GEOlong = nan", "Height = 0x10", "North = -0", "", "[Notes]",
+                                    "Weather = \"clear\"", "[Background]", "BGfile = \"gone.jpg\"",
+                                    "BGmap = 2147483648", "[Enviroment]", "EVfile = \"gone.hdr\"", "EVgamma = inf",
+                                    "[Sun]", "SUNcolor = 1,2,3", "[Light1]", "LIGHTu = 0x1", "Kind = spot"}));
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+    OpenThroughMenu(path);
+    ASSERT_EQ(frame->m_setPath, path);
+    ASSERT_EQ(told.size(), 1u);
+    for (const char* named : {"GEOlat = 1e999", "GEOlong = nan", "Height = 0x10", "BGmap = 2147483648",
+                              "EVgamma = inf", "LIGHTu = 0x1"})
+        EXPECT_TRUE(told[0].Contains(named)) << named;
+    EXPECT_TRUE(told[0].Contains("could not be loaded")) << "one message for the pictures too";
+    EXPECT_FALSE(frame->HasUnsavedEdits());
+
+    for (int page : {MAP_BACKGROUND, MAP_ENVIRONMENT, MAP_REFLECTION, MAP_PLATES, MAP_ICON})
+        ShowPage(page);
+    PumpFor(50);
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    const std::string first = ReadFileBytes(path);
+    for (const std::string& line : kept)
+        EXPECT_NE(("\r\n" + first).find("\r\n" + line + "\r\n"), std::string::npos) << line;
+    frame->ProcessWindowEvent(save);
+    EXPECT_TRUE(ReadFileBytes(path) == first) << "a second save changed the file";
+
+    // Height typed into its field is written as typed; the other kept lines stay.
+    frame->m_geoHeightText->SetValue("12");
+    frame->ProcessWindowEvent(save);
+    const std::string edited = ReadFileBytes(path);
+    EXPECT_EQ(edited.find("Height = 0x10"), std::string::npos);
+    EXPECT_NE(edited.find("Height = 12.000000"), std::string::npos);
+    EXPECT_NE(edited.find("GEOlat = 1e999"), std::string::npos);
+    EXPECT_NE(edited.find("Kind = spot"), std::string::npos);
+}
+
+// A name of megabytes is shown cut in the title, and saved whole.
+TEST_F(OpenSet, AHugeNameMakesAShortTitleAndIsSavedWhole)
+{
+    TempFolder folder;
+    const wxString path = folder.File("huge.vxl");
+    const std::string name(5000000, 'n');
+    const std::string bytes = CrlfLines({"[Header]", "Name = \"" + name + "\"", "Author = \"\"", "Location = \"\"",
+                                         "Comment = \"\"", "PREVIEWfile = \"\"", ""});
+    WriteFileBytes(path, bytes);
+    OpenThroughMenu(path);
+    PumpFor(50);
+    EXPECT_LT(frame->GetTitle().length(), 400u);
+    EXPECT_TRUE(frame->GetTitle().StartsWith("Tessaro - nnn"));
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    EXPECT_TRUE(ReadFileBytes(path) == bytes);
+}
+
 // Saving a set whose file is a symbolic link writes through the link: the link stays, its target gets the set.
 TEST_F(OpenSet, SavingALinkedSetFileKeepsTheLink)
 {

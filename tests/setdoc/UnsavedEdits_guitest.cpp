@@ -122,9 +122,10 @@ TEST_F(UnsavedEdits, TheTitleNamesTheSetAndMarksEditsUntilSavedOrUndone)
     frame->m_nameText->SetValue("Alps");
     EXPECT_EQ(Title(), "Tessaro - Alps") << "an edit undone by hand leaves nothing unsaved";
 
-    // Edits that no text field shows count too: a light moved in its list.
-    frame->m_lightCanvas->m_currentLight = 0;
-    frame->m_lightCanvas->SetU(0.75);
+    // Edits that no text field of the window shows count too: a light moved in its list's editor.
+    frame->m_lightCanvas->m_selectedLight = 0;
+    frame->m_lightCanvas->m_uEdit->SetValue("0.75");
+    ASSERT_EQ(frame->m_lightCanvas->lightU[0], 0.75);
     EXPECT_EQ(Title(), "Tessaro - Alps *");
     Command(ID_SAVE_SET);
     EXPECT_TRUE(failures.empty());
@@ -134,6 +135,27 @@ TEST_F(UnsavedEdits, TheTitleNamesTheSetAndMarksEditsUntilSavedOrUndone)
     // Without a name the set file's name stands in.
     frame->m_nameText->SetValue("");
     EXPECT_EQ(Title(), "Tessaro - alps.vxl *");
+}
+
+// The mark is worked out again only after an event that can change the set: mouse moves over an idle editor
+// compare nothing, so a change no event brought stays unseen by the title until one comes.
+TEST_F(UnsavedEdits, OnlyEventsThatCanChangeTheSetLookAtItAgain)
+{
+    Open(alps);
+    ASSERT_EQ(Title(), "Tessaro - Alps");
+    frame->m_header.author = "Changed behind the window's back";
+    for (int i = 0; i < 20; ++i)
+    {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(wxPoint(100 + i, 100));
+        frame->ProcessWindowEvent(motion);
+        wxIdleEvent idle;
+        frame->ProcessWindowEvent(idle);
+    }
+    EXPECT_EQ(Title(), "Tessaro - Alps");
+    wxKeyEvent key(wxEVT_KEY_UP);
+    frame->ProcessWindowEvent(key);
+    EXPECT_EQ(Title(), "Tessaro - Alps *");
 }
 
 TEST_F(UnsavedEdits, VisitingEveryPageOfAnOpenedSetEditsNothing)

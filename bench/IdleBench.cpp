@@ -1,0 +1,104 @@
+// What the editor costs while the user only moves the mouse over a large set: a motion event and the idle event
+// after it, on a set of 3,000 lights; against it, a key press, after which the title's mark is worked out again
+// (what every idle event cost before); and a keystroke in the Name field of a set whose name is 5 MB. These
+// need a display (run under Xvfb); without one they are skipped.
+#include <wx/app.h>
+#include <wx/textctrl.h>
+
+#include "BenchSupport.h"
+#include "EditorWindowBench.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "setdoc/MyFrame.h"
+
+namespace {
+
+wxString WriteLightSet(const wxString& folder, int lights)
+{
+    std::vector<wxString> lines = {"[Header]", "Name = \"Many lights\""};
+    for (int i = 0; i < lights; ++i)
+    {
+        lines.push_back(i == 0 ? wxString("[Sun]") : wxString::Format("[Light%d]", i));
+        lines.push_back(i == 0 ? wxString("SUNcolor = 255,240,200") : wxString("LIGHTcolor = 10,20,30"));
+        lines.push_back(wxString::Format("%s = 0.%04d", i == 0 ? "SUNu" : "LIGHTu", i % 10000));
+        lines.push_back(wxString::Format("%s = 0.%04d", i == 0 ? "SUNv" : "LIGHTv", (i * 7) % 10000));
+    }
+    const wxString path = JoinPath(folder, "lights.vxl");
+    WriteTextFileCrlf(path, lines);
+    return path;
+}
+
+const char* const kKeysOnLights = "title mark: 100 key presses with their idle events on a 3,000-light set";
+
+// The editor with the set open, settled.
+MyFrame* OpenInEditor(BenchRun& run, const wxString& set)
+{
+    MyFrame* frame = StartEditor();
+    Pump(200);
+    frame->ReadSetFile(set, run.Folder());
+    Pump(200);
+    return frame;
+}
+
+void Idle(MyFrame* frame)
+{
+    wxIdleEvent idle;
+    idle.SetEventObject(frame);
+    frame->ProcessWindowEvent(idle);
+}
+
+}  // namespace
+
+TESSARO_BENCH(kKeysOnLights, [](BenchRun& run) {
+    if (FreeImage_GetWidth(run.Input()) == 8192)
+        return run.Skip("one input is enough");
+    if (!StartWindowsHere())
+        return run.Skip("needs a display");
+    MyFrame* frame = OpenInEditor(run, WriteLightSet(run.Folder(), 3000));
+    run.Time([&] {
+        for (int i = 0; i < 100; ++i)
+        {
+            wxKeyEvent key(wxEVT_KEY_UP);
+            key.SetEventObject(frame);
+            frame->ProcessWindowEvent(key);
+            Idle(frame);
+        }
+    });
+});
+
+TESSARO_BENCH("title mark: one keystroke in the Name field of a set whose name is 5 MB", [](BenchRun& run) {
+    if (FreeImage_GetWidth(run.Input()) == 8192)
+        return run.Skip("one input is enough");
+    if (!StartWindowsHere())
+        return run.Skip("needs a display");
+    const wxString path = JoinPath(run.Folder(), "huge.vxl");
+    WriteTextFileCrlf(path, {"[Header]", "Name = \"" + wxString('n', 5000000) + "\""});
+    MyFrame* frame = OpenInEditor(run, path);
+    int typed = 0;
+    run.Time([&] {
+        frame->m_nameText->SetInsertionPointEnd();
+        frame->m_nameText->WriteText(typed++ % 2 == 0 ? "x" : "y");
+        Idle(frame);
+    });
+});
+
+// 100 mouse moves over the window, each followed by the idle event the toolkit sends when the queue runs dry.
+TESSARO_BENCH_VS("idle: 100 mouse moves with their idle events on a 3,000-light set (editor window)",
+              kKeysOnLights, [](BenchRun& run) {
+                  if (FreeImage_GetWidth(run.Input()) == 8192)
+                      return run.Skip("one input is enough");
+                  if (!StartWindowsHere())
+                      return run.Skip("needs a display");
+                  MyFrame* frame = OpenInEditor(run, WriteLightSet(run.Folder(), 3000));
+                  int x = 0;
+                  run.Time([&] {
+                      for (int i = 0; i < 100; ++i)
+                      {
+                          wxMouseEvent motion(wxEVT_MOTION);
+                          motion.SetPosition(wxPoint(100 + (x++ % 400), 100));
+                          motion.SetEventObject(frame);
+                          frame->ProcessWindowEvent(motion);
+                          Idle(frame);
+                      }
+                  });
+              });
