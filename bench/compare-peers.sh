@@ -119,9 +119,19 @@ make_input() {
 }
 
 # The statistics of an image file as oiiotool reads it, on one line: width, height, channels, then the minimum,
-# maximum and mean of each of the first three channels (an alpha channel a peer adds is not compared).
+# maximum and mean of each of the first three channels (an alpha channel a peer adds is not compared). With a
+# second word "disc", of the centred square inside the disc the picture's shorter side spans (what lies outside
+# an angular map's disc is not part of the map).
 file_stats() {
-    oiiotool --stats "$1" 2> /dev/null | awk '
+    local -a args=(--stats "$1")
+    if [ "${2:-}" = disc ]; then
+        local w h side
+        read -r w h < <(oiiotool --info "$1" 2> /dev/null | sed -n 's/.*: *\([0-9]*\) x *\([0-9]*\),.*/\1 \2/p')
+        [ -n "$w" ] || return 1
+        side=$(awk -v w="$w" -v h="$h" 'BEGIN { s = (w < h ? w : h) / sqrt(2); printf "%d", s }')
+        args=("$1" --cut "${side}x${side}+$(((w - side) / 2))+$(((h - side) / 2))" --printstats)
+    fi
+    oiiotool "${args[@]}" 2> /dev/null | awk '
         NR == 1 { sub(/^.*: */, ""); gsub(/[x,]/, " "); w = $1; h = $2; c = $3 }
         $1 == "Stats" && ($2 == "Min:" || $2 == "Max:" || $2 == "Avg:") {
             k = substr($2, 1, 3); for (i = 0; i < 3; ++i) v[k, i] = (i < c ? $(3 + i) : $(3 + c - 1)) }
@@ -130,14 +140,17 @@ file_stats() {
 }
 
 # agree_files SPEC NAME...: the files NAME in both sides' output folders have the same size and, for each entry
-# STAT:REL:ABS of SPEC (comma-separated; STAT min, max or avg; SPEC "size" compares the size alone), per channel
-# |ours - peer| <= REL * max(|ours|, |peer|) + ABS. Says what it compared, or what differed (and fails).
+# STAT:REL:ABS of SPEC (comma-separated; STAT min, max or avg; SPEC "size" compares the size alone; an entry "disc"
+# takes the statistics inside an angular map's disc), per channel |ours - peer| <= REL * max(|ours|, |peer|) + ABS.
+# Says what it compared, or what differed (and fails).
 agree_files() {
     local spec=$1 name ours peer
     shift
     for name in "$@"; do
-        ours=$(file_stats "$dir/out-ours/$name") || { echo "ours wrote no readable $name"; return 1; }
-        peer=$(file_stats "$dir/out-$side_checked/$name") || { echo "the peer wrote no readable $name"; return 1; }
+        local region=
+        [[ $spec == *disc* ]] && region=disc
+        ours=$(file_stats "$dir/out-ours/$name" $region) || { echo "ours wrote no readable $name"; return 1; }
+        peer=$(file_stats "$dir/out-$side_checked/$name" $region) || { echo "the peer wrote no readable $name"; return 1; }
         awk -v spec="$spec" -v name="$name" -v ours="$ours" -v peer="$peer" 'BEGIN {
             split(ours, a, " "); split(peer, b, " ")
             if (a[1] != b[1] || a[2] != b[2]) { printf "%s: %sx%s against %sx%s\n", name, a[1], a[2], b[1], b[2]; exit 1 }
@@ -370,7 +383,9 @@ row "8K HDR blur radius 8, HDR out" in.hdr $full "agree_files avg:0.01:1e-4,max:
 
 # Drago's operator (bias 0.85 on both sides) to a JPEG of quality 75, gamma-corrected on both sides: ours with
 # gamma 2.2, the peer with pfsoutimgmagick's sRGB curve, which its manual offers in place of pfsgamma -g 2.2.
-# Checked: each channel's mean within 4 levels of 255.
+# Checked: each channel's mean within 10%: the two implementations of Drago's operator differ (ours follows the
+# image library's), by 3 levels of 255 on the synthetic panorama and 8 on the real one, the sRGB curve accounting
+# for less than 1 of them.
 ours_drago() { t "$job" drago "$dir/$input_file" "$out/drago.jpg"; }
 peer_drago() {
     t pfsin "$dir/$input_file" | t pfstmo_drago03 | t pfsoutimgmagick --srgb --quality 75 "$out/drago.jpg"
@@ -378,15 +393,18 @@ peer_drago() {
 }
 for input_file in in.exr forest.exr; do
     row "8K $( [ $input_file = forest.exr ] && echo "real ")float ZIP EXR Drago, JPEG out" $input_file $full \
-        "agree_files avg:0:4 drago.jpg" ours_drago \
+        "agree_files avg:0.1:0 drago.jpg" ours_drago \
         "sum|pfsin, pfstmo_drago03, pfsoutimgmagick (a pipe)|pfsin pfstmo_drago03 pfsoutimgmagick|peer_drago"
 done
 
 # A 2048 x 2048 angular map of a 4096 x 2048 panorama, nearest-neighbour sampling on both sides (ours samples the
 # panorama box-scaled to 2048 x 2048, as set creation makes maps; nona's m line i6 is its nearest neighbour),
 # from RGB to half-float PIZ EXR. nona always adds an alpha channel to what it writes (hugin 2022 has no option
-# to leave it out): its file has four channels to our three, and only the first three are compared. Checked:
-# each channel's mean within 2%.
+# to leave it out): its file has four channels to our three, and only the first three are compared. Checked,
+# inside the disc (the corners outside it are no part of the map, and the two fill them differently): each
+# channel's maximum and mean within 2%. nona 2022 writes this EXR with every value above 1 cut to 1 (the sun's
+# 60000 becomes 1; neither -r hdr, the p line's R1 nor a linear response changed that), so the check leaves the
+# row out.
 cat > "$dir/angular.pto" << PTO
 p f3 w2048 h2048 v360 E0 R0 n"EXR"
 m i6
@@ -394,7 +412,7 @@ i w4096 h2048 f4 v360 r0 p0 y0 n"$dir/in-4096.exr"
 PTO
 ours_angular() { t "$job" angular "$dir/in-4096.exr" "$out/angular.exr" 2048; }
 peer_angular() { t nona -m EXR -o "$out/angular" "$dir/angular.pto"; }
-row "4K float ZIP EXR to 2048x2048 angular, EXR out" in-4096.exr $quarter "agree_files avg:0.02:1e-4 angular.exr" \
+row "4K float ZIP EXR to 2048x2048 angular, EXR out" in-4096.exr $quarter "agree_files disc,max:0.02:0,avg:0.02:1e-4 angular.exr" \
     ours_angular "max|nona|nona|peer_angular"
 
 # A new set from an 8K HDR with the default settings: a 128 x 128 icon, the full-size background tone-mapped
