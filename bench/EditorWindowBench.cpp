@@ -51,16 +51,29 @@ void Pump(int ms)
     }
 }
 
-void TimeOpeningInEditor(BenchRun& run, const wxString& setFile, const char* what)
+void ShowPage(MyFrame& frame, int pageButtonId)
+{
+    wxCommandEvent click(wxEVT_BUTTON, pageButtonId);
+    frame.ProcessWindowEvent(click);
+    frame.Update();
+    wxYield();
+}
+
+MyFrame* TimeOpeningInEditor(BenchRun& run, const wxString& setFile, const char* what)
 {
     MyFrame* frame = StartEditor();
     Pump(200);
     const double empty = StatusMiB("VmRSS");
     ResetPeakMemory();
+    double reading = 0.0;
     run.Time([&] {
+        const wxLongLong start = wxGetLocalTimeMillis();
         frame->ReadSetFile(setFile, run.Folder());
+        reading = (wxGetLocalTimeMillis() - start).ToDouble() / 1000.0;
         frame->Update();
         wxYield();
     });
+    std::fprintf(stderr, "  %s: the last run read the set in %.2f s, the rest is the window's\n", what, reading);
     std::fprintf(stderr, "  %s: peak %.1f MiB above the empty editor\n", what, StatusMiB("VmHWM") - empty);
+    return frame;
 }

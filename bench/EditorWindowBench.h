@@ -15,5 +15,9 @@ MyFrame* StartEditor();
 // Lets the event loop run for about `ms` milliseconds, so the window settles before a measurement.
 void Pump(int ms);
 
-// Times opening `setFile` in a freshly started editor and prints the peak memory above the empty editor.
-void TimeOpeningInEditor(BenchRun& run, const wxString& setFile, const char* what);
+// Shows a page of the editing panel as its page button does, and lets the window paint it.
+void ShowPage(MyFrame& frame, int pageButtonId);
+
+// Times opening `setFile` in a freshly started editor and prints the peak memory above the empty editor; the
+// editor, with the set open, is returned for checks.
+MyFrame* TimeOpeningInEditor(BenchRun& run, const wxString& setFile, const char* what);

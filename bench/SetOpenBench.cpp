@@ -45,14 +45,6 @@ wxString WriteSet(const wxString& folder, int lights, int plates)
     return path;
 }
 
-void ShowPage(MyFrame& frame, int id)
-{
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    frame.ProcessWindowEvent(click);
-    frame.Update();
-    wxYield();
-}
-
 }  // namespace
 
 TESSARO_BENCH("open a set of 1,000 plates naming one file (editor window)", [](BenchRun& run) {

@@ -27,6 +27,11 @@ TaskProgress DelayedProgressWindow(wxWindow* parent, const wxString& title, cons
             shown->dialog = std::make_unique<wxProgressDialog>(
                 title, message, std::max(total, 1), parent,
                 wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
-        return !shown->dialog || shown->dialog->Update(std::clamp(done, 0, std::max(total - 1, 0)));
+        if (!shown->dialog)
+            return true;
+        // A total of 0: how far the task is cannot be told, only that it goes on.
+        if (total <= 0)
+            return shown->dialog->Pulse();
+        return shown->dialog->Update(std::clamp(done, 0, std::max(total - 1, 0)));
     };
 }

@@ -8,7 +8,8 @@
 
 class wxWindow;
 
-// Told how far the task has come (done of total), it answers false once the user asked to stop.
+// Told how far the task has come (done of total; a total of 0 when that cannot be told), it answers false once
+// the user asked to stop.
 using TaskProgress = std::function<bool(int done, int total)>;
 
 // A progress window titled `title` saying `message`, with Cancel, made on the first report after 300 ms. It stays

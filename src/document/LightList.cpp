@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "document/SetFileReader.h"
 #include "platform/VectorEdit.h"
 
 namespace {
@@ -17,6 +18,39 @@ void Release(std::vector<T>& values)
 void LightList::AddLight(const wxString& name, int red, int green, int blue, double multi, double u, double v,
                          const wxString& comment)
 {
+    AppendLight(name, red, green, blue, multi, u, v, comment);
+    LightCountChanged();
+}
+
+void LightList::AddReadLights(const std::vector<ReadLight>& lights)
+{
+    if (lights.empty())
+        return;
+    const size_t total = lightName.size() + lights.size();
+    lightName.reserve(total);
+    lightRed.reserve(total);
+    lightGreen.reserve(total);
+    lightBlue.reserve(total);
+    lightMulti.reserve(total);
+    lightU.reserve(total);
+    lightV.reserve(total);
+    lightComment.reserve(total);
+    for (const ReadLight& light : lights)
+    {
+        const ColourTriple colour = light.colour.value_or(ColourTriple{});
+        AppendLight(light.sectionName, colour.red, colour.green, colour.blue, light.multi.value_or(0.0),
+                    light.u.value_or(0.0), light.v.value_or(0.0), light.comment.value_or(wxString()));
+        // A name key renames even the first light, which its section line could not.
+        if (light.name)
+            lightName.back() = *light.name;
+        lightKept.back() = light.kept;
+    }
+    LightCountChanged();
+}
+
+void LightList::AppendLight(const wxString& name, int red, int green, int blue, double multi, double u, double v,
+                            const wxString& comment)
+{
     lightName.push_back(m_lightCount == 0 ? wxString("Sun") : name);
     lightRed.push_back(red);
     lightGreen.push_back(green);
@@ -28,7 +62,6 @@ void LightList::AddLight(const wxString& name, int red, int green, int blue, dou
     lightKept.push_back(nullptr);
     m_currentLight = m_lightCount;
     ++m_lightCount;
-    LightCountChanged();
 }
 
 void LightList::DeleteLight(int index)

@@ -8,6 +8,8 @@
 
 #include "document/SetModel.h"
 
+struct ReadLight;
+
 struct LightList
 {
     virtual ~LightList() = default;
@@ -33,6 +35,9 @@ struct LightList
     // name it was given.
     void AddLight(const wxString& name, int red, int green, int blue, double multi, double u, double v,
                   const wxString& comment);
+    // Appends the lights a set file describes, each as AddLight and the setters of its keys would leave it, and
+    // the last becomes the current one. The window hears of it once, whatever the number of lights.
+    void AddReadLights(const std::vector<ReadLight>& lights);
     // Removes light `index` (an index outside the list removes nothing). Either way no light is selected
     // afterwards: the editors must not go on changing whichever light slid into the old place.
     void DeleteLight(int index);
@@ -53,6 +58,9 @@ struct LightList
     bool IsLight(int index) const { return index >= 0 && index < m_lightCount; }
 
 protected:
+    void AppendLight(const wxString& name, int red, int green, int blue, double multi, double u, double v,
+                     const wxString& comment);
+
     // Runs after every change of the number of lights (and after a delete that removed nothing), so the list's
     // window can keep its scroll range and editors in step however the list was reached.
     virtual void LightCountChanged() {}

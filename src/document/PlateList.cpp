@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "document/SetFileReader.h"
 #include "platform/VectorEdit.h"
 
 namespace {
@@ -19,6 +20,39 @@ bool SetCurrent(const PlateList& list, std::vector<T>& values, const T& value)
 
 void PlateList::AddPlate(const wxString& file, const wxString& thumb, const wxString& preview, double roll, double u,
                          double v, double hfov, double distance, const wxString& comment)
+{
+    AppendPlate(file, thumb, preview, roll, u, v, hfov, distance, comment);
+    PlatesAdded(1);
+}
+
+void PlateList::AddReadPlates(const std::vector<ReadPlate>& plates)
+{
+    if (plates.empty())
+        return;
+    const size_t total = plateFile.size() + plates.size();
+    for (std::vector<wxString>* names : {&plateFile, &plateThumb, &platePreview, &plateComment})
+        names->reserve(total);
+    const wxString none;
+    for (const ReadPlate& plate : plates)
+    {
+        const double hfov = plate.hfov.value_or(0.0);
+        AppendPlate(plate.file.value_or(none), plate.thumb.value_or(none), plate.preview.value_or(none),
+                    plate.roll.value_or(0.0), plate.u.value_or(0.0), plate.v.value_or(0.0), 0.0,
+                    plate.distance.value_or(0.0), plate.comment.value_or(none));
+        const auto i = static_cast<size_t>(m_currentPlate);
+        plateHfov[i] = hfov;
+        plateRealHfov[i] = plate.realHfov.value_or(0.0);
+        plateMulti[i] = plate.multi.value_or(1.0);
+        plateGamma[i] = plate.gamma.value_or(1.0);
+        plateWidth[i] = plate.width.value_or(1);
+        plateHeight[i] = plate.height.value_or(0);
+        plateKept[i] = plate.kept;
+    }
+    PlatesAdded(static_cast<int>(plates.size()));
+}
+
+void PlateList::AppendPlate(const wxString& file, const wxString& thumb, const wxString& preview, double roll,
+                            double u, double v, double hfov, double distance, const wxString& comment)
 {
     plateFile.push_back(file);
     plateThumb.push_back(thumb);
@@ -39,7 +73,6 @@ void PlateList::AddPlate(const wxString& file, const wxString& thumb, const wxSt
     plateKept.push_back(nullptr);
     m_currentPlate = m_plateCount;
     ++m_plateCount;
-    PlateAdded();
 }
 
 void PlateList::DeletePlate(int index)

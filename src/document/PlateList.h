@@ -8,6 +8,8 @@
 
 #include "document/SetModel.h"
 
+struct ReadPlate;
+
 struct PlateList
 {
     virtual ~PlateList() = default;
@@ -39,6 +41,10 @@ struct PlateList
     // Appends a plate with the values given and the defaults of a new plate, and makes it the current one.
     void AddPlate(const wxString& file, const wxString& thumb, const wxString& preview, double roll, double u,
                   double v, double hfov, double distance, const wxString& comment);
+    // Appends the plates a set file describes, each as AddPlate and the setters of its keys would leave it (a
+    // thumbnail name is stored; the window reads its picture when it needs it), and the last becomes the current
+    // one. The window hears of it once, whatever the number of plates.
+    void AddReadPlates(const std::vector<ReadPlate>& plates);
     // Removes plate `index`; an index outside the list changes nothing. The first plate is selected afterwards,
     // none when the list is empty.
     void DeletePlate(int index);
@@ -66,9 +72,12 @@ struct PlateList
     bool IsPlate(int index) const { return index >= 0 && index < m_plateCount; }
 
 protected:
+    void AppendPlate(const wxString& file, const wxString& thumb, const wxString& preview, double roll, double u,
+                     double v, double hfov, double distance, const wxString& comment);
+
     // Run after the change each names, so the list's window can keep its per-plate thumbnails and editors in step
     // and announce the change, however the list was reached.
-    virtual void PlateAdded() {}
+    virtual void PlatesAdded(int /*count*/) {}  // appended at the end
     virtual void PlateDeleted(int /*index*/) {}
     virtual void PlatesCleared() {}
     virtual void PlateTextSet() {}  // a file name, preview name or comment of the current plate

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/CNumbers.h"
+#include "platform/Paths.h"
 #include "platform/TextFileLines.h"
 
 namespace {
@@ -230,9 +231,7 @@ bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
 
 bool IsTooLargeForSet(const wxString& path)
 {
-    struct stat info {};
-    return !path.empty() && ::stat(path.utf8_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_size > kMaxSetFileBytes;
+    return IsFileLargerThan(path, kMaxSetFileBytes);
 }
 
 SetFileProblem ProblemOfSetPath(const wxString& path)

@@ -202,25 +202,50 @@ void SetDecodedImageByteLimit(unsigned long long bytes) { g_decodedByteLimit = b
 
 namespace {
 
+// Opens an image file and finds its type from its contents: why it cannot be loaded when it cannot even be
+// opened or its type is unknown (the file is then closed), else nothing.
+wxString OpenImageStream(const wxString& path, wxFFile& file, FREE_IMAGE_FORMAT& type)
+{
+    type = FIF_UNKNOWN;
+    if (!OpenForReading(path, file))
+        return wxString::Format("Could not load \"%s\": the file is missing or is not a regular file.", path);
+    type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
+    std::fseek(file.fp(), 0, SEEK_SET);
+    if (type != FIF_UNKNOWN && FreeImage_FIFSupportsReading(type))
+        return wxString();
+    file.Close();
+    return wxString::Format("Could not load \"%s\": it is not an image of a known type.", path);
+}
+
+}  // namespace
+
+wxString ImageHeaderProblem(const wxString& path)
+{
+    wxFFile file;
+    FREE_IMAGE_FORMAT type = FIF_UNKNOWN;
+    wxString problem = OpenImageStream(path, file, type);
+    if (!problem.empty())
+        return problem;
+    // An EXR file's header and chunk table are its own reader's to judge, as it reads them.
+    if (type == FIF_EXR)
+        return wxString();
+    return DeclaredSizeProblem(path, type, file.fp());
+}
+
+namespace {
+
 // LoadImageFile, with a grey float map made float RGB as it is read when `grey` asks for it.
 FreeImagePtr LoadDecoded(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags,
                          PfmGrey grey)
 {
-    wxString problem;
     FreeImagePtr image;
     wxFFile file;
-    if (!OpenForReading(path, file))
+    FREE_IMAGE_FORMAT type = FIF_UNKNOWN;
+    wxString problem = OpenImageStream(path, file, type);
+    // A file that opened is of a known type.
+    if (file.IsOpened())
     {
-        problem = wxString::Format("Could not load \"%s\": the file is missing or is not a regular file.", path);
-    }
-    else
-    {
-        const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
-        std::fseek(file.fp(), 0, SEEK_SET);
-        if (type == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(type))
-            problem = wxString::Format("Could not load \"%s\": it is not an image of a known type.", path);
-        else
-            image = DecodeFile(type, path, file.fp(), progress, jpegFlags, grey, problem);
+        image = DecodeFile(type, path, file.fp(), progress, jpegFlags, grey, problem);
         file.Close();
         // A decoder that ignored the size it was checked for still gives no image beyond the limits.
         if (image && problem.empty())

@@ -46,6 +46,10 @@ void SetDecodedImageByteLimit(unsigned long long bytes);
 FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr,
                            int jpegFlags = 0);
 
+// Why LoadImageFile would give no image, as far as the file's header tells without decoding any pixel (a missing
+// file, an unknown type, a damaged or oversized header); empty when the header is sound.
+wxString ImageHeaderProblem(const wxString& path);
+
 // The type the library recognises in the file's contents, FIF_UNKNOWN when none (or no file).
 FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <wx/dcbuffer.h>
 #include <wx/filedlg.h>
@@ -293,12 +294,15 @@ void MyPlateCanvas::SelectPlate(int plate)
 {
     for (const EditorPlace& place : EditorPlaces())
     {
-        place.control->Hide();
+        // An editor already shown is moved and filled in place: hiding and showing it again would cost the
+        // toolkit a new layout of it at every row the pointer (or the wheel) passes.
+        const bool shown = place.control->IsShown();
         PlaceInRow(place.control, place.x, plate, place.rowOffset);
         if (place.control == m_distanceText)
             m_selectedPlate = plate;
         FillEditor(place.control, plate);
-        place.control->Show();
+        if (!shown)
+            place.control->Show();
     }
 }
 
@@ -408,9 +412,13 @@ std::vector<wxWindow*> MyPlateCanvas::TextFields() const
             m_camHeightText, m_multiText,     m_gammaText, m_distanceText, m_commentText, m_previewText};
 }
 
-void MyPlateCanvas::PlateAdded()
+void MyPlateCanvas::PlatesAdded(int count)
 {
-    m_thumbBitmaps.emplace_back();
+    const size_t first = m_thumbBitmaps.size();
+    m_thumbBitmaps.resize(first + static_cast<size_t>(count));
+    m_thumbToRead.resize(first + static_cast<size_t>(count), 0);
+    for (size_t i = first; i < m_thumbToRead.size() && i < plateThumb.size(); ++i)
+        m_thumbToRead[i] = plateThumb[i].empty() ? 0 : 1;
     QueueCommand(*this, ID_PLATES_CHANGED);
     if (GetHandle())
         UpdateVirtualSize();
@@ -419,6 +427,7 @@ void MyPlateCanvas::PlateAdded()
 void MyPlateCanvas::PlateDeleted(int index)
 {
     m_thumbBitmaps.erase(m_thumbBitmaps.begin() + index);
+    m_thumbToRead.erase(m_thumbToRead.begin() + index);
     // The view's entry i mirrors plate i: it goes with the plate, or the view would draw the next plate's place
     // with this one's texture.
     if (m_plateViewLink)
@@ -453,6 +462,9 @@ void MyPlateCanvas::PlateDeleted(int index)
 void MyPlateCanvas::PlatesCleared()
 {
     std::vector<wxBitmap>().swap(m_thumbBitmaps);
+    std::vector<char>().swap(m_thumbToRead);
+    // A new set's files may hold other pictures under the same names.
+    m_thumbCache.Close();
     if (GetHandle())
         UpdateVirtualSize();
 }
@@ -470,9 +482,50 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
     plateThumb[i] = name;
     // No name is no thumbnail; the folder itself is never read as a picture.
     const wxString path = JoinPath(m_imageFolder, name);
-    m_thumbBitmaps[i] = name.empty() ? wxBitmap()
-                                     : m_thumbCache.Get(path, [&path] { return LoadPlateThumbnail(path, kThumbnailSide); });
+    m_thumbBitmaps[i] = name.empty() ? wxBitmap() : LoadPlateThumbnail(path, kThumbnailSide);
+    m_thumbToRead[i] = 0;
     QueueCommand(*this, ID_PLATES_CHANGED);
+}
+
+void MyPlateCanvas::ReadThumbnails(int first, int end)
+{
+    if (!m_thumbCache.IsOpen())
+        m_thumbCache.Open();
+    // Plates that name one file share one read and one bitmap.
+    std::map<wxString, size_t> readOf;
+    std::vector<std::pair<size_t, size_t>> plates;  // plate, read
+    std::vector<wxString> paths;
+    for (int plate = std::max(first, 0); plate < end && plate < m_plateCount; ++plate)
+    {
+        const auto i = static_cast<size_t>(plate);
+        if (m_thumbToRead[i] == 0)
+            continue;
+        m_thumbToRead[i] = 0;
+        if (m_thumbBitmaps[i].IsOk() || plateThumb[i].empty())
+            continue;
+        const wxString path = JoinPath(m_imageFolder, plateThumb[i]);
+        if (const wxBitmap* kept = m_thumbCache.Find(path))
+        {
+            m_thumbBitmaps[i] = *kept;
+            continue;
+        }
+        const auto found = readOf.emplace(ComparablePath(path), paths.size());
+        if (found.second)
+            paths.push_back(path);
+        plates.emplace_back(i, found.first->second);
+    }
+    if (plates.empty())
+        return;
+    const std::vector<wxImage> images = LoadPlateThumbnailImages(paths, kThumbnailSide);
+    std::vector<wxBitmap> bitmaps(images.size());
+    for (size_t k = 0; k < images.size(); ++k)
+    {
+        if (images[k].IsOk())
+            bitmaps[k] = wxBitmap(images[k]);
+        m_thumbCache.Keep(paths[k], bitmaps[k]);
+    }
+    for (const auto& [plate, read] : plates)
+        m_thumbBitmaps[plate] = bitmaps[read];
 }
 
 wxString ChoosePlateFileWithDialog(wxWindow* parent, const wxString& title)
@@ -548,6 +601,7 @@ void MyPlateCanvas::OnLoadThumb(wxCommandEvent&)
     const auto i = static_cast<size_t>(m_selectedPlate);
     plateThumb[i] = chosen.GetFullName();
     m_thumbBitmaps[i] = LoadPlateThumbnail(JoinPath(chosen.GetPath(), chosen.GetFullName()), kThumbnailSide);
+    m_thumbToRead[i] = 0;
 }
 
 void MyPlateCanvas::OnLoadPreview(wxCommandEvent&)
@@ -609,6 +663,8 @@ void MyPlateCanvas::OnPaint(wxPaintEvent&)
     dc.Clear();
     DoPrepareDC(dc);
     const int top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    const RowRange inSight = RowsInBand(top, top + GetClientSize().y, m_rowHeight, m_plateCount);
+    ReadThumbnails(inSight.first, inSight.end);
     DrawPlateList(dc, *this, m_thumbBitmaps, GetClientSize().x, m_plateMoveMode == 1 ? m_movingPlate : -1,
                   g_skinColours, g_skinBitmaps, Geometry(), top, top + GetClientSize().y);
     if (m_relayoutPending == 1 && IsPlate(m_selectedPlate))

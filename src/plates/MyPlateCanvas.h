@@ -76,6 +76,8 @@ public:
     void LayoutPlateControls();
     // Makes the scrollable height that of the plates' rows and the add row.
     void UpdateVirtualSize();
+    // Reads the thumbnails still to be read of the plates [first, end), side by side.
+    void ReadThumbnails(int first, int end);
     // Gives the list and its editors the colours of a skin, as they take them when built.
     void ApplySkinColours(const SkinColours& colours);
 
@@ -84,7 +86,10 @@ public:
     int m_editorLeft = 240;     // x of the editor column
     int m_editorWidth = 0;      // width of the editor column: the canvas width less 280
     std::vector<wxBitmap> m_thumbBitmaps;  // one per plate; an empty bitmap draws nothing
-    // While a set opens: each thumbnail file's bitmap by real path, shared by the plates that name it.
+    // One per plate: 1 while the plate's thumbnail file is still to be read, which happens when its row first
+    // comes into sight (a set read from a file); an empty bitmap given meanwhile is replaced then, any other kept.
+    std::vector<char> m_thumbToRead;
+    // The thumbnails read so far by real path, shared by the plates that name one file, until the list is emptied.
     PathCache<wxBitmap> m_thumbCache;
     wxString m_imageFolder;     // where thumbnail names are looked up
     GLCanvasPlate* m_plateViewLink = nullptr;  // the plate view that mirrors the plates; not owned
@@ -127,7 +132,7 @@ public:
     PlateRowGeometry Geometry() const { return {m_editorLeft, m_editorWidth, m_labelWidth}; }
 
 protected:
-    void PlateAdded() override;
+    void PlatesAdded(int count) override;
     void PlateDeleted(int index) override;
     void PlatesCleared() override;
     void PlateTextSet() override;

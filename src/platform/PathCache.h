@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -34,6 +35,19 @@ public:
         if (found != m_values.end())
             return found->second;
         return m_values.emplace(key, make()).first->second;
+    }
+
+    // The value kept for the file at `path`, null when none is (or the cache is closed).
+    const Value* Find(const wxString& path) const
+    {
+        const auto found = m_values.find(ComparablePath(path));
+        return found == m_values.end() ? nullptr : &found->second;
+    }
+    // Keeps a value made elsewhere for the file at `path`, while the cache is open.
+    void Keep(const wxString& path, Value value)
+    {
+        if (IsOpen())
+            m_values[ComparablePath(path)] = std::move(value);
     }
 
     size_t Size() const { return m_values.size(); }

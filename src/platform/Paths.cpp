@@ -33,6 +33,12 @@ bool IsRegularFile(const wxString& path)
     return !path.empty() && ::stat(path.utf8_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsFileLargerThan(const wxString& path, long long maxBytes)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.utf8_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maxBytes;
+}
+
 wxString FolderOf(const wxString& path)
 {
     const size_t slash = path.find_last_of(g_pathSeparator);

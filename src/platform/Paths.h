@@ -16,6 +16,9 @@ wxString ProgramFolder();
 // True for an existing regular file (not a folder, not a dangling link).
 bool IsRegularFile(const wxString& path);
 
+// True for a regular file of more than `maxBytes` bytes, looked at without opening it.
+bool IsFileLargerThan(const wxString& path, long long maxBytes);
+
 // The folder part of a path ("" when it has none).
 wxString FolderOf(const wxString& path);
 

@@ -3,12 +3,15 @@
 #include <GL/gl.h>
 
 #include <map>
+#include <utility>
 
 #include <wx/dcclient.h>
 
 #include "controls/EventPassing.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
+#include "platform/ParallelRows.h"
+#include "platform/Paths.h"
 #include "preview/PlatePhotoCore.h"
 #include "preview/PlateViewMath.h"
 #include "skin/MainWindowIds.h"
@@ -61,21 +64,59 @@ void GLCanvasPlate::LoadPlateTexture(int index, const wxString& path)
     // A plate without a file name leads to its folder, which is no picture.
     if (!IsEntry(index) || path.empty() || path.EndsWith("/"))
         return;
-    PlateTexels texels = m_texelCache.Get(path, [&path]() -> PlateTexels {
-        // Upright as the import measured it, decoded no larger than the texture, and the texture no larger than
-        // the photograph.
-        PlatePhoto photo = LoadPlatePhoto(path, kPlateTextureSide);
-        PlateTexelBlock block;
-        block.side = PlateTextureSide(photo.width, photo.height);
-        block.texels = SquareTexels(photo.image.get(), block.side);
-        if (block.texels.empty())
-            return nullptr;
-        return std::make_shared<const PlateTexelBlock>(std::move(block));
-    });
-    if (!texels)
+    SetPlatePhoto(index, path);
+}
+
+namespace {
+
+// A photograph's square texels of the side asked for: upright as the import measured it, decoded no larger than
+// it needs, and no larger than the photograph itself.
+PlateTexels ReadPlateTexels(const wxString& path, int side)
+{
+    PlatePhoto photo = LoadPlatePhoto(path, side);
+    PlateTexelBlock block;
+    block.side = std::min(side, PlateTextureSide(photo.width, photo.height));
+    block.texels = SquareTexels(photo.image.get(), block.side);
+    if (block.texels.empty())
+        return nullptr;
+    return std::make_shared<const PlateTexelBlock>(std::move(block));
+}
+
+}  // namespace
+
+void GLCanvasPlate::ReadShownPhotos()
+{
+    const std::vector<std::pair<int, int>> wanted = PhotosToRead();
+    if (wanted.empty())
         return;
-    m_pendingPlateTexels[static_cast<size_t>(index)] = std::move(texels);
-    glPlateTextured[static_cast<size_t>(index)] = 1;
+    // Plates that show one file at one size share one read, and one texture.
+    std::map<std::pair<wxString, int>, size_t> readOf;
+    std::vector<size_t> source(wanted.size());
+    std::vector<std::pair<wxString, int>> reads;
+    for (size_t k = 0; k < wanted.size(); ++k)
+    {
+        const wxString& path = m_platePhotos[static_cast<size_t>(wanted[k].first)];
+        const auto found = readOf.emplace(std::make_pair(ComparablePath(path), wanted[k].second), reads.size());
+        if (found.second)
+            reads.emplace_back(path, wanted[k].second);
+        source[k] = found.first->second;
+    }
+    std::vector<PlateTexels> texels(reads.size());
+    ParallelForEach(static_cast<int>(reads.size()), [&](int r) {
+        const auto i = static_cast<size_t>(r);
+        texels[i] = ReadPlateTexels(reads[i].first, reads[i].second);
+    });
+    for (size_t k = 0; k < wanted.size(); ++k)
+    {
+        const auto i = static_cast<size_t>(wanted[k].first);
+        const PlateTexels& read = texels[source[k]];
+        // A photograph that does not load keeps what the entry showed and is not tried again.
+        m_plateTexelSides[i] = read ? wanted[k].second : -1;
+        if (!read)
+            continue;
+        m_pendingPlateTexels[i] = read;
+        glPlateTextured[i] = 1;
+    }
 }
 
 void GLCanvasPlate::InitGL()
@@ -92,6 +133,7 @@ void GLCanvasPlate::InitGL()
 void GLCanvasPlate::PerformQueuedUploads()
 {
     DeleteQueuedTextures();
+    ReadShownPhotos();
     if (m_backgroundPending)
     {
         if (!m_pendingBackground.empty())

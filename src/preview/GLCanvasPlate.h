@@ -18,8 +18,9 @@ public:
 
     // Takes the image out of SharedFloatImage as the next background (none when the slot is empty).
     void UploadBackgroundTexture();
-    // Loads an image file as entry `index`'s texture; a file that does not load, or an index past the entries,
-    // changes nothing.
+    // Makes an image file entry `index`'s picture: it is read when the view draws it, at the size it is shown
+    // (again when a zoom shows it larger). A file that does not load, or an index past the entries, changes
+    // nothing.
     void LoadPlateTexture(int index, const wxString& path);
     // Draws the view now when it is on screen; performs waiting uploads first.
     void Render();
@@ -35,6 +36,8 @@ protected:
 private:
     void InitGL();
     void PerformQueuedUploads();
+    // Reads the photographs the entries need now into their waiting texels, side by side.
+    void ReadShownPhotos();
     void DrawPlate(int index, float alpha);
 
     void OnPaint(wxPaintEvent& event);

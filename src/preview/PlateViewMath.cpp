@@ -53,6 +53,18 @@ float PlateTextureScale(double multi)
     return multi > 2.0 ? 4.0f : 2.0f;
 }
 
+int ShownPlateTextureSide(double hfov, double aspect, int canvasWidth, int canvasHeight, double zoom)
+{
+    // The plate is hfov / 360 of the view's width across, and 2 aspect times that of its height tall.
+    const double across = std::fabs(hfov) / 360.0 * zoom;
+    const double width = across * std::max(canvasWidth, 0);
+    const double height = 2.0 * across * std::fabs(aspect) * std::max(canvasHeight, 0);
+    const auto pixels = [](double value) {
+        return std::isfinite(value) ? static_cast<int>(std::min(std::ceil(value), 1e6)) : 1000000;
+    };
+    return std::max(16, PlateTextureSide(pixels(width), pixels(height)));
+}
+
 int PlateTextureSide(int imageWidth, int imageHeight)
 {
     const int longer = std::max(imageWidth, imageHeight);

@@ -33,3 +33,7 @@ inline constexpr int kPlateTextureSide = 512;
 // The side of a plate's square texture: the smallest power of two that holds the photograph's longer side, at
 // most kPlateTextureSide, so a small photograph keeps a small texture.
 int PlateTextureSide(int imageWidth, int imageHeight);
+
+// The side of the texture a plate needs to look sharp as the view shows it now: the size its field of view and
+// aspect cover on a canvas of that size at that zoom, as PlateTextureSide makes it, and never below 16.
+int ShownPlateTextureSide(double hfov, double aspect, int canvasWidth, int canvasHeight, double zoom);

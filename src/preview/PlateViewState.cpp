@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/VectorEdit.h"
+#include "preview/PlateViewMath.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void PlateViewState::ClearForEmptySet()
     glPlateAspect.clear();
     glPlateTextured.clear();
     m_pendingPlateTexels.clear();
+    m_platePhotos.clear();
+    m_plateTexelSides.clear();
     m_plateWidth = 0.0;
     m_plateHeight = 0.0;
     // Every name is gone once the queue is drained: a later bind must not revive one as an empty texture. The
@@ -56,19 +59,57 @@ void PlateViewState::EnsureTextureSlots()
 
 void PlateViewState::AddDefaultPlate()
 {
-    glPlateRoll.push_back(0.0);
-    glPlateU.push_back(0.0);
-    glPlateV.push_back(0.0);
-    glPlateHfov.push_back(0.0);
-    glPlateMulti.push_back(1.0);
-    glPlateGamma.push_back(1.0);
-    glPlateTextured.push_back(0);
-    glPlateAspect.push_back(0.5);
-    m_pendingPlateTexels.emplace_back();
+    AddDefaultPlates(1);
+}
+
+void PlateViewState::AddDefaultPlates(int count)
+{
+    if (count < 1)
+        return;
+    const size_t total = glPlateU.size() + static_cast<size_t>(count);
+    glPlateRoll.resize(total, 0.0);
+    glPlateU.resize(total, 0.0);
+    glPlateV.resize(total, 0.0);
+    glPlateHfov.resize(total, 0.0);
+    glPlateMulti.resize(total, 1.0);
+    glPlateGamma.resize(total, 1.0);
+    glPlateTextured.resize(total, 0);
+    glPlateAspect.resize(total, 0.5);
+    m_pendingPlateTexels.resize(total);
+    m_platePhotos.resize(total);
+    m_plateTexelSides.resize(total, 0);
     EnsureTextureSlots();
     m_plateWidth = 100.0;
     m_plateHeight = 100.0;
     ViewChanged();
+}
+
+void PlateViewState::SetPlatePhoto(int index, const wxString& path)
+{
+    if (!IsEntry(index))
+        return;
+    const auto i = static_cast<size_t>(index);
+    m_platePhotos.resize(glPlateU.size());
+    m_plateTexelSides.resize(glPlateU.size(), 0);
+    m_platePhotos[i] = path;
+    m_plateTexelSides[i] = 0;
+}
+
+std::vector<std::pair<int, int>> PlateViewState::PhotosToRead() const
+{
+    std::vector<std::pair<int, int>> wanted;
+    const size_t count = std::min({m_platePhotos.size(), m_plateTexelSides.size(), glPlateU.size()});
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int held = m_plateTexelSides[i];
+        if (m_platePhotos[i].empty() || held < 0 || held >= kPlateTextureSide)
+            continue;
+        const int side = ShownPlateTextureSide(glPlateHfov[i], glPlateAspect[i], m_canvasWidth, m_canvasHeight,
+                                               m_zoom);
+        if (side > held)
+            wanted.emplace_back(static_cast<int>(i), side);
+    }
+    return wanted;
 }
 
 void PlateViewState::RemovePlate(int index)
@@ -85,6 +126,10 @@ void PlateViewState::RemovePlate(int index)
     EraseAt(glPlateAspect, index);
     if (index < static_cast<int>(m_pendingPlateTexels.size()))
         EraseAt(m_pendingPlateTexels, index);
+    if (index < static_cast<int>(m_platePhotos.size()))
+        EraseAt(m_platePhotos, index);
+    if (index < static_cast<int>(m_plateTexelSides.size()))
+        EraseAt(m_plateTexelSides, index);
     const auto slot = static_cast<size_t>(index) + 1;
     if (slot < m_textures.size())
     {

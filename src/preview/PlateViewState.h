@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/PathCache.h"
+#include <wx/string.h>
+
 #include "preview/ZoomPanState.h"
 
 // A plate's square texture waiting for the context; plates that name one file share one.
@@ -57,8 +58,11 @@ struct PlateViewState : ZoomPanState
     bool m_backgroundPending = false;
     std::vector<std::uint8_t> m_pendingBackground;
     std::vector<PlateTexels> m_pendingPlateTexels;
-    // While a set opens: the texels of each plate file, by real path, so a file many plates name is decoded once.
-    PathCache<PlateTexels> m_texelCache;
+    // Each entry's photograph (empty: none) and the side of the texels made of it, 0 while none were made and -1
+    // when it would not load. A photograph is read when the view first draws it, at the size it is shown, and
+    // again when the zoom shows it larger than its texels: opening a set of many plates reads none of them.
+    std::vector<wxString> m_platePhotos;
+    std::vector<int> m_plateTexelSides;
 
     // How many texture slots (the background's included) hold `name`; a shared name is deleted with its last.
     int SlotsHolding(unsigned int name) const;
@@ -68,10 +72,19 @@ struct PlateViewState : ZoomPanState
 
     // Appends an entry with the defaults of a new plate; the plate image size becomes 100 x 100.
     void AddDefaultPlate();
+    // Appends `count` such entries at once.
+    void AddDefaultPlates(int count);
     // Removes entry `index` and queues its texture for deletion; an active entry that was it becomes -1, a later
     // one moves down with its entry. An index outside the entries changes nothing.
     void RemovePlate(int index);
     bool IsEntry(int index) const { return index >= 0 && index < static_cast<int>(glPlateU.size()); }
+
+    // Entry `index` shows the photograph at `path` from the next render on; an index outside the entries
+    // changes nothing.
+    void SetPlatePhoto(int index, const wxString& path);
+    // The entries whose photograph is to be read now, with the side each needs, in entry order: read never,
+    // or shown larger than its texels on the canvas at the zoom of now.
+    std::vector<std::pair<int, int>> PhotosToRead() const;
 
     // The single setters ignore an index outside the entries.
     void SetPlateU(int index, double value);

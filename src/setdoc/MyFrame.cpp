@@ -365,6 +365,9 @@ MyFrame::MyFrame(const wxString& title)
 {
     // The drawn controls need no picture to size them, so no placeholder bitmap is made for them.
     SliderSize = wxSize(138, 15);
+    m_openProgress = [this](const wxString& path) {
+        return DelayedProgressWindow(this, "Opening set", "Reading \"" + path + "\"");
+    };
 
     const wxString projections[] = {"spherical", "cylindrical", "angular map", "rectangular", "object"};
     m_projectionPopup = new MyPopup(this, ID_PROJECTION, wxNullBitmap, 8, 5, projections, wxPoint(180, 418),

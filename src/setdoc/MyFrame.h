@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "controls/DelayedProgress.h"
 #include "controls/MySlider.h"
 #include "document/MapImages.h"
 #include "document/SetDocument.h"
@@ -137,10 +138,11 @@ public:
     wxString m_lastLoadFailure;
     // The loader's reasons for the set's images that did not load while the set was read.
     std::vector<wxString> m_setLoadFailures;
-    // Decodes the files side by side and makes their pictures; the loads that follow take these instead of
-    // reading the files. What no load took is let go by DropDecodesAhead.
-    void DecodeAhead(const std::vector<wxString>& paths);
+    // What no load took of the decodes made while a set was read is let go here.
     void DropDecodesAhead();
+    // The progress window of opening the set file at the path, shown when the reading lasts; its Cancel leaves
+    // the open set as it was. When empty, none.
+    std::function<TaskProgress(const wxString& path)> m_openProgress;
 
     wxString m_programFolder;  // where the settings file and the skin live
 

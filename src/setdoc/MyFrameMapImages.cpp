@@ -93,15 +93,6 @@ LoadedImage MyFrame::TakeDecode(const wxString& path)
     return fresh;
 }
 
-void MyFrame::DecodeAhead(const std::vector<wxString>& paths)
-{
-    std::vector<wxString> distinct;
-    for (const wxString& path : paths)
-        if (!path.empty() && std::find(distinct.begin(), distinct.end(), path) == distinct.end())
-            distinct.push_back(path);
-    m_decodedAhead = LoadImageFiles(distinct);
-}
-
 void MyFrame::DropDecodesAhead()
 {
     std::vector<LoadedImage>().swap(m_decodedAhead);

@@ -6,10 +6,16 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <set>
+#include <thread>
 
 #include "imaging/ImageFile.h"
 #include "settings/Settings.h"
 #include "controls/ApplySwitchButton.h"
+#include "controls/DelayedProgress.h"
 #include "controls/MyPopup.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
@@ -24,23 +30,17 @@
 
 namespace {
 
-// A plate's number as the list keeps it and, where the view draws with it, as the view's entry keeps it.
+// A plate's number as the view's entry keeps it, for those the view draws with.
 struct PlateNumberSetter
 {
     std::optional<double> ReadPlate::*value;
-    void (PlateList::*list)(double);
-    void (PlateViewState::*view)(int, double);  // null: the view does not use it
+    void (PlateViewState::*view)(int, double);
 };
 
 const PlateNumberSetter kPlateNumberSetters[] = {
-    {&ReadPlate::u, &PlateList::SetU, &PlateViewState::SetPlateU},
-    {&ReadPlate::v, &PlateList::SetV, &PlateViewState::SetPlateV},
-    {&ReadPlate::roll, &PlateList::SetRoll, &PlateViewState::SetPlateRoll},
-    {&ReadPlate::hfov, &PlateList::SetHfov, &PlateViewState::SetPlateHfov},
-    {&ReadPlate::realHfov, &PlateList::SetRealHfov, nullptr},
-    {&ReadPlate::multi, &PlateList::SetMulti, &PlateViewState::SetPlateMulti},
-    {&ReadPlate::gamma, &PlateList::SetGamma, &PlateViewState::SetPlateGamma},
-    {&ReadPlate::distance, &PlateList::SetDistance, nullptr},
+    {&ReadPlate::u, &PlateViewState::SetPlateU},         {&ReadPlate::v, &PlateViewState::SetPlateV},
+    {&ReadPlate::roll, &PlateViewState::SetPlateRoll},   {&ReadPlate::hfov, &PlateViewState::SetPlateHfov},
+    {&ReadPlate::multi, &PlateViewState::SetPlateMulti}, {&ReadPlate::gamma, &PlateViewState::SetPlateGamma},
 };
 
 wxBitmap BlackBitmap(int width, int height)
@@ -48,27 +48,60 @@ wxBitmap BlackBitmap(int width, int height)
     return wxBitmap(wxImage(width, height, true), 24);
 }
 
-// While a set's plates are added, each plate file and thumbnail file is decoded once however many plates name it.
-class PlateDecodeCaches
+// What the reading of a set file gives, made away from the window's thread: the file's records and the
+// decodes of the images they name, each file once.
+struct SetFileRead
 {
-public:
-    PlateDecodeCaches(MyPlateCanvas& list, GLCanvasPlate& view) : m_list(list), m_view(view)
-    {
-        m_list.m_thumbCache.Open();
-        m_view.m_texelCache.Open();
-    }
-    ~PlateDecodeCaches()
-    {
-        m_list.m_thumbCache.Close();
-        m_view.m_texelCache.Close();
-    }
-    PlateDecodeCaches(const PlateDecodeCaches&) = delete;
-    PlateDecodeCaches& operator=(const PlateDecodeCaches&) = delete;
-
-private:
-    MyPlateCanvas& m_list;
-    GLCanvasPlate& m_view;
+    SetFileProblem problem = SetFileProblem::None;
+    ReadSet set;
+    std::vector<LoadedImage> decoded;
 };
+
+SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFolder)
+{
+    SetFileRead read;
+    std::vector<SetFileLine> lines;
+    read.problem = OpenSetFileLines(path, lines);
+    if (read.problem != SetFileProblem::None)
+        return read;
+    read.set = ReadSetLines(lines);
+    std::vector<SetFileLine>().swap(lines);
+    const ReadSet& set = read.set;
+    const std::pair<bool, const wxString*> named[] = {
+        {set.iconNamed, &set.header.icoFile},         {set.previewNamed, &set.header.previewFile},
+        {set.backgroundNamed, &set.background.file},  {set.environmentNamed, &set.environment.file},
+        {set.reflectionNamed, &set.reflection.file},
+    };
+    std::vector<wxString> files;
+    for (const auto& [isNamed, name] : named)
+    {
+        if (!isNamed || name->empty())
+            continue;
+        const wxString file = JoinPath(imageFolder, *name);
+        if (std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    read.decoded = LoadImageFiles(files);
+    return read;
+}
+
+// Reads on a thread of its own while the window's thread keeps a progress window going: one shows when the
+// reading lasts, and its Cancel lets the result go unused. Nothing of the editor is touched meanwhile.
+std::optional<SetFileRead> ReadWhileShowingProgress(const wxString& path, const wxString& imageFolder,
+                                                    const TaskProgress& progress)
+{
+    std::promise<SetFileRead> promise;
+    std::future<SetFileRead> result = promise.get_future();
+    std::thread reader([&promise, path, imageFolder] { promise.set_value(ReadSetFileAndImages(path, imageFolder)); });
+    bool cancelled = false;
+    do
+        cancelled = cancelled || (progress && !progress(0, 0));
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+    reader.join();
+    if (cancelled)
+        return std::nullopt;
+    return result.get();
+}
 
 // A map's fields as read, with the statistics of its last loaded image kept until an image replaces them.
 void TakeMap(MapSlot& target, const MapSlot& read)
@@ -101,14 +134,17 @@ void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
 bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
 {
     const BusyWork busy;
-    // Read and checked before anything is cleared: a file that is no set leaves the open set as it was.
-    std::vector<SetFileLine> lines;
     // Taken before the read: a change made while it reads shows at the next Save rather than being missed.
     const FileStamp stamp = StampOfFile(path);
-    const SetFileProblem problem = OpenSetFileLines(path, lines);
-    if (problem != SetFileProblem::None)
+    // Read and checked before anything is cleared: a file that is no set, or a read the user cancelled, leaves
+    // the open set as it was.
+    std::optional<SetFileRead> read =
+        ReadWhileShowingProgress(path, imageFolder, m_openProgress ? m_openProgress(path) : TaskProgress());
+    if (!read)
+        return false;
+    if (read->problem != SetFileProblem::None)
     {
-        TellUser(SetFileRefusal(path, problem));
+        TellUser(SetFileRefusal(path, read->problem));
         return false;
     }
 
@@ -127,11 +163,9 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     m_collectionPopup->SetLabelText(imageFolder);
     m_collectionPopup->m_label->SetLabelText(imageFolder);
 
-    const ReadSet set = ReadSetLines(lines);
-    {
-        const PlateDecodeCaches caches(*m_plateCanvas, *m_plateView);
-        ApplyReadSet(set);
-    }
+    const ReadSet& set = read->set;
+    ApplyReadSet(set);
+    m_decodedAhead = std::move(read->decoded);
     std::vector<wxString> notLoaded = LoadSetImages(set);
     AddPlatePhotosNotLoaded(notLoaded);
 
@@ -179,24 +213,7 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
     TakeMap(m_environment, set.environment);
     TakeMap(m_reflection, set.reflection);
 
-    for (const ReadLight& light : set.lights)
-    {
-        m_lightCanvas->AddLight(light.sectionName, 0, 0, 0, 0.0, 0.0, 0.0, wxString());
-        if (light.name)
-            m_lightCanvas->SetLightName(*light.name);
-        if (light.colour)
-            m_lightCanvas->SetColor(light.colour->red, light.colour->green, light.colour->blue);
-        if (light.multi)
-            m_lightCanvas->SetMulti(*light.multi);
-        if (light.u)
-            m_lightCanvas->SetU(*light.u);
-        if (light.v)
-            m_lightCanvas->SetV(*light.v);
-        if (light.comment)
-            m_lightCanvas->SetLightComment(*light.comment);
-        if (light.kept)
-            m_lightCanvas->SetLightKept(light.kept);
-    }
+    m_lightCanvas->AddReadLights(set.lights);
     m_sunColour = set.sunColour;
     if (set.sunOn == 1)
     {
@@ -204,42 +221,26 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
         m_sunOnOffSwitch->SetLit(true);
     }
 
-    for (const ReadPlate& plate : set.plates)
+    // The list and the view take all plates at once and tell of them once; the view reads a photograph when it
+    // first draws it.
+    const int firstEntry = static_cast<int>(m_plateView->glPlateU.size());
+    m_plateCanvas->AddReadPlates(set.plates);
+    m_plateView->AddDefaultPlates(static_cast<int>(set.plates.size()));
+    for (size_t k = 0; k < set.plates.size(); ++k)
     {
-        m_plateCanvas->AddPlate(wxString(), wxString(), wxString(), 0.0, 0.0, 0.0, 0.0, 0.0, wxString());
-        m_plateView->AddDefaultPlate();
-        const int entry = m_plateCanvas->m_currentPlate;
+        const ReadPlate& plate = set.plates[k];
+        const int entry = firstEntry + static_cast<int>(k);
         if (plate.file)
-        {
-            m_plateCanvas->SetPlateFile(*plate.file);
-            LoadPlateIntoView();
-        }
-        if (plate.thumb)
-            m_plateCanvas->LoadPlateThumb(*plate.thumb);
-        if (plate.preview)
-            m_plateCanvas->SetPlatePreview(*plate.preview);
+            m_plateView->LoadPlateTexture(entry, JoinPath(m_imageFolder, *plate.file));
         for (const PlateNumberSetter& setter : kPlateNumberSetters)
             if (const std::optional<double>& value = plate.*setter.value)
-            {
-                (m_plateCanvas->*setter.list)(*value);
-                if (setter.view)
-                    (m_plateView->*setter.view)(entry, *value);
-            }
+                (m_plateView->*setter.view)(entry, *value);
         if (plate.width)
-        {
-            m_plateCanvas->SetWidth(*plate.width);
             m_plateView->SetPlateWidth(entry, *plate.width);
-        }
         if (plate.height)
-        {
-            m_plateCanvas->SetHeight(*plate.height);
             m_plateView->SetPlateHeight(entry, *plate.height);
-        }
-        if (plate.comment)
-            m_plateCanvas->SetPlateComment(*plate.comment);
-        if (plate.kept)
-            m_plateCanvas->SetPlateKept(plate.kept);
     }
+    m_plateView->Refresh(false);
     m_plateCanvas->Refresh();
 }
 
@@ -247,17 +248,7 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
 {
     std::vector<wxString> notLoaded;
     m_setLoadFailures.clear();
-    // The set's image files are decoded side by side; each load below takes its file's decode.
-    std::vector<wxString> files;
-    if (set.iconNamed && !m_header.icoFile.empty())
-        files.push_back(JoinPath(m_imageFolder, m_header.icoFile));
-    if (set.previewNamed && !m_header.previewFile.empty())
-        files.push_back(JoinPath(m_imageFolder, m_header.previewFile));
-    for (const MapPage& page : kMapPages)
-        if (page.slot && (set.*page.named) && !(this->*page.slot).file.empty())
-            files.push_back(JoinPath(m_imageFolder, (this->*page.slot).file));
-    DecodeAhead(files);
-
+    // The files were decoded side by side while the set was read; each load below takes its file's decode.
     m_loadedWidth = 0;
     m_loadedHeight = 0;
     m_header.iconPresent = 0;
@@ -323,18 +314,17 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
 
 void MyFrame::AddPlatePhotosNotLoaded(std::vector<wxString>& notLoaded)
 {
-    const size_t count = std::min(m_plateCanvas->plateFile.size(), m_plateView->glPlateTextured.size());
-    for (size_t i = 0; i < count; ++i)
+    // The view reads the photographs when it first draws them; what its header says is known now, each file once.
+    std::set<wxString> looked(notLoaded.begin(), notLoaded.end());
+    for (const wxString& file : m_plateCanvas->plateFile)
     {
-        const wxString& file = m_plateCanvas->plateFile[i];
-        if (file.empty() || m_plateView->glPlateTextured[i] == 1 ||
-            std::find(notLoaded.begin(), notLoaded.end(), file) != notLoaded.end())
+        if (file.empty() || !looked.insert(file).second)
+            continue;
+        const wxString problem = ImageHeaderProblem(JoinPath(m_imageFolder, file));
+        if (problem.empty())
             continue;
         notLoaded.push_back(file);
-        // The view keeps no reason; only a photo that failed is read again to find it.
-        wxString failure;
-        LoadImageFile(JoinPath(m_imageFolder, file), &failure);
-        m_setLoadFailures.push_back(failure);
+        m_setLoadFailures.push_back(problem);
     }
 }
 

@@ -226,12 +226,22 @@ wxString SettingsFilePath(const wxString& programFolder)
     return JoinPath(SettingsFolderFor(programFolder), "tS.ini");
 }
 
-bool LoadSettingsFile(const wxString& path, SettingsValues& values, std::optional<double>* sunMax)
+bool LoadSettingsFile(const wxString& path, SettingsValues& values, std::optional<double>* sunMax,
+                      wxString* refusal)
 {
     if (!IsRegularFile(path))
         return false;
+    if (IsFileLargerThan(path, kMaxSettingsFileBytes))
+    {
+        if (refusal)
+            *refusal = "\"" + path +
+                       "\" was not read: it is larger than 1 MiB, far more than any settings file. Tessaro starts "
+                       "with the default settings and leaves the file as it is; saving settings in the settings "
+                       "dialog would replace it.";
+        return false;
+    }
     std::vector<wxString> lines;
-    ReadTextFileLines(path, lines);
+    ReadTextFileLines(path, lines, kMaxSettingsFileBytes);
     const std::optional<double> read = ReadSettingsLines(lines, values);
     if (sunMax)
         *sunMax = read;

@@ -42,9 +42,15 @@ std::vector<wxString> WriteSettingsLines(const SettingsValues& values);
 // The settings file of a program folder: in the settings folder start-up chose for it (SettingsFolder.h).
 wxString SettingsFilePath(const wxString& programFolder);
 
-// Reads the file into values as ReadSettingsLines does. False, and values untouched, when there is no file; a
-// file that exists but cannot be read counts as an empty one (the folder list is emptied).
-bool LoadSettingsFile(const wxString& path, SettingsValues& values, std::optional<double>* sunMax = nullptr);
+// The largest settings file that is read: the program writes a few kilobytes, and a file far larger is no
+// settings file (or one that would keep the editor from starting for minutes).
+inline constexpr long long kMaxSettingsFileBytes = 1024 * 1024;
+
+// Reads the file into values as ReadSettingsLines does. False, and values untouched, when there is no file, or
+// when the file is larger than kMaxSettingsFileBytes: it is then not read at all, and *refusal (when given) says
+// so for the user. A file that exists but cannot be read counts as an empty one (the folder list is emptied).
+bool LoadSettingsFile(const wxString& path, SettingsValues& values, std::optional<double>* sunMax = nullptr,
+                      wxString* refusal = nullptr);
 
 // Writes the file whole (UTF-8, CR LF) through the safe writer: on failure the old file stays as it was.
 WriteResult SaveSettingsFile(const wxString& path, const SettingsValues& values);

@@ -35,7 +35,9 @@ wxImage LoadPlateThumbnailImage(const wxString& path, int size)
 {
     if (size < 1 || size > kMaxImageSide)
         return wxImage();
-    FreeImagePtr loaded = LoadImageFile(path);
+    // A JPEG is decoded at the smallest of its decoder's scales that still covers the thumbnail: a photograph's
+    // thumbnail costs an eighth of its full decode, or less.
+    FreeImagePtr loaded = LoadImageFile(path, nullptr, nullptr, size << 16);
     if (!loaded)
         return wxImage();
     // Float images have no 24-bit conversion; they go to the thumbnail step as loaded.

@@ -72,4 +72,23 @@ TEST_F(SettingsLoadConfig, WithoutAFileTheDefaultsStay)
     EXPECT_EQ(m_frame->m_sunMulti, 1.4f);
 }
 
+// A file far too large for settings is told in the window and left as it is, and no first-run dialog offers to
+// write over it: the editor runs on the defaults.
+TEST_F(SettingsLoadConfig, AnOversizedFileIsToldAndLeftAsItIs)
+{
+    const std::string bytes = "VexaDir = /sets/huge\r\nSunMax = 9\r\n" +
+                              std::string(static_cast<size_t>(kMaxSettingsFileBytes), ' ');
+    WriteFileBytes(m_folder.File("tS.ini"), bytes);
+    std::vector<wxString> told;
+    m_frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+    ConfigDialogAnswer close(ID_CONFIG_CLOSE);
+    EXPECT_TRUE(LoadConfig(*m_frame));
+    EXPECT_EQ(close.m_shown, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].Contains("tS.ini")) << told[0];
+    EXPECT_EQ(CollectionFolders, std::vector<wxString>{"from the first-run dialog"});
+    EXPECT_EQ(m_frame->m_sunMulti, 1.4f);
+    EXPECT_EQ(ReadFileBytes(m_folder.File("tS.ini")), bytes);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "document/LightList.h"
+#include "document/SetFileReader.h"
 
 namespace {
 
@@ -159,4 +160,71 @@ TEST(LightList, SettersFillTheCurrentLightAndKeepTextAsGiven)
     EXPECT_EQ(list.lightName[3], "50%d %s");
     EXPECT_EQ(list.lightComment[3], wxString::FromUTF8("Süd %n"));
     EXPECT_EQ(list.lightName[2], "L2");  // the others stay
+}
+
+namespace {
+
+// Counts how often the window would hear of a change of the number of lights.
+struct CountingLightList : LightList
+{
+    int told = 0;
+
+protected:
+    void LightCountChanged() override { ++told; }
+};
+
+}  // namespace
+
+// The lights of a set file go in at once: each as AddLight and the setters of its keys would leave it, and the
+// window hears of them once, however many there are.
+TEST(LightList, ReadLightsGoInAsOneByOneAndTheWindowHearsOnce)
+{
+    std::vector<ReadLight> read(4);
+    read[0].sectionName = "Light";  // a light before the sun's section is the sun all the same
+    read[1].sectionName = "Light";
+    read[1].name = wxString("Lamp %s");
+    read[1].colour = ColourTriple{300, -2, 7};
+    read[1].multi = 2.5;
+    read[1].u = 0.25;
+    read[1].v = 0.75;
+    read[1].comment = wxString("by the door");
+    read[2].sectionName = "Sun";
+    read[3].sectionName = "Light";
+    read[3].name = wxString("");
+
+    LightList oneByOne;
+    for (const ReadLight& light : read)
+    {
+        oneByOne.AddLight(light.sectionName, 0, 0, 0, 0.0, 0.0, 0.0, "");
+        if (light.name)
+            oneByOne.SetLightName(*light.name);
+        if (light.colour)
+            oneByOne.SetColor(light.colour->red, light.colour->green, light.colour->blue);
+        if (light.multi)
+            oneByOne.SetMulti(*light.multi);
+        if (light.u)
+            oneByOne.SetU(*light.u);
+        if (light.v)
+            oneByOne.SetV(*light.v);
+        if (light.comment)
+            oneByOne.SetLightComment(*light.comment);
+    }
+
+    CountingLightList atOnce;
+    atOnce.AddReadLights({});
+    EXPECT_EQ(atOnce.told, 0) << "nothing read, nothing told";
+    atOnce.AddReadLights(read);
+    EXPECT_EQ(atOnce.told, 1);
+    ExpectArraysHold(atOnce, 4);
+    EXPECT_EQ(atOnce.lightName, (std::vector<wxString>{"Sun", "Lamp %s", "Sun", ""}));
+    EXPECT_EQ(atOnce.lightName, oneByOne.lightName);
+    EXPECT_EQ(atOnce.lightRed, oneByOne.lightRed);
+    EXPECT_EQ(atOnce.lightGreen, oneByOne.lightGreen);
+    EXPECT_EQ(atOnce.lightBlue, oneByOne.lightBlue);
+    EXPECT_EQ(atOnce.lightMulti, oneByOne.lightMulti);
+    EXPECT_EQ(atOnce.lightU, oneByOne.lightU);
+    EXPECT_EQ(atOnce.lightV, oneByOne.lightV);
+    EXPECT_EQ(atOnce.lightComment, oneByOne.lightComment);
+    EXPECT_EQ(atOnce.m_currentLight, 3);
+    EXPECT_EQ(atOnce.m_selectedLight, -1);
 }

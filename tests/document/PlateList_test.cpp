@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "document/PlateList.h"
+#include "document/SetFileReader.h"
 
 namespace {
 
@@ -191,4 +192,71 @@ TEST(PlateList, SettersFillTheCurrentPlateAndNothingWithoutOne)
     cleared.SetPlateFile("x");
     EXPECT_TRUE(cleared.plateHfov.empty());
     EXPECT_TRUE(cleared.plateFile.empty());
+}
+
+namespace {
+
+// Counts how often, and with how many plates, the window would hear of plates added.
+struct CountingPlateList : PlateList
+{
+    std::vector<int> added;
+
+protected:
+    void PlatesAdded(int count) override { added.push_back(count); }
+};
+
+}  // namespace
+
+// The plates of a set file go in at once: each as AddPlate and the setters of its keys would leave it (the real
+// field of view stays 0 without its own key), and the window hears of them once.
+TEST(PlateList, ReadPlatesGoInAsOneByOneAndTheWindowHearsOnce)
+{
+    std::vector<ReadPlate> read(3);
+    read[1].file = wxString("p%1.jpg");
+    read[1].thumb = wxString("p1_t.jpg");
+    read[1].preview = wxString("p1_p.jpg");
+    read[1].comment = wxString("tree");
+    read[1].u = 0.5;
+    read[1].v = 0.25;
+    read[1].roll = -3.0;
+    read[1].hfov = 45.0;
+    read[1].multi = 2.0;
+    read[1].gamma = 2.2;
+    read[1].distance = 7.0;
+    read[1].width = 4000;
+    read[1].height = 3000;
+    read[2].realHfov = 60.0;
+
+    CountingPlateList list;
+    list.AddPlate("", "", "", 0, 0, 0, 0, 0, "");
+    list.AddReadPlates({});
+    list.AddReadPlates(read);
+    EXPECT_EQ(list.added, (std::vector<int>{1, 3}));
+    EXPECT_EQ(ArraySizes(list), std::vector<size_t>(16, 4u));
+    EXPECT_EQ(list.m_plateCount, 4);
+    EXPECT_EQ(list.m_currentPlate, 3);
+    // A plate without keys is a new plate.
+    EXPECT_EQ(list.plateFile[1], "");
+    EXPECT_EQ(list.plateWidth[1], 1);
+    EXPECT_EQ(list.plateHeight[1], 0);
+    EXPECT_EQ(list.plateMulti[1], 1.0);
+    EXPECT_EQ(list.plateGamma[1], 1.0);
+    EXPECT_EQ(list.plateAspect[1], 0.5);
+    // Every key in its place.
+    EXPECT_EQ(list.plateFile[2], "p%1.jpg");
+    EXPECT_EQ(list.plateThumb[2], "p1_t.jpg");
+    EXPECT_EQ(list.platePreview[2], "p1_p.jpg");
+    EXPECT_EQ(list.plateComment[2], "tree");
+    EXPECT_EQ(list.plateU[2], 0.5);
+    EXPECT_EQ(list.plateV[2], 0.25);
+    EXPECT_EQ(list.plateRoll[2], -3.0);
+    EXPECT_EQ(list.plateHfov[2], 45.0);
+    EXPECT_EQ(list.plateRealHfov[2], 0.0);
+    EXPECT_EQ(list.plateMulti[2], 2.0);
+    EXPECT_EQ(list.plateGamma[2], 2.2);
+    EXPECT_EQ(list.plateDistance[2], 7.0);
+    EXPECT_EQ(list.plateWidth[2], 4000);
+    EXPECT_EQ(list.plateHeight[2], 3000);
+    EXPECT_EQ(list.plateHfov[3], 0.0);
+    EXPECT_EQ(list.plateRealHfov[3], 60.0);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
+#include "preview/PlateViewMath.h"
 #include "preview/PlateViewState.h"
 
 namespace {
@@ -84,4 +87,63 @@ TEST(PlateViewState, ASharedTextureGoesWithItsLastPlate)
     view.RemovePlate(0);
     EXPECT_EQ(view.m_texturesToDelete, std::vector<unsigned int>{5u});
     EXPECT_EQ(view.m_textures[1], 6u);
+}
+
+// A plate's texture is as large as the plate is shown: its field of view and aspect on the canvas at the zoom,
+// a power of two, 16 at least and 512 at most.
+TEST(PlateViewState, APlateTextureIsTheSizeThePlateIsShown)
+{
+    struct Case
+    {
+        double hfov, aspect;
+        int width, height;
+        double zoom;
+        int side;
+    };
+    const Case cases[] = {
+        {40, 0.75, 500, 250, 1, 64},     // 56 x 42 pixels
+        {40, 0.75, 500, 250, 2, 128},    // twice that
+        {90, 2.0, 500, 250, 1, 256},     // taller than wide: 125 x 250
+        {0, 0.75, 500, 250, 1, 16},      // a new plate without a field of view
+        {360, 0.5, 1000, 500, 4, 512},   // never above 512
+        {-40, 0.75, 500, 250, 1, 64},    // a mirrored plate is as large
+        {std::nan(""), 0.5, 500, 250, 1, 512},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownPlateTextureSide(c.hfov, c.aspect, c.width, c.height, c.zoom), c.side)
+            << c.hfov << " " << c.aspect << " " << c.zoom;
+}
+
+// An entry's photograph is read when the view first draws it, again only when the zoom shows it larger than it
+// was read, never again after it would not load, and its name moves with its entry.
+TEST(PlateViewState, PhotographsAreReadWhenShownAndAgainOnlyWhenShownLarger)
+{
+    PlateViewState view;
+    view.m_canvasWidth = 500;
+    view.m_canvasHeight = 250;
+    view.AddDefaultPlates(3);
+    for (int i = 0; i < 3; ++i)
+        view.SetPlate(i, 0.5, 0.5, 0, 40, 1, 1, 0.75);
+    using Wanted = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(view.PhotosToRead(), Wanted{}) << "no entry has a photograph yet";
+    view.SetPlatePhoto(0, "a.jpg");
+    view.SetPlatePhoto(2, "c.jpg");
+    view.SetPlatePhoto(7, "past the entries.jpg");
+    EXPECT_EQ(view.PhotosToRead(), (Wanted{{0, 64}, {2, 64}}));
+
+    view.m_plateTexelSides[0] = 64;
+    view.m_plateTexelSides[2] = -1;  // would not load
+    EXPECT_EQ(view.PhotosToRead(), Wanted{});
+    view.m_zoom = 2.0f;
+    EXPECT_EQ(view.PhotosToRead(), (Wanted{{0, 128}}));
+    view.m_zoom = 1.0f;
+
+    // A new photograph is read afresh; a removed entry takes its photograph with it.
+    view.SetPlatePhoto(2, "c2.jpg");
+    view.RemovePlate(0);
+    EXPECT_EQ(view.m_platePhotos, (std::vector<wxString>{"", "c2.jpg"}));
+    EXPECT_EQ(view.PhotosToRead(), (Wanted{{1, 64}}));
+    view.ClearForEmptySet();
+    EXPECT_TRUE(view.m_platePhotos.empty());
+    EXPECT_TRUE(view.m_plateTexelSides.empty());
 }

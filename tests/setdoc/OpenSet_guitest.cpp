@@ -313,8 +313,10 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     EXPECT_EQ(plates->plateRealHfov[0], 58.5);
     EXPECT_EQ(plates->plateDistance[0], 3.0);
     EXPECT_EQ(plates->plateWidth[0], 4000);
-    EXPECT_TRUE(plates->m_thumbBitmaps[0].IsOk());
-    EXPECT_TRUE(plates->m_thumbBitmaps[1].IsOk());
+    // No picture of a plate is read while the set opens: the list reads a thumbnail when its row is first drawn,
+    // the view a photograph when it first draws it.
+    EXPECT_FALSE(plates->m_thumbBitmaps[0].IsOk());
+    EXPECT_FALSE(plates->m_thumbBitmaps[1].IsOk());
     EXPECT_EQ(view->glPlateU[0], 0.5);
     EXPECT_EQ(view->glPlateV[1], 0.2);
     EXPECT_EQ(view->glPlateRoll[0], -2.5);
@@ -322,7 +324,7 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     EXPECT_EQ(view->glPlateMulti[0], 1.2);
     EXPECT_EQ(view->glPlateGamma[0], 2.2);
     EXPECT_EQ(view->glPlateAspect[0], 0.75);
-    EXPECT_EQ(view->glPlateTextured, (std::vector<int>{1, 1}));
+    EXPECT_EQ(view->glPlateTextured, (std::vector<int>{0, 0}));
 
     // Each page in turn.
     ShowPage(MAP_BACKGROUND);
@@ -361,6 +363,17 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     EXPECT_TRUE(frame->m_plateCanvas->IsShown());
     EXPECT_FALSE(frame->m_bigPreview->IsShown());
     EXPECT_EQ(frame->m_pageTitle->GetLabelText(), "Plates");
+    PumpUntil([this] { return frame->m_plateView->IsShownOnScreen(); }, 3000);
+    frame->m_plateView->Render();
+    EXPECT_EQ(view->glPlateTextured, (std::vector<int>{1, 1}));
+    // Each row's thumbnail once the row has been in sight.
+    for (int plate = 0; plate < 2; ++plate)
+    {
+        frame->m_plateCanvas->Scroll(0, plate * frame->m_plateCanvas->m_rowHeight / 10);
+        frame->m_plateCanvas->Refresh();
+        PumpFor(50);
+        EXPECT_TRUE(plates->m_thumbBitmaps[static_cast<size_t>(plate)].IsOk()) << plate;
+    }
 
     ShowPage(MAP_ICON);
     PumpFor(50);
@@ -378,6 +391,47 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     g_saveSetChooser = ChooseSaveSetWithDialog;
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
+}
+
+// A read that shows its progress window can be cancelled there: the open set stays as it was, lights,
+// plates, pictures and name. Reading a set of many lights tells the light list once, not once per light.
+TEST_F(OpenSet, CancellingALongReadLeavesTheOpenSetAsItWas)
+{
+    FixtureSet set;
+    ASSERT_TRUE(frame->ReadSetFile(set.path, set.folder));
+    const wxString name = frame->m_header.name;
+    const int lights = frame->m_lightCanvas->m_lightCount;
+    const int plates = frame->m_plateCanvas->m_plateCount;
+
+    TempFolder folder;
+    std::string text = "[Header]\r\nName = \"Many lights\"\r\n[Sun]\r\nSUNcolor = 1,2,3\r\n";
+    for (int i = 1; i < 20000; ++i)
+        text += "[Light" + std::to_string(i) + "]\r\nLIGHTu = 0.5\r\n";
+    const wxString big = folder.File("many.vxl");
+    WriteFileBytes(big, text);
+
+    int asked = 0;
+    frame->m_openProgress = [&asked](const wxString&) -> TaskProgress {
+        return [&asked](int, int total) {
+            EXPECT_EQ(total, 0) << "how far a read has come is not known";
+            ++asked;
+            return false;
+        };
+    };
+    EXPECT_FALSE(frame->ReadSetFile(big, folder.Path()));
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(frame->m_header.name, name);
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, lights);
+    EXPECT_EQ(frame->m_plateCanvas->m_plateCount, plates);
+    EXPECT_EQ(frame->m_background.present, 1);
+
+    // Not cancelled: the whole set, the scroll range set once for all lights.
+    frame->m_openProgress = [](const wxString&) -> TaskProgress { return [](int, int) { return true; }; };
+    ASSERT_TRUE(frame->ReadSetFile(big, folder.Path()));
+    EXPECT_EQ(frame->m_header.name, "Many lights");
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 20000);
+    EXPECT_EQ(frame->m_lightCanvas->GetVirtualSize().y, kLightBandHeight * 20000 + 30);
+    EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 0);
 }
 
 TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
@@ -717,6 +771,11 @@ TEST_F(OpenSet, PlateTexturesAreSharedAndFreedWhenTheNextSetOpens)
     EXPECT_EQ(textures[1], textures[3]);
     EXPECT_EQ(distinctNames(), 1) << "one plate texture";
     EXPECT_EQ(liveNames(), 1) << "nothing of the first set's textures is left";
+    // The list reads plate 2's thumbnail when its row comes into sight: plate 0's, read once.
+    frame->m_plateCanvas->Scroll(0, 2 * frame->m_plateCanvas->m_rowHeight / 10);
+    frame->m_plateCanvas->Refresh();
+    frame->m_plateCanvas->Update();
+    ASSERT_TRUE(frame->m_plateCanvas->m_thumbBitmaps[2].IsOk());
     EXPECT_TRUE(frame->m_plateCanvas->m_thumbBitmaps[0].IsSameAs(frame->m_plateCanvas->m_thumbBitmaps[2]));
 }
 

@@ -369,6 +369,37 @@ TEST(SettingsFile, NoFileLeavesEverythingAlone)
     EXPECT_EQ(values.collectionFolders.size(), 1u);
 }
 
+// A file past the bound is not read at all and stays as it is; one at the bound is read whole.
+TEST(SettingsFile, AFileLargerThanTheBoundIsRefusedAndLeftAlone)
+{
+    TempFolder folder;
+    const wxString path = SettingsFilePath(folder.Path());
+    const std::string head = "VexaDir = /from the file\r\n";
+    for (const long long size : {kMaxSettingsFileBytes, kMaxSettingsFileBytes + 1})
+    {
+        const std::string bytes = head + std::string(static_cast<size_t>(size) - head.size(), '#');
+        WriteFileBytes(path, bytes);
+        SettingsValues values = DefaultValues();
+        values.collectionFolders = {"/defaults"};
+        wxString refusal;
+        const bool read = LoadSettingsFile(path, values, nullptr, &refusal);
+        if (size == kMaxSettingsFileBytes)
+        {
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(refusal.empty());
+            ASSERT_EQ(values.collectionFolders.size(), 1u);
+            EXPECT_EQ(values.collectionFolders[0], "/from the file");
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(refusal.Contains(path)) << refusal;
+        EXPECT_TRUE(refusal.Contains("1 MiB")) << refusal;
+        ASSERT_EQ(values.collectionFolders.size(), 1u);
+        EXPECT_EQ(values.collectionFolders[0], "/defaults");
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+    }
+}
+
 TEST(SettingsFile, AnIso88591FileKeepsItsAccents)
 {
     TempFolder folder;
