@@ -72,9 +72,11 @@ int PopupRowHeight(int pointSize)
     return pointSize + 8;
 }
 
-int PopupListHeight(int itemCount)
+int PopupListHeight(int itemCount, int pointSize)
 {
-    return (itemCount > 0 ? itemCount + 1 : 1) * kPopupHeaderHeight;
+    if (itemCount <= 0)
+        return kPopupHeaderHeight;
+    return kPopupHeaderHeight + itemCount * std::max(0, PopupRowHeight(pointSize)) + kPopupBottomMargin;
 }
 
 int PopupRowAt(int y, int pointSize, int itemCount)

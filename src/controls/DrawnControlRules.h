@@ -47,9 +47,11 @@ wxString SliderValueText(double value);
 int PopupRowHeight(int pointSize);
 inline constexpr int kPopupHeaderHeight = 16;
 
-// The list opens (item count + 1) * 16 pixels high (16 with no items). With point size 7 the rows are 15 high,
-// so a strip below the last row belongs to no row.
-int PopupListHeight(int itemCount);
+// The list opens high enough for the current text and every row at its point size, with a strip below the last
+// row that closes it off from what lies under the list (16 with no items). A strip below the last row belongs to
+// no row.
+inline constexpr int kPopupBottomMargin = 4;
+int PopupListHeight(int itemCount, int pointSize);
 
 // The item row under list position y, or -1 for the header row and for anything below the last row.
 int PopupRowAt(int y, int pointSize, int itemCount);

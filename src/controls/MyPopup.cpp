@@ -110,7 +110,7 @@ void MyPopup::Draw(wxDC& dc)
 void MyPopup::OpenList(const wxMouseEvent& press)
 {
     m_list->Move(ClientToScreen(wxPoint(0, 0)));
-    m_list->SetSize(m_list->GetSize().x, PopupListHeight(m_itemCount));
+    m_list->SetSize(m_list->GetSize().x, PopupListHeight(m_itemCount, m_pointSize));
     m_list->m_selection = m_selection;
     m_list->Show();
     m_list->Refresh();

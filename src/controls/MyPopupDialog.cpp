@@ -53,6 +53,13 @@ void MyPopupDialog::Draw(wxDC& dc)
         dc.SetPen(separator);
         dc.DrawLine(0, top - 1, width, top - 1);
     }
+    if (!m_items.empty())
+    {
+        // The last row closed off, so that it reads as whole above the margin.
+        const int bottom = kPopupHeaderHeight + static_cast<int>(m_items.size()) * h;
+        dc.SetPen(separator);
+        dc.DrawLine(0, bottom, width, bottom);
+    }
     DrawPicture(dc, g_skinBitmaps.popupbutton_mo, width - 14, 0, false);
 }
 

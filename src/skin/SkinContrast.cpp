@@ -37,7 +37,7 @@ double ContrastRatio(const wxColour& a, const wxColour& b)
 
 wxColour ReadableOn(const wxColour& text, const wxColour& ground)
 {
-    if (ContrastRatio(text, ground) >= kReadableContrast)
+    if (!text.IsOk() || !ground.IsOk() || ContrastRatio(text, ground) >= kReadableContrast)
         return text;
     constexpr int kSteps = 64;
     for (int step = 1; step <= kSteps; ++step)

@@ -13,7 +13,8 @@ double ContrastRatio(const wxColour& a, const wxColour& b);
 inline constexpr double kReadableContrast = 4.5;
 
 // The text colour itself where it reaches kReadableContrast on the ground; otherwise the least mixture of it with
-// white or with black that does (white or black itself at the most, one of which always does).
+// white or with black that does (white or black itself at the most, one of which always does). A colour that was
+// never set (no skin loaded) leaves the text colour as it is.
 wxColour ReadableOn(const wxColour& text, const wxColour& ground);
 
 // The text of a row of the lists the program draws (browser grid, folder and placemark lists): Cinputfg, made

@@ -119,10 +119,13 @@ TEST(SliderMaths, ValueTextIsSinglePrecisionFixedInTheCLocale)
 
 TEST(PopupGeometry, ListHeightAndRowUnderThePointer)
 {
-    EXPECT_EQ(PopupListHeight(5), 96);
-    EXPECT_EQ(PopupListHeight(12), 208);
-    EXPECT_EQ(PopupListHeight(0), 16);
-    EXPECT_EQ(PopupListHeight(-3), 16);
+    // The header, the rows at their point size and a closing strip: the last row is never flush with the edge.
+    EXPECT_EQ(PopupListHeight(4, 8), 16 + 4 * 16 + 4);
+    EXPECT_EQ(PopupListHeight(5, 8), 100);
+    EXPECT_EQ(PopupListHeight(12, 8), 212);
+    EXPECT_EQ(PopupListHeight(5, 10), 16 + 5 * 18 + 4);
+    EXPECT_EQ(PopupListHeight(0, 8), 16);
+    EXPECT_EQ(PopupListHeight(-3, 8), 16);
 
     struct Case
     {

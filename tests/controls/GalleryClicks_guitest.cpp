@@ -162,7 +162,7 @@ TEST_F(GalleryTest, AReleaseThatPicksNothingKeepsTheListOnlyWhileThePointerIsInI
     const Miss misses[] = {
         {"plain click", true, wxPoint(-1, -1), true},
         {"header row", true, wxPoint(100, 8), true},
-        {"strip below the last row", false, wxPoint(40, 200), true},
+        {"strip below the last row", false, wxPoint(40, 198), true},
         {"beside the list", true, wxPoint(170, 40), false},
         {"far below the list", true, wxPoint(40, 140), false},
     };

@@ -236,6 +236,27 @@ TEST_F(ImportPlugins, APluginKilledByASignalIsToldSo)
     EXPECT_EQ(messages[0], "The plug-in crash gave no result: it stopped with signal 11 (Segmentation fault).");
 }
 
+// What the plug-in says on its standard error is what the user needs to put it right: its last lines are in the
+// message. A result far larger than any page is refused and does not stay in the plug-in folder.
+TEST_F(ImportPlugins, ThePluginsOwnWordsAndAnOversizedResultAreTold)
+{
+    Script("denoise", "#!/bin/sh\necho 'denoise 2.1' >&2\necho \"denoise: cannot read $1: unsupported PFM\" >&2\n"
+                      "exit 2\n");
+    Script("grow", "#!/bin/sh\nprintf 'PF\\n1 1\\n-1\\n' > \"$2\"\ntruncate -s 2000000000 \"$2\"\n");
+    Open(PAGE_ENVIRONMENT);
+    FIBITMAP* page = dialog->m_pageImages[PAGE_ENVIRONMENT].get();
+    Run("denoise");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The plug-in denoise gave no result: it ended with exit status 2.\n\nIt said last:\n"
+                           "denoise 2.1\ndenoise: cannot read " + plugins + "/test.pfm: unsupported PFM");
+    Run("grow");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].Find("1.9 GB, more than the 1.8 GB a page may take, and was removed."), wxNOT_FOUND)
+        << messages[1];
+    EXPECT_FALSE(wxFileExists(plugins + "/out.pfm"));
+    EXPECT_EQ(dialog->m_pageImages[PAGE_ENVIRONMENT].get(), page);
+}
+
 TEST_F(ImportPlugins, ARunShowsItWorksAndACancelEndsItAtOnce)
 {
     Script("slow", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nsleep 30\ncp \"$1\" \"$2\"\n");
