@@ -28,7 +28,7 @@ std::set<const wxWindow*>& ReturnKeepers()
 bool FocusKeepsReturn()
 {
     const wxWindow* focus = wxWindow::FindFocus();
-    const auto* field = wxDynamicCast(focus, wxTextCtrl);
+    const auto* field = dynamic_cast<const wxTextCtrl*>(focus);
     return (field != nullptr && field->IsMultiLine()) || ReturnKeepers().count(focus) != 0;
 }
 

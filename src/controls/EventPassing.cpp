@@ -20,7 +20,7 @@ void EmptyHandler(wxEvent&) {}
 
 void CloseOnEvent(wxEvent& event)
 {
-    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
         if (wxWindow* topLevel = wxGetTopLevelParent(window))
             topLevel->Close(true);
 }

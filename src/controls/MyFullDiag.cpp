@@ -120,7 +120,7 @@ void MyFullDiag::OnMouse(wxMouseEvent& event)
 {
     // The event may come from the picture, the canvas or the dialog; each reports in its own coordinates.
     wxPoint pointer = event.GetPosition();
-    if (auto* source = wxDynamicCast(event.GetEventObject(), wxWindow))
+    if (auto* source = dynamic_cast<wxWindow*>(event.GetEventObject()))
         pointer = m_canvas->ScreenToClient(source->ClientToScreen(pointer));
     if (event.LeftDown())
     {

@@ -25,14 +25,14 @@ std::optional<wxString> ShowFolderDialog(wxWindow* parent, const wxString& start
 std::optional<wxString> ChooseFolderWithDialog(wxWindow* parent, const wxString& startFolder)
 {
     // One chooser serves the collection list and the settings' plug-in folder button: the title says which.
-    if (wxDynamicCast(parent, MyTxtCanvas) != nullptr)
+    if (dynamic_cast<MyTxtCanvas*>(parent) != nullptr)
         return ShowFolderDialog(parent, startFolder, "Choose a collection folder", "Choose a collection folder");
     return ShowFolderDialog(parent, startFolder, "Choose the plug-in folder", "Choose the plug-in folder");
 }
 
 void RefreshAndPassToParent(wxCommandEvent& event)
 {
-    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
         window->Refresh();
     ::PassEventToParent(event);
 }

@@ -223,7 +223,7 @@ void MyPlateCanvas::ConnectEditors()
     for (const EditorPlace& place : EditorPlaces())
     {
         place.control->Hide();
-        if (wxDynamicCast(place.control, wxTextCtrl))
+        if (dynamic_cast<wxTextCtrl*>(place.control))
             place.control->Bind(wxEVT_KEY_DOWN, &MyPlateCanvas::OnEditorKey, this);
     }
     for (const PlateNameField& text : kPlateNameFields)
@@ -383,7 +383,7 @@ std::vector<wxWindow*> MyPlateCanvas::TabOrder() const
 {
     std::vector<wxWindow*> fields;
     for (const EditorPlace& place : EditorPlaces())
-        if (wxDynamicCast(place.control, wxTextCtrl) && place.control->IsShown())
+        if (dynamic_cast<wxTextCtrl*>(place.control) && place.control->IsShown())
             fields.push_back(place.control);
     return fields;
 }

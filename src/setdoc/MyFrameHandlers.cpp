@@ -61,7 +61,7 @@ CalendarTime SystemClock()
 
 void StoreFieldText(wxString& target, const wxCommandEvent& event)
 {
-    const auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    const auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
     target = TextToStore(target, event.GetString(), field && field->IsModified());
 }
 
@@ -197,9 +197,9 @@ void MyFrame::OnDateTimeText(wxCommandEvent& event)
     if (!outcome.cut)
         return;
     // With an event, so this handler runs once more on the text the field keeps.
-    if (auto* field = wxDynamicCast(FindWindow(id), wxTextCtrl))
+    if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id)))
         field->SetValue(outcome.keptText);
-    auto* next = wxDynamicCast(FindWindow(outcome.nextField), wxTextCtrl);
+    auto* next = dynamic_cast<wxTextCtrl*>(FindWindow(outcome.nextField));
     if (!next)
         return;
     next->SetFocus();

@@ -154,7 +154,7 @@ void DrawSkinnedDialogBackground(wxDC& dc, const wxSize& size, const SkinColours
 
 void PaintSkinnedDialogBackground(wxPaintEvent& event)
 {
-    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!window)
         return;
     wxPaintDC dc(window);
