@@ -378,6 +378,7 @@ MyFrame::MyFrame(const wxString& title)
     CreateFields(0, kFirstLightField);
     CreateSliders();
     CreateFields(kFirstLightField, kSunColourField);
+    BindLocationFields();
 
     CreateHistogramAndGeoButtons();
     CreateLeftColumn();
