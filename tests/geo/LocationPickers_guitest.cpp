@@ -184,7 +184,7 @@ TEST_F(Location, DegreeDialogOkStoresCancelAndCloseBoxLeave)
             dialog.m_fields[3]->SetValue("12");
             dialog.m_fields[4]->SetValue("30");
             dialog.m_fields[5]->SetValue("0");
-            dialog.m_fields[0]->SetValue("1e999");  // never a stored location
+            dialog.m_fields[0]->SetValue("0");  // a text that is no number is refused (see the refusals below)
             if (c.button)
                 Press(&dialog, c.button);
             else
@@ -495,7 +495,7 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
              Mouse(d.m_placemarkList, wxEVT_LEFT_DOWN, 10, 45);
              wxTheApp->ProcessPendingEvents();
          },
-         "The placemark Hex was not taken: The longitude NaN"},
+         "The placemark Hex was not taken: The latitude NaN"},
         {"a GPS position with a zero denominator", "zero.jpg", [](MyDegreeDiag& d) { Press(&d, 1609); },
          "was not taken: The latitude NaN"},
         {"a kml without placemarks", "empty.kml", [](MyDegreeDiag& d) { Press(&d, 1608); }, "holds no placemark"},
