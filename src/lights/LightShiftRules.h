@@ -1,5 +1,6 @@
-// Where a map's pixels appear in the panorama preview, and "Apply to Light": every light moves by the current
-// map's shift, as the preview shows that map, so lights placed on a map follow it after the map was shifted.
+// Where a map's pixels appear in the panorama preview, and "Apply to Light": every light moves by how far the
+// preview's view of the current map moved since the lights were put on it, so lights placed on a map follow it
+// after the map was shifted.
 //
 // A light's stored u, v are its place in the preview as shown (where its dot is drawn, and what the set file
 // keeps): the map's u shift plus North / 180 across and its v shift down, wrapped, are already applied. The

@@ -381,6 +381,7 @@ MyFrame::MyFrame(const wxString& title)
     CreateFields(0, kFirstLightField);
     CreateSliders();
     CreateFields(kFirstLightField, kSunColourField);
+    BindLocationFields();
 
     CreateHistogramAndGeoButtons();
     CreateLeftColumn();

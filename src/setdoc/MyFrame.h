@@ -48,6 +48,18 @@ public:
     // Returns the editor to an empty set, one with nothing unsaved.
     void ClearSet();
 
+    // The Lat or Lon field (ID_LAT_TEXT, ID_LON_TEXT) as typed is settled: a text that is not a place's
+    // coordinate is refused, the field and the set going back to the value they held before the typing. The
+    // message for the user, empty when nothing was refused.
+    wxString SettleLocationField(int fieldId);
+    // Both, before a save: false, the user told once, when either was refused.
+    bool SettleLocationFields();
+    // Leaving either field settles it.
+    void BindLocationFields();
+    // What the set held before the Lat and Lon fields were typed into.
+    double m_geoLatSettled = 0.0;
+    double m_geoLongSettled = 0.0;
+
     // Unsaved edits: the set differs from what Open or the last Save left, by what Save would write.
     bool HasUnsavedEdits();
     // The set as it stands now counts as saved.
@@ -404,6 +416,10 @@ private:
     void OnSunMultiText(wxCommandEvent& event);
     void OnLatText(wxCommandEvent& event);
     void OnLonText(wxCommandEvent& event);
+    // Lat and Lon: a typed text that is a place's coordinate is stored at once; any other waits in the field
+    // until the field is left or the set saved (SettleLocationField). A text the program sets is what the set
+    // holds, and what a refused text falls back to.
+    void StoreLocationText(int fieldId, const wxString& text);
     void OnNorthText(wxCommandEvent& event);
     void OnGeoHeightText(wxCommandEvent& event);
     void OnDateTimeText(wxCommandEvent& event);

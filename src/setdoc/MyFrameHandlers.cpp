@@ -32,18 +32,6 @@ wxString SliderText(float value)
     return FormatCFixed(value, 6);
 }
 
-// Latitude and longitude: stored as typed, on the icon page only, while the value is a place on the earth (within
-// ±limit degrees); the slider shows what is stored. The field fires on every keystroke, so a value on its way
-// ("9" of "95") is taken and one past the limit is simply not stored.
-void StoreDegrees(int page, int fieldId, const wxString& text, double& target, MySlider* slider, double limit)
-{
-    if (!ActsOnPage(FieldPageRule(fieldId), page))
-        return;
-    if (const std::optional<double> x = ReadFieldNumber(text); x && std::isfinite(*x) && std::fabs(*x) <= limit)
-        target = *x;
-    MoveSlider(slider, target);
-}
-
 CalendarTime SystemClock()
 {
     const wxDateTime::Tm now = wxDateTime::UNow().GetTm(wxDateTime::Local);
@@ -153,12 +141,12 @@ void MyFrame::OnSunMultiText(wxCommandEvent& event)
 
 void MyFrame::OnLatText(wxCommandEvent& event)
 {
-    StoreDegrees(m_currentMap, ID_LAT_TEXT, event.GetString(), m_header.geoLat, m_sliderLat, 90.0);
+    StoreLocationText(ID_LAT_TEXT, event.GetString());
 }
 
 void MyFrame::OnLonText(wxCommandEvent& event)
 {
-    StoreDegrees(m_currentMap, ID_LON_TEXT, event.GetString(), m_header.geoLong, m_sliderLon, 180.0);
+    StoreLocationText(ID_LON_TEXT, event.GetString());
 }
 
 void MyFrame::OnNorthText(wxCommandEvent& event)

@@ -1,4 +1,7 @@
 // The set's location from the world map or from degrees, kml placemarks and a photograph's GPS position.
+#include <wx/textctrl.h>
+
+#include "controls/MySlider.h"
 #include "geo/GeoCore.h"
 #include "geo/MyDegreeDiag.h"
 #include "geo/MyWorldDialog.h"
@@ -6,7 +9,113 @@
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "setdoc/MyFrame.h"
+#include "setdoc/PanelRules.h"
+#include "skin/MainWindowIds.h"
 #include "skin/Skin.h"
+
+namespace {
+
+// One of the two location fields with what it edits.
+struct GeoField
+{
+    wxTextCtrl* field = nullptr;
+    MySlider* slider = nullptr;
+    double* value = nullptr;    // in the set header
+    double* settled = nullptr;  // what a refused text falls back to
+    bool latitude = true;
+};
+
+GeoField GeoFieldOf(MyFrame& frame, int fieldId)
+{
+    if (fieldId == ID_LAT_TEXT)
+        return {frame.m_latText, frame.m_sliderLat, &frame.m_header.geoLat, &frame.m_geoLatSettled, true};
+    return {frame.m_lonText, frame.m_sliderLon, &frame.m_header.geoLong, &frame.m_geoLongSettled, false};
+}
+
+wxString CoordinateProblem(const GeoField& field, double value)
+{
+    return field.latitude ? LatitudeProblem(value) : LongitudeProblem(value);
+}
+
+void ShowOnSlider(const GeoField& field)
+{
+    field.slider->m_value = *field.value;
+    field.slider->Refresh();
+}
+
+}  // namespace
+
+void MyFrame::StoreLocationText(int fieldId, const wxString& text)
+{
+    const GeoField geo = GeoFieldOf(*this, fieldId);
+    if (!geo.field || !geo.slider)
+        return;
+    if (ActsOnPage(FieldPageRule(fieldId), m_currentMap))
+    {
+        // Each keystroke comes here: "9" of "95" is a latitude and is stored, "95" is none and waits.
+        if (const std::optional<double> x = ReadLocationNumber(text); x && CoordinateProblem(geo, *x).empty())
+            *geo.value = *x;
+        ShowOnSlider(geo);
+    }
+    if (!geo.field->IsModified())
+        *geo.settled = *geo.value;
+}
+
+wxString MyFrame::SettleLocationField(int fieldId)
+{
+    const GeoField geo = GeoFieldOf(*this, fieldId);
+    if (!geo.field || !geo.slider || !geo.field->IsModified())
+        return {};
+    const wxString text = geo.field->GetValue();
+    const std::optional<double> x = ReadLocationNumber(text);
+    wxString problem = x ? CoordinateProblem(geo, *x)
+                         : LocationTextProblem(geo.latitude ? "latitude" : "longitude", text);
+    if (x && problem.empty())
+    {
+        *geo.value = *x;
+        *geo.settled = *x;
+        geo.field->DiscardEdits();
+        ShowOnSlider(geo);
+        return {};
+    }
+    // An emptied field only shows the value again; there is nothing to refuse.
+    if (wxString(text).Trim(true).Trim(false).empty())
+        problem.clear();
+    *geo.value = *geo.settled;
+    // Without an event, and no longer edited.
+    geo.field->ChangeValue(FormatCShortest(*geo.settled));
+    ShowOnSlider(geo);
+    return problem;
+}
+
+bool MyFrame::SettleLocationFields()
+{
+    wxString told;
+    for (const int id : {ID_LAT_TEXT, ID_LON_TEXT})
+        if (const wxString problem = SettleLocationField(id); !problem.empty())
+            told += (told.empty() ? "" : "\n") + problem;
+    if (told.empty())
+        return true;
+    TellUser(told + "\nThe set was not saved; the location fields show what it holds.");
+    return false;
+}
+
+void MyFrame::BindLocationFields()
+{
+    for (const int id : {ID_LAT_TEXT, ID_LON_TEXT})
+    {
+        wxTextCtrl* field = GeoFieldOf(*this, id).field;
+        if (!field)
+            continue;
+        field->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& event) {
+            event.Skip();
+            const wxString problem = SettleLocationField(id);
+            // Not from inside the focus change: a message box would take the focus again.
+            if (!problem.empty())
+                CallAfter([this, problem] { TellUser(problem); });
+        });
+    }
+}
 
 void MyFrame::OnWorldMap(wxCommandEvent& /*event*/)
 {

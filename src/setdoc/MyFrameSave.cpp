@@ -100,6 +100,8 @@ ReplaceQuestion g_askOverwriteChangedSet = [](wxWindow* parent, const wxString& 
 
 bool MyFrame::SaveSet()
 {
+    if (!SettleLocationFields())
+        return false;
     if (m_hasSetPath != 0)
     {
         if (ChangedOnDisk(m_setPath, m_setFileStamp) && !g_askOverwriteChangedSet(this, m_setPath))
@@ -121,6 +123,8 @@ void MyFrame::OnSaveSet(wxCommandEvent&)
 
 void MyFrame::OnSaveSetAs(wxCommandEvent&)
 {
+    if (!SettleLocationFields())
+        return;
     const std::optional<wxString> path = ChooseSaveTarget(*this);
     if (!path || !WriteAndReport(*this, *path))
         return;

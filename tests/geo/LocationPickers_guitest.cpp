@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/MyTxtCanvas.h"
+#include "geo/GpsPhoto.h"
 #include "geo/MyDegreeDiag.h"
 #include "geo/MyKltCanvas.h"
 #include "geo/MyWorldDialog.h"
@@ -198,7 +199,7 @@ TEST_F(Location, DegreeDialogOkStoresCancelAndCloseBoxLeave)
             dialog.m_fields[3]->SetValue("12");
             dialog.m_fields[4]->SetValue("30");
             dialog.m_fields[5]->SetValue("0");
-            dialog.m_fields[0]->SetValue("1e999");  // never a stored location
+            dialog.m_fields[0]->SetValue("0");  // a text that is no number is refused (see the refusals below)
             if (c.button)
                 Press(&dialog, c.button);
             else
@@ -444,6 +445,7 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
     WriteFileBytes(folder.File("beyond.kml"),
                    "<kml><Placemark><name>Past the pole</name><Point><coordinates>10,91</coordinates></Point>"
                    "</Placemark><Placemark><name>Broken</name><Point><coordinates>x,1</coordinates></Point>"
+                   "</Placemark><Placemark><name>Hex</name><Point><coordinates>0x10,0x20</coordinates></Point>"
                    "</Placemark></kml>");
     WriteFileBytes(folder.File("empty.kml"), "<kml><Document><name>Nothing here</name></Document></kml>");
     WriteFileBytes(folder.File("broken.kml"), "<kml>\n<Placemark>\n</kml>\n");
@@ -452,6 +454,16 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
         FreeImagePtr photo(FreeImage_Allocate(16, 16, 24));
         ASSERT_TRUE(SaveImage(photo.get(), folder.File("no gps.jpg"), FIF_JPEG));
     }
+    WriteGpsPhoto(folder.File("zero.jpg"), {{52, 1}, {30, 0}, {0, 1}}, {{13, 1}, {0, 1}, {0, 1}});
+    // Typed into the latitude's degrees (and 30 minutes): no number, so not 0 and not +0.5.
+    auto typedDegrees = [](const char* degrees) {
+        return [degrees](MyDegreeDiag& d) {
+            d.m_fields[3]->SetValue(degrees);
+            d.m_fields[4]->SetValue("30");
+            Press(&d, 1606);
+            EXPECT_TRUE(d.IsShown()) << "the dialog stays open for a correction";
+        };
+    };
     const struct
     {
         const char* what;
@@ -487,6 +499,20 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
              wxTheApp->ProcessPendingEvents();
          },
          "The placemark Broken was not taken: The longitude NaN"},
+        {"latitude degrees typed nan", "", typedDegrees("nan"), "The latitude degrees \"nan\" is not a number."},
+        {"latitude degrees typed inf", "", typedDegrees("inf"), "The latitude degrees \"inf\" is not a number."},
+        {"latitude degrees typed 1e999", "", typedDegrees("1e999"),
+         "The latitude degrees \"1e999\" is not a number."},
+        {"latitude degrees typed -inf", "", typedDegrees("-inf"), "The latitude degrees \"-inf\" is not a number."},
+        {"a placemark in hexadecimal", "beyond.kml",
+         [](MyDegreeDiag& d) {
+             Press(&d, 1608);
+             Mouse(d.m_placemarkList, wxEVT_LEFT_DOWN, 10, 45);
+             wxTheApp->ProcessPendingEvents();
+         },
+         "The placemark Hex was not taken: The latitude NaN"},
+        {"a GPS position with a zero denominator", "zero.jpg", [](MyDegreeDiag& d) { Press(&d, 1609); },
+         "was not taken: The latitude NaN"},
         {"a kml without placemarks", "empty.kml", [](MyDegreeDiag& d) { Press(&d, 1608); }, "holds no placemark"},
         {"a kml that is not well-formed", "broken.kml", [](MyDegreeDiag& d) { Press(&d, 1608); },
          "mismatched tag at line 3"},

@@ -233,6 +233,77 @@ TEST_F(EditorInUse, ShortcutsReachTheMenusFromEveryKindOfNumberField)
     }
 }
 
+// A latitude or longitude typed past the earth's limits, or no number, is refused out loud when its field is left
+// or the set saved: the set and the file keep the place they had, and the field shows it again. No prefix of the
+// text ("9" of "95") is kept.
+TEST_F(EditorInUse, TypedLocationsThatAreNoPlaceAreRefusedOnceAndNotSaved)
+{
+    std::vector<wxString> told;
+    frame->m_tellUser = [&](const wxString& message) { told.push_back(message); };
+    const std::string fileBefore = ReadFileBytes(setPath);
+    ShowPage(MAP_ICON);
+
+    // Lat 95, then on into Lon: leaving Lat refuses it.
+    FocusField(frame->m_latText);
+    frame->m_latText->SelectAll();
+    sim.Text("95");
+    PumpFor(100);
+    FocusField(frame->m_lonText);
+    ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, 2000));
+    EXPECT_EQ(told, std::vector<wxString>{"The latitude 95 is not between -90 and 90 degrees."});
+    EXPECT_EQ(frame->m_header.geoLat, -47.269199);
+    EXPECT_EQ(frame->m_latText->GetValue(), "-47.269199");
+    EXPECT_EQ(frame->m_sliderLat->m_value, -47.269199);
+
+    // Lon -200, then Alt-S: refused, and nothing written.
+    frame->m_lonText->SelectAll();
+    sim.Text("-200");
+    PumpFor(100);
+    sim.Char('S', wxMOD_ALT);
+    ASSERT_TRUE(PumpUntil([&] { return told.size() == 2; }, 2000));
+    PumpFor(100);
+    EXPECT_TRUE(told[1].StartsWith("The longitude -200 is not between -180 and 180 degrees.\n")) << told[1];
+    EXPECT_EQ(told.size(), 2u) << "each refusal is told once";
+    EXPECT_EQ(frame->m_header.geoLong, -122.4194);
+    EXPECT_EQ(frame->m_lonText->GetValue(), "-122.4194");
+    EXPECT_EQ(ReadFileBytes(setPath), fileBefore);
+
+    // Texts that are no number, each saved with Alt-S.
+    const std::pair<wxTextCtrl* MyFrame::*, const char*> notNumbers[] = {
+        {&MyFrame::m_latText, "nan"}, {&MyFrame::m_lonText, "1e999"}, {&MyFrame::m_latText, "0x10"}};
+    for (const auto& [member, text] : notNumbers)
+    {
+        SCOPED_TRACE(text);
+        told.clear();
+        wxTextCtrl* field = frame->*member;
+        FocusField(field);
+        field->SelectAll();
+        sim.Text(text);
+        PumpFor(100);
+        sim.Char('S', wxMOD_ALT);
+        ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, 2000));
+        PumpFor(100);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].Contains(wxString("\"") + text + "\" is not a number.")) << told[0];
+        EXPECT_EQ(ReadFileBytes(setPath), fileBefore);
+    }
+    EXPECT_EQ(frame->m_header.geoLat, -47.269199);
+    EXPECT_EQ(frame->m_header.geoLong, -122.4194);
+
+    // A place typed is saved as shown.
+    told.clear();
+    FocusField(frame->m_lonText);
+    FocusField(frame->m_latText);
+    PumpFor(100);
+    frame->m_latText->SelectAll();
+    sim.Text("45.5");
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_latText->GetValue() == "45.5"; }, 2000))
+        << frame->m_latText->GetValue();
+    sim.Char('S', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return LineOf(setPath, "GEOlat") == "GEOlat = 45.5000000000000000"; }, 2000));
+    EXPECT_TRUE(told.empty()) << (told.empty() ? wxString() : told[0]);
+}
+
 // Letters still stay out of a number field.
 TEST_F(EditorInUse, NumberFieldsStillRefuseLetters)
 {
