@@ -49,7 +49,11 @@ public:
 private:
     void OnMouse(wxMouseEvent& event);
     void OnPicked(wxCommandEvent& event);
+    // Escape anywhere in the window closes an open list and goes no further.
+    void OnWindowKey(wxKeyEvent& event);
     void UpdateLabel();
+    // The label shows an item: cut in its middle when it is too long, and then whole in the tooltip.
+    void ShowInLabel(const wxString& text);
     void OpenList(const wxMouseEvent& press);
     void ForwardToList(const wxMouseEvent& event);
 

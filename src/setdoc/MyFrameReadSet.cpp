@@ -158,6 +158,7 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     }
     m_hasSetPath = 1;
     RefreshPanel();
+    FocusNoField();
     m_setFileStamp = stamp;
     // As read and shown: what the panel's fields stored back is part of the set as opened.
     MarkSetSaved();
@@ -337,4 +338,10 @@ void MyFrame::LoadPlateIntoView()
     const wxString& file = m_plateCanvas->plateFile[static_cast<size_t>(plate)];
     m_plateView->LoadPlateTexture(plate, JoinPath(m_imageFolder, file));
     m_plateView->Refresh(true);
+}
+
+void MyFrame::FocusNoField()
+{
+    // The toolkit would otherwise give the keyboard to the first field, the name, with its text selected.
+    m_bigPreview->SetFocus();
 }
