@@ -103,8 +103,15 @@ wxString MyPopup::GetString(int n) const
 
 void MyPopup::ShowInLabel(const wxString& text)
 {
+    // Every paint and mouse event comes here: measure only when the text or the room changed.
+    const int room = std::max(GetSize().x - 24, 2);
+    if (text == m_labelFullText && room == m_labelRoom && m_label->GetLabelText() == m_labelShown)
+        return;
+    m_labelFullText = text;
+    m_labelRoom = room;
     // A long item (a collection's path) keeps both ends, and the whole of it is under the pointer.
-    const wxString shown = CutInMiddle(text, std::max(GetSize().x - 24, 2), MeasureIn(*m_label));
+    const wxString shown = CutInMiddle(text, room, MeasureIn(*m_label));
+    m_labelShown = shown;
     // Only real changes: a label change repaints the drop-down, whose paint comes back here.
     if (m_label->GetLabelText() != shown)
         m_label->SetLabelText(shown);

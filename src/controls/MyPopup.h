@@ -57,7 +57,10 @@ private:
     void OpenList(const wxMouseEvent& press);
     void ForwardToList(const wxMouseEvent& event);
 
-    bool m_pointerInList = false;  // while the list is open: the last position handed on lay inside it
+    bool m_pointerInList = false;
+    wxString m_labelFullText;  // what the label shows, before any cut
+    int m_labelRoom = -1;      // the width it was cut for
+    wxString m_labelShown;     // the cut text put into the label  // while the list is open: the last position handed on lay inside it
 
     wxDECLARE_EVENT_TABLE();
 };
