@@ -129,5 +129,6 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     }
     frame->Refresh();
     frame->Show();
+    frame->FocusNoField();
     return frame;
 }

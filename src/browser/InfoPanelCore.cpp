@@ -2,14 +2,6 @@
 
 #include "platform/Saturate.h"
 
-wxString WrapAt40(const wxString& text)
-{
-    constexpr size_t kLine = 40;
-    if (text.length() <= kLine)
-        return text;
-    return text.substr(0, kLine) + "\n" + text.substr(kLine);
-}
-
 int OverlayForMapNumber(int mapNumber)
 {
     return mapNumber >= 0 && mapNumber <= 3 ? mapNumber : -1;

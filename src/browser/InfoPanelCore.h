@@ -1,15 +1,10 @@
-// What the browser's info panel computes before it touches a control: long texts wrapped for the panel, the
-// projection icon of a picture button, the size a picture is fitted to, and the earth-map window around a set's
-// location.
+// What the browser's info panel computes before it touches a control: the projection icon of a picture button,
+// the size a picture is fitted to, and the earth-map window around a set's location.
 #pragma once
 
 #include <wx/string.h>
 
 #include "imaging/DisplayBitmap.h"
-
-// A text of more than 40 characters as its first 40, a line break and all the rest; a shorter one as it is.
-// Characters, not bytes, are counted.
-wxString WrapAt40(const wxString& text);
 
 // The projection icon a picture button shows for a map number (projection code minus 1): 0 sphere,
 // 1 cylinder, 2 angular, 3 rectangle; -1 (none) for everything else, the cubic layouts included.

@@ -1,6 +1,8 @@
 // The browser's info panel: what a press on a set fills in, the picture buttons, the earth map and the viewers.
 #include "browser/MyBD.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/stattext.h>
 
@@ -8,6 +10,7 @@
 #include "browser/MyBrowseCanvas.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyFullDiag.h"
+#include "controls/WholeText.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "platform/Paths.h"
@@ -18,6 +21,10 @@
 #include "imaging/SquareTexture.h"
 
 namespace {
+
+// The info panel's texts end here, short of the dialog's right edge; the icon's place under a one-line name.
+constexpr int kInfoRight = 630;
+constexpr int kIconTop = 66;
 
 void ShowOrHide(wxWindow* window, bool shown)
 {
@@ -35,7 +42,8 @@ void MyBD::ShowSetInfo(int entry)
     imageBitmap = wxBitmap();
     imageView->Hide();
 
-    // Texts from the set file are shown as they stand: no mnemonic, no format.
+    // Texts from the set file are shown as they stand (no mnemonic, no format), broken at blanks into the lines
+    // the panel has room for; what does not fit is cut from the middle and the whole text is the tooltip.
     const wxString name = grid->entryName[k];
     if (name.empty())
     {
@@ -43,22 +51,22 @@ void MyBD::ShowSetInfo(int entry)
     }
     else
     {
-        nameText->SetLabelText(WrapAt40(name));
-        FitToText(nameText);
+        ShowWholeText(*nameText, name, kInfoRight - nameText->GetPosition().x, 2);
         nameText->Show();
     }
+    // A name of two lines pushes the icon down; there is room for it above the author.
+    const int iconTop = name.empty() ? kIconTop : std::max(kIconTop, nameText->GetRect().GetBottom() + 4);
+    if (iconView->GetPosition().y != iconTop)
+        iconView->Move(iconView->GetPosition().x, iconTop);
     const wxString author = grid->entryAuthor[k];
     authorCaption->Show(!author.empty());
-    authorText->SetLabelText(WrapAt40(author));
-    FitToText(authorText);
+    ShowWholeText(*authorText, author, kInfoRight - authorText->GetPosition().x, 2);
     const wxString location = grid->entryLocation[k];
-    locationText->SetLabelText(WrapAt40(location));
-    FitToText(locationText);
+    ShowWholeText(*locationText, location, kInfoRight - locationText->GetPosition().x, 2);
     locationText->Show(!location.empty());
     const wxString comment = grid->entryComment[k];
     commentCaption->Show(!comment.empty());
-    commentText->SetLabelText(WrapAt40(comment));
-    FitToText(commentText);
+    ShowWholeText(*commentText, comment, kInfoRight - commentText->GetPosition().x, 3);
 
     iconButton->m_overlayIcon = 3;
     backgroundButton->m_overlayIcon = OverlayForMapNumber(grid->entryBgMap[k]);

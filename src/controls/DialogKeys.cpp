@@ -3,6 +3,7 @@
 #include <set>
 
 #include <wx/event.h>
+#include <wx/popupwin.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -17,6 +18,22 @@ void ClickButton(wxTopLevelWindow& window, int id)
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(&source);
     source.GetEventHandler()->ProcessEvent(click);
+}
+
+// Hides the shown popup windows (drop-down lists) among the window's descendants; true when there was one.
+bool HideOpenPopups(wxWindow& window)
+{
+    bool hidden = false;
+    for (wxWindow* child : window.GetChildren())
+    {
+        if (child->IsShown() && wxDynamicCast(child, wxPopupWindow) != nullptr)
+        {
+            child->Hide();
+            hidden = true;
+        }
+        hidden = HideOpenPopups(*child) || hidden;
+    }
+    return hidden;
 }
 
 std::set<const wxWindow*>& ReturnKeepers()
@@ -41,6 +58,9 @@ void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId)
         const bool plain = !event.HasAnyModifiers();
         if (key == WXK_ESCAPE && plain)
         {
+            // An open drop-down list is what Escape closes first, as it would close a native one.
+            if (HideOpenPopups(window))
+                return;
             if (cancelId == wxID_NONE)
                 window.Close();
             else

@@ -8,7 +8,8 @@
 class wxTopLevelWindow;
 class wxWindow;
 
-// From now on Escape in the window (whichever child has the focus) clicks its button cancelId, and Return or the
+// From now on Escape in the window (whichever child has the focus) first closes an open drop-down list; with none
+// open, it clicks its button cancelId, and Return or the
 // keypad's Enter clicks its button okId, as a mouse click on that button would: the dialog's own handler runs.
 // A button that is hidden or disabled is not clicked. An id of a button the window does not have still reaches
 // the window's handlers. cancelId wxID_NONE: Escape closes the window as its close box does. okId wxID_NONE:

@@ -6,18 +6,15 @@
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
 
+#include "platform/TextCase.h"
+
 namespace {
 
 const wxString kEllipsis = wxString::FromUTF8("\xE2\x80\xA6");
 
-wxString CutInMiddle(const wxString& line)
+wxString CutLongLine(const wxString& line)
 {
-    if (static_cast<int>(line.length()) <= kMessageLineChars)
-        return line;
-    // Both ends stay: a path's start says where, its end names the file.
-    const size_t head = (kMessageLineChars - 1) / 2;
-    const size_t tail = kMessageLineChars - 1 - head;
-    return line.Left(head) + kEllipsis + line.Right(tail);
+    return CutInMiddle(line, kMessageLineChars, [](const wxString& text) { return static_cast<int>(text.length()); });
 }
 
 int RowsOf(const wxString& line)
@@ -33,7 +30,7 @@ wxString BoundedMessage(const wxString& message)
     std::vector<wxString> lines;
     wxStringTokenizer tokens(message, "\n", wxTOKEN_RET_EMPTY_ALL);
     while (tokens.HasMoreTokens())
-        lines.push_back(CutInMiddle(tokens.GetNextToken()));
+        lines.push_back(CutLongLine(tokens.GetNextToken()));
 
     int total = 0;
     for (const wxString& line : lines)

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <wx/dc.h>
+#include <wx/dcclient.h>
+#include <wx/tooltip.h>
 #include <wx/stattext.h>
 
 #include "skin/Skin.h"
@@ -11,6 +13,7 @@
 #include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "controls/MyPopupDialog.h"
+#include "controls/WholeText.h"
 #include "platform/PopupPointer.h"
 
 wxBEGIN_EVENT_TABLE(MyPopup, MyDrawnControl)
@@ -50,9 +53,23 @@ MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int po
     m_label->SetBackgroundColour(m_backColour);
     const int labelPoints = (itemCount == 0 && !items) ? kSkinLabelPoints : pointSize;
     m_label->SetFont(SkinFont(labelPoints));
-    m_label->SetLabelText(GetString(0));
+    ShowInLabel(GetString(0));
     // The label covers most of the drop-down and takes the pointer over its area on GTK.
     ForwardMouseFrom(m_label);
+    // The list never has the keyboard: the key reaches the window that holds the drop-down. Bound with this
+    // drop-down as the receiver, so the binding goes when the drop-down does.
+    if (wxWindow* top = wxGetTopLevelParent(this))
+        top->Bind(wxEVT_CHAR_HOOK, &MyPopup::OnWindowKey, this);
+}
+
+void MyPopup::OnWindowKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && m_list->IsShown())
+    {
+        m_list->Hide();
+        return;
+    }
+    event.Skip();
 }
 
 void MyPopup::UseInputColours()
@@ -74,7 +91,7 @@ void MyPopup::SetSelection(int n)
     if (n < 0 || n >= m_itemCount)
         return;
     m_selection = n;
-    m_label->SetLabelText(GetString(n));
+    ShowInLabel(GetString(n));
     Refresh();
     Update();
 }
@@ -84,12 +101,36 @@ wxString MyPopup::GetString(int n) const
     return PopupItemText(m_list->m_items, m_selection, n);
 }
 
+void MyPopup::ShowInLabel(const wxString& text)
+{
+    // Every paint and mouse event comes here: measure only when the text or the room changed.
+    const int room = std::max(GetSize().x - 24, 2);
+    if (text == m_labelFullText && room == m_labelRoom && m_label->GetLabelText() == m_labelShown)
+        return;
+    m_labelFullText = text;
+    m_labelRoom = room;
+    // A long item (a collection's path) keeps both ends, and the whole of it is under the pointer.
+    const wxString shown = CutInMiddle(text, room, MeasureIn(*m_label));
+    m_labelShown = shown;
+    // Only real changes: a label change repaints the drop-down, whose paint comes back here.
+    if (m_label->GetLabelText() != shown)
+        m_label->SetLabelText(shown);
+    const wxString tip = shown == text ? wxString() : text;
+    if ((GetToolTip() ? GetToolTip()->GetTip() : wxString()) != tip)
+    {
+        for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(m_label)})
+        {
+            if (tip.empty())
+                window->UnsetToolTip();
+            else
+                window->SetToolTip(tip);
+        }
+    }
+}
+
 void MyPopup::UpdateLabel()
 {
-    // Only real changes: a label change repaints the drop-down, whose paint comes back here.
-    const wxString text = GetString(-1);
-    if (m_label->GetLabelText() != text)
-        m_label->SetLabelText(text);
+    ShowInLabel(GetString(-1));
     const wxSize size = GetSize();
     const wxSize labelSize(size.x - 24, size.y);
     if (m_label->GetSize() != labelSize)
@@ -109,8 +150,19 @@ void MyPopup::Draw(wxDC& dc)
 
 void MyPopup::OpenList(const wxMouseEvent& press)
 {
-    m_list->Move(ClientToScreen(wxPoint(0, 0)));
-    m_list->SetSize(m_list->GetSize().x, PopupListHeight(m_itemCount, m_pointSize));
+    const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+    m_list->Move(origin);
+    // As wide as its longest item, so that the list shows every item whole, but not past the screen's edge.
+    const int screenRight = wxGetDisplaySize().x;
+    int width = GetSize().x;
+    {
+        wxClientDC measure(m_list);
+        measure.SetFont(SkinFont(m_pointSize));
+        for (const wxString& item : m_list->m_items)
+            width = std::max(width, measure.GetTextExtent(item).x + 5 + 20);
+    }
+    width = std::max(GetSize().x, std::min(width, screenRight - origin.x));
+    m_list->SetSize(width, PopupListHeight(m_itemCount, m_pointSize));
     m_list->m_selection = m_selection;
     m_list->Show();
     m_list->Refresh();
@@ -188,7 +240,7 @@ void MyPopup::OnMouse(wxMouseEvent& event)
 
 void MyPopup::OnPicked(wxCommandEvent&)
 {
-    m_label->SetLabelText(PopupCurrentText(m_list->m_items, m_list->m_selection));
+    ShowInLabel(PopupCurrentText(m_list->m_items, m_list->m_selection));
     m_label->Refresh();
     wxNotifyEvent chosen(wxEVT_COMBOBOX, GetId());
     GetEventHandler()->ProcessEvent(chosen);

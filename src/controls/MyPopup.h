@@ -49,11 +49,18 @@ public:
 private:
     void OnMouse(wxMouseEvent& event);
     void OnPicked(wxCommandEvent& event);
+    // Escape anywhere in the window closes an open list and goes no further.
+    void OnWindowKey(wxKeyEvent& event);
     void UpdateLabel();
+    // The label shows an item: cut in its middle when it is too long, and then whole in the tooltip.
+    void ShowInLabel(const wxString& text);
     void OpenList(const wxMouseEvent& press);
     void ForwardToList(const wxMouseEvent& event);
 
-    bool m_pointerInList = false;  // while the list is open: the last position handed on lay inside it
+    bool m_pointerInList = false;
+    wxString m_labelFullText;  // what the label shows, before any cut
+    int m_labelRoom = -1;      // the width it was cut for
+    wxString m_labelShown;     // the cut text put into the label  // while the list is open: the last position handed on lay inside it
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -3,6 +3,9 @@
 #include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
+
+#include <algorithm>
 
 #include "skin/SkinContrast.h"
 #include "controls/DialogKeys.h"
@@ -10,6 +13,7 @@
 #include "skin/SkinFonts.h"
 #include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
+#include "platform/TextCase.h"
 
 FolderChooser g_folderChooser = ChooseFolderWithDialog;
 
@@ -93,7 +97,11 @@ void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
         dc.SetTextForeground(ListRowTextColour(colours, selected));
         Fill(dc, selected ? colours.Cinputsel : rowColour);
         dc.DrawRectangle(0, y, 350, h);
-        dc.DrawText(m_rows[i], 23, y + 2);
+        // A long folder keeps both ends; the whole of it is in the tooltip over its row.
+        dc.DrawText(CutInMiddle(m_rows[i], RowTextWidth(width), [&dc](const wxString& text) {
+                        return dc.GetTextExtent(text).x;
+                    }),
+                    23, y + 2);
         if (selected)
         {
             Fill(dc, colours.Cbg);
@@ -147,6 +155,8 @@ void MyTxtCanvas::OnMouse(wxMouseEvent& event)
         const wxPoint start = GetViewStart();
         Scroll(start.x, start.y + 10);
     }
+    if (type == wxEVT_MOTION)
+        ShowRowTip(CalcUnscrolledPosition(event.GetPosition()).y);
     if (type != wxEVT_LEFT_DOWN && !event.ButtonDClick(wxMOUSE_BTN_ANY))
         return;
 
@@ -167,6 +177,31 @@ void MyTxtCanvas::OnMouse(wxMouseEvent& event)
         }
     if (action != PressAction::Select)
         Refresh();
+}
+
+int MyTxtCanvas::RowTextWidth(int width)
+{
+    // From the text's start to the folder mark at the right edge.
+    return std::max(width - 23 - 24, 1);
+}
+
+void MyTxtCanvas::ShowRowTip(int y)
+{
+    const int row = RowAt(y);
+    wxString tip;
+    if (IsRow(row))
+    {
+        wxClientDC dc(this);
+        dc.SetFont(ListFont());
+        if (dc.GetTextExtent(m_rows[row]).x > RowTextWidth(m_width))
+            tip = m_rows[row];
+    }
+    if ((GetToolTip() ? GetToolTip()->GetTip() : wxString()) == tip)
+        return;
+    if (tip.empty())
+        UnsetToolTip();
+    else
+        SetToolTip(tip);
 }
 
 void MyTxtCanvas::OnEditText(wxCommandEvent&)

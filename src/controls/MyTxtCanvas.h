@@ -55,6 +55,10 @@ private:
     void OnEditText(wxCommandEvent& event);
     // Puts the edit field where the rows say it is.
     void PlaceEditField();
+    // The width a row's text has in a list `width` pixels wide.
+    static int RowTextWidth(int width);
+    // The whole folder of the row at unscrolled y as the tooltip, when its row shows it cut.
+    void ShowRowTip(int y);
 
     wxDECLARE_CLASS(MyTxtCanvas);
     wxDECLARE_EVENT_TABLE();

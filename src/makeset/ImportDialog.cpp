@@ -265,6 +265,7 @@ void ImportDialog::CreateControls()
     const int x2 = x1 + 53;
     CreateButtons(x1, x2);
     CreateFields(x0);
+    ShowPageName(m_sourcePath);
 
     m_blurSlider = new MySlider(this, ID_IMPORT_BLUR_SLIDER, wxNullBitmap, wxPoint(292, 486), wxSize(100, 15),
                                 wxBORDER_NONE, wxDefaultValidator, "button");

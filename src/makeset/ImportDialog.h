@@ -247,6 +247,9 @@ private:
     void ShowOnPreview(const wxBitmap& picture);
     void PlacePageButton(int page);
     void ShowIconPicture();
+    // Puts a text into the Filename field. A text longer than the field (the panorama's path on the source page)
+    // shows its end, which names the file, and is whole in the field's tooltip.
+    void ShowPageName(const wxString& text);
     void ShowTransferRowBySize();
     void ReleasePages();
 

@@ -131,7 +131,7 @@ void ImportDialog::OnSelectPage(wxCommandEvent& event)
     m_heightField->SetValue(FormatCInt(record.height));
     if (MyPopup* formats = FormatChoiceOf(page))
         formats->SetSelection(record.formatIndex);
-    m_pageNameField->SetValue(record.baseName);
+    ShowPageName(record.baseName);
 
     ShowOnPreview(page == PAGE_ICON ? m_sourcePreview : *PreviewBitmapOf(page));
     m_pagePreview->m_locked = page == PAGE_ICON ? 0 : 1;
@@ -153,6 +153,22 @@ void ImportDialog::OnSelectPage(wxCommandEvent& event)
 }
 
 void ImportDialog::OnIconPicture(wxCommandEvent&) {}
+
+void ImportDialog::ShowPageName(const wxString& text)
+{
+    // With events: the field's handler stores the name into the current page's record, as for typing.
+    m_pageNameField->SetValue(text);
+    if (m_pageNameField->GetTextExtent(text).x > m_pageNameField->GetClientSize().x - 4)
+    {
+        m_pageNameField->SetToolTip(text);
+        m_pageNameField->SetInsertionPointEnd();
+    }
+    else
+    {
+        m_pageNameField->UnsetToolTip();
+        m_pageNameField->SetInsertionPoint(0);
+    }
+}
 
 void ImportDialog::ShowPageControls()
 {

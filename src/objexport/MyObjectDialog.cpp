@@ -7,6 +7,7 @@
 
 #include "controls/MessageBox.h"
 #include "controls/ApplyButton.h"
+#include "controls/DialogKeys.h"
 #include "controls/MySlider.h"
 #include "objexport/DomeObjectCore.h"
 #include "platform/CNumbers.h"
@@ -111,6 +112,7 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_objectNameField->SetFont(SkinFont(kSkinTitlePoints, wxFONTWEIGHT_BOLD));
     m_objectNameField->SetForegroundColour(g_skinColours.Cinputfg);
     m_objectNameField->SetBackgroundColour(g_skinColours.COk);
+    KeepReturnIn(*m_objectNameField);
 
     auto button = [this, &client](int id, int fromRight, const wxBitmap& normal, const wxBitmap& hover) {
         const wxSize size = normal.IsOk() ? normal.GetSize() : wxSize(0, 0);
@@ -121,6 +123,8 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
     };
     m_exportButton = button(ID_OBJECT_EXPORT, 40, g_skinBitmaps.butok, g_skinBitmaps.butok_mo);
     m_cancelButton = button(ID_OBJECT_CANCEL, 90, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo);
+    // The buttons are drawn ones with ids of their own, which the toolkit's keys do not find.
+    AnswerEscapeAndReturn(*this, ID_OBJECT_CANCEL, ID_OBJECT_EXPORT);
 
     m_objectView->m_bulgeGround = 0.0;
     // The view draws at its first paint once on screen.

@@ -26,3 +26,84 @@ wxString LowerCaseText(const wxString& text)
     }
     return lower;
 }
+
+namespace {
+
+const wxString& Ellipsis()
+{
+    static const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+    return ellipsis;
+}
+
+// The longest start of `text` that fits `width` (at least one character when `atLeastOne`).
+size_t FittingStart(const wxString& text, int width, const TextMeasure& measure, bool atLeastOne)
+{
+    size_t low = 0;
+    size_t high = text.length();
+    while (low < high)
+    {
+        const size_t middle = (low + high + 1) / 2;
+        if (measure(text.Left(middle)) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return atLeastOne && low == 0 && !text.empty() ? 1 : low;
+}
+
+}  // namespace
+
+wxString CutInMiddle(const wxString& text, int width, const TextMeasure& measure)
+{
+    if (measure(text) <= width)
+        return text;
+    // The most characters kept, split evenly between the two ends (the end gets the odd one).
+    size_t low = 0;
+    size_t high = text.length() - 1;
+    const auto cutTo = [&](size_t kept) {
+        const size_t head = kept / 2;
+        return text.Left(head) + Ellipsis() + text.Right(kept - head);
+    };
+    while (low < high)
+    {
+        const size_t middle = (low + high + 1) / 2;
+        if (measure(cutTo(middle)) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return cutTo(low);
+}
+
+WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const TextMeasure& measure)
+{
+    WrappedText wrapped;
+    wxString rest = text;
+    for (int line = 0; !rest.empty(); ++line)
+    {
+        if (line > 0)
+            wrapped.text += "\n";
+        if (line == maxLines - 1 || measure(rest) <= width)
+        {
+            const wxString last = CutInMiddle(rest, width, measure);
+            wrapped.cut = last != rest;
+            wrapped.text += last;
+            break;
+        }
+        // The last blank before the text runs out of the line; without one the word is broken.
+        const size_t fits = FittingStart(rest, width, measure, true);
+        size_t breakAt = fits;
+        if (fits < rest.length() && rest[fits] != ' ')
+        {
+            const size_t blank = rest.Left(fits).find_last_of(' ');
+            if (blank != wxString::npos && blank > 0)
+                breakAt = blank;
+        }
+        wxString head = rest.Left(breakAt);
+        head.Trim(true);
+        wrapped.text += head;
+        rest = rest.Mid(breakAt);
+        rest.Trim(false);
+    }
+    return wrapped;
+}

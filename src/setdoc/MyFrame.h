@@ -111,6 +111,9 @@ public:
     int RunBrowser();
     // Shows the current page's controls filled from the set.
     void RefreshPanel();
+    // Gives the keyboard to the big preview, which takes no keys: a key pressed right after a set opens changes
+    // nothing until the user clicks into a field.
+    void FocusNoField();
 
     // Opening a set.
     // Loads the plate list's current plate's image file as its texture in the plate view.

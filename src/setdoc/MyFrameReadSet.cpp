@@ -194,6 +194,7 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     RefreshPanel();
     // The lights sit where the file put them, on the maps as the file shifts them.
     NoteLightsOnMaps();
+    FocusNoField();
     m_setFileStamp = stamp;
     // As read and shown: what the panel's fields stored back is part of the set as opened.
     MarkSetSaved();
@@ -336,4 +337,10 @@ void MyFrame::LoadPlateIntoView()
     const wxString& file = m_plateCanvas->plateFile[static_cast<size_t>(plate)];
     m_plateView->LoadPlateTexture(plate, JoinPath(m_imageFolder, file));
     m_plateView->Refresh(true);
+}
+
+void MyFrame::FocusNoField()
+{
+    // The toolkit would otherwise give the keyboard to the first field, the name, with its text selected.
+    m_bigPreview->SetFocus();
 }

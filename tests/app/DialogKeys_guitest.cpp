@@ -5,10 +5,14 @@
 #include <functional>
 
 #include <wx/bmpbuttn.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "app/MyAboutDialog.h"
 #include "app/MyConfigDialog.h"
+#include "controls/MyPopup.h"
+#include "controls/MyPopupDialog.h"
 #include "browser/MyBD.h"
 #include "browser/SetFolderDialogs.h"
 #include "controls/MyFullDiag.h"
@@ -17,6 +21,7 @@
 #include "imaging/SharedFloatImage.h"
 #include "lights/MyAddMultibleLightsDialog.h"
 #include "makeset/ImportDialogTestSupport.h"
+#include "objexport/MyObjectDialog.h"
 #include "plates/MyPlateImportDialog.h"
 #include "plates/PlateFixtures.h"
 #include "preview/MyGLDiag.h"
@@ -171,6 +176,16 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnAccepts)
              return viewer;
          },
          nullptr},
+        {"Object Map",
+         [this] {
+             auto* dialog = new MyObjectDialog(nullptr, wxID_ANY, "Object Map");
+             dialog->m_folder = temp.Path();
+             dialog->m_imageName = "room_Env.hdr";
+             dialog->m_objectNameField->SetValue("dome");
+             dialog->m_showWriteFailure = [](const wxString& message) { ADD_FAILURE() << message; };
+             return dialog;
+         },
+         Flag<MyObjectDialog>(&MyObjectDialog::m_result)},
         {"HDR to Vexa",
          [this] {
              auto* dialog = new ImportDialog(nullptr, wxID_ANY, panorama.path, "HDR to Vexa", wxDefaultPosition,
@@ -186,6 +201,53 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnAccepts)
         if (c.accepted)
             Press(c, WXK_RETURN, true);
     }
+}
+
+// An open drop-down list is what Escape closes first; the next Escape then cancels the dialog. A window without
+// Escape of its own (the main window) closes its list as well. The key is handed to the window as the desktop
+// hands it to the window that has the keyboard: the list itself never has it.
+TEST_F(DialogKeys, EscapeClosesAnOpenDropDownListFirst)
+{
+    auto* dialog = new MyConfigDialog(nullptr, wxID_ANY, "Tessaro Config", wxDefaultPosition, wxSize(320, 580),
+                                      wxCAPTION | wxBORDER_NONE | wxCLOSE_BOX | wxSYSTEM_MENU, "ConfigDialog");
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    PumpFor(100);
+    MyPopup* popup = dialog->m_presetChoice;
+    const auto open = [&] {
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetPosition(wxPoint(5, 5));
+        press.SetEventObject(popup);
+        popup->GetEventHandler()->ProcessEvent(press);
+        return popup->m_list->IsShown();
+    };
+    const auto escapeToWindow = [](wxWindow* window) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(key);
+    };
+
+    ASSERT_TRUE(open());
+    escapeToWindow(dialog);
+    EXPECT_FALSE(popup->m_list->IsShown());
+    EXPECT_TRUE(dialog->IsShown()) << "the first Escape only closes the list";
+
+    escapeToWindow(dialog);
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "the second Escape cancels";
+    dialog->Destroy();
+    PumpFor(20);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tessaro");
+    const wxString items[] = {"one", "two"};
+    popup = new MyPopup(frame, wxID_ANY, wxNullBitmap, 8, 2, items, wxPoint(10, 10), wxSize(120, 15));
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(open());
+    escapeToWindow(frame);
+    EXPECT_FALSE(popup->m_list->IsShown());
+    frame->Destroy();
+    PumpFor(20);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The info panel's rules: wrapped texts, projection icons, fitted picture sizes and the earth-map window.
+// The info panel's rules: projection icons, fitted picture sizes and the earth-map window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,27 +9,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-TEST(InfoPanelCore, TextsLongerThan40CharactersBreakOnce)
-{
-    const wxString u = wxString::FromUTF8("ü");
-    struct Case
-    {
-        wxString text;
-        wxString expected;
-    };
-    const Case cases[] = {
-        {wxString('a', 40), wxString('a', 40)},
-        {wxString('a', 41), wxString('a', 40) + "\n" + "a"},
-        {wxString('a', 100), wxString('a', 40) + "\n" + wxString('a', 60)},
-        {wxString(u[0], 40), wxString(u[0], 40)},  // characters, not bytes
-        {wxString(u[0], 41), wxString(u[0], 40) + "\n" + u},
-        {"100% %s %d & more", "100% %s %d & more"},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WrapAt40(c.text), c.expected) << c.text;
-}
 
 // A picture button shows the projection its set file gives the map: each flat projection its own icon, the cubic
 // layouts and a missing or unknown projection none.

@@ -22,6 +22,7 @@
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "platform/WebLauncher.h"
+#include <wx/tooltip.h>
 #include "support/GlReadback.h"
 
 namespace {
@@ -99,8 +100,11 @@ protected:
 TEST_F(InfoPanel, APressFillsTextsAndPictureButtons)
 {
     PressRow(*browser, 0);
-    EXPECT_EQ(browser->nameText->GetLabelText(),
-              wxString::FromUTF8("Ünïcode name that is longer than forty c") + "\nhars");
+    // Broken at a blank, never inside a word, and nothing left out.
+    wxString shownName = browser->nameText->GetLabelText();
+    EXPECT_NE(shownName.Find('\n'), wxNOT_FOUND) << shownName;
+    shownName.Replace("\n", " ");
+    EXPECT_EQ(shownName, wxString::FromUTF8("Ünïcode name that is longer than forty chars"));
     EXPECT_TRUE(browser->nameText->IsShown());
     EXPECT_TRUE(browser->authorCaption->IsShown()) << "a blank author keeps its caption";
     EXPECT_EQ(browser->authorText->GetLabelText(), " ");
@@ -142,6 +146,50 @@ TEST_F(InfoPanel, APressFillsTextsAndPictureButtons)
 }
 
 // With a set chosen all six command icons stand in one row: each shows its whole caption, none covers another.
+// A long name, author and comment show whole inside the panel: broken at blanks, the icon below the name; a text
+// too long even for its lines keeps both ends and is whole in its tooltip.
+TEST_F(InfoPanel, LongTextsShowWholeWithinThePanel)
+{
+    const wxString name = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+    const wxString author = "Photographed and assembled by the Outdoor collections 2026 team of the HDRI Library";
+    wxString comment;
+    for (int i = 0; i < 12; ++i)
+        comment += "Taken from the ridge above the meadow. ";
+    MakeFolder(JoinPath(collection, "d_alpine"));
+    WriteText(JoinPath(collection, "d_alpine/d.vxl"), "[Header]\r\nName = \"" + name + "\"\r\nAuthor = \"" + author +
+                                                         "\"\r\nComment = \"" + comment + "\"\r\n");
+    browser->ScanCollection();
+    int row = -1;
+    for (int i = 0; i < browser->grid->entryCount; ++i)
+        if (browser->grid->entryName[static_cast<size_t>(browser->grid->EntryOf(i))] == name)
+            row = i;
+    ASSERT_GE(row, 0);
+    PressRow(*browser, row);
+    PumpFor(50);
+
+    wxString shownName = browser->nameText->GetLabelText();
+    EXPECT_NE(shownName.Find('\n'), wxNOT_FOUND);
+    shownName.Replace("\n", " ");
+    EXPECT_EQ(shownName, name);
+    EXPECT_EQ(browser->nameText->GetToolTip(), nullptr) << "shown whole: no tooltip needed";
+    wxString shownAuthor = browser->authorText->GetLabelText();
+    shownAuthor.Replace("\n", " ");
+    EXPECT_EQ(shownAuthor, author);
+    const wxString shownComment = browser->commentText->GetLabelText();
+    EXPECT_NE(shownComment.Find(wxString::FromUTF8("\xE2\x80\xA6")), wxNOT_FOUND);
+    ASSERT_NE(browser->commentText->GetToolTip(), nullptr);
+    EXPECT_EQ(browser->commentText->GetToolTip()->GetTip(),
+              browser->grid->entryComment[static_cast<size_t>(browser->grid->EntryOf(row))]);
+    for (wxStaticText* text : {browser->nameText, browser->authorText, browser->commentText})
+        EXPECT_LE(text->GetRect().GetRight(), browser->GetClientSize().x) << text->GetLabelText();
+    EXPECT_GT(browser->iconView->GetRect().GetTop(), browser->nameText->GetRect().GetBottom());
+    EXPECT_LT(browser->iconView->GetRect().GetBottom(), browser->authorCaption->GetRect().GetTop());
+    EXPECT_LT(browser->commentText->GetRect().GetBottom(), browser->iconButton->GetPosition().y);
+
+    PressRow(*browser, 1);
+    EXPECT_EQ(browser->iconView->GetPosition().y, 66) << "a one-line name leaves the icon in its place";
+}
+
 TEST_F(InfoPanel, TheCommandIconsOfAChosenSetDoNotOverlap)
 {
     PressRow(*browser, 0);

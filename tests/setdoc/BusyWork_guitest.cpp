@@ -79,11 +79,14 @@ TEST_F(TypingDuringWork, KeysTypedWhileASetOpensAreDropped)
     PumpFor(200);
     EXPECT_TRUE(opened);
     EXPECT_GT(typed, 0);
-    ASSERT_EQ(wxWindow::FindFocus(), author);
+    // A set opens with the keyboard on no field.
+    EXPECT_EQ(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl), nullptr);
     EXPECT_EQ(author->GetValue(), "Ann");
     EXPECT_EQ(frame->m_header.author, "Ann");
 
-    // Typing after the work reaches the field again.
+    // Typing after the work reaches the field again, once the user clicks into it.
+    ClickIntoField(frame, author, sim);
+    ASSERT_EQ(wxWindow::FindFocus(), author);
     author->SetInsertionPointEnd();
     sim.Text("q");
     PumpFor(200);

@@ -339,6 +339,38 @@ TEST_F(EditorInUse, AClickBesideTheFieldsKeepsTheFocus)
     EXPECT_EQ(frame->m_locationText->GetValue(), locationBefore);
 }
 
+// A set opens with no text field holding the keyboard: a key pressed right after opening (the user not yet looking)
+// changes nothing of the set, also when a field had the keyboard before the set was opened.
+TEST_F(EditorInUse, AKeyRightAfterOpeningChangesNothing)
+{
+    const auto typeStrayKey = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const wxWindow* focus = wxWindow::FindFocus();
+        EXPECT_EQ(wxDynamicCast(focus, wxTextCtrl), nullptr) << (focus ? focus->GetName() : wxString("none"));
+        sim.MouseMove(frame->ClientToScreen(wxPoint(300, 545)));
+        PumpFor(50);
+        sim.Text("x");
+        PumpFor(150);
+        EXPECT_EQ(frame->m_header.name, "Grey");
+        EXPECT_EQ(frame->m_nameText->GetValue(), "Grey");
+        EXPECT_EQ(frame->m_header.author, "");
+        EXPECT_FALSE(frame->HasUnsavedEdits());
+    };
+    typeStrayKey("first open");
+
+    FocusField(frame->m_nameText);
+    frame->m_nameText->SelectAll();
+    ASSERT_TRUE(frame->ReadSetFile(setPath, folder));
+    PumpFor(100);
+    typeStrayKey("opened again from the name field");
+
+    // A click into a field still takes the keyboard there.
+    FocusField(frame->m_nameText);
+    sim.Text("y");
+    PumpFor(100);
+    EXPECT_EQ(frame->m_header.name, "Greyy");
+}
+
 // The background's histogram counts the opened set's own picture.
 TEST_F(EditorInUse, TheBackgroundHistogramCountsTheOpenedPicture)
 {

@@ -1,0 +1,17 @@
+// Names and paths shown whole: a text too long for its control is broken at its blanks or cut out of its middle,
+// and then the control's tooltip holds all of it.
+#pragma once
+
+#include <wx/string.h>
+
+#include "platform/TextCase.h"
+
+class wxStaticText;
+class wxWindow;
+
+// Measures texts in pixels of the window's font.
+TextMeasure MeasureIn(const wxWindow& window);
+
+// Sets the label's text (shown as it stands, no mnemonics) in at most `maxLines` lines of `width` pixels, and sizes
+// the label to it. The tooltip holds the whole text when some of it was left out, else none.
+void ShowWholeText(wxStaticText& label, const wxString& text, int width, int maxLines = 1);
