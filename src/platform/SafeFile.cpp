@@ -133,15 +133,22 @@ void RemoveStaleTemporaries(const std::string& folder)
     ::closedir(listing);
 }
 
-// Makes a fresh temporary in the target's folder, with the permissions the target has (or a new file's usual
-// ones); -1 and the reason when it cannot.
-int OpenTemporary(const wxString& shownPath, const std::string& target, std::string& temporary, bool existed,
-                  WriteResult& failure)
+std::string FolderOfTarget(const std::string& target)
 {
     std::string folder(FolderOf(wxString::FromUTF8(target)).utf8_str());
     if (folder.empty())
         folder = target.rfind('/', 0) == 0 ? "/" : ".";
-    RemoveStaleTemporaries(folder);
+    return folder;
+}
+
+// Makes a fresh temporary in the target's folder, with the permissions the target has (or a new file's usual
+// ones); -1 and the reason when it cannot. `sweep` false: the caller looked for stale temporaries there already.
+int OpenTemporary(const wxString& shownPath, const std::string& target, std::string& temporary, bool existed,
+                  WriteResult& failure, bool sweep = true)
+{
+    const std::string folder = FolderOfTarget(target);
+    if (sweep)
+        RemoveStaleTemporaries(folder);
     temporary = folder + "/.tessaro-" + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -193,11 +200,11 @@ WriteResult CloseTemporary(const wxString& shownPath, int fd, const std::string&
 // Writes the bytes to a fresh temporary in the target's folder, checked through the close. On failure the
 // temporary is gone and the result says why.
 WriteResult WriteTemporary(const wxString& shownPath, const std::string& target, const char* data, size_t size,
-                           std::string& temporary)
+                           std::string& temporary, bool sweep = true)
 {
     const bool existed = Exists(target);
     WriteResult failure;
-    const int fd = OpenTemporary(shownPath, target, temporary, existed, failure);
+    const int fd = OpenTemporary(shownPath, target, temporary, existed, failure, sweep);
     if (fd < 0)
         return failure;
     const bool written = WriteAll(fd, data, size);
@@ -550,7 +557,13 @@ bool FileCommit::Add(const wxString& path, std::string_view bytes)
     Staged staged;
     staged.target = std::string(WriteTargetOf(path).utf8_str());
     staged.shownPath = path;
-    WriteResult written = WriteTemporary(path, staged.target, bytes.data(), bytes.size(), staged.temporary);
+    // A commit of many files into one folder (a contact sheet's thumbnails) looks through the folder once.
+    const std::string folder = FolderOfTarget(staged.target);
+    const bool sweep = std::find(m_sweptFolders.begin(), m_sweptFolders.end(), folder) == m_sweptFolders.end();
+    if (sweep)
+        m_sweptFolders.push_back(folder);
+    WriteResult written =
+        WriteTemporary(path, staged.target, bytes.data(), bytes.size(), staged.temporary, sweep);
     if (!written)
     {
         m_status = written;

@@ -143,6 +143,7 @@ private:
         wxString shownPath;
     };
     std::vector<Staged> m_staged;
+    std::vector<std::string> m_sweptFolders;  // folders already looked through for stale temporaries
     WriteResult m_status{true, {}};
     void RemoveTemporaries();
 };

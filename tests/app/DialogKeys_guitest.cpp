@@ -39,6 +39,7 @@ struct DialogCase
     const char* name;
     std::function<wxDialog*()> open;
     std::function<bool(wxDialog&)> accepted;
+    bool returnAccepts = true;  // false for a question whose OK must be pressed itself (Delete)
 };
 
 template <class Dialog, class Member, class Owner>
@@ -139,8 +140,9 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnAccepts)
              return browser;
          },
          nullptr},
-        {"Delete", [] { return new MyDelDiag(nullptr, wxID_ANY, "Delete"); }, Flag<MyDelDiag>(&MyDelDiag::m_result)},
-        {"Duplicate", [] { return new MyDupliDialog(nullptr, wxID_ANY, "duplicate"); },
+        {"Delete", [] { return new MyDelDiag(nullptr, wxID_ANY, "Delete"); }, Flag<MyDelDiag>(&MyDelDiag::m_result),
+         false},
+        {"Duplicate", [] { return new MyDupliDialog(nullptr, wxID_ANY, "Duplicate"); },
          Flag<MyDupliDialog>(&MyDupliDialog::m_result)},
         {"Import Plate",
          [this] {
@@ -199,7 +201,7 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnAccepts)
     {
         Press(c, WXK_ESCAPE, false);
         if (c.accepted)
-            Press(c, WXK_RETURN, true);
+            Press(c, WXK_RETURN, c.returnAccepts);
     }
 }
 

@@ -565,9 +565,11 @@ TEST_F(ImportOperations, ASetOfTheSameNameIsReplacedOnlyAfterYes)
     EXPECT_EQ(dialog->m_newSetMade, 1);
     const auto after = Disk();
     EXPECT_NE(after.at(folder + "/my set.vxl"), oldSet);
-    EXPECT_EQ(after.at(folder + "/old bg.jpg"), "old background") << "named by the old set only: kept";
-    EXPECT_EQ(after.at(folder + "/DSC_0001.jpg"), "plate photo");
+    // What the replaced set named and the new one does not goes with it, once the new set is whole.
+    EXPECT_EQ(after.count(folder + "/old bg.jpg"), 0u);
+    EXPECT_EQ(after.count(folder + "/DSC_0001.jpg"), 0u);
     EXPECT_NE(after.at(sharedName), "old environment") << "written anew";
+    EXPECT_TRUE(messages.empty());
     for (const auto& [name, bytes] : after)
         EXPECT_EQ(name.Find(".tessaro-"), wxNOT_FOUND) << name;
 }
