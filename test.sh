@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the headless tests (one process) and a start of
-# the editor in a build with AddressSanitizer and UBSan, then the Release build's headless and GUI tests through
-# CTest (the GUI ones each under its own Xvfb).
+# Installs what is missing, builds everything and runs every test: in a build with AddressSanitizer and UBSan the
+# headless tests (one process), the GUI tests and a start of the editor, then the Release build's headless and GUI
+# tests through CTest (the GUI ones each under its own Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
@@ -17,13 +17,14 @@ if [ "${TESSARO_SKIP_SANITIZERS:-0}" != 1 ]; then
   # The toolkit's own libraries keep memory until exit; leak reports would be theirs.
   export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_SANITIZE=ON -DTESSARO_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-sanitize --target tessaro tessaro_tests -j "$jobs"
-  # One process for all headless tests: the sanitizers check the code, not the start-up of 200 processes.
+  cmake --build build-sanitize --target tessaro tessaro_tests tessaro_gui_tests -j "$jobs"
+  # One process for all headless tests: the sanitizers check the code, not the start-up of 600 processes.
   echo "Headless tests under AddressSanitizer and UBSan:"
   build-sanitize/tests/tessaro_tests --gtest_brief=1
-  # The editor executable itself, started as a user starts it: its windows and first paints under the sanitizers.
-  echo "The editor's start under AddressSanitizer and UBSan:"
-  tests/support/run-under-xvfb.sh tests/app/editor-start-check.sh build-sanitize/tessaro
+  # Every dialog, canvas and list the GUI tests drive, and the editor executable started as a user starts it; a
+  # report ends its test's process, so it fails the test.
+  echo "GUI tests and the editor's start under AddressSanitizer and UBSan:"
+  ctest --test-dir build-sanitize -L gui -j "$jobs" --output-on-failure
 fi
 
 ctest --test-dir build -j "$jobs" --output-on-failure

@@ -26,7 +26,7 @@ bool HideOpenPopups(wxWindow& window)
     bool hidden = false;
     for (wxWindow* child : window.GetChildren())
     {
-        if (child->IsShown() && wxDynamicCast(child, wxPopupWindow) != nullptr)
+        if (child->IsShown() && dynamic_cast<wxPopupWindow*>(child) != nullptr)
         {
             child->Hide();
             hidden = true;

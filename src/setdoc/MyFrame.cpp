@@ -360,6 +360,13 @@ const char* const kWindowIconFiles[] = {"sample16.png", kWindowIconName, "sample
 
 }  // namespace
 
+MyFrame::~MyFrame()
+{
+    // The fields go first, while the frame is still whole: a field that loses the keyboard as it goes calls the
+    // frame's handlers (the location fields settle their text), which must not reach a frame already half gone.
+    DestroyChildren();
+}
+
 MyFrame::MyFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxPoint(20, 20), wxSize(800, 600), wxDEFAULT_FRAME_STYLE, "frame")
 {

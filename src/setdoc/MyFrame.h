@@ -44,6 +44,7 @@ class MyFrame : public wxFrame, public SetDocument
 public:
     // Builds the whole window, hidden; the caller shows it.
     explicit MyFrame(const wxString& title);
+    ~MyFrame() override;
 
     // Returns the editor to an empty set, one with nothing unsaved.
     void ClearSet();

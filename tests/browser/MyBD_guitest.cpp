@@ -98,7 +98,7 @@ TEST_F(Browser, ThumbnailsThatDoNotLoadAreCrossedOutAndCountedInOneLine)
                                  {"fog", "Fog", "", "ICOfile = \"cut.png\"\r\n", false}});
     WriteFileBytes(JoinPath(collection, "fog/cut.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     MakeFolder(JoinPath(collection, "zip"));
-    WriteFileBytes(JoinPath(collection, "zip/archive.vxl"), std::string("PK\x03\x04\0\0\x08\0binary", 16));
+    WriteFileBytes(JoinPath(collection, "zip/archive.vxl"), std::string("PK\x03\x04\0\0\x08\0binary", 14));
     MyBD* browser = NewBrowser();
     MyBrowseCanvas* grid = browser->grid;
     grid->SetSize(335, 10 * kGridRowHeight);

@@ -148,7 +148,7 @@ wxString WindowText(wxWindow* dialog)
 {
     wxString text;
     for (wxWindow* child : dialog->GetChildren())
-        if (auto* label = wxDynamicCast(child, wxStaticText))
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
         {
             wxString shown = label->GetLabelText();
             shown.Replace("\n", "");

@@ -80,7 +80,7 @@ TEST_F(TypingDuringWork, KeysTypedWhileASetOpensAreDropped)
     EXPECT_TRUE(opened);
     EXPECT_GT(typed, 0);
     // A set opens with the keyboard on no field.
-    EXPECT_EQ(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl), nullptr);
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()), nullptr);
     EXPECT_EQ(author->GetValue(), "Ann");
     EXPECT_EQ(frame->m_header.author, "Ann");
 

@@ -346,7 +346,7 @@ TEST_F(EditorInUse, AKeyRightAfterOpeningChangesNothing)
     const auto typeStrayKey = [&](const char* when) {
         SCOPED_TRACE(when);
         const wxWindow* focus = wxWindow::FindFocus();
-        EXPECT_EQ(wxDynamicCast(focus, wxTextCtrl), nullptr) << (focus ? focus->GetName() : wxString("none"));
+        EXPECT_EQ(dynamic_cast<const wxTextCtrl*>(focus), nullptr) << (focus ? focus->GetName() : wxString("none"));
         sim.MouseMove(frame->ClientToScreen(wxPoint(300, 545)));
         PumpFor(50);
         sim.Text("x");
