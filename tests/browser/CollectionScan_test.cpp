@@ -17,16 +17,11 @@
 
 namespace {
 
-void MakeFolder(const wxString& path)
-{
-    std::filesystem::create_directories(std::string(path.utf8_str()));
-}
-
 // A set file in its own folder: collection/folder/file, holding the given lines.
 wxString WriteSet(const wxString& collection, const wxString& folder, const wxString& file, const std::string& text)
 {
     const wxString dir = JoinPath(collection, folder);
-    MakeFolder(dir);
+    MakeFolders(dir);
     const wxString path = JoinPath(dir, file);
     WriteFileBytes(path, text);
     return path;
@@ -237,7 +232,7 @@ TEST(CollectionScan, AGridWithoutSetsSaysWhyAndWhereSetsComeFrom)
 {
     TempFolder root;
     const wxString empty = root.File("empty");
-    MakeFolder(empty);
+    MakeFolders(empty);
     const wxString missing = root.File("gone");
     struct Case
     {

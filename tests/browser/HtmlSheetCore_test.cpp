@@ -166,11 +166,6 @@ TEST(HtmlSheet, ReaderSkipsTheFirstLineAndTakesTheLastOfEachKey)
         EXPECT_EQ(ProjectionCell(codes[i]), wxString("    <TD>") + names[i] + "</TD>");
 }
 
-void MakeFolder(const wxString& path)
-{
-    std::filesystem::create_directories(std::string(path.utf8_str()));
-}
-
 // Writes an image in a format to a file.
 void WriteImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, const wxString& path)
 {
@@ -226,7 +221,7 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
 {
     TempFolder folder;
     const wxString set = folder.File("set");
-    MakeFolder(JoinPath(set, "maps"));
+    MakeFolders(JoinPath(set, "maps"));
     WriteImage(ByteImage(300, 150, 24).get(), FIF_JPEG, JoinPath(set, "icon.jpg"));
     WriteImage(ByteImage(200, 200, 32).get(), FIF_PNG, JoinPath(set, "rgba.png"));
     WriteImage(MakeFloatImage(8, 4, [](int, int) { return FloatPixel{0.5f, 0.2f, 2.0f}; }).get(), FIF_HDR,
@@ -267,7 +262,7 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     // A content page's thumbnails carry their role, so an icon and a map of one stem do not collide, and they
     // are written into the page's own folder, even one whose name holds the page's name.
     const wxString pageFolder = JoinPath(folder.Path(), "index.html.d");
-    MakeFolder(pageFolder);
+    MakeFolders(pageFolder);
     const wxString page = JoinPath(pageFolder, "index.html");
     EXPECT_EQ(PageFolderOf(page), pageFolder + "/");
     SheetValues v;
@@ -292,7 +287,7 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     EXPECT_EQ(ContentThumbnailName("my.env.hdr", "env"), "html_my_env.jpg");
 
     // A thumbnail that cannot be written is reported and not referred to: the page shows no broken picture.
-    MakeFolder(JoinPath(pageFolder, "html_icon3.jpg"));  // a folder where the file should go
+    MakeFolders(JoinPath(pageFolder, "html_icon3.jpg"));  // a folder where the file should go
     SheetValues icon;
     icon.iconPresent = true;
     icon.iconFile = "rgba.png";
@@ -350,8 +345,8 @@ TEST(HtmlSheet, AnIconWithAHashInItsNameIsReferredToByItsEncodedName)
     TempFolder folder;
     const wxString set = folder.File("set");
     const wxString pageFolder = folder.File("page");
-    MakeFolder(set);
-    MakeFolder(pageFolder);
+    MakeFolders(set);
+    MakeFolders(pageFolder);
     WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "ic#1.jpg"));
     WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "bg?1.jpg"));
     SheetValues v = ReadSheetValues(Lines({"[Header]", "ICOfile = \"ic#1.jpg\"", "Name = \"A & B\"",
@@ -396,13 +391,13 @@ struct ContactSheetFixture
         for (int n = 0; n < 3; ++n)
         {
             const wxString set = folder.File(wxString::Format("sets/s%d", n));
-            MakeFolder(set);
+            MakeFolders(set);
             WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "icon.jpg"));
             WriteFileBytes(JoinPath(set, "s.vxl"),
                            "[Header]\r\nICOfile = \"icon.jpg\"\r\nName = \"Set " + std::to_string(n) + "\"\r\n");
             sets.push_back({set, JoinPath(set, "s.vxl")});
         }
-        MakeFolder(pageFolder);
+        MakeFolders(pageFolder);
         WriteFileBytes(page, "the old sheet");
         WriteFileBytes(JoinPath(pageFolder, "html_icon0.jpg"), "the old thumbnail");
     }
@@ -456,7 +451,7 @@ TEST(HtmlSheet, AContactSheetReplacesThePageAndItsThumbnailsTogether)
     // A page that cannot be written takes its thumbnails with it: the old ones stay, no new one is left.
     ContactSheetFixture blocked;
     const wxString folderInTheWay = JoinPath(blocked.pageFolder, "sheet.html");
-    MakeFolder(folderInTheWay);
+    MakeFolders(folderInTheWay);
     const ContactSheetWrite failed = WriteContactSheet(blocked.sets, folderInTheWay, "");
     EXPECT_FALSE(failed.written.ok);
     EXPECT_TRUE(failed.written.message.Contains("sheet.html")) << failed.written.message;
@@ -470,12 +465,12 @@ TEST(HtmlSheet, TwoContentPagesInOneFolderKeepTheirOwnPictures)
     // Two sets whose pictures share names, their pages written into one folder; then the first page again.
     TempFolder folder;
     const wxString pages = folder.File("pages");
-    MakeFolder(pages);
+    MakeFolders(pages);
     const wxString sets[] = {folder.File("alps"), folder.File("beach")};
     const int widths[] = {64, 96};
     for (int n = 0; n < 2; ++n)
     {
-        MakeFolder(sets[n]);
+        MakeFolders(sets[n]);
         WriteImage(ByteImage(widths[n], 32, 24).get(), FIF_JPEG, JoinPath(sets[n], "icon.jpg"));
         WriteImage(ByteImage(widths[n], widths[n] / 2, 24).get(), FIF_JPEG, JoinPath(sets[n], "bg.jpg"));
     }
@@ -520,9 +515,9 @@ TEST(HtmlSheet, AContactSheetCountsTheIconsItLeftOut)
     WriteFileBytes(JoinPath(fixture.sets[0].folder, "icon.jpg"), "not a picture");
     WriteFileBytes(JoinPath(fixture.sets[1].folder, "icon.jpg"), "");
     const wxString extra[] = {fixture.folder.File("sets/s3"), fixture.folder.File("sets/s4")};
-    MakeFolder(extra[0]);
+    MakeFolders(extra[0]);
     WriteFileBytes(JoinPath(extra[0], "s.vxl"), "[Header]\r\nICOfile = \"gone.png\"\r\nName = \"Gone\"\r\n");
-    MakeFolder(extra[1]);
+    MakeFolders(extra[1]);
     WriteFileBytes(JoinPath(extra[1], "s.vxl"), "[Header]\r\nName = \"No icon\"\r\n");
     fixture.sets.push_back({extra[0], JoinPath(extra[0], "s.vxl")});
     fixture.sets.push_back({extra[1], JoinPath(extra[1], "s.vxl")});

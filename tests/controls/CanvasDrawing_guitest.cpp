@@ -41,11 +41,6 @@ wxImage DrawnOnGround(const wxBitmap& picture, bool useMask)
     return target.ConvertToImage();
 }
 
-wxColour At(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
 TEST(CanvasDrawing, PictureKeepsWhatLiesBelowItsMaskOnlyWithTheMask)
 {
     struct Case

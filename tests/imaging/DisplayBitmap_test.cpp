@@ -11,7 +11,6 @@
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Colours of the letters in the picture fixtures.
 const std::map<char, FloatPixel> kFixtureColours = {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Large enough to be shared among threads and to be resampled by every thumbnail; values above 1 give the
 // whole-image operators a range to work on.

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 const int kOwnCodes[] = {TONE_STRAIGHT, TONE_DRAGO,     TONE_STRAIGHT_L, TONE_HABLE,
                          TONE_HEJL,     TONE_ACC_HABLE, TONE_DUIKER,     TONE_ACC_CH5};

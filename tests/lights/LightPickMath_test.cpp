@@ -9,8 +9,6 @@
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
 
 // A map whose pixel at column c of row r (counted from the top) is (c, r, 1).
 FreeImagePtr CoordinateMap(int width, int height)

@@ -13,12 +13,6 @@
 #include "lights/MyBigFrame.h"
 #include "support/GuiTestSupport.h"
 
-// Colours print as their components in failure messages.
-static void PrintTo(const wxColour& colour, std::ostream* out)
-{
-    *out << "(" << int(colour.Red()) << ", " << int(colour.Green()) << ", " << int(colour.Blue()) << ")";
-}
-
 namespace {
 
 const wxColour kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kYellow(255, 255, 0);
@@ -35,11 +29,6 @@ wxBitmap Quadrants()
             image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
         }
     return wxBitmap(image);
-}
-
-wxColour At(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
 class BigPreview : public ::testing::Test

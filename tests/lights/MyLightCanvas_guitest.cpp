@@ -17,17 +17,7 @@
 #include "skin/MainWindowIds.h"
 #include "support/GuiTestSupport.h"
 
-static void PrintTo(const wxColour& colour, std::ostream* out)
-{
-    *out << "(" << int(colour.Red()) << ", " << int(colour.Green()) << ", " << int(colour.Blue()) << ")";
-}
-
 namespace {
-
-wxColour At(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
 
 class LightCanvas : public ::testing::Test
 {

@@ -19,10 +19,7 @@
 
 namespace mainwindow {
 
-inline wxColour At(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
+using ::At;
 
 // The program folder is the build folder, whose img/ holds the skin the build drew; skin and colours are put back
 // afterwards for the next test of the process.

@@ -1,9 +1,9 @@
 // Helpers of the GUI tests: pumping the toolkit's events and reading back what a window shows.
 #pragma once
 
-#include <vector>
-
 #include <functional>
+#include <ostream>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -14,6 +14,18 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+// The colour of one pixel of a read-back picture.
+inline wxColour At(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+// Colours print as their components in failure messages.
+inline void PrintTo(const wxColour& colour, std::ostream* out)
+{
+    *out << "(" << int(colour.Red()) << ", " << int(colour.Green()) << ", " << int(colour.Blue()) << ")";
+}
 
 // Pumps the toolkit until `done` holds or the time runs out; true when it holds.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)

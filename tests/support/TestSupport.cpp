@@ -157,6 +157,11 @@ void WriteFileBytes(const wxString& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void MakeFolders(const wxString& path)
+{
+    std::filesystem::create_directories(std::string(path.utf8_str()));
+}
+
 FloatPixel GetFloatPixel(FIBITMAP* image, int x, int y)
 {
     const auto* row = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(image, y));

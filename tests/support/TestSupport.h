@@ -1,6 +1,7 @@
 // Shared test helpers: temporary folders, wx assertion handling and small images made in code.
 #pragma once
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ std::string ReadFileBytes(const wxString& path);
 // Every file and folder under `folder` (hidden ones too) with its bytes: compare two to see that nothing changed.
 std::map<wxString, std::string> FolderContents(const wxString& folder);
 void WriteFileBytes(const wxString& path, const std::string& bytes);
+// Makes the folder and any missing parents.
+void MakeFolders(const wxString& path);
+
+// Pixels that are no number.
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
 // The bytes the image library itself writes for the image in the format; empty when it writes none.
 std::string LibraryEncodedBytes(FIBITMAP* image, FREE_IMAGE_FORMAT format);
 
