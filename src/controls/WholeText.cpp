@@ -1,6 +1,7 @@
 #include "controls/WholeText.h"
 
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 TextMeasure MeasureIn(const wxWindow& window)
 {
@@ -17,4 +18,17 @@ void ShowWholeText(wxStaticText& label, const wxString& text, int width, int max
     else
         label.UnsetToolTip();
     label.SetSize(label.GetBestSize());
+}
+
+bool TipWholeFieldText(wxTextCtrl& field)
+{
+    // The toolkit's entry keeps a few pixels of its width for the caret and its frame.
+    constexpr int kEntryPadding = 6;
+    const wxString text = field.GetValue();
+    const bool wider = !text.empty() && field.GetTextExtent(text).x > field.GetClientSize().x - kEntryPadding;
+    if (wider)
+        field.SetToolTip(text);
+    else
+        field.UnsetToolTip();
+    return wider;
 }

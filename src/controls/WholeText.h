@@ -7,6 +7,7 @@
 #include "platform/TextCase.h"
 
 class wxStaticText;
+class wxTextCtrl;
 class wxWindow;
 
 // Measures texts in pixels of the window's font.
@@ -15,3 +16,6 @@ TextMeasure MeasureIn(const wxWindow& window);
 // Sets the label's text (shown as it stands, no mnemonics) in at most `maxLines` lines of `width` pixels, and sizes
 // the label to it. The tooltip holds the whole text when some of it was left out, else none.
 void ShowWholeText(wxStaticText& label, const wxString& text, int width, int maxLines = 1);
+
+// A text field's tooltip: its whole text when that is wider than the field shows, else none. True when it is wider.
+bool TipWholeFieldText(wxTextCtrl& field);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include <wx/string.h>
@@ -38,8 +39,25 @@ inline constexpr size_t kFieldTextBytes = 65535;
 // Whether a field's text fills the field, so that more may have been cut off.
 bool FillsTextField(const wxString& shown);
 // The text a field's handler stores. Unless the user edited the field, a full field whose text is the beginning
-// of the stored one keeps the stored text whole.
-wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited);
+// of the stored one keeps the stored text whole, and so does a field showing the stored text cut to `shownLimit`
+// (ShownFieldText).
+wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit = SIZE_MAX);
+
+// Texts read from set files go into the panel's fields only up to a bound: a Name of megabytes or a Comment of ten
+// would make every field update and keystroke slow and show nothing readable. The Comment's bound keeps its UTF-8
+// well within what a field holds (kFieldTextBytes); the other fields take what the window title takes.
+inline constexpr size_t kCommentShownLimit = 16000;
+size_t FieldShownLimit(int fieldId);
+// What a field shows of a stored text: the text itself within `limit` characters, else its start and end around
+// an ellipsis, `limit` characters in all. A bounded text shows read-only, so no edit can store the cut form.
+struct FieldText
+{
+    wxString text;
+    bool bounded = false;
+};
+FieldText ShownFieldText(const wxString& whole, size_t limit);
+// The tooltip of a field showing a bounded text of `length` characters.
+wxString BoundedFieldTip(size_t length);
 
 // What one text of a date or time field comes to.
 struct DateTimeOutcome
