@@ -160,7 +160,9 @@ MyPlateCanvas::MyPlateCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
 {
     // The paint covers the whole surface itself, so there is nothing to erase first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Create(parent, id, pos, size, style, "test canvas");
+    // A plate's row is taller than the list is high in a window of the smallest size: the scroll bar, in the room
+    // the rows leave at their right, shows that there is more and reaches it without a wheel.
+    Create(parent, id, pos, size, style | wxVSCROLL, "test canvas");
     SetScrollRate(10, 10);
     SetBackgroundColour(g_skinColours.Cbg);
     CreateEditors();
