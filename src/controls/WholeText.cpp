@@ -32,3 +32,12 @@ bool TipWholeFieldText(wxTextCtrl& field)
         field.UnsetToolTip();
     return wider;
 }
+
+void ShowPathInField(wxTextCtrl& field, const wxString& path)
+{
+    field.SetValue(path);
+    if (TipWholeFieldText(field))
+        field.SetInsertionPointEnd();
+    else
+        field.SetInsertionPoint(0);
+}

@@ -19,3 +19,7 @@ void ShowWholeText(wxStaticText& label, const wxString& text, int width, int max
 
 // A text field's tooltip: its whole text when that is wider than the field shows, else none. True when it is wider.
 bool TipWholeFieldText(wxTextCtrl& field);
+
+// Sets a file name or path into a field with events, as typing would. One wider than the field shows its end, which
+// names the file and its kind, and has itself as tooltip; a shorter one shows from its start.
+void ShowPathInField(wxTextCtrl& field, const wxString& path);

@@ -158,11 +158,7 @@ void ImportDialog::OnIconPicture(wxCommandEvent&) {}
 void ImportDialog::ShowPageName(const wxString& text)
 {
     // With events: the field's handler stores the name into the current page's record, as for typing.
-    m_pageNameField->SetValue(text);
-    if (TipWholeFieldText(*m_pageNameField))
-        m_pageNameField->SetInsertionPointEnd();
-    else
-        m_pageNameField->SetInsertionPoint(0);
+    ShowPathInField(*m_pageNameField, text);
 }
 
 void ImportDialog::ShowPageControls()
