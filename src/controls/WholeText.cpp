@@ -41,3 +41,18 @@ void ShowPathInField(wxTextCtrl& field, const wxString& path)
     else
         field.SetInsertionPoint(0);
 }
+
+void ShowStoredText(wxTextCtrl& field, const wxString& whole, size_t limit, bool notify)
+{
+    const FieldText shown = ShownFieldText(whole, limit);
+    // Before the text goes in: a key pressed in a bounded field would store the cut text as the stored one.
+    field.SetEditable(!shown.bounded);
+    if (notify)
+        field.SetValue(shown.text);
+    else
+        field.ChangeValue(shown.text);
+    if (shown.bounded)
+        field.SetToolTip(BoundedFieldTip(whole.length()));
+    else
+        TipWholeFieldText(field);
+}

@@ -23,3 +23,8 @@ bool TipWholeFieldText(wxTextCtrl& field);
 // Sets a file name or path into a field with events, as typing would. One wider than the field shows its end, which
 // names the file and its kind, and has itself as tooltip; a shorter one shows from its start.
 void ShowPathInField(wxTextCtrl& field, const wxString& path);
+
+// Shows a stored text in a field. Within `limit` characters it shows whole and editable, with itself as tooltip when
+// wider than the field; beyond it cut (ShownFieldText), read-only, with a tooltip that says so. With `notify` the
+// field's handler runs as for typing (SetValue), else the text goes in without an event (ChangeValue).
+void ShowStoredText(wxTextCtrl& field, const wxString& whole, size_t limit, bool notify);

@@ -18,6 +18,8 @@
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MySlider.h"
+#include "controls/WholeText.h"
+#include "document/SetFileLines.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
 #include "controls/DrawnControlRules.h"
@@ -277,7 +279,11 @@ void MyPlateCanvas::FillEditor(wxWindow* control, int plate)
     const auto i = static_cast<size_t>(plate);
     for (const PlateNameField& text : kPlateNameFields)
         if (control == this->*text.field)
-            (this->*text.field)->ChangeValue((this->*text.names)[i]);
+        {
+            // Texts from the set file are bounded as the main window's are; a bounded one cannot be edited.
+            const size_t limit = text.id == ID_PLATE_COMMENT_TEXT ? kCommentShownLimit : kShownTextLimit;
+            ShowStoredText(*(this->*text.field), (this->*text.names)[i], limit, false);
+        }
     for (const PlateNumberField& number : kPlateNumberFields)
     {
         const double value = (this->*number.values)[i];

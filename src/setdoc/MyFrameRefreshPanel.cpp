@@ -105,14 +105,7 @@ std::vector<wxWindow*> MyFrame::PanelGroupWindows(PanelGroup group) const
 
 void MyFrame::ShowFieldText(wxTextCtrl* field, const wxString& whole)
 {
-    const FieldText shown = ShownFieldText(whole, FieldShownLimit(field->GetId()));
-    // Before the text goes in: a key pressed in a bounded field would store the cut text as the set's.
-    field->SetEditable(!shown.bounded);
-    field->SetValue(shown.text);
-    if (shown.bounded)
-        field->SetToolTip(BoundedFieldTip(whole.length()));
-    else
-        TipWholeFieldText(*field);
+    ShowStoredText(*field, whole, FieldShownLimit(field->GetId()), true);
 }
 
 void MyFrame::ShowBigPreview(const wxBitmap& picture)

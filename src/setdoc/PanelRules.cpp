@@ -5,7 +5,6 @@
 #include "document/SetFileLines.h"
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
-#include "platform/TextCase.h"
 #include "skin/MainWindowIds.h"
 
 bool ActsOnPage(PageRule rule, int page)
@@ -60,23 +59,6 @@ wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdi
 size_t FieldShownLimit(int fieldId)
 {
     return fieldId == ID_COMMENT_TEXT ? kCommentShownLimit : kShownTextLimit;
-}
-
-FieldText ShownFieldText(const wxString& whole, size_t limit)
-{
-    if (whole.length() <= limit)
-        return {whole, false};
-    // Counted in characters, the ellipsis one of them. Only the two ends can show, so only they are cut: the cost
-    // is the bound's, not the text's, on every paint of a window whose name has megabytes.
-    const TextMeasure characters = [](const wxString& text) { return static_cast<int>(text.length()); };
-    return {CutInMiddle(whole.Left(limit) + whole.Right(limit), static_cast<int>(limit), characters), true};
-}
-
-wxString BoundedFieldTip(size_t length)
-{
-    return wxString::Format("This text has %s characters, too many to show or edit here: the field shows its start "
-                            "and end. The set keeps it whole, and Save writes it back unchanged.",
-                            FormatCInt(static_cast<long long>(length)));
 }
 
 MapSlot* CurrentMapOf(int page, MapSlot& background, MapSlot& environment, MapSlot& reflection)

@@ -11,6 +11,7 @@
 
 #include "document/SetModel.h"
 #include "platform/CNumbers.h"  // ReadFieldNumber, the fields' number reader
+#include "platform/TextCase.h"  // ShownFieldText
 
 // The pages on which a field's handler does anything at all.
 enum class PageRule
@@ -43,21 +44,9 @@ bool FillsTextField(const wxString& shown);
 // (ShownFieldText).
 wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit = SIZE_MAX);
 
-// Texts read from set files go into the panel's fields only up to a bound: a Name of megabytes or a Comment of ten
-// would make every field update and keystroke slow and show nothing readable. The Comment's bound keeps its UTF-8
-// well within what a field holds (kFieldTextBytes); the other fields take what the window title takes.
-inline constexpr size_t kCommentShownLimit = 16000;
+// Texts read from set files go into the panel's fields only up to a bound (ShownFieldText): a Comment of
+// kCommentShownLimit characters, any other text as many as the window title shows.
 size_t FieldShownLimit(int fieldId);
-// What a field shows of a stored text: the text itself within `limit` characters, else its start and end around
-// an ellipsis, `limit` characters in all. A bounded text shows read-only, so no edit can store the cut form.
-struct FieldText
-{
-    wxString text;
-    bool bounded = false;
-};
-FieldText ShownFieldText(const wxString& whole, size_t limit);
-// The tooltip of a field showing a bounded text of `length` characters.
-wxString BoundedFieldTip(size_t length);
 
 // What one text of a date or time field comes to.
 struct DateTimeOutcome

@@ -756,6 +756,45 @@ TEST_F(OpenSet, ABoundedFieldShowsTheTextCutAndKeysChangeNothing)
     EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the saved file differs from the opened one";
 }
 
+// A plate's texts from the set file are bounded in the plate list's fields as the main window's are: shown cut and
+// read-only, kept whole in the set and written back whole.
+TEST_F(OpenSet, APlatesLongTextsShowCutAndAreSavedWhole)
+{
+    TempFolder folder;
+    const wxString path = folder.File("plates.vxl");
+    const std::string comment = "Bench " + std::string(100000, 'c');
+    const std::string file = std::string(400, 'f') + ".jpg";
+    WriteFileBytes(path, CrlfLines({"[Header]", "Name = \"Plates\"", "[Plate1]", "; " + comment,
+                                    "PLATEfile = \"" + file + "\"", ""}));
+    OpenThroughMenu(path);
+    ASSERT_EQ(frame->m_setPath, path);
+    ShowPage(MAP_PLATES);
+    PumpFor(200);
+    MyPlateCanvas* plates = frame->m_plateCanvas;
+    ASSERT_EQ(plates->m_plateCount, 1);
+    // The pointer over the plate's row shows its editors.
+    wxMouseEvent over(wxEVT_MOTION);
+    over.SetPosition(wxPoint(100, 100));
+    over.SetEventObject(plates);
+    plates->GetEventHandler()->ProcessEvent(over);
+    ASSERT_EQ(plates->m_selectedPlate, 0);
+    ASSERT_TRUE(plates->m_commentText->IsShown());
+    EXPECT_LE(plates->m_commentText->GetValue().length(), kCommentShownLimit);
+    EXPECT_TRUE(plates->m_commentText->GetValue().StartsWith("Bench "));
+    EXPECT_FALSE(plates->m_commentText->IsEditable());
+    EXPECT_LE(plates->m_fileText->GetValue().length(), kShownTextLimit);
+    EXPECT_TRUE(plates->m_fileText->GetValue().EndsWith(".jpg"));
+    EXPECT_FALSE(plates->m_fileText->IsEditable());
+    EXPECT_TRUE(plates->plateComment[0] == wxString::FromUTF8(comment));
+    EXPECT_TRUE(plates->plateFile[0] == wxString::FromUTF8(file));
+
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("\r\n; " + comment + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("PLATEfile = \"" + file + "\""), std::string::npos);
+}
+
 // Saving a set whose file is a symbolic link writes through the link: the link stays, its target gets the set.
 TEST_F(OpenSet, SavingALinkedSetFileKeepsTheLink)
 {
