@@ -44,8 +44,8 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
         dc.DrawText(caption.text, 10, caption.y);
 
     // With notification, so the name field's handler stores the name back on every paint. The toolkit leaves an
-    // unchanged text alone, so this does not repaint the frame again; a name longer than the field holds already
-    // shows all it can.
+    // unchanged text alone, so this does not repaint the frame again; a name beyond the field's bound already
+    // shows as much as it ever does, cut, and is left alone.
     if (m_nameText && TextToStore(m_header.name, m_nameText->GetValue(), false, kShownTextLimit) != m_header.name)
         ShowFieldText(m_nameText, m_header.name);
 }
