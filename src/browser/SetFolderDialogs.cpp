@@ -1,5 +1,7 @@
 #include "browser/SetFolderDialogs.h"
 
+#include <algorithm>
+
 #include <wx/arrstr.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
@@ -129,10 +131,13 @@ wxStaticText* MySetFolderDialog::AddText(const wxString& text, const wxPoint& po
 
 void MySetFolderDialog::AddOkAndCancel()
 {
-    AddSkinButton(this, ID_DIALOG_OK, g_skinBitmaps.butok, g_skinBitmaps.butok_mo, wxPoint(282, 177),
-                  g_skinColours.COk);
-    AddSkinButton(this, ID_DIALOG_CANCEL, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo, wxPoint(230, 177),
-                  g_skinColours.COk);
+    // Inside the corner box the background draws 30 pixels high at the client area's foot, as in the program's
+    // other skinned dialogs: placed by the window's outer size, they stood half over the plain area above it.
+    const wxSize client = GetClientSize();
+    AddSkinButton(this, ID_DIALOG_OK, g_skinBitmaps.butok, g_skinBitmaps.butok_mo,
+                  wxPoint(client.x - 40, client.y - 28), g_skinColours.COk);
+    AddSkinButton(this, ID_DIALOG_CANCEL, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo,
+                  wxPoint(client.x - 80, client.y - 28), g_skinColours.COk);
 }
 
 void MySetFolderDialog::MyDialogOk(wxCommandEvent&)
@@ -203,11 +208,19 @@ MyDupliDialog::MyDupliDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     AddText("Duplicate Vexa", wxPoint(10, 10), 14);
     m_sourceText = AddText(wxString(), wxPoint(30, 50), 8);
     m_destCaption = AddText("Destination", wxPoint(30, 90), 8);
+    // Wrapped over as many lines as the path takes, so that all of it shows; still one value, which Return
+    // answers as in a single-line field.
     m_destField = new wxTextCtrl(this, ID_DIALOG_DEST_FIELD, m_destFolder, wxPoint(30, 107), wxSize(250, 15),
-                                 wxBORDER_NONE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+                                 wxBORDER_NONE | wxTE_MULTILINE | wxTE_BESTWRAP | wxTE_NO_VSCROLL,
+                                 wxDefaultValidator, "text");
     m_destField->SetFont(SkinFont(kSkinLabelPoints));
     m_destField->SetForegroundColour(g_skinColours.Cinputfg);
     m_destField->SetBackgroundColour(g_skinColours.Cinputbg);
+    ReturnAnswersIn(*m_destField);
+    m_destField->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        FitDestinationField();
+        event.Skip();
+    });
     AddSkinButton(this, ID_DIALOG_PICK_FOLDER, g_skinBitmaps.filebutton_mo, g_skinBitmaps.filebutton_mo,
                   wxPoint(282, 107), g_skinColours.Cinputbg);
     AddOkAndCancel();
@@ -228,6 +241,25 @@ void MyDupliDialog::SetDestination(const wxString& folder)
 {
     m_destFolder = folder;
     m_destField->ChangeValue(m_destFolder);
+    FitDestinationField();
+}
+
+void MyDupliDialog::FitDestinationField()
+{
+    wxMemoryDC measure;  // measures in the field's font without a shown window
+    measure.SetFont(m_destField->GetFont());
+    // The toolkit's text view keeps a few pixels of its width for its margins.
+    constexpr int kViewMargins = 8;
+    const int width = m_destField->GetSize().x - kViewMargins;
+    const size_t lines =
+        WrapWhole(Destination(), [&](const wxString& part) { return measure.GetTextExtent(part).x; }, width).size();
+    const int lineHeight = measure.GetCharHeight();
+    const int height = std::max(15, static_cast<int>(lines) * lineHeight + 2);
+    const int dy = height - m_destField->GetSize().y;
+    if (dy == 0)
+        return;
+    m_destField->SetSize(m_destField->GetSize().x, height);
+    PushDown({FindWindow(ID_DIALOG_OK), FindWindow(ID_DIALOG_CANCEL)}, dy);
 }
 
 wxString MyDupliDialog::Destination() const
@@ -245,4 +277,5 @@ void MyDupliDialog::OnChooseFolder(wxCommandEvent&)
     else
         m_destFolder = typed;
     m_destField->ChangeValue(m_destFolder);
+    FitDestinationField();
 }

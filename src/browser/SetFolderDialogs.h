@@ -101,6 +101,8 @@ public:
 
 private:
     void OnChooseFolder(wxCommandEvent& event);
+    // Makes the field as high as the destination's wrapped lines, the buttons and the dialog's foot following.
+    void FitDestinationField();
 
     wxStaticText* m_destCaption = nullptr;
 

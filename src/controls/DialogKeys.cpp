@@ -42,11 +42,29 @@ std::set<const wxWindow*>& ReturnKeepers()
     return keepers;
 }
 
+std::set<const wxWindow*>& ReturnGivers()
+{
+    static std::set<const wxWindow*> givers;
+    return givers;
+}
+
 bool FocusKeepsReturn()
 {
     const wxWindow* focus = wxWindow::FindFocus();
     const auto* field = dynamic_cast<const wxTextCtrl*>(focus);
-    return (field != nullptr && field->IsMultiLine()) || ReturnKeepers().count(focus) != 0;
+    return (field != nullptr && field->IsMultiLine() && ReturnGivers().count(focus) == 0) ||
+           ReturnKeepers().count(focus) != 0;
+}
+
+// Keeps the control in the set for as long as it lives.
+void ListWhileAlive(std::set<const wxWindow*>& windows, wxWindow& control)
+{
+    windows.insert(&control);
+    control.Bind(wxEVT_DESTROY, [&windows, &control](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == &control)
+            windows.erase(&control);
+        event.Skip();
+    });
 }
 
 }  // namespace
@@ -78,10 +96,10 @@ void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId)
 
 void KeepReturnIn(wxWindow& control)
 {
-    ReturnKeepers().insert(&control);
-    control.Bind(wxEVT_DESTROY, [&control](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == &control)
-            ReturnKeepers().erase(&control);
-        event.Skip();
-    });
+    ListWhileAlive(ReturnKeepers(), control);
+}
+
+void ReturnAnswersIn(wxWindow& field)
+{
+    ListWhileAlive(ReturnGivers(), field);
 }

@@ -17,5 +17,9 @@ class wxWindow;
 // to KeepReturnIn.
 void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId = wxID_NONE);
 
+// A multi-line field that only wraps a one-line value (a long path) gives Return to the dialog, as a single-line
+// field does, for as long as it lives.
+void ReturnAnswersIn(wxWindow& field);
+
 // Return pressed in this control stays with it (an entry that is being edited in place) for as long as it lives.
 void KeepReturnIn(wxWindow& control);

@@ -38,6 +38,7 @@ MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int po
     m_list->Hide();
     // Set creation, the settings and the plate import are modal dialogs.
     LetPopupHearThePointer(m_list->GetHandle());
+    LetPopupHearTheKeyboard(m_list->GetHandle());
 
     m_hoverColour = g_skinColours.Cinputsel;
     m_textColour = g_skinColours.Cinputfg;

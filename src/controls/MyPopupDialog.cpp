@@ -24,6 +24,20 @@ MyPopupDialog::MyPopupDialog(wxWindow* owner, int* ownerSelection, int pointSize
     Create(owner, wxBORDER_NONE);
     SetName("MAKE Vexa");
     SetSize(wxRect(pos, size));
+    // Without a window manager the X server gives the keyboard to the window under the pointer, which is then this
+    // list and not the window that holds the drop-down: Escape is heard here too.
+    Bind(wxEVT_CHAR_HOOK, &MyPopupDialog::OnKey, this);
+    Bind(wxEVT_KEY_DOWN, &MyPopupDialog::OnKey, this);
+}
+
+void MyPopupDialog::OnKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+    {
+        Hide();
+        return;
+    }
+    event.Skip();
 }
 
 void MyPopupDialog::Draw(wxDC& dc)

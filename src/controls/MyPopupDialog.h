@@ -30,6 +30,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnKey(wxKeyEvent& event);
 
     int m_hoverY = -1;
 

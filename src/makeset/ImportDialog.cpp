@@ -13,6 +13,7 @@
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
 #include "controls/MyPopupDialog.h"
+#include "controls/WholeText.h"
 #include "controls/MySlider.h"
 #include "controls/MyThumbFrame.h"
 #include "controls/WaitButton.h"
@@ -508,6 +509,12 @@ void ImportDialog::CreateFields(int x0)
         field->SetBackgroundColour(setName ? g_skinColours.COk : g_skinColours.Cinputbg);
         this->*row.member = field;
     }
+    // A set name wider than its field has itself as tooltip, as it is typed too.
+    TipWholeFieldText(*m_setNameField);
+    m_setNameField->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        TipWholeFieldText(*m_setNameField);
+        event.Skip();
+    });
 }
 
 void ImportDialog::MakePagePictures()

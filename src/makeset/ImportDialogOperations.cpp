@@ -22,6 +22,7 @@
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
 #include "controls/MyThumbFrame.h"
+#include "controls/WholeText.h"
 #include "document/SetFileCreation.h"
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
@@ -468,6 +469,8 @@ void ImportDialog::OnPageNameText(wxCommandEvent& event)
 {
     if (m_currentPage >= PAGE_ICON && m_currentPage <= PAGE_REFLECTION)
         PageRecord(m_currentPage).baseName = event.GetString();
+    if (m_pageNameField)
+        TipWholeFieldText(*m_pageNameField);
 }
 
 void ImportDialog::OnSetGammaText(wxCommandEvent& event)

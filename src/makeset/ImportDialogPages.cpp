@@ -11,6 +11,7 @@
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
 #include "controls/MyThumbFrame.h"
+#include "controls/WholeText.h"
 #include "imaging/ImageFile.h"
 #include "makeset/ImportDialog.h"
 #include "makeset/ImportRules.h"
@@ -157,17 +158,7 @@ void ImportDialog::OnIconPicture(wxCommandEvent&) {}
 void ImportDialog::ShowPageName(const wxString& text)
 {
     // With events: the field's handler stores the name into the current page's record, as for typing.
-    m_pageNameField->SetValue(text);
-    if (m_pageNameField->GetTextExtent(text).x > m_pageNameField->GetClientSize().x - 4)
-    {
-        m_pageNameField->SetToolTip(text);
-        m_pageNameField->SetInsertionPointEnd();
-    }
-    else
-    {
-        m_pageNameField->UnsetToolTip();
-        m_pageNameField->SetInsertionPoint(0);
-    }
+    ShowPathInField(*m_pageNameField, text);
 }
 
 void ImportDialog::ShowPageControls()

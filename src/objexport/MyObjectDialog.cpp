@@ -8,6 +8,7 @@
 #include "controls/MessageBox.h"
 #include "controls/ApplyButton.h"
 #include "controls/DialogKeys.h"
+#include "controls/WholeText.h"
 #include "controls/MySlider.h"
 #include "objexport/DomeObjectCore.h"
 #include "platform/CNumbers.h"
@@ -113,6 +114,7 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
     m_objectNameField->SetForegroundColour(g_skinColours.Cinputfg);
     m_objectNameField->SetBackgroundColour(g_skinColours.COk);
     KeepReturnIn(*m_objectNameField);
+    TipWholeFieldText(*m_objectNameField);
 
     auto button = [this, &client](int id, int fromRight, const wxBitmap& normal, const wxBitmap& hover) {
         const wxSize size = normal.IsOk() ? normal.GetSize() : wxSize(0, 0);
@@ -207,7 +209,10 @@ void MyObjectDialog::OnParamText(wxCommandEvent& event)
 void MyObjectDialog::OnNameText(wxCommandEvent&)
 {
     if (m_objectNameField)
+    {
         m_objectName = m_objectNameField->GetValue();
+        TipWholeFieldText(*m_objectNameField);
+    }
 }
 
 void MyObjectDialog::OnPaint(wxPaintEvent&)

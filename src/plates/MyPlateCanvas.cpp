@@ -18,6 +18,8 @@
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MySlider.h"
+#include "controls/WholeText.h"
+#include "document/SetFileLines.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
 #include "controls/DrawnControlRules.h"
@@ -160,7 +162,9 @@ MyPlateCanvas::MyPlateCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
 {
     // The paint covers the whole surface itself, so there is nothing to erase first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Create(parent, id, pos, size, style, "test canvas");
+    // A plate's row is taller than the list is high in a window of the smallest size: the scroll bar, in the room
+    // the rows leave at their right, shows that there is more and reaches it without a wheel.
+    Create(parent, id, pos, size, style | wxVSCROLL, "test canvas");
     SetScrollRate(10, 10);
     SetBackgroundColour(g_skinColours.Cbg);
     CreateEditors();
@@ -275,7 +279,11 @@ void MyPlateCanvas::FillEditor(wxWindow* control, int plate)
     const auto i = static_cast<size_t>(plate);
     for (const PlateNameField& text : kPlateNameFields)
         if (control == this->*text.field)
-            (this->*text.field)->ChangeValue((this->*text.names)[i]);
+        {
+            // Texts from the set file are bounded as the main window's are; a bounded one cannot be edited.
+            const size_t limit = text.id == ID_PLATE_COMMENT_TEXT ? kCommentShownLimit : kShownTextLimit;
+            ShowStoredText(*(this->*text.field), (this->*text.names)[i], limit, false);
+        }
     for (const PlateNumberField& number : kPlateNumberFields)
     {
         const double value = (this->*number.values)[i];

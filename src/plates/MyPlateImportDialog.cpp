@@ -12,6 +12,7 @@
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
 #include "controls/MyThumbFrame.h"
+#include "controls/WholeText.h"
 #include "imaging/DisplayBitmap.h"
 #include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
@@ -174,8 +175,8 @@ int MyPlateImportDialog::ChoosePlateFile()
     {
         m_thumbName = ProposedThumbName(m_platePath);
         m_previewName = ProposedPreviewName(m_platePath);
-        m_thumbNameField->SetValue(m_thumbName);
-        m_previewNameField->SetValue(m_previewName);
+        ShowPathInField(*m_thumbNameField, m_thumbName);
+        ShowPathInField(*m_previewNameField, m_previewName);
         UpdateThumbnail();
         m_sizeField->SetValue(FormatCInt(m_selectionSize));
     }
@@ -414,12 +415,14 @@ void MyPlateImportDialog::OnSizeText(wxCommandEvent& /*event*/)
 void MyPlateImportDialog::OnThumbNameText(wxCommandEvent& /*event*/)
 {
     m_thumbName = m_thumbNameField->GetValue();
+    TipWholeFieldText(*m_thumbNameField);
     m_thumbView->Refresh();
 }
 
 void MyPlateImportDialog::OnPreviewNameText(wxCommandEvent& /*event*/)
 {
     m_previewName = m_previewNameField->GetValue();
+    TipWholeFieldText(*m_previewNameField);
     m_thumbView->Refresh();
 }
 

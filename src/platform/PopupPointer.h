@@ -7,3 +7,9 @@
 // `nativeWindow` is the popup's native handle (a GtkWindow); anything else, or a toolkit without window groups,
 // is left as it is.
 void LetPopupHearThePointer(void* nativeWindow);
+
+// Without a window manager the X server gives the keyboard to the window under the pointer, and over an open list
+// that is the popup; GTK hands a window's keys only to its focused child, which a popup never gets. This makes the
+// popup's one child its focused one (without taking the keyboard from any window), so that the program hears keys
+// pressed over the list. Anything but a GtkWindow with a child is left as it is.
+void LetPopupHearTheKeyboard(void* nativeWindow);

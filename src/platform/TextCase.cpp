@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "platform/CNumbers.h"
+
 namespace {
 
 // The C.UTF-8 locale's character classes hold the full Unicode case mapping; made once, kept for the process.
@@ -106,4 +108,21 @@ WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const Tex
         rest.Trim(false);
     }
     return wrapped;
+}
+
+FieldText ShownFieldText(const wxString& whole, size_t limit)
+{
+    if (whole.length() <= limit)
+        return {whole, false};
+    // Counted in characters, the ellipsis one of them. Only the two ends can show, so only they are cut: the cost
+    // is the bound's, also on every paint of a window whose name has megabytes.
+    const TextMeasure characters = [](const wxString& text) { return static_cast<int>(text.length()); };
+    return {CutInMiddle(whole.Left(limit) + whole.Right(limit), static_cast<int>(limit), characters), true};
+}
+
+wxString BoundedFieldTip(size_t length)
+{
+    return wxString::Format("This text has %s characters, too many to show or edit here: the field shows its start "
+                            "and end. The set keeps it whole, and Save writes it back unchanged.",
+                            FormatCInt(static_cast<long long>(length)));
 }

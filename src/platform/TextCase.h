@@ -23,3 +23,18 @@ struct WrappedText
     bool cut = false;  // something was left out: the caller shows the whole text elsewhere (a tooltip)
 };
 WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const TextMeasure& measure);
+
+// Texts a user did not type (read from a file) go into a text field only up to a bound: a name of megabytes or a
+// comment of ten would make every update of the field and every keystroke slow and show nothing readable. This
+// bound keeps a long text's UTF-8 well within the 65,535 bytes a single-line field holds.
+inline constexpr size_t kCommentShownLimit = 16000;
+// What a field shows of a stored text: the text itself within `limit` characters, else its start and end around
+// an ellipsis, `limit` characters in all. The cost is the bound's, not the text's length.
+struct FieldText
+{
+    wxString text;
+    bool bounded = false;  // cut: the field shows it read-only, so no edit can store the cut form
+};
+FieldText ShownFieldText(const wxString& whole, size_t limit);
+// The tooltip of a field showing a bounded text of `length` characters.
+wxString BoundedFieldTip(size_t length);

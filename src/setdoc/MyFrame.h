@@ -112,6 +112,9 @@ public:
     int RunBrowser();
     // Shows the current page's controls filled from the set.
     void RefreshPanel();
+    // Fills a text field of the panel with a stored text, through its handler as typing does. A text beyond the
+    // field's bound shows cut and read-only, its tooltip saying so; one wider than the field has itself as tooltip.
+    void ShowFieldText(wxTextCtrl* field, const wxString& whole);
     // Gives the keyboard to the big preview, which takes no keys: a key pressed right after a set opens changes
     // nothing until the user clicks into a field.
     void FocusNoField();

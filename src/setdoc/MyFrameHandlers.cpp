@@ -50,7 +50,8 @@ CalendarTime SystemClock()
 void StoreFieldText(wxString& target, const wxCommandEvent& event)
 {
     const auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
-    target = TextToStore(target, event.GetString(), field && field->IsModified());
+    target = TextToStore(target, event.GetString(), field && field->IsModified(),
+                         field ? FieldShownLimit(field->GetId()) : SIZE_MAX);
 }
 
 MapSlot* MyFrame::CurrentMap()

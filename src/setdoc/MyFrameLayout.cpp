@@ -29,12 +29,15 @@ void Place(wxWindow* window, const LayoutRect& rect)
 
 }  // namespace
 
-void MyFrame::OnSize(wxSizeEvent& event)
+void MyFrame::OnSize(wxSizeEvent& /*event*/)
 {
     // Size events can come while the frame is still being built.
     if (!m_colourBar || !m_lightCanvas || !m_plateCanvas || !m_histogram || !m_sunOnOffSwitch || !m_sunPlaceSwitch)
         return;
-    const MainWindowLayout layout = LayoutMainWindow(event.GetSize().x, event.GetSize().y);
+    // By the client area: the window's size holds the menu bar and, on a desktop, the frame, and lists laid out
+    // by it reached below the window's bottom.
+    const wxSize client = GetClientSize();
+    const MainWindowLayout layout = LayoutMainWindow(client.x, client.y);
 
     MoveTo(m_infoTitle, layout.infoTitle);
     wxStaticText* const labels[] = {m_sizeXLabel, m_sizeYLabel, m_highLabel, m_lowLabel, m_midLabel, m_colourLabel};

@@ -1,6 +1,9 @@
 #include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
+#include "controls/WholeText.h"
+#include "document/SetFileLines.h"
+#include "setdoc/PanelRules.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "setdoc/MyFrame.h"
@@ -41,10 +44,10 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
         dc.DrawText(caption.text, 10, caption.y);
 
     // With notification, so the name field's handler stores the name back on every paint. The toolkit leaves an
-    // unchanged text alone, so this does not repaint the frame again; a name longer than the field holds already
-    // shows all it can.
-    if (m_nameText && TextToStore(m_header.name, m_nameText->GetValue(), false) != m_header.name)
-        m_nameText->SetValue(m_header.name);
+    // unchanged text alone, so this does not repaint the frame again; a name beyond the field's bound already
+    // shows as much as it ever does, cut, and is left alone.
+    if (m_nameText && TextToStore(m_header.name, m_nameText->GetValue(), false, kShownTextLimit) != m_header.name)
+        ShowFieldText(m_nameText, m_header.name);
 }
 
 // Every paint writes the set's name into its field, so the field must keep the set's name up to date as the user
@@ -52,4 +55,6 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
 void MyFrame::OnNameText(wxCommandEvent& event)
 {
     StoreFieldText(m_header.name, event);
+    if (m_nameText && m_nameText->IsEditable())
+        TipWholeFieldText(*m_nameText);
 }

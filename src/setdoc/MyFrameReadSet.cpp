@@ -172,11 +172,11 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     m_currentMap = MAP_ICON;
     m_bigPreview->m_shownMap = MAP_ICON;
     // With events: the field handlers store the same values back, as they do for typing.
-    m_nameText->SetValue(m_header.name);
-    m_fileText->SetValue(m_header.icoFile);
-    m_commentText->SetValue(m_header.comment);
-    m_authorText->SetValue(m_header.author);
-    m_locationText->SetValue(m_header.location);
+    ShowFieldText(m_nameText, m_header.name);
+    ShowFieldText(m_fileText, m_header.icoFile);
+    ShowFieldText(m_commentText, m_header.comment);
+    ShowFieldText(m_authorText, m_header.author);
+    ShowFieldText(m_locationText, m_header.location);
     // The tone maps show with their own gamma and multiplier from the start.
     if (m_envFloatLoaded == 1)
     {

@@ -13,6 +13,7 @@
 #include "controls/MyCheckbox.h"
 #include "controls/MyHistoFrame.h"
 #include "controls/MyPopup.h"
+#include "controls/WholeText.h"
 #include "controls/MySlider.h"
 #include "imaging/SharedFloatImage.h"
 #include "lights/MyBigFrame.h"
@@ -24,6 +25,7 @@
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"
 #include "setdoc/PanelRefreshRules.h"
+#include "setdoc/PanelRules.h"
 #include "skin/Skin.h"
 
 namespace {
@@ -101,6 +103,11 @@ std::vector<wxWindow*> MyFrame::PanelGroupWindows(PanelGroup group) const
     return {};
 }
 
+void MyFrame::ShowFieldText(wxTextCtrl* field, const wxString& whole)
+{
+    ShowStoredText(*field, whole, FieldShownLimit(field->GetId()), true);
+}
+
 void MyFrame::ShowBigPreview(const wxBitmap& picture)
 {
     m_bigPreview->SetSize(kBigPreviewPosition.x, kBigPreviewPosition.y, picture.IsOk() ? picture.GetWidth() : 0,
@@ -156,10 +163,10 @@ void MyFrame::RefreshIconPage()
     else
         HideBigPreview();
 
-    m_fileText->SetValue(m_header.icoFile);
-    m_commentText->SetValue(m_header.comment);
-    m_authorText->SetValue(m_header.author);
-    m_locationText->SetValue(m_header.location);
+    ShowFieldText(m_fileText, m_header.icoFile);
+    ShowFieldText(m_commentText, m_header.comment);
+    ShowFieldText(m_authorText, m_header.author);
+    ShowFieldText(m_locationText, m_header.location);
 
     m_latText->SetValue(FormatCShortest(m_header.geoLat));
     m_lonText->SetValue(FormatCShortest(m_header.geoLong));
@@ -174,8 +181,8 @@ void MyFrame::RefreshIconPage()
                                m_header.hour,   m_header.minute, m_header.second};
         dateFields[i]->SetValue(DateTimeTexts(now)[i]);
     }
-    m_linkText->SetValue(m_header.link);
-    m_previewText->SetValue(m_header.previewFile);
+    ShowFieldText(m_linkText, m_header.link);
+    ShowFieldText(m_previewText, m_header.previewFile);
 
     MoveSlider(m_sliderLat, m_header.geoLat);
     MoveSlider(m_sliderLon, m_header.geoLong);
@@ -220,9 +227,9 @@ void MyFrame::RefreshMapPage(MapSlot& map)
         MoveSlider(m_sliderGamma, map.gamma);
     }
 
-    m_fileText->SetValue(map.file);
-    m_commentText->SetValue(map.comment);
-    m_objectText->SetValue(map.objectFile);
+    ShowFieldText(m_fileText, map.file);
+    ShowFieldText(m_commentText, map.comment);
+    ShowFieldText(m_objectText, map.objectFile);
     m_shiftUText->SetValue(FormatCFixed(map.u, 6));
     m_shiftVText->SetValue(FormatCFixed(map.v, 6));
     m_pageTitle->SetLabelText(PageTitleText(page));

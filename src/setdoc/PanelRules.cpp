@@ -47,11 +47,18 @@ bool FillsTextField(const wxString& shown)
     return shown.utf8_str().length() + 4 >= kFieldTextBytes;
 }
 
-wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited)
+wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit)
 {
+    if (!userEdited && stored.length() > shownLimit && shown == ShownFieldText(stored, shownLimit).text)
+        return stored;
     if (!userEdited && FillsTextField(shown) && shown.length() < stored.length() && stored.StartsWith(shown))
         return stored;
     return shown;
+}
+
+size_t FieldShownLimit(int fieldId)
+{
+    return fieldId == ID_COMMENT_TEXT ? kCommentShownLimit : kShownTextLimit;
 }
 
 MapSlot* CurrentMapOf(int page, MapSlot& background, MapSlot& environment, MapSlot& reflection)

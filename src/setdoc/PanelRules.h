@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include <wx/string.h>
 
 #include "document/SetModel.h"
 #include "platform/CNumbers.h"  // ReadFieldNumber, the fields' number reader
+#include "platform/TextCase.h"  // ShownFieldText
 
 // The pages on which a field's handler does anything at all.
 enum class PageRule
@@ -38,8 +40,13 @@ inline constexpr size_t kFieldTextBytes = 65535;
 // Whether a field's text fills the field, so that more may have been cut off.
 bool FillsTextField(const wxString& shown);
 // The text a field's handler stores. Unless the user edited the field, a full field whose text is the beginning
-// of the stored one keeps the stored text whole.
-wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited);
+// of the stored one keeps the stored text whole, and so does a field showing the stored text cut to `shownLimit`
+// (ShownFieldText).
+wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit = SIZE_MAX);
+
+// Texts read from set files go into the panel's fields only up to a bound (ShownFieldText): a Comment of
+// kCommentShownLimit characters, any other text as many as the window title shows.
+size_t FieldShownLimit(int fieldId);
 
 // What one text of a date or time field comes to.
 struct DateTimeOutcome

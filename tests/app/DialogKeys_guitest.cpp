@@ -252,4 +252,30 @@ TEST_F(DialogKeys, EscapeClosesAnOpenDropDownListFirst)
     PumpFor(20);
 }
 
+// Without a window manager the X server gives the keyboard to the window under the pointer: over an open list
+// that is the list's own window, and Escape pressed there closes the list too.
+TEST_F(DialogKeys, EscapeOverTheOpenListClosesIt)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tessaro", wxPoint(0, 0), wxSize(300, 200));
+    const wxString items[] = {"one", "two", "three"};
+    auto* popup = new MyPopup(frame, wxID_ANY, wxNullBitmap, 8, 3, items, wxPoint(10, 10), wxSize(120, 15));
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    PumpFor(100);
+    wxUIActionSimulator sim;
+    sim.MouseMove(popup->GetScreenPosition() + wxPoint(5, 5));
+    PumpFor(50);
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return popup->m_list->IsShownOnScreen(); }, 2000));
+    // Over the list's last row, inside its window.
+    const wxRect list = popup->m_list->GetScreenRect();
+    sim.MouseMove(wxPoint(list.x + 10, list.GetBottom() - 8));
+    PumpFor(100);
+    ASSERT_TRUE(popup->m_list->IsShown());
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !popup->m_list->IsShown(); }, 2000)) << "the list stays open";
+    frame->Destroy();
+    PumpFor(20);
+}
+
 }  // namespace

@@ -218,6 +218,67 @@ TEST_F(SetFolderDialogs, DuplicateShowsTheSourceWholeAboveTheDestination)
     dialog->Destroy();
 }
 
+// OK and Cancel stand wholly inside the corner box the background draws (the client area's foot, 30 pixels high,
+// its right-hand 100), however far the long texts pushed them down.
+TEST_F(SetFolderDialogs, OkAndCancelStandInsideTheCornerBox)
+{
+    const wxString name = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+    const wxString folder = "/home/someone/Pictures/HDRI Library/Outdoor collections 2026/" + name;
+    auto* remove = new MyDelDiag(nullptr, wxID_ANY, "Delete");
+    auto* duplicate = new MyDupliDialog(nullptr, wxID_ANY, "Duplicate");
+    auto* pushed = new MyDelDiag(nullptr, wxID_ANY, "Delete");
+    pushed->ShowSet(name, folder);
+    auto* pushedCopy = new MyDupliDialog(nullptr, wxID_ANY, "Duplicate");
+    pushedCopy->ShowSource(folder + "/set.vxl");
+    pushedCopy->SetDestination(folder + " copy");
+    for (wxDialog* dialog : std::initializer_list<wxDialog*>{remove, duplicate, pushed, pushedCopy})
+    {
+        const wxSize client = dialog->GetClientSize();
+        const wxRect box(client.x - 100, client.y - 30, 100, 30);
+        for (int id : {ID_DIALOG_OK, ID_DIALOG_CANCEL})
+        {
+            const wxRect button = dialog->FindWindow(id)->GetRect();
+            EXPECT_GT(button.width, 0);
+            EXPECT_TRUE(box.Contains(button)) << id << " at " << button.x << "," << button.y << " in a client of "
+                                              << client.x << "x" << client.y;
+        }
+        dialog->Destroy();
+    }
+}
+
+// A destination longer than the field is wide shows whole over several lines, above the buttons; Return typed in
+// the field answers OK, and the destination is the path as it was, with no line break in it.
+TEST_F(SetFolderDialogs, TheDestinationShowsWholeAndReturnInItAnswersOk)
+{
+    const wxString destination =
+        "/home/someone/Pictures/HDRI Library/Outdoor collections 2026/Alpine meadow at sunrise, late summer "
+        "(bracketed 9 EV) copy";
+    auto* dialog = new MyDupliDialog(nullptr, wxID_ANY, "Duplicate");
+    const int oneLine = dialog->m_destField->GetSize().y;
+    dialog->SetDestination(destination);
+    const wxRect field = dialog->m_destField->GetRect();
+    EXPECT_GT(field.height, 2 * oneLine) << "the path takes several lines";
+    EXPECT_LE(field.GetBottom(), dialog->FindWindow(ID_DIALOG_OK)->GetPosition().y);
+    EXPECT_LE(field.GetRight(), dialog->GetClientSize().x);
+
+    dialog->m_result = 0;
+    dialog->Show();
+    dialog->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    wxUIActionSimulator sim;
+    // With no window manager the keyboard goes where the pointer is.
+    sim.MouseMove(dialog->m_destField->GetScreenRect().GetLeftTop() + wxPoint(20, 5));
+    PumpFor(50);
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_destField; }, 2000));
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
+    EXPECT_EQ(dialog->m_result, 1);
+    EXPECT_EQ(dialog->Destination(), destination);
+    dialog->Destroy();
+    PumpFor(20);
+}
+
 TEST(WrapWhole, LinesFitAndJoinBackIntoTheText)
 {
     // One unit a character: lines of at most 10.

@@ -136,6 +136,20 @@ TEST_F(ImportDialogTest, LayoutFollowsTheClientHeightAndTheMeasuredLabel)
     EXPECT_EQ(dialog->m_bloomCheck->GetSize().x, dialog->m_bloomCheck->m_caption->GetSize().x + 20);
 }
 
+// A set name or file name wider than its field has the whole text as tooltip, typed or proposed; a short one none.
+TEST_F(ImportDialogTest, NamesWiderThanTheirFieldsHaveTheWholeTextAsTooltip)
+{
+    Open(files.path);
+    const wxString longName = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+    for (wxTextCtrl* field : {dialog->m_setNameField, dialog->m_pageNameField})
+    {
+        field->SetValue(longName);
+        EXPECT_EQ(field->GetToolTipText(), longName);
+        field->SetValue("Alps");
+        EXPECT_EQ(field->GetToolTipText(), "") << "a name that fits";
+    }
+}
+
 TEST_F(ImportDialogTest, EachPageButtonShowsItsPage)
 {
     Open(files.path);

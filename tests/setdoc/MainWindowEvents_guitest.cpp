@@ -154,11 +154,15 @@ TEST_F(MainWindowEvents, ResizingLaysOutTheRightColumnAndTheLists)
     frame->m_plateCanvas->m_relayoutPending = 0;
     frame->SetSize(1000, 800);
     ASSERT_TRUE(PumpUntil([&] { return frame->m_lightCanvas->GetPosition() == wxPoint(810, 200); }, 3000));
-    EXPECT_EQ(frame->m_lightCanvas->GetSize(), wxSize(180, 520));
-    EXPECT_EQ(frame->m_sunOnOffSwitch->GetPosition(), wxPoint(820, 724));
-    EXPECT_EQ(frame->m_sunPlaceSwitch->GetPosition(), wxPoint(868, 724));
+    // The lists end by the client area's bottom, which the menu bar makes lower than the window's.
+    const int clientHeight = frame->GetClientSize().y;
+    ASSERT_LT(clientHeight, 800);
+    EXPECT_EQ(frame->m_lightCanvas->GetSize(), wxSize(180, clientHeight - 280));
+    EXPECT_EQ(frame->m_sunOnOffSwitch->GetPosition(), wxPoint(820, clientHeight - 76));
+    EXPECT_EQ(frame->m_sunPlaceSwitch->GetPosition(), wxPoint(868, clientHeight - 76));
     EXPECT_EQ(frame->m_plateCanvas->GetPosition(), wxPoint(120, 350));
-    EXPECT_EQ(frame->m_plateCanvas->GetSize(), wxSize(450, 400));
+    EXPECT_EQ(frame->m_plateCanvas->GetSize(), wxSize(450, clientHeight - 400));
+    EXPECT_LE(frame->m_plateCanvas->GetRect().GetBottom(), clientHeight);
     EXPECT_EQ(frame->m_lightCanvas->m_relayoutEditors, 1);
     EXPECT_EQ(frame->m_plateCanvas->m_relayoutPending, 1);
     EXPECT_EQ(frame->m_infoTitle->GetPosition(), wxPoint(810, 10));

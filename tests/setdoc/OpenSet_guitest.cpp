@@ -14,11 +14,13 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "settings/Settings.h"
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyPopup.h"
+#include "document/SetFileLines.h"
 #include "imaging/ImageFile.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
@@ -28,6 +30,7 @@
 #include "setdoc/ImageReadCounter.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "setdoc/MyFrameSave.h"
+#include "setdoc/PanelRules.h"
 #include "support/FileDialogAnswer.h"
 #include "support/TestSupport.h"
 
@@ -703,6 +706,93 @@ TEST_F(OpenSet, AHugeNameMakesAShortTitleAndIsSavedWhole)
     wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
     frame->ProcessWindowEvent(save);
     EXPECT_TRUE(ReadFileBytes(path) == bytes);
+}
+
+// Texts beyond their fields' bounds (a 1 MB Name, a 100,000-character Comment) show cut, read-only and with a
+// tooltip that says so; keys pressed in the name field change nothing, and Save writes both back whole.
+TEST_F(OpenSet, ABoundedFieldShowsTheTextCutAndKeysChangeNothing)
+{
+    TempFolder folder;
+    const wxString path = folder.File("bounded.vxl");
+    const std::string name = "Alpine meadow " + std::string(1000000, 'n') + " at sunrise";
+    const std::string comment(100000, 'c');
+    const std::string bytes = CrlfLines({"[Header]", "Name = \"" + name + "\"", "Author = \"Ann\"",
+                                         "Location = \"\"", "Comment = \"" + comment + "\"", "PREVIEWfile = \"\"",
+                                         ""});
+    WriteFileBytes(path, bytes);
+    OpenThroughMenu(path);
+    ASSERT_EQ(frame->m_setPath, path);
+    PumpFor(100);
+
+    wxTextCtrl* field = frame->m_nameText;
+    EXPECT_LE(field->GetValue().length(), kShownTextLimit);
+    EXPECT_TRUE(field->GetValue().StartsWith("Alpine meadow "));
+    EXPECT_TRUE(field->GetValue().EndsWith(" at sunrise"));
+    EXPECT_FALSE(field->IsEditable());
+    EXPECT_TRUE(field->GetToolTipText().Contains("1000025")) << field->GetToolTipText();
+    EXPECT_LE(frame->m_commentText->GetValue().length(), kCommentShownLimit);
+    EXPECT_FALSE(frame->m_commentText->IsEditable());
+    // A short text in the same kind of field stays editable, with no tooltip.
+    EXPECT_TRUE(frame->m_authorText->IsEditable());
+    EXPECT_EQ(frame->m_authorText->GetValue(), "Ann");
+
+    wxUIActionSimulator sim;
+    ClickIntoField(frame, field, sim);
+    ASSERT_EQ(wxWindow::FindFocus(), field);
+    sim.Text("zz");
+    sim.Char(WXK_BACK);
+    sim.Char(WXK_DELETE);
+    sim.Char('x', wxMOD_CONTROL);
+    PumpFor(200);
+    EXPECT_TRUE(frame->m_header.name == wxString::FromUTF8(name)) << "a key press changed the name";
+    EXPECT_FALSE(frame->HasUnsavedEdits());
+
+    for (int page : {MAP_BACKGROUND, MAP_ICON})
+        ShowPage(page);
+    frame->Refresh();
+    PumpFor(100);
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the saved file differs from the opened one";
+}
+
+// A plate's texts from the set file are bounded in the plate list's fields as the main window's are: shown cut and
+// read-only, kept whole in the set and written back whole.
+TEST_F(OpenSet, APlatesLongTextsShowCutAndAreSavedWhole)
+{
+    TempFolder folder;
+    const wxString path = folder.File("plates.vxl");
+    const std::string comment = "Bench " + std::string(100000, 'c');
+    const std::string file = std::string(400, 'f') + ".jpg";
+    WriteFileBytes(path, CrlfLines({"[Header]", "Name = \"Plates\"", "[Plate1]", "; " + comment,
+                                    "PLATEfile = \"" + file + "\"", ""}));
+    OpenThroughMenu(path);
+    ASSERT_EQ(frame->m_setPath, path);
+    ShowPage(MAP_PLATES);
+    PumpFor(200);
+    MyPlateCanvas* plates = frame->m_plateCanvas;
+    ASSERT_EQ(plates->m_plateCount, 1);
+    // The pointer over the plate's row shows its editors.
+    wxMouseEvent over(wxEVT_MOTION);
+    over.SetPosition(wxPoint(100, 100));
+    over.SetEventObject(plates);
+    plates->GetEventHandler()->ProcessEvent(over);
+    ASSERT_EQ(plates->m_selectedPlate, 0);
+    ASSERT_TRUE(plates->m_commentText->IsShown());
+    EXPECT_LE(plates->m_commentText->GetValue().length(), kCommentShownLimit);
+    EXPECT_TRUE(plates->m_commentText->GetValue().StartsWith("Bench "));
+    EXPECT_FALSE(plates->m_commentText->IsEditable());
+    EXPECT_LE(plates->m_fileText->GetValue().length(), kShownTextLimit);
+    EXPECT_TRUE(plates->m_fileText->GetValue().EndsWith(".jpg"));
+    EXPECT_FALSE(plates->m_fileText->IsEditable());
+    EXPECT_TRUE(plates->plateComment[0] == wxString::FromUTF8(comment));
+    EXPECT_TRUE(plates->plateFile[0] == wxString::FromUTF8(file));
+
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("\r\n; " + comment + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("PLATEfile = \"" + file + "\""), std::string::npos);
 }
 
 // Saving a set whose file is a symbolic link writes through the link: the link stays, its target gets the set.

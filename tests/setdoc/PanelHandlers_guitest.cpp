@@ -43,6 +43,26 @@ protected:
     TempFolder folder;
 };
 
+// The set's name and the texts the panel shows have their whole text as tooltip when wider than their fields, as
+// typed too; a text that fits has none.
+TEST_F(PanelHandlers, TextsWiderThanTheirFieldsHaveTheWholeTextAsTooltip)
+{
+    const wxString longName = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+    frame->m_nameText->SetValue(longName);
+    EXPECT_EQ(frame->m_header.name, longName);
+    EXPECT_EQ(frame->m_nameText->GetToolTipText(), longName);
+    frame->m_nameText->SetValue("Alps");
+    EXPECT_EQ(frame->m_nameText->GetToolTipText(), "");
+
+    const wxString path = "/home/someone/Pictures/HDRI Library/Outdoor collections 2026/\"quoted\" sunset.exr";
+    frame->ShowFieldText(frame->m_fileText, path);
+    EXPECT_EQ(frame->m_fileText->GetValue(), path);
+    EXPECT_TRUE(frame->m_fileText->IsEditable());
+    EXPECT_EQ(frame->m_fileText->GetToolTipText(), path);
+    frame->ShowFieldText(frame->m_fileText, "sun.exr");
+    EXPECT_EQ(frame->m_fileText->GetToolTipText(), "");
+}
+
 TEST_F(PanelHandlers, DateAndTimeFieldsLimitAndCarry)
 {
     frame->m_currentMap = MAP_BACKGROUND;  // any page

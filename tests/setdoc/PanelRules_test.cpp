@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "document/SetFileLines.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/PanelRules.h"
 #include "support/CommaDecimalLocale.h"
@@ -187,6 +188,48 @@ TEST(PanelRules, AFieldTooShortForTheTextKeepsItWhole)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextToStore(c.stored, c.shown, c.edited), c.result) << c.what;
+}
+
+// A text beyond its field's bound shows as its start and end around an ellipsis, within the bound, and the handler
+// that the showing fires stores the whole text back, not the cut one; any other text is stored as shown.
+TEST(PanelRules, ATextBeyondItsBoundShowsCutAndIsStoredWhole)
+{
+    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    const wxString longName = "Alpine" + wxString(wxUniChar(0x2600), 1000000) + "meadow";
+    const FieldText shownName = ShownFieldText(longName, FieldShownLimit(ID_NAME_TEXT));
+    EXPECT_TRUE(shownName.bounded);
+    EXPECT_EQ(shownName.text.length(), kShownTextLimit);
+    EXPECT_TRUE(shownName.text.StartsWith("Alpine"));
+    EXPECT_TRUE(shownName.text.EndsWith("meadow"));
+    EXPECT_TRUE(shownName.text.Contains(ellipsis));
+    EXPECT_EQ(TextToStore(longName, shownName.text, false, kShownTextLimit), longName);
+    EXPECT_EQ(TextToStore(longName, shownName.text, true, kShownTextLimit), shownName.text) << "typed by the user";
+    EXPECT_EQ(TextToStore(longName, "short", false, kShownTextLimit), "short");
+
+    const struct
+    {
+        int field;
+        size_t length;
+        bool bounded;
+    } cases[] = {
+        {ID_NAME_TEXT, kShownTextLimit, false},
+        {ID_NAME_TEXT, kShownTextLimit + 1, true},
+        {ID_AUTHOR_TEXT, kShownTextLimit + 1, true},
+        {ID_COMMENT_TEXT, kShownTextLimit + 1, false},
+        {ID_COMMENT_TEXT, kCommentShownLimit, false},
+        {ID_COMMENT_TEXT, kCommentShownLimit + 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString whole(wxUniChar('c'), c.length);
+        const FieldText shown = ShownFieldText(whole, FieldShownLimit(c.field));
+        EXPECT_EQ(shown.bounded, c.bounded) << c.field << " " << c.length;
+        EXPECT_EQ(shown.text == whole, !c.bounded) << c.field << " " << c.length;
+        EXPECT_LE(shown.text.length(), FieldShownLimit(c.field));
+        // Bounded comments stay within what a field holds, whatever their letters.
+        EXPECT_FALSE(FillsTextField(ShownFieldText(wxString(wxUniChar(0x1F600), c.length), FieldShownLimit(c.field)).text));
+    }
+    EXPECT_TRUE(BoundedFieldTip(1000006).Contains("1000006"));
 }
 
 TEST(PanelRules, NumberFieldsTakeOnlyTheCharactersOfANumber)
