@@ -336,6 +336,8 @@ void MyBD::ShowFillProgress(int fill, int done, int total)
 {
     if (fill != m_fill || !m_filling)
         return;
+    m_fillDone = done;
+    m_fillTotal = total;
     fillNote->SetLabelText(wxString::Format("Reading the sets: %d of %d folders", done, total));
     FitToText(fillNote);
 }

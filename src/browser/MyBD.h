@@ -231,6 +231,8 @@ private:
     std::thread m_fillThread;
     std::atomic<bool> m_stopFill{false};
     int m_fill = 0;  // counts the fills started, so that a report of a stopped one is told apart
+    int m_fillDone = 0;  // the folders read of how many, as last reported
+    int m_fillTotal = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

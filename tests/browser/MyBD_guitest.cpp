@@ -295,6 +295,19 @@ TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
     EXPECT_EQ(grid->thumbFailures, 1);
     PressRow(*browser, 1);
     ASSERT_EQ(browser->chosenSetFile, JoinPath(collection, "alps/alps.vxl"));
+    // A contact sheet of the sets read so far would leave out the rest without a word.
+    std::vector<wxString> told;
+    browser->m_showMessage = [&](const wxString& message) { told.push_back(message); };
+    int asked = 0;
+    const SheetPathChooser savedChooser = g_sheetPathChooser;
+    g_sheetPathChooser = [&](wxWindow*, const wxString&, const wxString&, const wxString&) {
+        ++asked;
+        return std::optional<wxString>();
+    };
+    ClickId(*browser, ID_BD_CONTACT_SHEET);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].StartsWith("The collection is still being read")) << told[0];
+    EXPECT_EQ(asked, 0);
 
     ASSERT_TRUE(PumpUntil([&] { return !browser->IsFilling(); }, 20000));
     EXPECT_EQ(grid->entryCount, total);
@@ -308,6 +321,9 @@ TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
     EXPECT_EQ(grid->thumbFailed[static_cast<size_t>(grid->EntryOf(0))], 1);
     EXPECT_EQ(browser->thumbnailNote->GetLabelText(), "1 thumbnail could not be loaded (crossed out in the list).");
     EXPECT_EQ(browser->scanCount, 1);
+    ClickId(*browser, ID_BD_CONTACT_SHEET);
+    EXPECT_EQ(asked, 1);
+    g_sheetPathChooser = savedChooser;
     browser->Destroy();
 
     // Closed, or destroyed, while the rest is read: the reading stops with it.
