@@ -94,6 +94,10 @@ using CollectionScanProgress = std::function<bool(int done, int total)>;
 bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
                           const CollectionScanProgress& progress = {}, int folderLimit = -1);
 
+// The sub-folders a scan reads before the browser shows its first rows; the rest of a larger collection is read
+// behind the shown browser and fills in the rows below.
+inline constexpr int kFoldersBeforeFirstRows = 512;
+
 // Whether the model holds only the first of the collection's sub-folders.
 inline bool IsPartialScan(const CollectionModel& model)
 {

@@ -66,10 +66,6 @@ using BrowserProgressMaker =
     std::function<TaskProgress(wxWindow* parent, const wxString& title, const wxString& message)>;
 extern BrowserProgressMaker g_browserProgress;
 
-// The sub-folders a scan reads before the browser shows its first rows; the rest of a larger collection is read
-// behind the shown browser and fills in the rows below.
-inline constexpr int kFoldersBeforeFirstRows = 512;
-
 class MyBD : public wxDialog
 {
 public:
