@@ -1,6 +1,7 @@
 // The collection browser on a very large collection: opening it (listing the sets, reading each description
-// file, the icons of the rows in sight), its first rows (the first folders read, the icons in sight) and answering a keystroke in the filter field (the rows drawn for the new
-// filter, the band in view and a press on it).
+// file, the icons of the rows in sight), its first rows (the first folders read, the icons in sight) and
+// answering a keystroke in the filter field (the rows drawn for the new filter, the band in view and a press on
+// it).
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -336,9 +336,10 @@ void MyBD::ShowFillProgress(int fill, int done, int total)
 {
     if (fill != m_fill || !m_filling)
         return;
-    m_fillDone = done;
+    // The thread starts over from the first folder; the folders already shown count as read.
+    m_fillDone = std::max(done, grid->foldersRead);
     m_fillTotal = total;
-    fillNote->SetLabelText(wxString::Format("Reading the sets: %d of %d folders", done, total));
+    fillNote->SetLabelText(wxString::Format("Reading the sets: %d of %d folders", m_fillDone, m_fillTotal));
     FitToText(fillNote);
 }
 

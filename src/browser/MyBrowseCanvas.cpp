@@ -208,11 +208,12 @@ wxString MyBrowseCanvas::RowToolTip(int k) const
 {
     if (k < 0 || k >= entryCount || static_cast<size_t>(k) >= entryName.size())
         return wxString();
-    const RowTexts texts = FitRowTexts(*this, k, TextRight(), GridFonts(), [this](const wxString& text, const wxFont& font) {
+    const auto measure = [this](const wxString& text, const wxFont& font) {
         int width = 0;
         GetTextExtent(text, &width, nullptr, nullptr, nullptr, &font);
         return width;
-    });
+    };
+    const RowTexts texts = FitRowTexts(*this, k, TextRight(), GridFonts(), measure);
     if (!texts.cut)
         return wxString();
     const size_t slot = static_cast<size_t>(k);

@@ -291,7 +291,8 @@ TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
     ASSERT_TRUE(browser->IsFilling());
     EXPECT_EQ(grid->entryCount, kFoldersBeforeFirstRows);
     EXPECT_EQ(grid->entrySetFile[0], JoinPath(collection, "aaa/aaa.vxl"));
-    EXPECT_TRUE(browser->fillNote->GetLabelText().StartsWith("Reading the sets: ")) << browser->fillNote->GetLabelText();
+    const wxString note = browser->fillNote->GetLabelText();
+    EXPECT_TRUE(note.StartsWith("Reading the sets: ")) << note;
     EXPECT_EQ(grid->thumbFailures, 1);
     PressRow(*browser, 1);
     ASSERT_EQ(browser->chosenSetFile, JoinPath(collection, "alps/alps.vxl"));
