@@ -247,7 +247,8 @@ void MyBD::CreateGrid()
         thumbnailNote->SetLabelText(ThumbnailFailureNotice(failures));
         thumbnailNote->SetSize(thumbnailNote->GetBestSize());
     };
-    fillNote = AddText(wxString(), wxPoint(350, 203), 8, false);
+    // Below the command icons, where no set's texts or pictures ever reach.
+    fillNote = AddText(wxString(), wxPoint(8, std::max(555, GetClientSize().y - 17)), 8, false);
 }
 
 void MyBD::HidePictureButtons()
