@@ -1,6 +1,7 @@
 // The collection browser on a very large collection: opening it (listing the sets, reading each description
-// file, the icons of the rows in sight) and answering a keystroke in the filter field (the rows drawn for the new
-// filter, the band in view and a press on it).
+// file, the icons of the rows in sight), its first rows (the first folders read, the icons in sight) and
+// answering a keystroke in the filter field (the rows drawn for the new filter, the band in view and a press on
+// it).
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +99,26 @@ TESSARO_BENCH("browser opens on 100,000 sets (scan, icons in view)", [](BenchRun
             icons.push_back(model.entryIconFile[static_cast<size_t>(DrawnRows(model)[static_cast<size_t>(row)])]);
         const std::vector<wxImage> thumbs = LoadPlateThumbnailImages(icons, 50);
         complete = complete && model.entryCount == kSets && thumbs.size() == static_cast<size_t>(kRowsInView) &&
+                   thumbs.front().IsOk();
+    });
+    if (!complete)
+        run.Skip("the scan missed sets or thumbnails");
+});
+
+TESSARO_BENCH("browser's first rows on 100,000 sets (first folders, icons in view)", [](BenchRun& run) {
+    wxString collection;
+    if (!Prepare(run, collection))
+        return;
+    bool complete = true;
+    run.Time([&] {
+        CollectionModel model;
+        ScanCollectionFolder(collection, model, {}, kFoldersBeforeFirstRows);
+        const RowRange rows = VisibleRows(model, 0, kRowsInView * kGridRowHeight);
+        std::vector<wxString> icons;
+        for (int row = rows.first; row < rows.end; ++row)
+            icons.push_back(model.entryIconFile[static_cast<size_t>(DrawnRows(model)[static_cast<size_t>(row)])]);
+        const std::vector<wxImage> thumbs = LoadPlateThumbnailImages(icons, 50);
+        complete = complete && model.foldersListed == kSets && thumbs.size() == static_cast<size_t>(kRowsInView) &&
                    thumbs.front().IsOk();
     });
     if (!complete)

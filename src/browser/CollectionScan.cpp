@@ -1,6 +1,8 @@
 #include "browser/CollectionScan.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -129,16 +131,17 @@ constexpr int kFoldersPerReport = 512;
 }  // namespace
 
 bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
-                          const CollectionScanProgress& progress)
+                          const CollectionScanProgress& progress, int folderLimit)
 {
     const std::vector<wxString> subs =
         collectionFolder.empty() ? std::vector<wxString>() : ListFolder(collectionFolder, FolderEntryKind::Folders);
-    const int folders = static_cast<int>(subs.size());
+    const int listed = static_cast<int>(subs.size());
+    const int folders = folderLimit >= 0 ? std::min(folderLimit, listed) : listed;
     if (progress && !progress(0, folders))
         return false;
     // Each sub-folder is listed and its set files read on their own, side by side; every result lands in its
     // folder's slot, so the order is the folders' whatever the thread count.
-    std::vector<std::vector<ScannedSet>> found(subs.size());
+    std::vector<std::vector<ScannedSet>> found(static_cast<size_t>(folders));
     for (int first = 0; first < folders; first += kFoldersPerReport)
     {
         const int end = std::min(folders, first + kFoldersPerReport);
@@ -155,8 +158,8 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     }
 
     // The listing index of each folder's first set.
-    std::vector<int> firstListing(subs.size() + 1, 0);
-    for (size_t f = 0; f < subs.size(); ++f)
+    std::vector<int> firstListing(found.size() + 1, 0);
+    for (size_t f = 0; f < found.size(); ++f)
         firstListing[f + 1] = firstListing[f] + static_cast<int>(found[f].size());
     const int n = firstListing.back();
     const size_t size = static_cast<size_t>(n);
@@ -176,7 +179,11 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     model.entryGeoLong.assign(size, 0.0);
     model.entryCount = n;
     model.thumbCount = 0;
-    model.notice = CollectionNotice(collectionFolder, n);
+    model.foldersListed = listed;
+    model.foldersRead = folders;
+    // No set among the first folders says nothing yet of the others.
+    model.notice = n == 0 && folders < listed ? "Reading the sets of the collection folder:\n" + collectionFolder
+                                              : CollectionNotice(collectionFolder, n);
     model.drawnStale = true;
 
     const auto imagePath = [](const wxString& folder, bool present, const wxString& value) {
@@ -229,6 +236,64 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
         }
     });
     return true;
+}
+
+std::vector<int> TakeScannedSets(CollectionModel& shown, CollectionModel&& scanned)
+{
+    const int before = shown.entryCount;
+    const int after = scanned.entryCount;
+    // The later scan lists the same folders first, so a set is mostly found at its old listing index; a lookup
+    // by file is made only for the sets that moved (the collection changed in between).
+    std::vector<int> moved(static_cast<size_t>(std::max(before, 0)), -1);
+    std::unordered_map<std::wstring, int> listingOfFile;
+    for (int k = 0; k < before; ++k)
+    {
+        const int i = shown.ListingOf(k);
+        const wxString& file = shown.entrySetFile[static_cast<size_t>(i)];
+        int j = i < after && scanned.entrySetFile[static_cast<size_t>(i)] == file ? i : -1;
+        if (j < 0)
+        {
+            if (listingOfFile.empty())
+                for (int l = 0; l < after; ++l)
+                    listingOfFile.emplace(scanned.entrySetFile[static_cast<size_t>(l)].ToStdWstring(), l);
+            const auto found = listingOfFile.find(file.ToStdWstring());
+            j = found != listingOfFile.end() ? found->second : -1;
+        }
+        moved[static_cast<size_t>(k)] = j >= 0 ? scanned.EntryOf(j) : -1;
+    }
+    if (shown.selectedEntry >= 0)
+        shown.selectedEntry =
+            shown.selectedEntry < before ? moved[static_cast<size_t>(shown.selectedEntry)] : -1;
+
+    shown.entryFolder = std::move(scanned.entryFolder);
+    shown.entrySetFile = std::move(scanned.entrySetFile);
+    shown.entryIconFile = std::move(scanned.entryIconFile);
+    shown.entryName = std::move(scanned.entryName);
+    shown.entryLocation = std::move(scanned.entryLocation);
+    shown.entryAuthor = std::move(scanned.entryAuthor);
+    shown.entryComment = std::move(scanned.entryComment);
+    shown.entryBgFile = std::move(scanned.entryBgFile);
+    shown.entryEvFile = std::move(scanned.entryEvFile);
+    shown.entryRefFile = std::move(scanned.entryRefFile);
+    shown.entryPreviewFile = std::move(scanned.entryPreviewFile);
+    shown.entryHasIcon = std::move(scanned.entryHasIcon);
+    shown.entryHasBg = std::move(scanned.entryHasBg);
+    shown.entryHasPreview = std::move(scanned.entryHasPreview);
+    shown.entryHasEv = std::move(scanned.entryHasEv);
+    shown.entryHasRef = std::move(scanned.entryHasRef);
+    shown.entryBgMap = std::move(scanned.entryBgMap);
+    shown.entryEvMap = std::move(scanned.entryEvMap);
+    shown.entryRefMap = std::move(scanned.entryRefMap);
+    shown.entryGeoLat = std::move(scanned.entryGeoLat);
+    shown.entryGeoLong = std::move(scanned.entryGeoLong);
+    shown.entryNameKey = std::move(scanned.entryNameKey);
+    shown.entryCommentKey = std::move(scanned.entryCommentKey);
+    shown.entryCount = after;
+    shown.notice = std::move(scanned.notice);
+    shown.foldersListed = scanned.foldersListed;
+    shown.foldersRead = scanned.foldersRead;
+    shown.drawnStale = true;
+    return moved;
 }
 
 namespace {

@@ -48,6 +48,10 @@ struct CollectionModel
     int filterByComment = 1;
     int selectedEntry = -1;  // entry index; -1 for none
     wxString notice;  // what the grid says in place of rows when the scan found none; empty when it found sets
+    // The collection's sub-folders, and how many of them (the first, by name) the scan read: fewer while the
+    // rest of a large collection is still being read.
+    int foldersListed = 0;
+    int foldersRead = 0;
     // Entry order: the name and comment lower-cased once by the scan, for the filter. A model without them (one
     // built by hand) is lower-cased as it is filtered.
     std::vector<wxString> entryNameKey;
@@ -85,8 +89,25 @@ using CollectionScanProgress = std::function<bool(int done, int total)>;
 // Empties the model's set arrays and fills them from the collection, and sets the notice. The filter, the
 // selection and the click position are left as they are; thumbCount becomes 0 (the thumbnails are the grid's to
 // make). A scan stopped by `progress` returns false and leaves the model as it was, the sets it showed included.
+// With a `folderLimit` of 0 or more only that many sub-folders (the first by name) are read: their sets are the
+// first rows of the whole collection's, and a model without sets says that the reading goes on.
 bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
-                          const CollectionScanProgress& progress = {});
+                          const CollectionScanProgress& progress = {}, int folderLimit = -1);
+
+// The sub-folders a scan reads before the browser shows its first rows; the rest of a larger collection is read
+// behind the shown browser and fills in the rows below.
+inline constexpr int kFoldersBeforeFirstRows = 512;
+
+// Whether the model holds only the first of the collection's sub-folders.
+inline bool IsPartialScan(const CollectionModel& model)
+{
+    return model.foldersRead < model.foldersListed;
+}
+
+// Moves the sets of a later scan of the same collection into `shown`, keeping what the user set there (the
+// filter, the click, the selection: carried to the same set when it is still listed, else none). Returns, for
+// each entry of `shown` before the move, its entry in the new sets or -1 where its set is gone.
+std::vector<int> TakeScannedSets(CollectionModel& shown, CollectionModel&& scanned);
 
 // The fields of one description file, as the scan reads them: the first line of each key counts, wherever it
 // stands in the file. An unreadable file gives every default.

@@ -72,7 +72,10 @@ MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
     scanStopped = !ScanCollection();
 }
 
-MyBD::~MyBD() = default;
+MyBD::~MyBD()
+{
+    StopFilling();
+}
 
 ApplyButton* MyBD::AddButton(int id, const wxBitmap& normal, const wxBitmap& hover, int mode, const wxPoint& pos,
                              const wxSize& size, const wxColour& background)
@@ -244,6 +247,8 @@ void MyBD::CreateGrid()
         thumbnailNote->SetLabelText(ThumbnailFailureNotice(failures));
         thumbnailNote->SetSize(thumbnailNote->GetBestSize());
     };
+    // Below the command icons, where no set's texts or pictures ever reach.
+    fillNote = AddText(wxString(), wxPoint(8, std::max(555, GetClientSize().y - 17)), 8, false);
 }
 
 void MyBD::HidePictureButtons()
@@ -281,7 +286,8 @@ bool MyBD::ReadCollection()
     const TaskProgress progress =
         g_browserProgress(IsShown() ? this : GetParent(), "Reading the collection",
                           "Reading the sets of " + CurrentCollectionFolder);
-    return ScanCollectionFolder(CurrentCollectionFolder, *grid, progress);
+    StopFilling();
+    return ScanCollectionFolder(CurrentCollectionFolder, *grid, progress, kFoldersBeforeFirstRows);
 }
 
 void MyBD::ShowScannedCollection()
@@ -294,6 +300,72 @@ void MyBD::ShowScannedCollection()
     if (grid->entryCount > 0)
         result = BROWSE_NONE;  // a collection with a set in it is no reason to reopen
     ++scanCount;
+    if (IsPartialScan(*grid))
+        StartFilling();
+}
+
+void MyBD::StartFilling()
+{
+    StopFilling();
+    m_stopFill = false;
+    m_filling = std::make_unique<CollectionModel>();
+    const int fill = ++m_fill;
+    ShowFillProgress(fill, grid->foldersRead, grid->foldersListed);
+    m_fillThread = std::thread([this, fill, folder = CurrentCollectionFolder, model = m_filling.get()] {
+        const bool complete = ScanCollectionFolder(folder, *model, [this, fill](int done, int total) {
+            if (m_stopFill)
+                return false;
+            CallAfter([this, fill, done, total] { ShowFillProgress(fill, done, total); });
+            return true;
+        });
+        CallAfter([this, fill, complete] { TakeFilledCollection(fill, complete); });
+    });
+}
+
+void MyBD::StopFilling()
+{
+    ++m_fill;  // what the stopped thread has queued is ignored
+    m_stopFill = true;
+    if (m_fillThread.joinable())
+        m_fillThread.join();
+    m_filling.reset();
+    if (fillNote)
+        fillNote->SetLabelText(wxString());
+}
+
+void MyBD::ShowFillProgress(int fill, int done, int total)
+{
+    if (fill != m_fill || !m_filling)
+        return;
+    // The thread starts over from the first folder; the folders already shown count as read.
+    m_fillDone = std::max(done, grid->foldersRead);
+    m_fillTotal = total;
+    fillNote->SetLabelText(wxString::Format("Reading the sets: %d of %d folders", m_fillDone, m_fillTotal));
+    FitToText(fillNote);
+}
+
+void MyBD::TakeFilledCollection(int fill, bool complete)
+{
+    if (fill != m_fill || !m_filling)
+        return;
+    if (m_fillThread.joinable())
+        m_fillThread.join();
+    const std::unique_ptr<CollectionModel> filled = std::move(m_filling);
+    fillNote->SetLabelText(wxString());
+    if (!complete)
+        return;
+    grid->TakeFilledSets(std::move(*filled));
+    // The chosen set stays chosen wherever the whole listing put it.
+    if (chosenEntry >= 0)
+    {
+        chosenEntry = grid->selectedEntry;
+        chosenListing = chosenEntry >= 0 ? grid->ListingOf(chosenEntry) : -1;
+    }
+    if (grid->entryCount > 0)
+        result = BROWSE_NONE;
+    const RowRange rows = grid->RowsInView();
+    grid->MakeThumbnails(rows.first, rows.end);
+    grid->Refresh();
 }
 
 bool MyBD::ScanCollection()
@@ -312,6 +384,7 @@ void MyBD::ItemAt(int& listing, int& entry) const
 
 void MyBD::CloseSteps()
 {
+    StopFilling();
     grid->entryThumb.clear();
     iconBitmap = wxBitmap();
     scratchImage = wxImage();
@@ -427,6 +500,9 @@ void MyBD::OnCollectionChosen(wxCommandEvent& /*event*/)
         const int folders = static_cast<int>(CollectionFolders.size());
         collectionPopup->SetSelection(shownIndex >= 0 && shownIndex < folders ? shownIndex : 0);
         collectionPopup->Refresh();
+        // The scan stopped the reading of the rest of the shown collection; it goes on.
+        if (IsPartialScan(*grid))
+            StartFilling();
         return;
     }
     // Stays only when the new collection holds no set: the scan's thumbnails put it back to none.

@@ -3,8 +3,11 @@
 // commands end the run with a BrowseResult in `result` for the caller to act on.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -136,6 +139,10 @@ public:
 
     // Counts the scans, so that tests can tell a rescan from none.
     int scanCount = 0;
+    // Says how far the rest of a large collection has been read; empty once it is all shown.
+    wxStaticText* fillNote = nullptr;
+    // Whether the rest of the collection is still being read.
+    bool IsFilling() const { return m_filling != nullptr; }
 
     // The picture of an image file fitted into 256 x 128 (never enlarged); an invalid bitmap when the file gives
     // none. LastImagePath names the file afterwards, whether it loaded or not.
@@ -165,6 +172,12 @@ private:
     // grid fitted to it with the thumbnails of the rows in sight.
     bool ReadCollection();
     void ShowScannedCollection();
+    // The rest of a partly read collection, read on a thread of its own while the browser is in use; its sets
+    // replace the shown ones when it is done. Stopping waits for the thread and forgets what it read.
+    void StartFilling();
+    void StopFilling();
+    void ShowFillProgress(int fill, int done, int total);
+    void TakeFilledCollection(int fill, bool complete);
     ApplyButton* AddButton(int id, const wxBitmap& normal, const wxBitmap& hover, int mode, const wxPoint& pos,
                            const wxSize& size, const wxColour& background);
     MyIcns* AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, const wxPoint& pos, int extraWidth);
@@ -209,6 +222,13 @@ private:
     void OnToggleCommentFilter(wxCommandEvent& event);
     void OnFilterText(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
+
+    std::unique_ptr<CollectionModel> m_filling;  // written by the filling thread only, until it is done
+    std::thread m_fillThread;
+    std::atomic<bool> m_stopFill{false};
+    int m_fill = 0;  // counts the fills started, so that a report of a stopped one is told apart
+    int m_fillDone = 0;  // the folders read of how many, as last reported
+    int m_fillTotal = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -61,6 +61,14 @@ void MyBD::OnContentSheet(wxCommandEvent& /*event*/)
 
 void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
 {
+    // The sheet holds every set: made from the sets shown so far it would leave out the rest without a word.
+    if (IsFilling())
+    {
+        ShowMessage(wxString::Format("The collection is still being read (%d of %d folders). The contact sheet "
+                                     "holds every set of it: make it once the reading is done.",
+                                     m_fillDone, m_fillTotal));
+        return;
+    }
     const std::optional<wxString> page = g_sheetPathChooser(this, "Save the contact sheet as",
                                                             CurrentCollectionFolder, "index.html");
     if (!page || page->empty())

@@ -7,6 +7,7 @@
 #include <wx/arrstr.h>
 #include <wx/control.h>
 
+#include "platform/TextCase.h"
 #include "skin/SkinContrast.h"
 #include "controls/CanvasDrawing.h"
 #include "controls/EventPassing.h"
@@ -15,6 +16,42 @@
 #include "skin/SkinFonts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyBrowseCanvas, wxScrolledWindow);
+
+namespace {
+
+constexpr int kNameLeft = 80;
+constexpr int kAuthorLeft = 90;
+
+struct GridFonts
+{
+    wxFont name = SkinFont(10, wxFONTWEIGHT_BOLD);
+    wxFont comment = SkinFont(kSkinLabelPoints);
+    wxFont author = SkinFont(kSkinLabelPoints, wxFONTWEIGHT_BOLD);
+};
+
+// The name and author of a row as drawn: each cut out of its middle where it would run past `right`.
+struct RowTexts
+{
+    wxString name;
+    wxString author;
+    bool cut = false;
+};
+
+RowTexts FitRowTexts(const CollectionModel& model, int k, int right, const GridFonts& fonts,
+                     const std::function<int(const wxString& text, const wxFont& font)>& measure)
+{
+    const size_t slot = static_cast<size_t>(k);
+    RowTexts texts;
+    const wxString& name = model.entryName[slot];
+    const wxString author = slot < model.entryAuthor.size() ? model.entryAuthor[slot] : wxString();
+    texts.name = CutInMiddle(name, right - kNameLeft, [&](const wxString& text) { return measure(text, fonts.name); });
+    texts.author =
+        CutInMiddle(author, right - kAuthorLeft, [&](const wxString& text) { return measure(text, fonts.author); });
+    texts.cut = texts.name != name || texts.author != author;
+    return texts;
+}
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(MyBrowseCanvas, wxScrolledWindow)
     EVT_PAINT(MyBrowseCanvas::OnPaint)
@@ -101,6 +138,43 @@ void MyBrowseCanvas::ClearThumbnails()
         onThumbnailFailures(0);
 }
 
+void MyBrowseCanvas::TakeFilledSets(CollectionModel&& scanned)
+{
+    const std::vector<int> moved = TakeScannedSets(*this, std::move(scanned));
+    const size_t n = static_cast<size_t>(entryCount);
+    std::vector<wxBitmap> thumbs(n);
+    std::vector<char> tried(n, 0);
+    std::vector<char> failed(n, 0);
+    int failures = 0;
+    int made = 0;
+    for (size_t k = 0; k < moved.size() && k < thumbTried.size(); ++k)
+    {
+        if (!thumbTried[k] || moved[k] < 0)
+            continue;
+        const size_t j = static_cast<size_t>(moved[k]);
+        tried[j] = 1;
+        ++made;
+        if (k < entryThumb.size())
+            thumbs[j] = entryThumb[k];
+        if (k < thumbFailed.size() && thumbFailed[k])
+        {
+            failed[j] = 1;
+            ++failures;
+        }
+    }
+    entryThumb = std::move(thumbs);
+    thumbTried = std::move(tried);
+    thumbFailed = std::move(failed);
+    thumbCount = made;
+    if (failures != thumbFailures)
+    {
+        thumbFailures = failures;
+        if (onThumbnailFailures)
+            onThumbnailFailures(thumbFailures);
+    }
+    FitVirtualSizeToEntries();
+}
+
 wxString ThumbnailFailureNotice(int failures)
 {
     if (failures <= 0)
@@ -122,7 +196,46 @@ void MyBrowseCanvas::OnPaint(wxPaintEvent& /*event*/)
     int x = 0;
     int top = 0;
     CalcUnscrolledPosition(0, 0, &x, &top);
-    DrawCollectionGrid(dc, *this, entryThumb, top, top + GetClientSize().y, &thumbFailed);
+    DrawCollectionGrid(dc, *this, entryThumb, top, top + GetClientSize().y, &thumbFailed, TextRight());
+}
+
+int MyBrowseCanvas::TextRight() const
+{
+    return std::max(GetClientSize().x - 4, kNameLeft + 40);
+}
+
+wxString MyBrowseCanvas::RowToolTip(int k) const
+{
+    if (k < 0 || k >= entryCount || static_cast<size_t>(k) >= entryName.size())
+        return wxString();
+    const auto measure = [this](const wxString& text, const wxFont& font) {
+        int width = 0;
+        GetTextExtent(text, &width, nullptr, nullptr, nullptr, &font);
+        return width;
+    };
+    const RowTexts texts = FitRowTexts(*this, k, TextRight(), GridFonts(), measure);
+    if (!texts.cut)
+        return wxString();
+    const size_t slot = static_cast<size_t>(k);
+    wxString author = slot < entryAuthor.size() ? entryAuthor[slot] : wxString();
+    author.Trim(true).Trim(false);
+    return author.empty() ? entryName[slot] : entryName[slot] + "\n" + author;
+}
+
+void MyBrowseCanvas::ShowToolTipAt(int x, int y)
+{
+    int scrolledX = 0;
+    int scrolledY = 0;
+    CalcUnscrolledPosition(x, y, &scrolledX, &scrolledY);
+    const int k = ::HitTest(*this, scrolledY);
+    if (k == m_toolTipEntry)
+        return;
+    m_toolTipEntry = k;
+    const wxString tip = RowToolTip(k);
+    if (tip.empty())
+        UnsetToolTip();
+    else
+        SetToolTip(tip);
 }
 
 void MyBrowseCanvas::OnWheel(wxMouseEvent& event)
@@ -146,6 +259,8 @@ void MyBrowseCanvas::OnMouse(wxMouseEvent& event)
         OnWheel(event);
         return;
     }
+    if (event.Moving() || event.Entering())
+        ShowToolTipAt(event.GetX(), event.GetY());
     if (event.LeftDown() || event.ButtonDClick())
     {
         CalcUnscrolledPosition(event.GetX(), event.GetY(), &clickX, &clickY);
@@ -178,11 +293,9 @@ void DrawNotice(wxDC& dc, const wxString& notice)
 }  // namespace
 
 void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs, int top,
-                        int bottom, const std::vector<char>* failed)
+                        int bottom, const std::vector<char>* failed, int textRight)
 {
-    const wxFont nameFont = SkinFont(10, wxFONTWEIGHT_BOLD);
-    const wxFont commentFont = SkinFont(kSkinLabelPoints);
-    const wxFont authorFont = SkinFont(kSkinLabelPoints, wxFONTWEIGHT_BOLD);
+    const GridFonts fonts;
     const SkinColours& colours = g_skinColours;
     if (model.entryCount == 0 && !model.notice.empty())
     {
@@ -223,12 +336,19 @@ void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vecto
         const size_t k = static_cast<size_t>(drawn[row]);
         dc.SetTextForeground(ListRowTextColour(colours, drawn[row] == model.selectedEntry));
         const int y = static_cast<int>(row) * kGridRowHeight;
-        // Texts from set files are drawn as they stand: DrawText interprets no character of them.
-        dc.SetFont(nameFont);
-        dc.DrawText(model.entryName[k], 80, y + 2);
-        dc.SetFont(authorFont);
-        dc.DrawText(model.entryAuthor[k], 90, y + 20);
-        dc.SetFont(commentFont);
+        // Texts from set files are drawn as they stand: DrawText interprets no character of them. A name too long
+        // for the row keeps its start and its end; the row's tooltip holds the whole of it.
+        const RowTexts texts =
+            FitRowTexts(model, drawn[row], textRight, fonts, [&dc](const wxString& text, const wxFont& font) {
+                int width = 0;
+                dc.GetTextExtent(text, &width, nullptr, nullptr, nullptr, &font);
+                return width;
+            });
+        dc.SetFont(fonts.name);
+        dc.DrawText(texts.name, kNameLeft, y + 2);
+        dc.SetFont(fonts.author);
+        dc.DrawText(texts.author, kAuthorLeft, y + 20);
+        dc.SetFont(fonts.comment);
         const CommentLines comment = SplitGridComment(model.entryComment[k]);
         dc.DrawText(comment.first, 80, y + 36);
         if (!comment.second.empty())

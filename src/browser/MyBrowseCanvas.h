@@ -30,6 +30,9 @@ public:
 
     // Forgets every thumbnail and failure, for a new scan.
     void ClearThumbnails();
+    // Takes the sets of a later scan of the same collection (the rest of a large one read), with the thumbnails
+    // made so far and their failures carried to their sets, and fits the scrolled height to them.
+    void TakeFilledSets(CollectionModel&& scanned);
 
     std::vector<wxBitmap> entryThumb;  // entry order; released by the browser, not by the grid
     std::vector<char> thumbTried;      // entry order: 1 once the icon was decoded (or found missing)
@@ -38,7 +41,17 @@ public:
     // Told the new count whenever thumbnails that were tried did not load.
     std::function<void(int failures)> onThumbnailFailures;
 
+    // Where the texts of the rows end: the window's width beside its scroll bar.
+    int TextRight() const;
+    // What the tooltip says over the row of entry k: its whole name and author when the row cuts either, else
+    // nothing.
+    wxString RowToolTip(int k) const;
+
 private:
+    void ShowToolTipAt(int x, int y);
+
+    int m_toolTipEntry = -1;  // the entry whose row the tooltip speaks of; -1 for none
+
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnWheel(wxMouseEvent& event);
@@ -47,12 +60,16 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
+// Where the texts of a row end in the grid as the browser makes it (335 pixels, less its scroll bar).
+inline constexpr int kGridTextRight = 318;
+
 // Draws the rows of the model that meet the scrolled band [top, bottom), in scrolled coordinates: row colours
 // alternating over the drawn rows, the selected entry's row in the selection colour, each thumbnail on its
-// square (crossed out where `failed` marks its icon as one that did not load), then the texts. Without rows, the
-// model's notice in their place.
+// square (crossed out where `failed` marks its icon as one that did not load), then the texts, a name or author
+// too wide to end before `textRight` cut out of its middle. Without rows, the model's notice in their place.
 void DrawCollectionGrid(wxDC& dc, const CollectionModel& model, const std::vector<wxBitmap>& thumbs, int top = 0,
-                        int bottom = 1 << 30, const std::vector<char>* failed = nullptr);
+                        int bottom = 1 << 30, const std::vector<char>* failed = nullptr,
+                        int textRight = kGridTextRight);
 
 // The browser's one line on the thumbnails of a scan that did not load; empty when all did.
 wxString ThumbnailFailureNotice(int failures);

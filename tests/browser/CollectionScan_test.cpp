@@ -134,6 +134,74 @@ TEST(CollectionScan, AStoppedScanLeavesTheModelAsItWas)
     }
 }
 
+TEST(CollectionScan, TheFirstFoldersGiveTheFirstRowsAndALaterScanKeepsTheChoice)
+{
+    TempFolder collection;
+    const wxString c = collection.Path();
+    WriteSet(c, "a", "a.vxl", NameLine("A"));
+    MakeFolder(JoinPath(c, "b"));  // no set in it
+    WriteSet(c, "c", "c.vxl", NameLine("C"));
+    WriteSet(c, "c", "c.vxk", NameLine("C kit"));
+    WriteSet(c, "d", "d.vxl", NameLine("D"));
+
+    // The first three folders: their sets are the whole scan's first rows, in its order.
+    CollectionModel part;
+    ASSERT_TRUE(ScanCollectionFolder(c, part, {}, 3));
+    EXPECT_TRUE(IsPartialScan(part));
+    EXPECT_EQ(part.foldersRead, 3);
+    EXPECT_EQ(part.foldersListed, 4);
+    EXPECT_EQ(part.entryName.size(), 3u);
+    CollectionModel whole;
+    ASSERT_TRUE(ScanCollectionFolder(c, whole));
+    EXPECT_FALSE(IsPartialScan(whole));
+    ASSERT_EQ(whole.entryCount, 4);
+    EXPECT_EQ(std::vector<wxString>(whole.entrySetFile.begin(), whole.entrySetFile.begin() + 3), part.entrySetFile);
+    EXPECT_TRUE(part.notice.empty());
+
+    // No set among the first folders: the grid says the reading goes on, not that the collection is empty.
+    CollectionModel none;
+    ASSERT_TRUE(ScanCollectionFolder(c, none, {}, 2));
+    EXPECT_EQ(none.entryCount, 1);
+    ASSERT_TRUE(ScanCollectionFolder(JoinPath(c, "b"), none));
+    EXPECT_TRUE(none.notice.StartsWith("No sets")) << none.notice;
+    TempFolder late;
+    MakeFolder(JoinPath(late.Path(), "a"));
+    WriteSet(late.Path(), "b", "b.vxl", NameLine("B"));
+    ASSERT_TRUE(ScanCollectionFolder(late.Path(), none, {}, 1));
+    EXPECT_EQ(none.entryCount, 0);
+    EXPECT_TRUE(none.notice.StartsWith("Reading")) << none.notice;
+
+    // The rest read while "C kit" is chosen and filtered for: the choice and the filter stay with that set.
+    part.filterText = "c";
+    part.selectedEntry = part.EntryOf(2);
+    part.clickY = 150;
+    std::vector<int> moved = TakeScannedSets(part, CollectionModel(whole));
+    EXPECT_EQ(part.entryCount, 4);
+    EXPECT_EQ(part.entrySetFile, whole.entrySetFile);
+    EXPECT_EQ(part.entryName[static_cast<size_t>(part.selectedEntry)], "C kit");
+    EXPECT_EQ(part.filterText, "c");
+    EXPECT_EQ(part.clickY, 150);
+    EXPECT_EQ(moved, (std::vector<int>{1, 2, 3}));  // entry k of three sets is entry k + 1 of four
+    EXPECT_EQ(DrawnRows(part).size(), 2u);
+    EXPECT_FALSE(IsPartialScan(part));
+
+    // The collection changed in between: a folder before them all, and "A" gone. Each set is found by its file.
+    std::filesystem::remove_all(std::string(JoinPath(c, "a").utf8_str()));
+    WriteSet(c, "0", "0.vxl", NameLine("Zero"));
+    CollectionModel changed;
+    ASSERT_TRUE(ScanCollectionFolder(c, changed));
+    CollectionModel onGoneSet = part;
+    onGoneSet.selectedEntry = onGoneSet.EntryOf(0);  // "A"
+    TakeScannedSets(onGoneSet, CollectionModel(changed));
+    EXPECT_EQ(onGoneSet.selectedEntry, -1);
+    const wxString chosen = part.entrySetFile[static_cast<size_t>(part.ListingOf(part.selectedEntry))];
+    moved = TakeScannedSets(part, std::move(changed));
+    ASSERT_GE(part.selectedEntry, 0);
+    EXPECT_EQ(part.entrySetFile[static_cast<size_t>(part.ListingOf(part.selectedEntry))], chosen);
+    EXPECT_EQ(moved[static_cast<size_t>(whole.EntryOf(0))], -1);
+    EXPECT_EQ(part.entryName[static_cast<size_t>(moved[static_cast<size_t>(whole.EntryOf(3))])], "D");
+}
+
 TEST(CollectionScan, ImagePathsLieInTheSetFolder)
 {
     TempFolder collection;

@@ -277,6 +277,65 @@ TEST_F(Browser, TheWheelReachesTheLastRowAndTheFilterNarrowsTheScrollRange)
     browser->Destroy();
 }
 
+TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
+{
+    // More folders than are read before the browser shows; the first set's icon is missing.
+    std::vector<SetOnDisk> many = {{"aaa", "First", "", "ICOfile = \"gone.png\"\r\n", false}};
+    for (int i = 0; i < kFoldersBeforeFirstRows + 40; ++i)
+        many.push_back({wxString::Format("s%04d", i), wxString::Format("Set %04d", i), "x", wxString(), false});
+    WriteCollection(collection, many);
+    const int total = static_cast<int>(many.size()) + 3;
+
+    MyBD* browser = NewBrowser();
+    MyBrowseCanvas* grid = browser->grid;
+    ASSERT_TRUE(browser->IsFilling());
+    EXPECT_EQ(grid->entryCount, kFoldersBeforeFirstRows);
+    EXPECT_EQ(grid->entrySetFile[0], JoinPath(collection, "aaa/aaa.vxl"));
+    const wxString note = browser->fillNote->GetLabelText();
+    EXPECT_TRUE(note.StartsWith("Reading the sets: ")) << note;
+    EXPECT_EQ(grid->thumbFailures, 1);
+    PressRow(*browser, 1);
+    ASSERT_EQ(browser->chosenSetFile, JoinPath(collection, "alps/alps.vxl"));
+    // A contact sheet of the sets read so far would leave out the rest without a word.
+    std::vector<wxString> told;
+    browser->m_showMessage = [&](const wxString& message) { told.push_back(message); };
+    int asked = 0;
+    const SheetPathChooser savedChooser = g_sheetPathChooser;
+    g_sheetPathChooser = [&](wxWindow*, const wxString&, const wxString&, const wxString&) {
+        ++asked;
+        return std::optional<wxString>();
+    };
+    ClickId(*browser, ID_BD_CONTACT_SHEET);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].StartsWith("The collection is still being read")) << told[0];
+    EXPECT_EQ(asked, 0);
+
+    ASSERT_TRUE(PumpUntil([&] { return !browser->IsFilling(); }, 20000));
+    EXPECT_EQ(grid->entryCount, total);
+    EXPECT_EQ(grid->GetVirtualSize().y, total * kGridRowHeight);
+    EXPECT_EQ(browser->fillNote->GetLabelText(), "");
+    // The chosen set, its row and the failure line are the same over the whole collection.
+    EXPECT_EQ(browser->chosenListing, 1);
+    EXPECT_EQ(browser->chosenEntry, grid->EntryOf(1));
+    EXPECT_EQ(grid->selectedEntry, grid->EntryOf(1));
+    EXPECT_EQ(grid->thumbFailures, 1);
+    EXPECT_EQ(grid->thumbFailed[static_cast<size_t>(grid->EntryOf(0))], 1);
+    EXPECT_EQ(browser->thumbnailNote->GetLabelText(), "1 thumbnail could not be loaded (crossed out in the list).");
+    EXPECT_EQ(browser->scanCount, 1);
+    ClickId(*browser, ID_BD_CONTACT_SHEET);
+    EXPECT_EQ(asked, 1);
+    g_sheetPathChooser = savedChooser;
+    browser->Destroy();
+
+    // Closed, or destroyed, while the rest is read: the reading stops with it.
+    browser = NewBrowser();
+    ASSERT_TRUE(browser->IsFilling());
+    ClickId(*browser, ID_BD_CANCEL);
+    EXPECT_FALSE(browser->IsFilling());
+    browser->Destroy();
+    delete NewBrowser();
+}
+
 TEST_F(Browser, AStoppedScanClosesANewBrowserAndKeepsTheCollectionShown)
 {
     {
@@ -405,6 +464,46 @@ TEST_F(Browser, AMissingCollectionShowsItsNoticeInsteadOfAnEmptyGrid)
         for (int x = 330; x < 350; ++x)
             EXPECT_EQ(mainwindow::At(image, x, y), ground) << x << "," << y;
     SetSkinColourDefaults(g_skinColours);
+    browser->Destroy();
+}
+
+TEST_F(Browser, ALongNameIsCutInItsMiddleAndTheRowsTooltipHoldsItWhole)
+{
+    const wxString name = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
+    WriteCollection(collection, {{"alpine", name}});
+    MyBD* browser = NewBrowser();
+    MyBrowseCanvas* grid = browser->grid;
+    ASSERT_EQ(grid->entryName[static_cast<size_t>(grid->EntryOf(0))], name);
+
+    // Drawn up to a right edge: the end of the name shows before it, nothing of it beyond.
+    const auto draw = [&](int right) {
+        wxBitmap bitmap(350, kGridRowHeight);
+        {
+            wxMemoryDC dc(bitmap);
+            DrawCollectionGrid(dc, *grid, {}, 0, kGridRowHeight, nullptr, right);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const auto inkIn = [&](const wxImage& image, int left, int right) {
+        int ink = 0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = left; x < right; ++x)
+                ink += mainwindow::At(image, x, y) != g_skinColours.CE1bg;
+        return ink;
+    };
+    ASSERT_GT(inkIn(draw(1000), 252, 350), 0) << "the whole name runs past x 250";
+    const wxImage cut = draw(250);
+    EXPECT_EQ(inkIn(cut, 252, 350), 0);
+    EXPECT_GT(inkIn(cut, 200, 250), 0);
+
+    // Over that row the tooltip holds the whole name (and author); over a row shown whole, none.
+    grid->SetSize(150, 4 * kGridRowHeight);
+    EXPECT_EQ(grid->RowToolTip(grid->EntryOf(0)), name + "\nSomeone");
+    EXPECT_EQ(grid->RowToolTip(grid->EntryOf(1)), "");
+    SendMouse(grid, wxEVT_MOTION, 100, 30);
+    EXPECT_EQ(grid->GetToolTipText(), name + "\nSomeone");
+    SendMouse(grid, wxEVT_MOTION, 100, kGridRowHeight + 30);
+    EXPECT_EQ(grid->GetToolTipText(), "");
     browser->Destroy();
 }
 
