@@ -139,7 +139,7 @@ TEST(CollectionScan, TheFirstFoldersGiveTheFirstRowsAndALaterScanKeepsTheChoice)
     TempFolder collection;
     const wxString c = collection.Path();
     WriteSet(c, "a", "a.vxl", NameLine("A"));
-    MakeFolder(JoinPath(c, "b"));  // no set in it
+    MakeFolders(JoinPath(c, "b"));  // no set in it
     WriteSet(c, "c", "c.vxl", NameLine("C"));
     WriteSet(c, "c", "c.vxk", NameLine("C kit"));
     WriteSet(c, "d", "d.vxl", NameLine("D"));
@@ -165,7 +165,7 @@ TEST(CollectionScan, TheFirstFoldersGiveTheFirstRowsAndALaterScanKeepsTheChoice)
     ASSERT_TRUE(ScanCollectionFolder(JoinPath(c, "b"), none));
     EXPECT_TRUE(none.notice.StartsWith("No sets")) << none.notice;
     TempFolder late;
-    MakeFolder(JoinPath(late.Path(), "a"));
+    MakeFolders(JoinPath(late.Path(), "a"));
     WriteSet(late.Path(), "b", "b.vxl", NameLine("B"));
     ASSERT_TRUE(ScanCollectionFolder(late.Path(), none, {}, 1));
     EXPECT_EQ(none.entryCount, 0);
