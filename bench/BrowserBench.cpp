@@ -83,46 +83,37 @@ bool Prepare(BenchRun& run, wxString& collection)
     return true;
 }
 
+// Scans the collection, the whole of it (a limit of -1) or only its first folders (what the browser waits for before
+// it shows), and loads the icons of the rows in view.
+void TimeScanAndIconsInView(BenchRun& run, int folderLimit)
+{
+    wxString collection;
+    if (!Prepare(run, collection))
+        return;
+    bool complete = true;
+    run.Time([&] {
+        CollectionModel model;
+        ScanCollectionFolder(collection, model, {}, folderLimit);
+        const RowRange rows = VisibleRows(model, 0, kRowsInView * kGridRowHeight);
+        std::vector<wxString> icons;
+        for (int row = rows.first; row < rows.end; ++row)
+            icons.push_back(model.entryIconFile[static_cast<size_t>(DrawnRows(model)[static_cast<size_t>(row)])]);
+        const std::vector<wxImage> thumbs = LoadPlateThumbnailImages(icons, 50);
+        const bool allRead = folderLimit < 0 ? model.entryCount == kSets : model.foldersListed == kSets;
+        complete = complete && allRead && thumbs.size() == static_cast<size_t>(kRowsInView) && thumbs.front().IsOk();
+    });
+    if (!complete)
+        run.Skip("the scan missed sets or thumbnails");
+}
+
 }  // namespace
 
 TESSARO_BENCH("browser opens on 100,000 sets (scan, icons in view)", [](BenchRun& run) {
-    wxString collection;
-    if (!Prepare(run, collection))
-        return;
-    bool complete = true;
-    run.Time([&] {
-        CollectionModel model;
-        ScanCollectionFolder(collection, model);
-        const RowRange rows = VisibleRows(model, 0, kRowsInView * kGridRowHeight);
-        std::vector<wxString> icons;
-        for (int row = rows.first; row < rows.end; ++row)
-            icons.push_back(model.entryIconFile[static_cast<size_t>(DrawnRows(model)[static_cast<size_t>(row)])]);
-        const std::vector<wxImage> thumbs = LoadPlateThumbnailImages(icons, 50);
-        complete = complete && model.entryCount == kSets && thumbs.size() == static_cast<size_t>(kRowsInView) &&
-                   thumbs.front().IsOk();
-    });
-    if (!complete)
-        run.Skip("the scan missed sets or thumbnails");
+    TimeScanAndIconsInView(run, -1);
 });
 
 TESSARO_BENCH("browser's first rows on 100,000 sets (first folders, icons in view)", [](BenchRun& run) {
-    wxString collection;
-    if (!Prepare(run, collection))
-        return;
-    bool complete = true;
-    run.Time([&] {
-        CollectionModel model;
-        ScanCollectionFolder(collection, model, {}, kFoldersBeforeFirstRows);
-        const RowRange rows = VisibleRows(model, 0, kRowsInView * kGridRowHeight);
-        std::vector<wxString> icons;
-        for (int row = rows.first; row < rows.end; ++row)
-            icons.push_back(model.entryIconFile[static_cast<size_t>(DrawnRows(model)[static_cast<size_t>(row)])]);
-        const std::vector<wxImage> thumbs = LoadPlateThumbnailImages(icons, 50);
-        complete = complete && model.foldersListed == kSets && thumbs.size() == static_cast<size_t>(kRowsInView) &&
-                   thumbs.front().IsOk();
-    });
-    if (!complete)
-        run.Skip("the scan missed sets or thumbnails");
+    TimeScanAndIconsInView(run, kFoldersBeforeFirstRows);
 });
 
 TESSARO_BENCH("browser filter keystroke on 100,000 sets", [](BenchRun& run) {

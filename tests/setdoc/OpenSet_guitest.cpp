@@ -224,6 +224,18 @@ protected:
     }
 
     // A click on the page's button in the left column.
+    // Shows the pages that show the long texts, saves, and holds that the file is what was opened.
+    void ShowPagesAndSaveUnchanged(const wxString& path, const std::string& bytes)
+    {
+        for (int page : {MAP_BACKGROUND, MAP_ICON})
+            ShowPage(page);
+        frame->Refresh();
+        PumpFor(100);
+        wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+        frame->ProcessWindowEvent(save);
+        EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the saved file differs from the opened one";
+    }
+
     void ShowPage(int page)
     {
         const int buttons[] = {ID_MAP_ICON, ID_MAP_BACKGROUND, ID_MAP_ENVIRONMENT, ID_MAP_REFLECTION, ID_MAP_PLATES};
@@ -630,13 +642,7 @@ TEST_F(OpenSet, TextsLongerThanTheirFieldsAreSavedWhole)
     WriteFileBytes(path, bytes);
     OpenThroughMenu(path);
     ASSERT_EQ(frame->m_setPath, path);
-    for (int page : {MAP_BACKGROUND, MAP_ICON})
-        ShowPage(page);
-    frame->Refresh();
-    PumpFor(100);
-    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
-    frame->ProcessWindowEvent(save);
-    EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the saved file differs from the opened one";
+    ShowPagesAndSaveUnchanged(path, bytes);
 
     // An edit the user makes in the field is stored as the field shows it.
     frame->m_commentText->SetFocus();
@@ -747,13 +753,7 @@ TEST_F(OpenSet, ABoundedFieldShowsTheTextCutAndKeysChangeNothing)
     EXPECT_TRUE(frame->m_header.name == wxString::FromUTF8(name)) << "a key press changed the name";
     EXPECT_FALSE(frame->HasUnsavedEdits());
 
-    for (int page : {MAP_BACKGROUND, MAP_ICON})
-        ShowPage(page);
-    frame->Refresh();
-    PumpFor(100);
-    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
-    frame->ProcessWindowEvent(save);
-    EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the saved file differs from the opened one";
+    ShowPagesAndSaveUnchanged(path, bytes);
 }
 
 // A plate's texts from the set file are bounded in the plate list's fields as the main window's are: shown cut and
