@@ -404,9 +404,19 @@ bool IsLocationOrDirection(SetFileKey key)
            key == SetFileKey::Height;
 }
 
-// Where the value a number or colour key line gave its field is kept, and that value (a colour's three parts);
-// null for any other key.
-KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
+// Where the value a number or colour key line gave its field is kept, and that value (a colour's three parts).
+// A light or plate gets its kept lines only when something is kept: most of a million lights keep nothing.
+struct KeptPlace
+{
+    KeptLines* lines = nullptr;                // the header's or a map's, always there
+    std::shared_ptr<KeptLines>* made = nullptr;  // a light's or plate's, made when first needed
+
+    KeptLines* Existing() const { return lines ? lines : made ? made->get() : nullptr; }
+    KeptLines& Needed() const { return lines ? *lines : Made(*made); }
+};
+
+// False for a key that is neither a number nor a colour.
+bool FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3], KeptPlace& place)
 {
     if (IsLightKey(key))
     {
@@ -435,16 +445,21 @@ KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
             values[0] = light.v.value_or(0.0);
             break;
         default:
-            return nullptr;
+            return false;
         }
-        return &Made(light.kept);
+        place.made = &light.kept;
+        return true;
     }
     const std::optional<double> value =
         IsPlateKey(key) ? PlateValue(set.plates.back(), key) : HeaderOrMapValue(set, key);
     if (!value)
-        return nullptr;
+        return false;
     values[0] = *value;
-    return IsPlateKey(key) ? &Made(set.plates.back().kept) : &HeaderOrMapKept(set, key);
+    if (IsPlateKey(key))
+        place.made = &set.plates.back().kept;
+    else
+        place.lines = &HeaderOrMapKept(set, key);
+    return true;
 }
 
 // After a number or colour key line was applied: keeps it as read when its value could not be taken as written,
@@ -453,19 +468,22 @@ KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
 void KeepValue(ReadSet& set, const SetFileLine& line)
 {
     KeptValue entry;
-    KeptLines* kept = FieldAfter(set, line.key, entry.value);
-    if (!kept)
+    KeptPlace place;
+    if (!FieldAfter(set, line.key, entry.value, place))
         return;
     const wxString problem = SetValueProblem(line.text, line.key);
     const bool keep = !problem.empty() || (IsLocationOrDirection(line.key) && entry.value[0] == 0.0);
-    auto& all = kept->values;
-    all.erase(std::remove_if(all.begin(), all.end(), [&](const KeptValue& v) { return v.key == line.key; }),
-              all.end());
+    if (KeptLines* kept = place.Existing())
+    {
+        auto& all = kept->values;
+        all.erase(std::remove_if(all.begin(), all.end(), [&](const KeptValue& v) { return v.key == line.key; }),
+                  all.end());
+    }
     if (!keep)
         return;
     entry.key = line.key;
     entry.line = line.text;
-    all.push_back(entry);
+    place.Needed().values.push_back(entry);
     if (!problem.empty())
         set.oddValues.push_back(line.text + "   (" + problem + ")");
 }
@@ -482,13 +500,27 @@ bool IsUnknownSection(const SetFileLine& line)
 
 }  // namespace
 
-ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
+ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bool>* stop)
 {
     ReadSet set;
     StartEmpty(set);
+    // Room for every light and plate at once: growing would copy all those read so far, again and again.
+    size_t lights = 0;
+    size_t plates = 0;
+    for (const SetFileLine& line : lines)
+        if (line.kind == SetLineKind::Section)
+        {
+            lights += line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light ? 1 : 0;
+            plates += line.tag == SetFileTag::Plate ? 1 : 0;
+        }
+    set.lights.reserve(lights);
+    set.plates.reserve(plates);
     Place place;
+    size_t sinceLook = 0;
     for (const SetFileLine& line : lines)
     {
+        if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
+            return set;
         switch (line.kind)
         {
         case SetLineKind::Section:

@@ -147,6 +147,28 @@ void AddMap(std::vector<wxString>& lines, MapSlot& map, const MapKeys& keys)
     AddSectionsAfter(lines, kept);
 }
 
+template <class T>
+const KeptLines* KeptAt(const std::vector<std::shared_ptr<const T>>& kept, size_t i)
+{
+    return i < kept.size() ? kept[i].get() : nullptr;
+}
+
+struct PlateNumberKey
+{
+    SetFileKey key;
+    std::vector<double> PlateList::*values;
+};
+
+// In the order the plate keys are written, between the file names and the width.
+const PlateNumberKey kPlateNumberKeys[] = {
+    {SetFileKey::PLATEu, &PlateList::plateU},       {SetFileKey::PLATEv, &PlateList::plateV},
+    {SetFileKey::PLATEroll, &PlateList::plateRoll}, {SetFileKey::PLATEhfov, &PlateList::plateHfov},
+    {SetFileKey::PLATErealhfov, &PlateList::plateRealHfov}, {SetFileKey::PLATEmulti, &PlateList::plateMulti},
+    {SetFileKey::PLATEgamma, &PlateList::plateGamma},
+};
+
+}  // namespace
+
 // The parallel arrays are kept in step by the lists; should one ever fall short, the entries it lacks are not
 // written rather than read past its end.
 size_t LightCount(const LightList& lights)
@@ -165,96 +187,72 @@ size_t PlateCount(const PlateList& plates)
                      plates.plateHeight.size(), plates.plateDistance.size()});
 }
 
-template <class T>
-const KeptLines* KeptAt(const std::vector<std::shared_ptr<const T>>& kept, size_t i)
+void AddLightLines(std::vector<wxString>& lines, const LightList& lights, size_t i, int firstLightIsSun)
 {
-    return i < kept.size() ? kept[i].get() : nullptr;
-}
-
-void AddLights(std::vector<wxString>& lines, const LightList& lights, int firstLightIsSun)
-{
-    const size_t count = LightCount(lights);
-    for (size_t i = 0; i < count; ++i)
+    const int index = static_cast<int>(i);
+    const bool sun = i == 0 && firstLightIsSun == 1;
+    const KeptLines* kept = KeptAt(lights.lightKept, i);
+    if (sun)
+        lines.push_back(SetSectionLine(SetFileTag::Sun));
+    else
+        lines.push_back(SetSectionLine(SetFileTag::Light, firstLightIsSun == 1 ? index : index + 1));
+    AddKeptLinesAndComment(lines, kept, lights.lightComment[i]);
+    if (!sun)
     {
-        const int index = static_cast<int>(i);
-        const bool sun = i == 0 && firstLightIsSun == 1;
-        const KeptLines* kept = KeptAt(lights.lightKept, i);
-        if (sun)
-            lines.push_back(SetSectionLine(SetFileTag::Sun));
-        else
-            lines.push_back(SetSectionLine(SetFileTag::Light, firstLightIsSun == 1 ? index : index + 1));
-        AddKeptLinesAndComment(lines, kept, lights.lightComment[i]);
-        if (!sun)
-        {
-            const wxString& name = lights.lightName[i];
-            lines.push_back(SetKeyLine(SetFileKey::LIGHTname,
-                                       SetTextValue(name.empty() ? "Light " + SetIntegerValue(index) : name)));
-        }
-        AddColourKey(lines, kept, sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, lights.lightRed[i],
-                     lights.lightGreen[i], lights.lightBlue[i]);
-        const double multi = lights.lightMulti[i];
-        const double u = lights.lightU[i];
-        const double v = lights.lightV[i];
-        AddKey(lines, kept, sun ? SetFileKey::SUNmulti : SetFileKey::LIGHTmulti, multi, Number(multi));
-        AddKey(lines, kept, sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, u, Number(u));
-        AddKey(lines, kept, sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, v, Number(v));
-        lines.push_back(wxString());
-        AddSectionsAfter(lines, kept);
+        const wxString& name = lights.lightName[i];
+        lines.push_back(SetKeyLine(SetFileKey::LIGHTname,
+                                   SetTextValue(name.empty() ? "Light " + SetIntegerValue(index) : name)));
     }
+    AddColourKey(lines, kept, sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, lights.lightRed[i],
+                 lights.lightGreen[i], lights.lightBlue[i]);
+    const double multi = lights.lightMulti[i];
+    const double u = lights.lightU[i];
+    const double v = lights.lightV[i];
+    AddKey(lines, kept, sun ? SetFileKey::SUNmulti : SetFileKey::LIGHTmulti, multi, Number(multi));
+    AddKey(lines, kept, sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, u, Number(u));
+    AddKey(lines, kept, sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, v, Number(v));
+    lines.push_back(wxString());
+    AddSectionsAfter(lines, kept);
 }
 
-struct PlateNumberKey
+void AddPlateLines(std::vector<wxString>& lines, const PlateList& plates, size_t i)
 {
-    SetFileKey key;
-    std::vector<double> PlateList::*values;
-};
-
-// In the order the plate keys are written, between the file names and the width.
-const PlateNumberKey kPlateNumberKeys[] = {
-    {SetFileKey::PLATEu, &PlateList::plateU},       {SetFileKey::PLATEv, &PlateList::plateV},
-    {SetFileKey::PLATEroll, &PlateList::plateRoll}, {SetFileKey::PLATEhfov, &PlateList::plateHfov},
-    {SetFileKey::PLATErealhfov, &PlateList::plateRealHfov}, {SetFileKey::PLATEmulti, &PlateList::plateMulti},
-    {SetFileKey::PLATEgamma, &PlateList::plateGamma},
-};
-
-void AddPlates(std::vector<wxString>& lines, const PlateList& plates)
-{
-    const size_t count = PlateCount(plates);
-    for (size_t i = 0; i < count; ++i)
+    const KeptLines* kept = KeptAt(plates.plateKept, i);
+    lines.push_back(SetSectionLine(SetFileTag::Plate, static_cast<int>(i) + 1));
+    AddKeptLinesAndComment(lines, kept, plates.plateComment[i]);
+    lines.push_back(SetKeyLine(SetFileKey::PLATEfile, SetTextValue(plates.plateFile[i])));
+    lines.push_back(SetKeyLine(SetFileKey::PLATEthumb, SetTextValue(plates.plateThumb[i])));
+    lines.push_back(SetKeyLine(SetFileKey::PLATEpreview, SetTextValue(plates.platePreview[i])));
+    for (const PlateNumberKey& row : kPlateNumberKeys)
     {
-        const KeptLines* kept = KeptAt(plates.plateKept, i);
-        lines.push_back(SetSectionLine(SetFileTag::Plate, static_cast<int>(i) + 1));
-        AddKeptLinesAndComment(lines, kept, plates.plateComment[i]);
-        lines.push_back(SetKeyLine(SetFileKey::PLATEfile, SetTextValue(plates.plateFile[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEthumb, SetTextValue(plates.plateThumb[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEpreview, SetTextValue(plates.platePreview[i])));
-        for (const PlateNumberKey& row : kPlateNumberKeys)
-        {
-            const double value = (plates.*row.values)[i];
-            AddKey(lines, kept, row.key, value, Number(value));
-        }
-        AddKey(lines, kept, SetFileKey::PLATEwidth, plates.plateWidth[i], SetIntegerValue(plates.plateWidth[i]));
-        AddKey(lines, kept, SetFileKey::PLATEheight, plates.plateHeight[i], SetIntegerValue(plates.plateHeight[i]));
-        AddKey(lines, kept, SetFileKey::PLATEdistance, plates.plateDistance[i], Number(plates.plateDistance[i]));
-        lines.push_back(wxString());
-        AddSectionsAfter(lines, kept);
+        const double value = (plates.*row.values)[i];
+        AddKey(lines, kept, row.key, value, Number(value));
     }
+    AddKey(lines, kept, SetFileKey::PLATEwidth, plates.plateWidth[i], SetIntegerValue(plates.plateWidth[i]));
+    AddKey(lines, kept, SetFileKey::PLATEheight, plates.plateHeight[i], SetIntegerValue(plates.plateHeight[i]));
+    AddKey(lines, kept, SetFileKey::PLATEdistance, plates.plateDistance[i], Number(plates.plateDistance[i]));
+    lines.push_back(wxString());
+    AddSectionsAfter(lines, kept);
 }
 
-}  // namespace
-
-std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, const PlateList* plates,
-                                   int firstLightIsSun)
+std::vector<wxString> SetFileHeadLines(SetDocument& set)
 {
     std::vector<wxString> lines;
     AddHeader(lines, set.m_header);
     AddMap(lines, set.m_background, kBackgroundKeys);
     AddMap(lines, set.m_environment, kEnvironmentKeys);
     AddMap(lines, set.m_reflection, kReflectionKeys);
-    if (lights)
-        AddLights(lines, *lights, firstLightIsSun);
-    if (plates)
-        AddPlates(lines, *plates);
+    return lines;
+}
+
+std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, const PlateList* plates,
+                                   int firstLightIsSun)
+{
+    std::vector<wxString> lines = SetFileHeadLines(set);
+    for (size_t i = 0, count = lights ? LightCount(*lights) : 0; i < count; ++i)
+        AddLightLines(lines, *lights, i, firstLightIsSun);
+    for (size_t i = 0, count = plates ? PlateCount(*plates) : 0; i < count; ++i)
+        AddPlateLines(lines, *plates, i);
     return lines;
 }
 

@@ -95,9 +95,8 @@ bool StartsWith(const std::string& bytes, const char* mark, size_t size)
 
 }  // namespace
 
-std::vector<wxString> DecodeTextLines(const std::string& bytes)
+void ForEachTextLine(const std::string& bytes, const std::function<void(wxString& line)>& take)
 {
-    std::vector<wxString> lines;
     struct Mark
     {
         const char* bytes;
@@ -118,13 +117,36 @@ std::vector<wxString> DecodeTextLines(const std::string& bytes)
         {
             const std::wstring text =
                 wxString(bytes.data() + mark.size, *mark.conversion, bytes.size() - mark.size).ToStdWstring();
-            SplitLines(text.data(), text.size(),
-                       [&](const wchar_t* line, size_t length) { lines.emplace_back(line, length); });
-            return lines;
+            SplitLines(text.data(), text.size(), [&](const wchar_t* line, size_t length) {
+                wxString decoded(line, length);
+                take(decoded);
+            });
+            return;
         }
     // Without a mark each line is read on its own: one stray byte must not turn every other line into Latin-1.
     SplitLines(bytes.data(), bytes.size(), [&](const char* line, size_t length) {
-        lines.push_back(DecodeLine(line, length));
+        wxString decoded = DecodeLine(line, length);
+        take(decoded);
+    });
+}
+
+size_t CountTextLines(const std::string& bytes)
+{
+    size_t count = 1;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+            ++count;
+    return count;
+}
+
+std::vector<wxString> DecodeTextLines(const std::string& bytes)
+{
+    std::vector<wxString> lines;
+    // Reserved: growing would copy every line made so far, again and again.
+    lines.reserve(CountTextLines(bytes));
+    ForEachTextLine(bytes, [&](wxString& line) {
+        lines.emplace_back();
+        lines.back().swap(line);
     });
     return lines;
 }

@@ -6,10 +6,12 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
 #include <set>
+#include <new>
 #include <thread>
 
 #include "imaging/ImageFile.h"
@@ -57,15 +59,20 @@ struct SetFileRead
     std::vector<LoadedImage> decoded;
 };
 
-SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFolder)
+SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFolder, const std::atomic<bool>& stop)
 {
     SetFileRead read;
     std::vector<SetFileLine> lines;
-    read.problem = OpenSetFileLines(path, lines);
+    read.problem = OpenSetFileLines(path, lines, &stop);
     if (read.problem != SetFileProblem::None)
         return read;
-    read.set = ReadSetLines(lines);
+    read.set = ReadSetLines(lines, &stop);
     std::vector<SetFileLine>().swap(lines);
+    if (stop)
+    {
+        read.problem = SetFileProblem::Stopped;
+        return read;
+    }
     const ReadSet& set = read.set;
     const std::pair<bool, const wxString*> named[] = {
         {set.iconNamed, &set.header.icoFile},         {set.previewNamed, &set.header.previewFile},
@@ -85,20 +92,40 @@ SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFold
     return read;
 }
 
+// The read, with running out of memory told as the file's problem: the thread must not end the program, and
+// what was read so far is freed on the way out.
+SetFileRead ReadOrTellMemory(const wxString& path, const wxString& imageFolder, const std::atomic<bool>& stop)
+{
+    try
+    {
+        return ReadSetFileAndImages(path, imageFolder, stop);
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetFileRead refused;
+        refused.problem = SetFileProblem::NotEnoughMemory;
+        return refused;
+    }
+}
+
 // Reads on a thread of its own while the window's thread keeps a progress window going: one shows when the
-// reading lasts, and its Cancel lets the result go unused. Nothing of the editor is touched meanwhile.
+// reading lasts, and its Cancel stops the reading where it is and lets the result go unused. Nothing of the
+// editor is touched meanwhile.
 std::optional<SetFileRead> ReadWhileShowingProgress(const wxString& path, const wxString& imageFolder,
                                                     const TaskProgress& progress)
 {
     std::promise<SetFileRead> promise;
     std::future<SetFileRead> result = promise.get_future();
-    std::thread reader([&promise, path, imageFolder] { promise.set_value(ReadSetFileAndImages(path, imageFolder)); });
-    bool cancelled = false;
+    std::atomic<bool> stop{false};
+    std::thread reader([&promise, &stop, path, imageFolder] {
+        promise.set_value(ReadOrTellMemory(path, imageFolder, stop));
+    });
     do
-        cancelled = cancelled || (progress && !progress(0, 0));
+        if (!stop && progress && !progress(0, 0))
+            stop = true;
     while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
     reader.join();
-    if (cancelled)
+    if (stop)
         return std::nullopt;
     return result.get();
 }

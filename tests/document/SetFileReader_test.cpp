@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <string>
 #include <functional>
 
 #include "document/SetFileReader.h"
@@ -231,3 +233,31 @@ TEST(SetFileReader, ReadsTheWritersFileBack)
     EXPECT_EQ(s.plates[0].realHfov, 58.5);
     EXPECT_EQ(s.plates[1].file, wxString("plate2.jpg"));
 }
+
+namespace {
+
+// A set read from another thread can be stopped there: the stop is looked at while it reads, not only after.
+TEST(SetFileReader, AStoppedReadEndsEarlyWithNothing)
+{
+    TempFolder folder;
+    const wxString path = folder.File("many.vxl");
+    const int lights = 3 * static_cast<int>(kLinesBetweenStopLooks);
+    std::string text = "[Header]\nName = \"Many\"\n";
+    for (int i = 0; i < lights; ++i)
+        text += "[Light" + std::to_string(i) + "]\nLIGHTu = 0.5\n";
+    WriteFileBytes(path, text);
+
+    std::atomic<bool> stop{true};
+    std::vector<SetFileLine> lines;
+    EXPECT_EQ(OpenSetFileLines(path, lines, &stop), SetFileProblem::Stopped);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(SetFileRefusal(path, SetFileProblem::Stopped), "") << "a stop the user asked for is not told";
+
+    stop = false;
+    ASSERT_EQ(OpenSetFileLines(path, lines, &stop), SetFileProblem::None);
+    EXPECT_EQ(ReadSetLines(lines, &stop).lights.size(), static_cast<size_t>(lights));
+    stop = true;
+    EXPECT_LT(ReadSetLines(lines, &stop).lights.size(), static_cast<size_t>(lights));
+}
+
+}  // namespace
