@@ -375,9 +375,16 @@ wxString SetCommentLine(const wxString& text)
 
 wxString SetTextValue(const wxString& text)
 {
-    wxString value = WithoutLineBreaks(text);
-    value.Replace("\"", "'");
-    return "\"" + value + "\"";
+    // One copy of the text, mended in place: a comment may be megabytes, and the unsaved mark writes it often.
+    wxString value;
+    value.reserve(text.length() + 2);
+    value += '"';
+    value += text;
+    const wchar_t* const mended = L"\r\n\"";
+    for (size_t at = value.find_first_of(mended, 1); at != wxString::npos; at = value.find_first_of(mended, at + 1))
+        value[at] = value[at] == '"' ? wxUniChar('\'') : wxUniChar(' ');
+    value += '"';
+    return value;
 }
 
 wxString SetFileSafeName(const wxString& name)

@@ -125,6 +125,20 @@ std::optional<double> NumberOf(const wxString& line)
     return value;
 }
 
+// A text value stored without copying it again (wxString has no move): a comment may be megabytes, and a set
+// may hold a million names.
+void StoreText(wxString& target, wxString value)
+{
+    target.swap(value);
+}
+
+void StoreText(std::optional<wxString>& target, wxString value)
+{
+    if (!target)
+        target.emplace();
+    target->swap(value);
+}
+
 template <class T>
 void Keep(std::optional<T>& target, std::optional<T> value)
 {
@@ -136,7 +150,7 @@ void ReadHeaderOrMapKey(ReadSet& set, SetFileKey key, const wxString& line)
 {
     for (const HeaderText& row : kHeaderTexts)
         if (row.key == key)
-            set.header.*row.field = ParseSetValue(line);
+            StoreText(set.header.*row.field, ParseSetValue(line));
     for (const HeaderNumber& row : kHeaderNumbers)
         if (row.key == key)
         {
@@ -147,7 +161,7 @@ void ReadHeaderOrMapKey(ReadSet& set, SetFileKey key, const wxString& line)
         }
     for (const MapText& row : kMapTexts)
         if (row.key == key)
-            MapAt(set, row.map).*row.field = ParseSetValue(line);
+            StoreText(MapAt(set, row.map).*row.field, ParseSetValue(line));
     for (const MapFloat& row : kMapFloats)
         if (row.key == key)
             ReadSetNumber(line, MapAt(set, row.map).*row.field);
@@ -192,7 +206,7 @@ void ReadLightKey(ReadSet& set, SetFileKey key, const wxString& line)
     {
     case SetFileKey::SUNname:
     case SetFileKey::LIGHTname:
-        light.name = ParseSetValue(line);
+        StoreText(light.name, ParseSetValue(line));
         break;
     case SetFileKey::SUNcolor:
     case SetFileKey::LIGHTcolor:
@@ -231,13 +245,13 @@ void ReadPlateKey(ReadSet& set, SetFileKey key, const wxString& line)
     switch (key)
     {
     case SetFileKey::PLATEfile:
-        plate.file = ParseSetValue(line);
+        StoreText(plate.file, ParseSetValue(line));
         break;
     case SetFileKey::PLATEthumb:
-        plate.thumb = ParseSetValue(line);
+        StoreText(plate.thumb, ParseSetValue(line));
         break;
     case SetFileKey::PLATEpreview:
-        plate.preview = ParseSetValue(line);
+        StoreText(plate.preview, ParseSetValue(line));
         break;
     case SetFileKey::PLATEwidth:
         if (ReadSetNumber(line, whole))
@@ -503,6 +517,13 @@ bool IsUnknownSection(const SetFileLine& line)
 ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bool>* stop)
 {
     ReadSet set;
+    ReadSetLines(lines, set, stop);
+    return set;
+}
+
+void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std::atomic<bool>* stop)
+{
+    set = ReadSet();
     StartEmpty(set);
     // Room for every light and plate at once: growing would copy all those read so far, again and again.
     size_t lights = 0;
@@ -520,7 +541,7 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bo
     for (const SetFileLine& line : lines)
     {
         if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
-            return set;
+            return;
         switch (line.kind)
         {
         case SetLineKind::Section:
@@ -565,7 +586,6 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bo
     set.background.kept = set.backgroundNamed && !set.background.file.empty() ? 1 : 0;
     set.environment.kept = set.environmentNamed && !set.environment.file.empty() ? 1 : 0;
     set.reflection.kept = set.reflectionNamed && !set.reflection.file.empty() ? 1 : 0;
-    return set;
 }
 
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues)

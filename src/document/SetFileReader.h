@@ -78,6 +78,9 @@ struct ReadSet
 // section it stood in, in the order read, so that Save writes it back.
 // `stop`, when given and set (from another thread), ends the reading early with what was read so far.
 ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bool>* stop = nullptr);
+// The same into `set`, which is emptied first: a record that holds texts of megabytes is then never copied
+// (wxString has no move).
+void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std::atomic<bool>* stop = nullptr);
 
 // The open's message naming those lines, one a line with its reason; empty when there are none.
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues);

@@ -86,6 +86,13 @@ void AddSectionsAfter(std::vector<wxString>& lines, const KeptLines* kept)
         lines.insert(lines.end(), kept->sectionsAfter.begin(), kept->sectionsAfter.end());
 }
 
+// Appends without copying the line again (wxString has no move): the header's texts may be megabytes.
+void Push(std::vector<wxString>& lines, wxString line)
+{
+    lines.emplace_back();
+    lines.back().swap(line);
+}
+
 void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
 {
     const KeptLines* kept = &header.keptLines;
@@ -93,20 +100,20 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     lines.push_back(SetSectionLine(SetFileTag::Header));
     lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
     if (header.iconPresent == 1 || header.iconKept == 1)
-        lines.push_back(SetKeyLine(SetFileKey::ICOfile, SetTextValue(header.icoFile)));
-    lines.push_back(SetKeyLine(SetFileKey::Name, SetTextValue(header.name)));
-    lines.push_back(SetKeyLine(SetFileKey::Author, SetTextValue(header.author)));
-    lines.push_back(SetKeyLine(SetFileKey::Location, SetTextValue(header.location)));
-    lines.push_back(SetKeyLine(SetFileKey::Comment, SetTextValue(header.comment)));
-    lines.push_back(SetKeyLine(SetFileKey::PREVIEWfile, SetTextValue(header.previewFile)));
+        Push(lines, SetKeyLine(SetFileKey::ICOfile, SetTextValue(header.icoFile)));
+    Push(lines, SetKeyLine(SetFileKey::Name, SetTextValue(header.name)));
+    Push(lines, SetKeyLine(SetFileKey::Author, SetTextValue(header.author)));
+    Push(lines, SetKeyLine(SetFileKey::Location, SetTextValue(header.location)));
+    Push(lines, SetKeyLine(SetFileKey::Comment, SetTextValue(header.comment)));
+    Push(lines, SetKeyLine(SetFileKey::PREVIEWfile, SetTextValue(header.previewFile)));
     AddKey(lines, kept, SetFileKey::GEOlat, header.geoLat, LongNumber(header.geoLat), header.geoLat != 0.0);
     AddKey(lines, kept, SetFileKey::GEOlong, header.geoLong, LongNumber(header.geoLong), header.geoLong != 0.0);
     if (!header.link.empty())
-        lines.push_back(SetKeyLine(SetFileKey::Link, SetTextValue(header.link)));
+        Push(lines, SetKeyLine(SetFileKey::Link, SetTextValue(header.link)));
     if (header.year != 0 || header.month != 0 || header.day != 0)
-        lines.push_back(SetKeyLine(SetFileKey::Date, SetDateValue(header.year, header.month, header.day)));
+        Push(lines, SetKeyLine(SetFileKey::Date, SetDateValue(header.year, header.month, header.day)));
     if (header.hour != 0 || header.minute != 0 || header.second != 0)
-        lines.push_back(SetKeyLine(SetFileKey::Time, SetTimeValue(header.hour, header.minute, header.second)));
+        Push(lines, SetKeyLine(SetFileKey::Time, SetTimeValue(header.hour, header.minute, header.second)));
     AddKey(lines, kept, SetFileKey::North, header.north, Number(header.north), header.north != 0.0);
     AddKey(lines, kept, SetFileKey::Height, header.height, Number(header.height), header.height != 0.0);
     lines.push_back(wxString());

@@ -1,5 +1,7 @@
 #include "platform/TextFileLines.h"
 
+#include <algorithm>
+
 #include <wx/strconv.h>
 
 #include "platform/Paths.h"
@@ -124,8 +126,14 @@ void ForEachTextLine(const std::string& bytes, const std::function<void(wxString
             return;
         }
     // Without a mark each line is read on its own: one stray byte must not turn every other line into Latin-1.
+    // Plain ASCII, nearly every line of a large file, is widened straight through one buffer: the general
+    // conversion costs a scratch allocation and two passes for each of millions of lines.
+    std::wstring wide;
     SplitLines(bytes.data(), bytes.size(), [&](const char* line, size_t length) {
-        wxString decoded = DecodeLine(line, length);
+        const bool ascii = std::all_of(line, line + length, [](char c) { return (c & 0x80) == 0; });
+        if (ascii)
+            wide.assign(line, line + length);
+        wxString decoded = ascii ? wxString(wide.data(), length) : DecodeLine(line, length);
         take(decoded);
     });
 }

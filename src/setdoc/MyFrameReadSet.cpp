@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <new>
@@ -55,7 +56,9 @@ wxBitmap BlackBitmap(int width, int height)
 struct SetFileRead
 {
     SetFileProblem problem = SetFileProblem::None;
-    ReadSet set;
+    // Held by pointer: the result passes through a promise and two returns, and its texts may be megabytes.
+    // Made once the file is known to be a set; null otherwise, so that a refusal allocates nothing.
+    std::unique_ptr<ReadSet> set;
     std::vector<LoadedImage> decoded;
 };
 
@@ -66,14 +69,15 @@ SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFold
     read.problem = OpenSetFileLines(path, lines, &stop);
     if (read.problem != SetFileProblem::None)
         return read;
-    read.set = ReadSetLines(lines, &stop);
+    read.set = std::make_unique<ReadSet>();
+    ReadSetLines(lines, *read.set, &stop);
     std::vector<SetFileLine>().swap(lines);
     if (stop)
     {
         read.problem = SetFileProblem::Stopped;
         return read;
     }
-    const ReadSet& set = read.set;
+    const ReadSet& set = *read.set;
     const std::pair<bool, const wxString*> named[] = {
         {set.iconNamed, &set.header.icoFile},         {set.previewNamed, &set.header.previewFile},
         {set.backgroundNamed, &set.background.file},  {set.environmentNamed, &set.environment.file},
@@ -190,8 +194,11 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     m_collectionPopup->SetLabelText(imageFolder);
     m_collectionPopup->m_label->SetLabelText(imageFolder);
 
-    const ReadSet& set = read->set;
+    const ReadSet& set = *read->set;
     ApplyReadSet(set);
+    // The lists hold their own copies now; with a million lights or plates the records are hundreds of megabytes.
+    std::vector<ReadLight>().swap(read->set->lights);
+    std::vector<ReadPlate>().swap(read->set->plates);
     m_decodedAhead = std::move(read->decoded);
     std::vector<wxString> notLoaded = LoadSetImages(set);
     AddPlatePhotosNotLoaded(notLoaded);
