@@ -223,6 +223,16 @@ SetFileLine ClassifySetFileLine(const wxString& line)
     return result;
 }
 
+void ClassifySetFileLineTaking(wxString& line, SetFileLine& into)
+{
+    into.kind = SetLineKind::Other;
+    into.tag = SetFileTag::Header;
+    into.key = SetFileKey::ICOfile;
+    into.comment.clear();
+    Classify(line, into);
+    into.text.swap(line);
+}
+
 std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines)
 {
     std::vector<SetFileLine> classified;
@@ -248,15 +258,12 @@ bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines, con
     size_t sinceLook = 0;
     bool stopped = false;
     ForEachTextLine(bytes, [&](wxString& line) {
-        if (stopped || (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load()))
-        {
-            stopped = true;
-            return;
-        }
+        stopped = ++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load();
+        if (stopped)
+            return false;
         lines.emplace_back();
-        SetFileLine& classified = lines.back();
-        Classify(line, classified);
-        classified.text.swap(line);
+        ClassifySetFileLineTaking(line, lines.back());
+        return true;
     });
     if (stopped)
         std::vector<SetFileLine>().swap(lines);

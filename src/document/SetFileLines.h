@@ -102,6 +102,8 @@ struct SetFileLine
 };
 
 SetFileLine ClassifySetFileLine(const wxString& line);
+// The same into `into`, taking the line's text from `line` (left with what `into` held) rather than copying it.
+void ClassifySetFileLineTaking(wxString& line, SetFileLine& into);
 
 // The lines of a file, classified. Any encoding with a byte-order mark, else each line as UTF-8 when it is valid
 // UTF-8 and as ISO-8859-1 otherwise; LF, CR LF and CR line ends. False, with no lines, when the file cannot be read

@@ -4,6 +4,8 @@
 
 #include "document/SetDocument.h"
 #include "document/SetFileParsers.h"
+#include "platform/SafeFile.h"
+#include "platform/TextFileLines.h"
 
 namespace {
 
@@ -521,32 +523,26 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bo
     return set;
 }
 
-void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std::atomic<bool>* stop)
+namespace {
+
+// The reading of one line after another into a set, with the place the lines have reached.
+class SetLineReader
 {
-    set = ReadSet();
-    StartEmpty(set);
-    // Room for every light and plate at once: growing would copy all those read so far, again and again.
-    size_t lights = 0;
-    size_t plates = 0;
-    for (const SetFileLine& line : lines)
-        if (line.kind == SetLineKind::Section)
-        {
-            lights += line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light ? 1 : 0;
-            plates += line.tag == SetFileTag::Plate ? 1 : 0;
-        }
-    set.lights.reserve(lights);
-    set.plates.reserve(plates);
-    Place place;
-    size_t sinceLook = 0;
-    for (const SetFileLine& line : lines)
+public:
+    explicit SetLineReader(ReadSet& set) : m_set(set)
     {
-        if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
-            return;
+        m_set = ReadSet();
+        StartEmpty(m_set);
+    }
+
+    void Take(const SetFileLine& line)
+    {
+        ReadSet& set = m_set;
         switch (line.kind)
         {
         case SetLineKind::Section:
-            place.section = SectionOfTag(line.tag);
-            place.inUnknownSection = false;
+            m_place.section = SectionOfTag(line.tag);
+            m_place.inUnknownSection = false;
             if (line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light)
             {
                 set.lights.emplace_back();
@@ -556,12 +552,12 @@ void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std
                 set.plates.emplace_back();
             break;
         case SetLineKind::Comment:
-            StoreComment(set, place, line);
+            StoreComment(set, m_place, line);
             break;
         case SetLineKind::Key:
             if ((IsLightKey(line.key) && set.lights.empty()) || (IsPlateKey(line.key) && set.plates.empty()))
             {
-                KeepLine(set, place, line.text);  // no light or plate to take it yet
+                KeepLine(set, m_place, line.text);  // no light or plate to take it yet
                 break;
             }
             if (IsLightKey(line.key))
@@ -574,18 +570,124 @@ void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std
             break;
         case SetLineKind::Other:
             if (IsUnknownSection(line))
-                place.inUnknownSection = true;
-            KeepLine(set, place, line.text);
+                m_place.inUnknownSection = true;
+            KeepLine(set, m_place, line.text);
             break;
         case SetLineKind::Empty:
             break;
         }
     }
-    // What the file names stays in the set whether or not its image will load.
-    set.header.iconKept = set.iconNamed && !set.header.icoFile.empty() ? 1 : 0;
-    set.background.kept = set.backgroundNamed && !set.background.file.empty() ? 1 : 0;
-    set.environment.kept = set.environmentNamed && !set.environment.file.empty() ? 1 : 0;
-    set.reflection.kept = set.reflectionNamed && !set.reflection.file.empty() ? 1 : 0;
+
+    void Finish()
+    {
+        // What the file names stays in the set whether or not its image will load.
+        ReadSet& set = m_set;
+        set.header.iconKept = set.iconNamed && !set.header.icoFile.empty() ? 1 : 0;
+        set.background.kept = set.backgroundNamed && !set.background.file.empty() ? 1 : 0;
+        set.environment.kept = set.environmentNamed && !set.environment.file.empty() ? 1 : 0;
+        set.reflection.kept = set.reflectionNamed && !set.reflection.file.empty() ? 1 : 0;
+    }
+
+private:
+    ReadSet& m_set;
+    Place m_place;
+};
+
+// Whether `text` at `at` starts with `prefix`, blanks before it allowed.
+template <class Text>
+bool StartsSection(const Text& text, size_t at, const char* prefix)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    for (size_t i = 0; prefix[i] != '\0'; ++i, ++at)
+        if (at >= text.size() || text[at] != prefix[i])
+            return false;
+    return true;
+}
+
+// Room for every light and plate at once: growing would copy all those read so far, again and again. Counted
+// from the bytes, before any line is made.
+void ReserveForSections(const std::string& bytes, ReadSet& set)
+{
+    size_t lights = 0;
+    size_t plates = 0;
+    for (size_t at = 0; at < bytes.size(); at = bytes.find_first_of("\r\n", at))
+    {
+        while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n'))
+            ++at;
+        lights += StartsSection(bytes, at, "[Light") || StartsSection(bytes, at, "[Sun]") ? 1 : 0;
+        plates += StartsSection(bytes, at, "[Plate") ? 1 : 0;
+        if (at == bytes.size())
+            break;
+    }
+    set.lights.reserve(lights);
+    set.plates.reserve(plates);
+}
+
+}  // namespace
+
+void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std::atomic<bool>* stop)
+{
+    SetLineReader reader(set);
+    size_t lights = 0;
+    size_t plates = 0;
+    for (const SetFileLine& line : lines)
+        if (line.kind == SetLineKind::Section)
+        {
+            lights += line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light ? 1 : 0;
+            plates += line.tag == SetFileTag::Plate ? 1 : 0;
+        }
+    set.lights.reserve(lights);
+    set.plates.reserve(plates);
+    size_t sinceLook = 0;
+    for (const SetFileLine& line : lines)
+    {
+        if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
+            return;
+        reader.Take(line);
+    }
+    reader.Finish();
+}
+
+SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic<bool>* stop)
+{
+    set = ReadSet();
+    SetFileProblem problem = ProblemOfSetPath(path);
+    if (problem == SetFileProblem::None && IsTooLargeForSet(path))
+        problem = SetFileProblem::TooLarge;
+    std::string bytes;
+    if (problem == SetFileProblem::None && !ReadWholeFile(path, bytes, kMaxSetFileBytes))
+        problem = SetFileProblem::Unreadable;
+    if (problem != SetFileProblem::None)
+        return problem;
+
+    SetLineReader reader(set);
+    ReserveForSections(bytes, set);
+    // One line at a time, each read as soon as it is decoded: the file's lines are never all held at once.
+    SetFileLine line;
+    bool setContent = false;
+    size_t sinceLook = 0;
+    ForEachTextLine(bytes, [&](wxString& text) {
+        if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
+            problem = SetFileProblem::Stopped;
+        else if (text.find(wxUniChar(0)) != wxString::npos)
+            problem = SetFileProblem::NulCharacter;
+        if (problem != SetFileProblem::None)
+            return false;
+        ClassifySetFileLineTaking(text, line);
+        setContent = setContent || line.kind == SetLineKind::Section || line.kind == SetLineKind::Key;
+        reader.Take(line);
+        return true;
+    });
+    if (problem == SetFileProblem::None && !setContent)
+        problem = SetFileProblem::NoSetContent;
+    if (problem != SetFileProblem::None)
+    {
+        set = ReadSet();
+        return problem;
+    }
+    reader.Finish();
+    return SetFileProblem::None;
 }
 
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues)

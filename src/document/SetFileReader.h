@@ -82,5 +82,10 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bo
 // (wxString has no move).
 void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std::atomic<bool>* stop = nullptr);
 
+// Reads and checks a set file as OpenSetFileLines does and reads its lines into `set` as ReadSetLines does, one
+// line at a time, so that the lines are never all held at once. None and the set when the file is one; else the
+// reason and an empty set. `stop`, when given and set (from another thread), ends it early with Stopped.
+SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic<bool>* stop = nullptr);
+
 // The open's message naming those lines, one a line with its reason; empty when there are none.
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues);

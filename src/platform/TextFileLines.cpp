@@ -67,8 +67,8 @@ wxString DecodeLine(const char* text, size_t length)
     return wxString(latin1);
 }
 
-// Calls `take` with each line (without its end) of `length` units starting at `text`: LF, CR LF and CR end a
-// line, and a last line without an end still counts.
+// Calls `take` with each line (without its end) of `length` units starting at `text`, until it returns false:
+// LF, CR LF and CR end a line, and a last line without an end still counts.
 template <class Unit, class Take>
 void SplitLines(const Unit* text, size_t length, Take take)
 {
@@ -78,7 +78,8 @@ void SplitLines(const Unit* text, size_t length, Take take)
     {
         if (text[i] == Unit('\n') || text[i] == Unit('\r'))
         {
-            take(text + start, i - start);
+            if (!take(text + start, i - start))
+                return;
             if (text[i] == Unit('\r') && i + 1 < length && text[i + 1] == Unit('\n'))
                 ++i;
             start = ++i;
@@ -97,7 +98,7 @@ bool StartsWith(const std::string& bytes, const char* mark, size_t size)
 
 }  // namespace
 
-void ForEachTextLine(const std::string& bytes, const std::function<void(wxString& line)>& take)
+void ForEachTextLine(const std::string& bytes, const std::function<bool(wxString& line)>& take)
 {
     struct Mark
     {
@@ -121,7 +122,7 @@ void ForEachTextLine(const std::string& bytes, const std::function<void(wxString
                 wxString(bytes.data() + mark.size, *mark.conversion, bytes.size() - mark.size).ToStdWstring();
             SplitLines(text.data(), text.size(), [&](const wchar_t* line, size_t length) {
                 wxString decoded(line, length);
-                take(decoded);
+                return take(decoded);
             });
             return;
         }
@@ -134,7 +135,7 @@ void ForEachTextLine(const std::string& bytes, const std::function<void(wxString
         if (ascii)
             wide.assign(line, line + length);
         wxString decoded = ascii ? wxString(wide.data(), length) : DecodeLine(line, length);
-        take(decoded);
+        return take(decoded);
     });
 }
 
@@ -155,6 +156,7 @@ std::vector<wxString> DecodeTextLines(const std::string& bytes)
     ForEachTextLine(bytes, [&](wxString& line) {
         lines.emplace_back();
         lines.back().swap(line);
+        return true;
     });
     return lines;
 }

@@ -57,7 +57,6 @@ struct SetFileRead
 {
     SetFileProblem problem = SetFileProblem::None;
     // Held by pointer: the result passes through a promise and two returns, and its texts may be megabytes.
-    // Made once the file is known to be a set; null otherwise, so that a refusal allocates nothing.
     std::unique_ptr<ReadSet> set;
     std::vector<LoadedImage> decoded;
 };
@@ -65,18 +64,12 @@ struct SetFileRead
 SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFolder, const std::atomic<bool>& stop)
 {
     SetFileRead read;
-    std::vector<SetFileLine> lines;
-    read.problem = OpenSetFileLines(path, lines, &stop);
+    read.set = std::make_unique<ReadSet>();
+    read.problem = ReadSetFile(path, *read.set, &stop);
+    if (read.problem == SetFileProblem::None && stop)
+        read.problem = SetFileProblem::Stopped;
     if (read.problem != SetFileProblem::None)
         return read;
-    read.set = std::make_unique<ReadSet>();
-    ReadSetLines(lines, *read.set, &stop);
-    std::vector<SetFileLine>().swap(lines);
-    if (stop)
-    {
-        read.problem = SetFileProblem::Stopped;
-        return read;
-    }
     const ReadSet& set = *read.set;
     const std::pair<bool, const wxString*> named[] = {
         {set.iconNamed, &set.header.icoFile},         {set.previewNamed, &set.header.previewFile},
