@@ -133,7 +133,12 @@ void ForEachTextLine(const std::string& bytes, const std::function<bool(wxString
     SplitLines(bytes.data(), bytes.size(), [&](const char* line, size_t length) {
         const bool ascii = std::all_of(line, line + length, [](char c) { return (c & 0x80) == 0; });
         if (ascii)
-            wide.assign(line, line + length);
+        {
+            // Element by element into the room the buffer has: assigning a range would make a string first.
+            wide.resize(length);
+            for (size_t i = 0; i < length; ++i)
+                wide[i] = static_cast<wchar_t>(line[i]);
+        }
         wxString decoded = ascii ? wxString(wide.data(), length) : DecodeLine(line, length);
         return take(decoded);
     });
