@@ -37,23 +37,33 @@ bool SamePlateValues(const PlateList& a, const PlateList& b, size_t i)
            a.platePreview[i] == b.platePreview[i] && a.plateComment[i] == b.plateComment[i];
 }
 
+// Entries whose values are the same write the same lines; only those that differ are written, both ways.
+template <class List, class SameValues, class AddLines>
+bool EntriesDiffer(const List& now, const List& saved, size_t count, SameValues same, AddLines add)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (same(now, saved, i))
+            continue;
+        std::vector<wxString> linesNow;
+        std::vector<wxString> linesSaved;
+        add(linesNow, now, i);
+        add(linesSaved, saved, i);
+        if (linesNow != linesSaved)
+            return true;
+    }
+    return false;
+}
+
 bool LightsDiffer(const LightList& now, const LightList& saved, int firstLightIsSun)
 {
     const size_t count = LightCount(now);
     if (count != LightCount(saved) || now.lightKept.size() < count || saved.lightKept.size() < count)
         return true;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (SameLightValues(now, saved, i))
-            continue;
-        std::vector<wxString> linesNow;
-        std::vector<wxString> linesSaved;
-        AddLightLines(linesNow, now, i, firstLightIsSun);
-        AddLightLines(linesSaved, saved, i, firstLightIsSun);
-        if (linesNow != linesSaved)
-            return true;
-    }
-    return false;
+    return EntriesDiffer(now, saved, count, SameLightValues,
+                         [firstLightIsSun](std::vector<wxString>& lines, const LightList& lights, size_t i) {
+                             AddLightLines(lines, lights, i, firstLightIsSun);
+                         });
 }
 
 bool PlatesDiffer(const PlateList& now, const PlateList& saved)
@@ -61,18 +71,7 @@ bool PlatesDiffer(const PlateList& now, const PlateList& saved)
     const size_t count = PlateCount(now);
     if (count != PlateCount(saved) || now.plateKept.size() < count || saved.plateKept.size() < count)
         return true;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (SamePlateValues(now, saved, i))
-            continue;
-        std::vector<wxString> linesNow;
-        std::vector<wxString> linesSaved;
-        AddPlateLines(linesNow, now, i);
-        AddPlateLines(linesSaved, saved, i);
-        if (linesNow != linesSaved)
-            return true;
-    }
-    return false;
+    return EntriesDiffer(now, saved, count, SamePlateValues, AddPlateLines);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
-#include <new>
 #include <thread>
 
 #include "imaging/ImageFile.h"
