@@ -380,18 +380,36 @@ wxString SetCommentLine(const wxString& text)
     return "; " + WithoutLineBreaks(text);
 }
 
+namespace {
+
+// Appends the text as a value: one copy of it, mended in place. A comment may be megabytes, and the unsaved mark
+// writes it often.
+void AppendTextValue(wxString& out, const wxString& text)
+{
+    const size_t start = out.length() + 1;
+    out.reserve(start + text.length() + 1);
+    out += '"';
+    out += text;
+    const wchar_t* const mended = L"\r\n\"";
+    for (size_t at = out.find_first_of(mended, start); at != wxString::npos; at = out.find_first_of(mended, at + 1))
+        out[at] = out[at] == '"' ? wxUniChar('\'') : wxUniChar(' ');
+    out += '"';
+}
+
+}  // namespace
+
 wxString SetTextValue(const wxString& text)
 {
-    // One copy of the text, mended in place: a comment may be megabytes, and the unsaved mark writes it often.
     wxString value;
-    value.reserve(text.length() + 2);
-    value += '"';
-    value += text;
-    const wchar_t* const mended = L"\r\n\"";
-    for (size_t at = value.find_first_of(mended, 1); at != wxString::npos; at = value.find_first_of(mended, at + 1))
-        value[at] = value[at] == '"' ? wxUniChar('\'') : wxUniChar(' ');
-    value += '"';
+    AppendTextValue(value, text);
     return value;
+}
+
+wxString SetTextKeyLine(SetFileKey key, const wxString& text)
+{
+    wxString line = SetKeyLine(key, wxString());
+    AppendTextValue(line, text);
+    return line;
 }
 
 wxString SetFileSafeName(const wxString& name)

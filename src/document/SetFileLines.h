@@ -167,6 +167,8 @@ wxString SetCommentLine(const wxString& text);            // "; text"
 // Values. Text can hold neither a double quote nor a line break in the file: a double quote is written as a
 // single quote and a CR or LF as a blank, so the text reads back whole and never starts a line of its own.
 wxString SetTextValue(const wxString& text);
+// SetKeyLine(key, SetTextValue(text)), with the text copied once.
+wxString SetTextKeyLine(SetFileKey key, const wxString& text);
 // A file name as the set file can hold it: a double quote becomes a single quote and a line break a blank, as
 // SetTextValue stores text, so the name written and the name read back are the same file.
 wxString SetFileSafeName(const wxString& name);

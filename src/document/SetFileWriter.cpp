@@ -100,16 +100,16 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     lines.push_back(SetSectionLine(SetFileTag::Header));
     lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
     if (header.iconPresent == 1 || header.iconKept == 1)
-        Push(lines, SetKeyLine(SetFileKey::ICOfile, SetTextValue(header.icoFile)));
-    Push(lines, SetKeyLine(SetFileKey::Name, SetTextValue(header.name)));
-    Push(lines, SetKeyLine(SetFileKey::Author, SetTextValue(header.author)));
-    Push(lines, SetKeyLine(SetFileKey::Location, SetTextValue(header.location)));
-    Push(lines, SetKeyLine(SetFileKey::Comment, SetTextValue(header.comment)));
-    Push(lines, SetKeyLine(SetFileKey::PREVIEWfile, SetTextValue(header.previewFile)));
+        Push(lines, SetTextKeyLine(SetFileKey::ICOfile, header.icoFile));
+    Push(lines, SetTextKeyLine(SetFileKey::Name, header.name));
+    Push(lines, SetTextKeyLine(SetFileKey::Author, header.author));
+    Push(lines, SetTextKeyLine(SetFileKey::Location, header.location));
+    Push(lines, SetTextKeyLine(SetFileKey::Comment, header.comment));
+    Push(lines, SetTextKeyLine(SetFileKey::PREVIEWfile, header.previewFile));
     AddKey(lines, kept, SetFileKey::GEOlat, header.geoLat, LongNumber(header.geoLat), header.geoLat != 0.0);
     AddKey(lines, kept, SetFileKey::GEOlong, header.geoLong, LongNumber(header.geoLong), header.geoLong != 0.0);
     if (!header.link.empty())
-        Push(lines, SetKeyLine(SetFileKey::Link, SetTextValue(header.link)));
+        Push(lines, SetTextKeyLine(SetFileKey::Link, header.link));
     if (header.year != 0 || header.month != 0 || header.day != 0)
         Push(lines, SetKeyLine(SetFileKey::Date, SetDateValue(header.year, header.month, header.day)));
     if (header.hour != 0 || header.minute != 0 || header.second != 0)
@@ -244,7 +244,14 @@ void AddPlateLines(std::vector<wxString>& lines, const PlateList& plates, size_t
 
 std::vector<wxString> SetFileHeadLines(SetDocument& set)
 {
+    // Room for every line first: growing would copy each (wxString has no move), texts of megabytes too.
+    const SetHeader& header = set.m_header;
+    size_t room =
+        header.linesBefore.size() + header.keptLines.lines.size() + header.keptLines.sectionsAfter.size() + 16;
+    for (const MapSlot* map : {&set.m_background, &set.m_environment, &set.m_reflection})
+        room += map->keptLines.lines.size() + map->keptLines.sectionsAfter.size() + 14;
     std::vector<wxString> lines;
+    lines.reserve(room);
     AddHeader(lines, set.m_header);
     AddMap(lines, set.m_background, kBackgroundKeys);
     AddMap(lines, set.m_environment, kEnvironmentKeys);
@@ -256,9 +263,13 @@ std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, co
                                    int firstLightIsSun)
 {
     std::vector<wxString> lines = SetFileHeadLines(set);
-    for (size_t i = 0, count = lights ? LightCount(*lights) : 0; i < count; ++i)
+    const size_t lightCount = lights ? LightCount(*lights) : 0;
+    const size_t plateCount = plates ? PlateCount(*plates) : 0;
+    // A light writes up to 8 lines and a plate 15, besides what they kept.
+    lines.reserve(lines.size() + 8 * lightCount + 15 * plateCount);
+    for (size_t i = 0; i < lightCount; ++i)
         AddLightLines(lines, *lights, i, firstLightIsSun);
-    for (size_t i = 0, count = plates ? PlateCount(*plates) : 0; i < count; ++i)
+    for (size_t i = 0; i < plateCount; ++i)
         AddPlateLines(lines, *plates, i);
     return lines;
 }
