@@ -1,7 +1,7 @@
 // What the editor costs while the user only moves the mouse over a large set: a motion event and the idle event
 // after it, on a set of 3,000 lights; against it, a key press, after which the title's mark is worked out again
-// (what every idle event cost before); and a keystroke in the Name field of a set whose name is 5 MB. These
-// need a display (run under Xvfb); without one they are skipped.
+// (what every idle event cost before), on that set and on one of 500,000 lights; and a keystroke in the Name
+// field of a set whose name is 5 MB. These need a display (run under Xvfb); without one they are skipped.
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
@@ -47,14 +47,13 @@ void Idle(MyFrame* frame)
     frame->ProcessWindowEvent(idle);
 }
 
-}  // namespace
-
-TESSARO_BENCH(kKeysOnLights, [](BenchRun& run) {
+void TimeKeysOnLights(BenchRun& run, int lights)
+{
     if (FreeImage_GetWidth(run.Input()) == 8192)
         return run.Skip("one input is enough");
     if (!StartWindowsHere())
         return run.Skip("needs a display");
-    MyFrame* frame = OpenInEditor(run, WriteLightSet(run.Folder(), 3000));
+    MyFrame* frame = OpenInEditor(run, WriteLightSet(run.Folder(), lights));
     run.Time([&] {
         for (int i = 0; i < 100; ++i)
         {
@@ -64,7 +63,15 @@ TESSARO_BENCH(kKeysOnLights, [](BenchRun& run) {
             Idle(frame);
         }
     });
-});
+}
+
+}  // namespace
+
+TESSARO_BENCH(kKeysOnLights, [](BenchRun& run) { TimeKeysOnLights(run, 3000); });
+
+// The same on a set 170 times as large: the mark's comparison must not grow with the set as writing its text did.
+TESSARO_BENCH("title mark: 100 key presses with their idle events on a 500,000-light set",
+              [](BenchRun& run) { TimeKeysOnLights(run, 500000); });
 
 TESSARO_BENCH("title mark: one keystroke in the Name field of a set whose name is 5 MB", [](BenchRun& run) {
     if (FreeImage_GetWidth(run.Input()) == 8192)

@@ -35,6 +35,7 @@ void LightList::AddReadLights(const std::vector<ReadLight>& lights)
     lightU.reserve(total);
     lightV.reserve(total);
     lightComment.reserve(total);
+    lightKept.reserve(total);
     for (const ReadLight& light : lights)
     {
         const ColourTriple colour = light.colour.value_or(ColourTriple{});

@@ -32,6 +32,12 @@ void PlateList::AddReadPlates(const std::vector<ReadPlate>& plates)
     const size_t total = plateFile.size() + plates.size();
     for (std::vector<wxString>* names : {&plateFile, &plateThumb, &platePreview, &plateComment})
         names->reserve(total);
+    for (std::vector<double>* numbers : {&plateRoll, &plateU, &plateV, &plateHfov, &plateRealHfov, &plateAspect,
+                                         &plateMulti, &plateGamma, &plateCamHeight, &plateDistance})
+        numbers->reserve(total);
+    plateWidth.reserve(total);
+    plateHeight.reserve(total);
+    plateKept.reserve(total);
     const wxString none;
     for (const ReadPlate& plate : plates)
     {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/CNumbers.h"
+#include "platform/SafeFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFileLines.h"
 
@@ -158,10 +159,11 @@ SetValueForm SetFileKeyForm(SetFileKey key)
     return Info(key).form;
 }
 
-SetFileLine ClassifySetFileLine(const wxString& line)
+namespace {
+
+// Classifies `line` into `result`, whose text is still to be given.
+void Classify(const wxString& line, SetFileLine& result)
 {
-    SetFileLine result;
-    result.text = line;
     // Read in place, character by character: a collection scan classifies a million lines, and every temporary
     // string or converted literal here would be paid for each of them.
     const wchar_t* const chars = line.wc_str();
@@ -178,7 +180,7 @@ SetFileLine ClassifySetFileLine(const wxString& line)
     {
         result.kind = SetLineKind::Comment;
         result.comment = length > 2 ? line.substr(2) : wxString();
-        return result;
+        return;
     }
 
     size_t start = 0;
@@ -187,7 +189,7 @@ SetFileLine ClassifySetFileLine(const wxString& line)
     if (start == length)
     {
         result.kind = SetLineKind::Empty;
-        return result;
+        return;
     }
 
     for (const TagInfo& tag : kTags)
@@ -195,12 +197,12 @@ SetFileLine ClassifySetFileLine(const wxString& line)
         {
             result.kind = SetLineKind::Section;
             result.tag = tag.tag;
-            return result;
+            return;
         }
 
     KeyLineSpan span;
     if (!FindKeyLine(line, span))
-        return result;
+        return;
     for (int i = 0; i < kSetFileKeyCount; ++i)
         if (std::char_traits<char>::length(kKeys[i].name) == span.keyEnd - span.keyStart &&
             startsWithAt(span.keyStart, kKeys[i].name))
@@ -209,7 +211,26 @@ SetFileLine ClassifySetFileLine(const wxString& line)
             result.key = static_cast<SetFileKey>(i);
             break;
         }
+}
+
+}  // namespace
+
+SetFileLine ClassifySetFileLine(const wxString& line)
+{
+    SetFileLine result;
+    Classify(line, result);
+    result.text = line;
     return result;
+}
+
+void ClassifySetFileLineTaking(wxString& line, SetFileLine& into)
+{
+    into.kind = SetLineKind::Other;
+    into.tag = SetFileTag::Header;
+    into.key = SetFileKey::ICOfile;
+    into.comment.clear();
+    Classify(line, into);
+    into.text.swap(line);
 }
 
 std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines)
@@ -217,16 +238,36 @@ std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines
     std::vector<SetFileLine> classified;
     classified.reserve(lines.size());
     for (const wxString& line : lines)
-        classified.push_back(ClassifySetFileLine(line));
+    {
+        classified.emplace_back();
+        Classify(line, classified.back());
+        classified.back().text = line;
+    }
     return classified;
 }
 
-bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
+bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines, const std::atomic<bool>* stop)
 {
-    std::vector<wxString> text;
-    const bool read = ReadTextFileLines(path, text, kMaxSetFileBytes);
-    lines = ClassifySetFileLines(text);
-    return read;
+    lines.clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, kMaxSetFileBytes))
+        return false;
+    // Each line is classified as it is decoded and its text moved, not copied, into place: the file's lines are
+    // held once, and the room for them is taken once (growing would copy them all again and again).
+    lines.reserve(CountTextLines(bytes));
+    size_t sinceLook = 0;
+    bool stopped = false;
+    ForEachTextLine(bytes, [&](wxString& line) {
+        stopped = ++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load();
+        if (stopped)
+            return false;
+        lines.emplace_back();
+        ClassifySetFileLineTaking(line, lines.back());
+        return true;
+    });
+    if (stopped)
+        std::vector<SetFileLine>().swap(lines);
+    return true;
 }
 
 bool IsTooLargeForSet(const wxString& path)
@@ -258,14 +299,16 @@ SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines)
     return setContent ? SetFileProblem::None : SetFileProblem::NoSetContent;
 }
 
-SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines)
+SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines, const std::atomic<bool>* stop)
 {
     lines.clear();
     SetFileProblem problem = ProblemOfSetPath(path);
     if (problem == SetFileProblem::None && IsTooLargeForSet(path))
         problem = SetFileProblem::TooLarge;
-    if (problem == SetFileProblem::None && !ReadSetFileLines(path, lines))
+    if (problem == SetFileProblem::None && !ReadSetFileLines(path, lines, stop))
         problem = SetFileProblem::Unreadable;
+    if (problem == SetFileProblem::None && stop && stop->load())
+        problem = SetFileProblem::Stopped;
     if (problem == SetFileProblem::None)
         problem = ProblemOfSetLines(lines);
     if (problem != SetFileProblem::None)
@@ -279,6 +322,7 @@ wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
     switch (problem)
     {
     case SetFileProblem::None:
+    case SetFileProblem::Stopped:
         return wxString();
     case SetFileProblem::Missing:
         return quoted + " could not be opened: there is no such file.";
@@ -296,6 +340,8 @@ wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
         return quoted + " is not a Vexa set file: its name ends neither in .vxl nor in .exr, .hdr or .pfm.";
     case SetFileProblem::TooLarge:
         return quoted + " was not read: it is larger than 64 MiB, far more than any set file.";
+    case SetFileProblem::NotEnoughMemory:
+        return quoted + " was not read: there is not enough memory to read it. The open set stays as it was.";
     }
     return wxString();
 }
@@ -334,11 +380,36 @@ wxString SetCommentLine(const wxString& text)
     return "; " + WithoutLineBreaks(text);
 }
 
+namespace {
+
+// Appends the text as a value: one copy of it, mended in place. A comment may be megabytes, and the unsaved mark
+// writes it often.
+void AppendTextValue(wxString& out, const wxString& text)
+{
+    const size_t start = out.length() + 1;
+    out.reserve(start + text.length() + 1);
+    out += '"';
+    out += text;
+    const wchar_t* const mended = L"\r\n\"";
+    for (size_t at = out.find_first_of(mended, start); at != wxString::npos; at = out.find_first_of(mended, at + 1))
+        out[at] = out[at] == '"' ? wxUniChar('\'') : wxUniChar(' ');
+    out += '"';
+}
+
+}  // namespace
+
 wxString SetTextValue(const wxString& text)
 {
-    wxString value = WithoutLineBreaks(text);
-    value.Replace("\"", "'");
-    return "\"" + value + "\"";
+    wxString value;
+    AppendTextValue(value, text);
+    return value;
+}
+
+wxString SetTextKeyLine(SetFileKey key, const wxString& text)
+{
+    wxString line = SetKeyLine(key, wxString());
+    AppendTextValue(line, text);
+    return line;
 }
 
 wxString SetFileSafeName(const wxString& name)

@@ -19,6 +19,7 @@
 // start of a line, and "--" starts a comment only there.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -101,11 +102,17 @@ struct SetFileLine
 };
 
 SetFileLine ClassifySetFileLine(const wxString& line);
+// The same into `into`, taking the line's text from `line` (left with what `into` held) rather than copying it.
+void ClassifySetFileLineTaking(wxString& line, SetFileLine& into);
 
 // The lines of a file, classified. Any encoding with a byte-order mark, else each line as UTF-8 when it is valid
 // UTF-8 and as ISO-8859-1 otherwise; LF, CR LF and CR line ends. False, with no lines, when the file cannot be read
 // or is larger than kMaxSetFileBytes.
-bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines);
+// `stop`, when given, is looked at every kLinesBetweenStopLooks lines: set (from another thread), the read ends
+// early with no lines.
+bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines,
+                      const std::atomic<bool>* stop = nullptr);
+inline constexpr size_t kLinesBetweenStopLooks = 4096;
 std::vector<SetFileLine> ClassifySetFileLines(const std::vector<wxString>& lines);
 
 // Why a path cannot be opened as a set. A file is refused before anything of the open set is touched.
@@ -120,6 +127,8 @@ enum class SetFileProblem
     NoSetContent,  // not one section line or key of the format (an empty file, garbage, another text)
     NotSetName,    // named as neither a set nor an HDR image (the command line's extension rules)
     TooLarge,      // larger than kMaxSetFileBytes: not read at all
+    NotEnoughMemory,  // the memory ran out while it was read
+    Stopped,          // the user stopped the read: nothing to tell
 };
 
 // No set file comes near this size (a set's text is kilobytes); a larger file is refused before it is read, so
@@ -133,7 +142,8 @@ SetFileProblem ProblemOfSetPath(const wxString& path);
 // None when the lines can be a set: at least one section line or key, and no NUL character.
 SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines);
 // Reads and checks a set file: the lines when it is one (None), no lines and the reason otherwise.
-SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines);
+SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines,
+                                const std::atomic<bool>* stop = nullptr);
 // One sentence naming the file and the reason, for the user.
 wxString SetFileRefusal(const wxString& path, SetFileProblem problem);
 
@@ -157,6 +167,8 @@ wxString SetCommentLine(const wxString& text);            // "; text"
 // Values. Text can hold neither a double quote nor a line break in the file: a double quote is written as a
 // single quote and a CR or LF as a blank, so the text reads back whole and never starts a line of its own.
 wxString SetTextValue(const wxString& text);
+// SetKeyLine(key, SetTextValue(text)), with the text copied once.
+wxString SetTextKeyLine(SetFileKey key, const wxString& text);
 // A file name as the set file can hold it: a double quote becomes a single quote and a line break a blank, as
 // SetTextValue stores text, so the name written and the name read back are the same file.
 wxString SetFileSafeName(const wxString& name);

@@ -104,20 +104,20 @@ wxString NumberProblem(const wxString& piece, double low, double high, const cha
 
 }  // namespace
 
-wxString ParseSetValue(wxString line)
+wxString ParseSetValue(const wxString& line)
 {
+    // One copy of the value and no more: a comment of megabytes is read here.
     const size_t quote = line.find('"');
     if (quote != wxString::npos && quote > 0)
     {
-        const wxString rest = line.substr(quote + 1);
-        const size_t closing = rest.find('"');
-        return closing == wxString::npos ? rest : rest.substr(0, closing);
+        const size_t closing = line.find('"', quote + 1);
+        return line.substr(quote + 1, closing == wxString::npos ? wxString::npos : closing - quote - 1);
     }
-    const wxString value = AfterFirstEquals(line);
-    size_t start = 0;
-    while (start < value.length() && value[start] == ' ')
+    const size_t equals = line.find('=');
+    size_t start = equals == wxString::npos ? 0 : equals + 1;
+    while (start < line.length() && line[start] == ' ')
         ++start;
-    return value.substr(start);
+    return line.substr(start);
 }
 
 double ParseSetDouble(wxString line, bool* ok)

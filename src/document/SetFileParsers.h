@@ -13,7 +13,7 @@
 // The text value: between the first double quote and the next one when the first quote is not the line's first
 // character (to the end of the line when the quote has no partner); otherwise the text after the first "=" (the
 // whole line without one) less the blanks it starts with.
-wxString ParseSetValue(wxString line);
+wxString ParseSetValue(const wxString& line);
 
 // The number after the first "=" (the whole line without one); 0 when there is none, and *ok then says false.
 double ParseSetDouble(wxString line, bool* ok = nullptr);

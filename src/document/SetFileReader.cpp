@@ -4,6 +4,8 @@
 
 #include "document/SetDocument.h"
 #include "document/SetFileParsers.h"
+#include "platform/SafeFile.h"
+#include "platform/TextFileLines.h"
 
 namespace {
 
@@ -125,6 +127,20 @@ std::optional<double> NumberOf(const wxString& line)
     return value;
 }
 
+// A text value stored without copying it again (wxString has no move): a comment may be megabytes, and a set
+// may hold a million names.
+void StoreText(wxString& target, wxString value)
+{
+    target.swap(value);
+}
+
+void StoreText(std::optional<wxString>& target, wxString value)
+{
+    if (!target)
+        target.emplace();
+    target->swap(value);
+}
+
 template <class T>
 void Keep(std::optional<T>& target, std::optional<T> value)
 {
@@ -136,7 +152,7 @@ void ReadHeaderOrMapKey(ReadSet& set, SetFileKey key, const wxString& line)
 {
     for (const HeaderText& row : kHeaderTexts)
         if (row.key == key)
-            set.header.*row.field = ParseSetValue(line);
+            StoreText(set.header.*row.field, ParseSetValue(line));
     for (const HeaderNumber& row : kHeaderNumbers)
         if (row.key == key)
         {
@@ -147,7 +163,7 @@ void ReadHeaderOrMapKey(ReadSet& set, SetFileKey key, const wxString& line)
         }
     for (const MapText& row : kMapTexts)
         if (row.key == key)
-            MapAt(set, row.map).*row.field = ParseSetValue(line);
+            StoreText(MapAt(set, row.map).*row.field, ParseSetValue(line));
     for (const MapFloat& row : kMapFloats)
         if (row.key == key)
             ReadSetNumber(line, MapAt(set, row.map).*row.field);
@@ -192,7 +208,7 @@ void ReadLightKey(ReadSet& set, SetFileKey key, const wxString& line)
     {
     case SetFileKey::SUNname:
     case SetFileKey::LIGHTname:
-        light.name = ParseSetValue(line);
+        StoreText(light.name, ParseSetValue(line));
         break;
     case SetFileKey::SUNcolor:
     case SetFileKey::LIGHTcolor:
@@ -231,13 +247,13 @@ void ReadPlateKey(ReadSet& set, SetFileKey key, const wxString& line)
     switch (key)
     {
     case SetFileKey::PLATEfile:
-        plate.file = ParseSetValue(line);
+        StoreText(plate.file, ParseSetValue(line));
         break;
     case SetFileKey::PLATEthumb:
-        plate.thumb = ParseSetValue(line);
+        StoreText(plate.thumb, ParseSetValue(line));
         break;
     case SetFileKey::PLATEpreview:
-        plate.preview = ParseSetValue(line);
+        StoreText(plate.preview, ParseSetValue(line));
         break;
     case SetFileKey::PLATEwidth:
         if (ReadSetNumber(line, whole))
@@ -404,9 +420,19 @@ bool IsLocationOrDirection(SetFileKey key)
            key == SetFileKey::Height;
 }
 
-// Where the value a number or colour key line gave its field is kept, and that value (a colour's three parts);
-// null for any other key.
-KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
+// Where the value a number or colour key line gave its field is kept, and that value (a colour's three parts).
+// A light or plate gets its kept lines only when something is kept: most of a million lights keep nothing.
+struct KeptPlace
+{
+    KeptLines* lines = nullptr;                // the header's or a map's, always there
+    std::shared_ptr<KeptLines>* made = nullptr;  // a light's or plate's, made when first needed
+
+    KeptLines* Existing() const { return lines ? lines : made ? made->get() : nullptr; }
+    KeptLines& Needed() const { return lines ? *lines : Made(*made); }
+};
+
+// False for a key that is neither a number nor a colour.
+bool FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3], KeptPlace& place)
 {
     if (IsLightKey(key))
     {
@@ -435,16 +461,21 @@ KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
             values[0] = light.v.value_or(0.0);
             break;
         default:
-            return nullptr;
+            return false;
         }
-        return &Made(light.kept);
+        place.made = &light.kept;
+        return true;
     }
     const std::optional<double> value =
         IsPlateKey(key) ? PlateValue(set.plates.back(), key) : HeaderOrMapValue(set, key);
     if (!value)
-        return nullptr;
+        return false;
     values[0] = *value;
-    return IsPlateKey(key) ? &Made(set.plates.back().kept) : &HeaderOrMapKept(set, key);
+    if (IsPlateKey(key))
+        place.made = &set.plates.back().kept;
+    else
+        place.lines = &HeaderOrMapKept(set, key);
+    return true;
 }
 
 // After a number or colour key line was applied: keeps it as read when its value could not be taken as written,
@@ -453,19 +484,22 @@ KeptLines* FieldAfter(ReadSet& set, SetFileKey key, double (&values)[3])
 void KeepValue(ReadSet& set, const SetFileLine& line)
 {
     KeptValue entry;
-    KeptLines* kept = FieldAfter(set, line.key, entry.value);
-    if (!kept)
+    KeptPlace place;
+    if (!FieldAfter(set, line.key, entry.value, place))
         return;
     const wxString problem = SetValueProblem(line.text, line.key);
     const bool keep = !problem.empty() || (IsLocationOrDirection(line.key) && entry.value[0] == 0.0);
-    auto& all = kept->values;
-    all.erase(std::remove_if(all.begin(), all.end(), [&](const KeptValue& v) { return v.key == line.key; }),
-              all.end());
+    if (KeptLines* kept = place.Existing())
+    {
+        auto& all = kept->values;
+        all.erase(std::remove_if(all.begin(), all.end(), [&](const KeptValue& v) { return v.key == line.key; }),
+                  all.end());
+    }
     if (!keep)
         return;
     entry.key = line.key;
     entry.line = line.text;
-    all.push_back(entry);
+    place.Needed().values.push_back(entry);
     if (!problem.empty())
         set.oddValues.push_back(line.text + "   (" + problem + ")");
 }
@@ -482,18 +516,33 @@ bool IsUnknownSection(const SetFileLine& line)
 
 }  // namespace
 
-ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
+ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bool>* stop)
 {
     ReadSet set;
-    StartEmpty(set);
-    Place place;
-    for (const SetFileLine& line : lines)
+    ReadSetLines(lines, set, stop);
+    return set;
+}
+
+namespace {
+
+// The reading of one line after another into a set, with the place the lines have reached.
+class SetLineReader
+{
+public:
+    explicit SetLineReader(ReadSet& set) : m_set(set)
     {
+        m_set = ReadSet();
+        StartEmpty(m_set);
+    }
+
+    void Take(const SetFileLine& line)
+    {
+        ReadSet& set = m_set;
         switch (line.kind)
         {
         case SetLineKind::Section:
-            place.section = SectionOfTag(line.tag);
-            place.inUnknownSection = false;
+            m_place.section = SectionOfTag(line.tag);
+            m_place.inUnknownSection = false;
             if (line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light)
             {
                 set.lights.emplace_back();
@@ -503,12 +552,12 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
                 set.plates.emplace_back();
             break;
         case SetLineKind::Comment:
-            StoreComment(set, place, line);
+            StoreComment(set, m_place, line);
             break;
         case SetLineKind::Key:
             if ((IsLightKey(line.key) && set.lights.empty()) || (IsPlateKey(line.key) && set.plates.empty()))
             {
-                KeepLine(set, place, line.text);  // no light or plate to take it yet
+                KeepLine(set, m_place, line.text);  // no light or plate to take it yet
                 break;
             }
             if (IsLightKey(line.key))
@@ -521,19 +570,124 @@ ReadSet ReadSetLines(const std::vector<SetFileLine>& lines)
             break;
         case SetLineKind::Other:
             if (IsUnknownSection(line))
-                place.inUnknownSection = true;
-            KeepLine(set, place, line.text);
+                m_place.inUnknownSection = true;
+            KeepLine(set, m_place, line.text);
             break;
         case SetLineKind::Empty:
             break;
         }
     }
-    // What the file names stays in the set whether or not its image will load.
-    set.header.iconKept = set.iconNamed && !set.header.icoFile.empty() ? 1 : 0;
-    set.background.kept = set.backgroundNamed && !set.background.file.empty() ? 1 : 0;
-    set.environment.kept = set.environmentNamed && !set.environment.file.empty() ? 1 : 0;
-    set.reflection.kept = set.reflectionNamed && !set.reflection.file.empty() ? 1 : 0;
-    return set;
+
+    void Finish()
+    {
+        // What the file names stays in the set whether or not its image will load.
+        ReadSet& set = m_set;
+        set.header.iconKept = set.iconNamed && !set.header.icoFile.empty() ? 1 : 0;
+        set.background.kept = set.backgroundNamed && !set.background.file.empty() ? 1 : 0;
+        set.environment.kept = set.environmentNamed && !set.environment.file.empty() ? 1 : 0;
+        set.reflection.kept = set.reflectionNamed && !set.reflection.file.empty() ? 1 : 0;
+    }
+
+private:
+    ReadSet& m_set;
+    Place m_place;
+};
+
+// Whether `text` at `at` starts with `prefix`, blanks before it allowed.
+template <class Text>
+bool StartsSection(const Text& text, size_t at, const char* prefix)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    for (size_t i = 0; prefix[i] != '\0'; ++i, ++at)
+        if (at >= text.size() || text[at] != prefix[i])
+            return false;
+    return true;
+}
+
+// Room for every light and plate at once: growing would copy all those read so far, again and again. Counted
+// from the bytes, before any line is made.
+void ReserveForSections(const std::string& bytes, ReadSet& set)
+{
+    size_t lights = 0;
+    size_t plates = 0;
+    for (size_t at = 0; at < bytes.size(); at = bytes.find_first_of("\r\n", at))
+    {
+        while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n'))
+            ++at;
+        lights += StartsSection(bytes, at, "[Light") || StartsSection(bytes, at, "[Sun]") ? 1 : 0;
+        plates += StartsSection(bytes, at, "[Plate") ? 1 : 0;
+        if (at == bytes.size())
+            break;
+    }
+    set.lights.reserve(lights);
+    set.plates.reserve(plates);
+}
+
+}  // namespace
+
+void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std::atomic<bool>* stop)
+{
+    SetLineReader reader(set);
+    size_t lights = 0;
+    size_t plates = 0;
+    for (const SetFileLine& line : lines)
+        if (line.kind == SetLineKind::Section)
+        {
+            lights += line.tag == SetFileTag::Sun || line.tag == SetFileTag::Light ? 1 : 0;
+            plates += line.tag == SetFileTag::Plate ? 1 : 0;
+        }
+    set.lights.reserve(lights);
+    set.plates.reserve(plates);
+    size_t sinceLook = 0;
+    for (const SetFileLine& line : lines)
+    {
+        if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
+            return;
+        reader.Take(line);
+    }
+    reader.Finish();
+}
+
+SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic<bool>* stop)
+{
+    set = ReadSet();
+    SetFileProblem problem = ProblemOfSetPath(path);
+    if (problem == SetFileProblem::None && IsTooLargeForSet(path))
+        problem = SetFileProblem::TooLarge;
+    std::string bytes;
+    if (problem == SetFileProblem::None && !ReadWholeFile(path, bytes, kMaxSetFileBytes))
+        problem = SetFileProblem::Unreadable;
+    if (problem != SetFileProblem::None)
+        return problem;
+
+    SetLineReader reader(set);
+    ReserveForSections(bytes, set);
+    // One line at a time, each read as soon as it is decoded: the file's lines are never all held at once.
+    SetFileLine line;
+    bool setContent = false;
+    size_t sinceLook = 0;
+    ForEachTextLine(bytes, [&](wxString& text) {
+        if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
+            problem = SetFileProblem::Stopped;
+        else if (text.find(wxUniChar(0)) != wxString::npos)
+            problem = SetFileProblem::NulCharacter;
+        if (problem != SetFileProblem::None)
+            return false;
+        ClassifySetFileLineTaking(text, line);
+        setContent = setContent || line.kind == SetLineKind::Section || line.kind == SetLineKind::Key;
+        reader.Take(line);
+        return true;
+    });
+    if (problem == SetFileProblem::None && !setContent)
+        problem = SetFileProblem::NoSetContent;
+    if (problem != SetFileProblem::None)
+    {
+        set = ReadSet();
+        return problem;
+    }
+    reader.Finish();
+    return SetFileProblem::None;
 }
 
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues)

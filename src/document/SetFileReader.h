@@ -76,7 +76,16 @@ struct ReadSet
 // first one; a comment goes to the owner of the section opened last. Every line the editor has no use for (a key
 // it does not know, a comment, other text, a section it does not know with all its lines) is kept with the
 // section it stood in, in the order read, so that Save writes it back.
-ReadSet ReadSetLines(const std::vector<SetFileLine>& lines);
+// `stop`, when given and set (from another thread), ends the reading early with what was read so far.
+ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bool>* stop = nullptr);
+// The same into `set`, which is emptied first: a record that holds texts of megabytes is then never copied
+// (wxString has no move).
+void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std::atomic<bool>* stop = nullptr);
+
+// Reads and checks a set file as OpenSetFileLines does and reads its lines into `set` as ReadSetLines does, one
+// line at a time, so that the lines are never all held at once. None and the set when the file is one; else the
+// reason and an empty set. `stop`, when given and set (from another thread), ends it early with Stopped.
+SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic<bool>* stop = nullptr);
 
 // The open's message naming those lines, one a line with its reason; empty when there are none.
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues);

@@ -86,6 +86,13 @@ void AddSectionsAfter(std::vector<wxString>& lines, const KeptLines* kept)
         lines.insert(lines.end(), kept->sectionsAfter.begin(), kept->sectionsAfter.end());
 }
 
+// Appends without copying the line again (wxString has no move): the header's texts may be megabytes.
+void Push(std::vector<wxString>& lines, wxString line)
+{
+    lines.emplace_back();
+    lines.back().swap(line);
+}
+
 void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
 {
     const KeptLines* kept = &header.keptLines;
@@ -93,20 +100,20 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     lines.push_back(SetSectionLine(SetFileTag::Header));
     lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
     if (header.iconPresent == 1 || header.iconKept == 1)
-        lines.push_back(SetKeyLine(SetFileKey::ICOfile, SetTextValue(header.icoFile)));
-    lines.push_back(SetKeyLine(SetFileKey::Name, SetTextValue(header.name)));
-    lines.push_back(SetKeyLine(SetFileKey::Author, SetTextValue(header.author)));
-    lines.push_back(SetKeyLine(SetFileKey::Location, SetTextValue(header.location)));
-    lines.push_back(SetKeyLine(SetFileKey::Comment, SetTextValue(header.comment)));
-    lines.push_back(SetKeyLine(SetFileKey::PREVIEWfile, SetTextValue(header.previewFile)));
+        Push(lines, SetTextKeyLine(SetFileKey::ICOfile, header.icoFile));
+    Push(lines, SetTextKeyLine(SetFileKey::Name, header.name));
+    Push(lines, SetTextKeyLine(SetFileKey::Author, header.author));
+    Push(lines, SetTextKeyLine(SetFileKey::Location, header.location));
+    Push(lines, SetTextKeyLine(SetFileKey::Comment, header.comment));
+    Push(lines, SetTextKeyLine(SetFileKey::PREVIEWfile, header.previewFile));
     AddKey(lines, kept, SetFileKey::GEOlat, header.geoLat, LongNumber(header.geoLat), header.geoLat != 0.0);
     AddKey(lines, kept, SetFileKey::GEOlong, header.geoLong, LongNumber(header.geoLong), header.geoLong != 0.0);
     if (!header.link.empty())
-        lines.push_back(SetKeyLine(SetFileKey::Link, SetTextValue(header.link)));
+        Push(lines, SetTextKeyLine(SetFileKey::Link, header.link));
     if (header.year != 0 || header.month != 0 || header.day != 0)
-        lines.push_back(SetKeyLine(SetFileKey::Date, SetDateValue(header.year, header.month, header.day)));
+        Push(lines, SetKeyLine(SetFileKey::Date, SetDateValue(header.year, header.month, header.day)));
     if (header.hour != 0 || header.minute != 0 || header.second != 0)
-        lines.push_back(SetKeyLine(SetFileKey::Time, SetTimeValue(header.hour, header.minute, header.second)));
+        Push(lines, SetKeyLine(SetFileKey::Time, SetTimeValue(header.hour, header.minute, header.second)));
     AddKey(lines, kept, SetFileKey::North, header.north, Number(header.north), header.north != 0.0);
     AddKey(lines, kept, SetFileKey::Height, header.height, Number(header.height), header.height != 0.0);
     lines.push_back(wxString());
@@ -147,6 +154,28 @@ void AddMap(std::vector<wxString>& lines, MapSlot& map, const MapKeys& keys)
     AddSectionsAfter(lines, kept);
 }
 
+template <class T>
+const KeptLines* KeptAt(const std::vector<std::shared_ptr<const T>>& kept, size_t i)
+{
+    return i < kept.size() ? kept[i].get() : nullptr;
+}
+
+struct PlateNumberKey
+{
+    SetFileKey key;
+    std::vector<double> PlateList::*values;
+};
+
+// In the order the plate keys are written, between the file names and the width.
+const PlateNumberKey kPlateNumberKeys[] = {
+    {SetFileKey::PLATEu, &PlateList::plateU},       {SetFileKey::PLATEv, &PlateList::plateV},
+    {SetFileKey::PLATEroll, &PlateList::plateRoll}, {SetFileKey::PLATEhfov, &PlateList::plateHfov},
+    {SetFileKey::PLATErealhfov, &PlateList::plateRealHfov}, {SetFileKey::PLATEmulti, &PlateList::plateMulti},
+    {SetFileKey::PLATEgamma, &PlateList::plateGamma},
+};
+
+}  // namespace
+
 // The parallel arrays are kept in step by the lists; should one ever fall short, the entries it lacks are not
 // written rather than read past its end.
 size_t LightCount(const LightList& lights)
@@ -165,96 +194,83 @@ size_t PlateCount(const PlateList& plates)
                      plates.plateHeight.size(), plates.plateDistance.size()});
 }
 
-template <class T>
-const KeptLines* KeptAt(const std::vector<std::shared_ptr<const T>>& kept, size_t i)
+void AddLightLines(std::vector<wxString>& lines, const LightList& lights, size_t i, int firstLightIsSun)
 {
-    return i < kept.size() ? kept[i].get() : nullptr;
-}
-
-void AddLights(std::vector<wxString>& lines, const LightList& lights, int firstLightIsSun)
-{
-    const size_t count = LightCount(lights);
-    for (size_t i = 0; i < count; ++i)
+    const int index = static_cast<int>(i);
+    const bool sun = i == 0 && firstLightIsSun == 1;
+    const KeptLines* kept = KeptAt(lights.lightKept, i);
+    if (sun)
+        lines.push_back(SetSectionLine(SetFileTag::Sun));
+    else
+        lines.push_back(SetSectionLine(SetFileTag::Light, firstLightIsSun == 1 ? index : index + 1));
+    AddKeptLinesAndComment(lines, kept, lights.lightComment[i]);
+    if (!sun)
     {
-        const int index = static_cast<int>(i);
-        const bool sun = i == 0 && firstLightIsSun == 1;
-        const KeptLines* kept = KeptAt(lights.lightKept, i);
-        if (sun)
-            lines.push_back(SetSectionLine(SetFileTag::Sun));
-        else
-            lines.push_back(SetSectionLine(SetFileTag::Light, firstLightIsSun == 1 ? index : index + 1));
-        AddKeptLinesAndComment(lines, kept, lights.lightComment[i]);
-        if (!sun)
-        {
-            const wxString& name = lights.lightName[i];
-            lines.push_back(SetKeyLine(SetFileKey::LIGHTname,
-                                       SetTextValue(name.empty() ? "Light " + SetIntegerValue(index) : name)));
-        }
-        AddColourKey(lines, kept, sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, lights.lightRed[i],
-                     lights.lightGreen[i], lights.lightBlue[i]);
-        const double multi = lights.lightMulti[i];
-        const double u = lights.lightU[i];
-        const double v = lights.lightV[i];
-        AddKey(lines, kept, sun ? SetFileKey::SUNmulti : SetFileKey::LIGHTmulti, multi, Number(multi));
-        AddKey(lines, kept, sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, u, Number(u));
-        AddKey(lines, kept, sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, v, Number(v));
-        lines.push_back(wxString());
-        AddSectionsAfter(lines, kept);
+        const wxString& name = lights.lightName[i];
+        lines.push_back(SetKeyLine(SetFileKey::LIGHTname,
+                                   SetTextValue(name.empty() ? "Light " + SetIntegerValue(index) : name)));
     }
+    AddColourKey(lines, kept, sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, lights.lightRed[i],
+                 lights.lightGreen[i], lights.lightBlue[i]);
+    const double multi = lights.lightMulti[i];
+    const double u = lights.lightU[i];
+    const double v = lights.lightV[i];
+    AddKey(lines, kept, sun ? SetFileKey::SUNmulti : SetFileKey::LIGHTmulti, multi, Number(multi));
+    AddKey(lines, kept, sun ? SetFileKey::SUNu : SetFileKey::LIGHTu, u, Number(u));
+    AddKey(lines, kept, sun ? SetFileKey::SUNv : SetFileKey::LIGHTv, v, Number(v));
+    lines.push_back(wxString());
+    AddSectionsAfter(lines, kept);
 }
 
-struct PlateNumberKey
+void AddPlateLines(std::vector<wxString>& lines, const PlateList& plates, size_t i)
 {
-    SetFileKey key;
-    std::vector<double> PlateList::*values;
-};
-
-// In the order the plate keys are written, between the file names and the width.
-const PlateNumberKey kPlateNumberKeys[] = {
-    {SetFileKey::PLATEu, &PlateList::plateU},       {SetFileKey::PLATEv, &PlateList::plateV},
-    {SetFileKey::PLATEroll, &PlateList::plateRoll}, {SetFileKey::PLATEhfov, &PlateList::plateHfov},
-    {SetFileKey::PLATErealhfov, &PlateList::plateRealHfov}, {SetFileKey::PLATEmulti, &PlateList::plateMulti},
-    {SetFileKey::PLATEgamma, &PlateList::plateGamma},
-};
-
-void AddPlates(std::vector<wxString>& lines, const PlateList& plates)
-{
-    const size_t count = PlateCount(plates);
-    for (size_t i = 0; i < count; ++i)
+    const KeptLines* kept = KeptAt(plates.plateKept, i);
+    lines.push_back(SetSectionLine(SetFileTag::Plate, static_cast<int>(i) + 1));
+    AddKeptLinesAndComment(lines, kept, plates.plateComment[i]);
+    lines.push_back(SetKeyLine(SetFileKey::PLATEfile, SetTextValue(plates.plateFile[i])));
+    lines.push_back(SetKeyLine(SetFileKey::PLATEthumb, SetTextValue(plates.plateThumb[i])));
+    lines.push_back(SetKeyLine(SetFileKey::PLATEpreview, SetTextValue(plates.platePreview[i])));
+    for (const PlateNumberKey& row : kPlateNumberKeys)
     {
-        const KeptLines* kept = KeptAt(plates.plateKept, i);
-        lines.push_back(SetSectionLine(SetFileTag::Plate, static_cast<int>(i) + 1));
-        AddKeptLinesAndComment(lines, kept, plates.plateComment[i]);
-        lines.push_back(SetKeyLine(SetFileKey::PLATEfile, SetTextValue(plates.plateFile[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEthumb, SetTextValue(plates.plateThumb[i])));
-        lines.push_back(SetKeyLine(SetFileKey::PLATEpreview, SetTextValue(plates.platePreview[i])));
-        for (const PlateNumberKey& row : kPlateNumberKeys)
-        {
-            const double value = (plates.*row.values)[i];
-            AddKey(lines, kept, row.key, value, Number(value));
-        }
-        AddKey(lines, kept, SetFileKey::PLATEwidth, plates.plateWidth[i], SetIntegerValue(plates.plateWidth[i]));
-        AddKey(lines, kept, SetFileKey::PLATEheight, plates.plateHeight[i], SetIntegerValue(plates.plateHeight[i]));
-        AddKey(lines, kept, SetFileKey::PLATEdistance, plates.plateDistance[i], Number(plates.plateDistance[i]));
-        lines.push_back(wxString());
-        AddSectionsAfter(lines, kept);
+        const double value = (plates.*row.values)[i];
+        AddKey(lines, kept, row.key, value, Number(value));
     }
+    AddKey(lines, kept, SetFileKey::PLATEwidth, plates.plateWidth[i], SetIntegerValue(plates.plateWidth[i]));
+    AddKey(lines, kept, SetFileKey::PLATEheight, plates.plateHeight[i], SetIntegerValue(plates.plateHeight[i]));
+    AddKey(lines, kept, SetFileKey::PLATEdistance, plates.plateDistance[i], Number(plates.plateDistance[i]));
+    lines.push_back(wxString());
+    AddSectionsAfter(lines, kept);
 }
 
-}  // namespace
-
-std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, const PlateList* plates,
-                                   int firstLightIsSun)
+std::vector<wxString> SetFileHeadLines(SetDocument& set)
 {
+    // Room for every line first: growing would copy each (wxString has no move), texts of megabytes too.
+    const SetHeader& header = set.m_header;
+    size_t room =
+        header.linesBefore.size() + header.keptLines.lines.size() + header.keptLines.sectionsAfter.size() + 16;
+    for (const MapSlot* map : {&set.m_background, &set.m_environment, &set.m_reflection})
+        room += map->keptLines.lines.size() + map->keptLines.sectionsAfter.size() + 14;
     std::vector<wxString> lines;
+    lines.reserve(room);
     AddHeader(lines, set.m_header);
     AddMap(lines, set.m_background, kBackgroundKeys);
     AddMap(lines, set.m_environment, kEnvironmentKeys);
     AddMap(lines, set.m_reflection, kReflectionKeys);
-    if (lights)
-        AddLights(lines, *lights, firstLightIsSun);
-    if (plates)
-        AddPlates(lines, *plates);
+    return lines;
+}
+
+std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, const PlateList* plates,
+                                   int firstLightIsSun)
+{
+    std::vector<wxString> lines = SetFileHeadLines(set);
+    const size_t lightCount = lights ? LightCount(*lights) : 0;
+    const size_t plateCount = plates ? PlateCount(*plates) : 0;
+    // A light writes up to 8 lines and a plate 15, besides what they kept.
+    lines.reserve(lines.size() + 8 * lightCount + 15 * plateCount);
+    for (size_t i = 0; i < lightCount; ++i)
+        AddLightLines(lines, *lights, i, firstLightIsSun);
+    for (size_t i = 0; i < plateCount; ++i)
+        AddPlateLines(lines, *plates, i);
     return lines;
 }
 

@@ -1,6 +1,7 @@
 // Writing the open set as a set description file.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <wx/string.h>
@@ -16,6 +17,14 @@ struct PlateList;
 // set: a written map's projection 0 becomes 1.
 std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, const PlateList* plates,
                                    int firstLightIsSun);
+
+// The same in parts: the header and the maps (with the same one change), one light's section, one plate's.
+std::vector<wxString> SetFileHeadLines(SetDocument& set);
+void AddLightLines(std::vector<wxString>& lines, const LightList& lights, size_t index, int firstLightIsSun);
+void AddPlateLines(std::vector<wxString>& lines, const PlateList& plates, size_t index);
+// How many lights and plates those write: entries every parallel array holds.
+size_t LightCount(const LightList& lights);
+size_t PlateCount(const PlateList& plates);
 
 // Writes those lines as UTF-8 through the safe writer: on failure the old file stays as it was.
 WriteResult WriteSetFileLines(const wxString& path, SetDocument& set, const LightList* lights,

@@ -1,5 +1,7 @@
 #include "platform/TextFileLines.h"
 
+#include <algorithm>
+
 #include <wx/strconv.h>
 
 #include "platform/Paths.h"
@@ -65,8 +67,8 @@ wxString DecodeLine(const char* text, size_t length)
     return wxString(latin1);
 }
 
-// Calls `take` with each line (without its end) of `length` units starting at `text`: LF, CR LF and CR end a
-// line, and a last line without an end still counts.
+// Calls `take` with each line (without its end) of `length` units starting at `text`, until it returns false:
+// LF, CR LF and CR end a line, and a last line without an end still counts.
 template <class Unit, class Take>
 void SplitLines(const Unit* text, size_t length, Take take)
 {
@@ -76,7 +78,8 @@ void SplitLines(const Unit* text, size_t length, Take take)
     {
         if (text[i] == Unit('\n') || text[i] == Unit('\r'))
         {
-            take(text + start, i - start);
+            if (!take(text + start, i - start))
+                return;
             if (text[i] == Unit('\r') && i + 1 < length && text[i + 1] == Unit('\n'))
                 ++i;
             start = ++i;
@@ -95,9 +98,8 @@ bool StartsWith(const std::string& bytes, const char* mark, size_t size)
 
 }  // namespace
 
-std::vector<wxString> DecodeTextLines(const std::string& bytes)
+void ForEachTextLine(const std::string& bytes, const std::function<bool(wxString& line)>& take)
 {
-    std::vector<wxString> lines;
     struct Mark
     {
         const char* bytes;
@@ -118,13 +120,48 @@ std::vector<wxString> DecodeTextLines(const std::string& bytes)
         {
             const std::wstring text =
                 wxString(bytes.data() + mark.size, *mark.conversion, bytes.size() - mark.size).ToStdWstring();
-            SplitLines(text.data(), text.size(),
-                       [&](const wchar_t* line, size_t length) { lines.emplace_back(line, length); });
-            return lines;
+            SplitLines(text.data(), text.size(), [&](const wchar_t* line, size_t length) {
+                wxString decoded(line, length);
+                return take(decoded);
+            });
+            return;
         }
     // Without a mark each line is read on its own: one stray byte must not turn every other line into Latin-1.
+    // Plain ASCII, nearly every line of a large file, is widened straight through one buffer: the general
+    // conversion costs a scratch allocation and two passes for each of millions of lines.
+    std::wstring wide;
     SplitLines(bytes.data(), bytes.size(), [&](const char* line, size_t length) {
-        lines.push_back(DecodeLine(line, length));
+        const bool ascii = std::all_of(line, line + length, [](char c) { return (c & 0x80) == 0; });
+        if (ascii)
+        {
+            // Element by element into the room the buffer has: assigning a range would make a string first.
+            wide.resize(length);
+            for (size_t i = 0; i < length; ++i)
+                wide[i] = static_cast<wchar_t>(line[i]);
+        }
+        wxString decoded = ascii ? wxString(wide.data(), length) : DecodeLine(line, length);
+        return take(decoded);
+    });
+}
+
+size_t CountTextLines(const std::string& bytes)
+{
+    size_t count = 1;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+            ++count;
+    return count;
+}
+
+std::vector<wxString> DecodeTextLines(const std::string& bytes)
+{
+    std::vector<wxString> lines;
+    // Reserved: growing would copy every line made so far, again and again.
+    lines.reserve(CountTextLines(bytes));
+    ForEachTextLine(bytes, [&](wxString& line) {
+        lines.emplace_back();
+        lines.back().swap(line);
+        return true;
     });
     return lines;
 }

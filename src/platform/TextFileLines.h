@@ -1,6 +1,7 @@
 // Reading the program's text files (settings, set descriptions, anything a user may have edited elsewhere).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 // ISO-8859-1, so a file that mixes both (an older set edited with a newer program) keeps every letter. LF,
 // CR LF and CR all end a line; the line ends are dropped, and a last line without an end still counts.
 std::vector<wxString> DecodeTextLines(const std::string& bytes);
+// The same lines handed one at a time, in order, to `take`, which may swap the text out of its argument (a file
+// of millions of lines is then never held twice) and returns false to end the reading there.
+void ForEachTextLine(const std::string& bytes, const std::function<bool(wxString& line)>& take);
+// At least the number of lines those give, read from the line ends alone: for reserving room.
+size_t CountTextLines(const std::string& bytes);
 
 // The lines of a whole file, decoded as DecodeTextLines does. Returns false (and no lines) when the file cannot
 // be opened or read, is no regular file, or (with a limit) is larger than `maxBytes`.

@@ -147,6 +147,8 @@ void GLCanvasPlate::PerformQueuedUploads()
         std::vector<std::uint8_t>().swap(m_pendingBackground);
         m_backgroundPending = false;
     }
+    for (const GLuint old : FreeSlotsOfPendingTexels())
+        glDeleteTextures(1, &old);
     // One texture per block of texels, however many entries share it.
     std::map<const PlateTexelBlock*, GLuint> uploaded;
     for (size_t i = 0; i < m_pendingPlateTexels.size(); ++i)
@@ -155,13 +157,6 @@ void GLCanvasPlate::PerformQueuedUploads()
         if (!texels)
             continue;
         unsigned int& slot = m_textures[i + 1];
-        if (slot != 0)
-        {
-            const GLuint old = slot;
-            slot = 0;
-            if (SlotsHolding(old) == 0)
-                glDeleteTextures(1, &old);
-        }
         GLuint& texture = uploaded[texels.get()];
         if (texture == 0)
         {

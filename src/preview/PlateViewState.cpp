@@ -1,6 +1,7 @@
 #include "preview/PlateViewState.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/VectorEdit.h"
 #include "preview/PlateViewMath.h"
@@ -17,6 +18,26 @@ double Clamp01(double value)
 int PlateViewState::SlotsHolding(unsigned int name) const
 {
     return static_cast<int>(std::count(m_textures.begin(), m_textures.end(), name));
+}
+
+std::vector<unsigned int> PlateViewState::FreeSlotsOfPendingTexels()
+{
+    std::unordered_map<unsigned int, int> holders;
+    for (const unsigned int name : m_textures)
+        if (name != 0)
+            ++holders[name];
+    std::vector<unsigned int> freed;
+    const size_t count = std::min(m_pendingPlateTexels.size() + 1, m_textures.size());
+    for (size_t slot = 1; slot < count; ++slot)
+    {
+        unsigned int& name = m_textures[slot];
+        if (!m_pendingPlateTexels[slot - 1] || name == 0)
+            continue;
+        if (--holders[name] == 0)
+            freed.push_back(name);
+        name = 0;
+    }
+    return freed;
 }
 
 void PlateViewState::ClearForEmptySet()

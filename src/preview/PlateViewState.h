@@ -66,6 +66,9 @@ struct PlateViewState : ZoomPanState
 
     // How many texture slots (the background's included) hold `name`; a shared name is deleted with its last.
     int SlotsHolding(unsigned int name) const;
+    // Empties the slots of the entries whose texels wait for the context and gives the names no slot holds any
+    // more, to be deleted there. One pass over the slots, however many entries share a name.
+    std::vector<unsigned int> FreeSlotsOfPendingTexels();
 
     // Forgets every plate and the background for an empty set; the pan stays.
     void ClearForEmptySet();

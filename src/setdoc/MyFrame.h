@@ -14,6 +14,7 @@
 #include "controls/DelayedProgress.h"
 #include "controls/MySlider.h"
 #include "document/MapImages.h"
+#include "document/SavedSet.h"
 #include "document/SetDocument.h"
 #include "lights/LightShiftRules.h"
 #include "platform/SafeFile.h"
@@ -376,9 +377,7 @@ private:
     // Saving: Save writes the set's own file, Save as asks for one and makes it the set's own.
     void OnSaveSet(wxCommandEvent& event);
     void OnSaveSetAs(wxCommandEvent& event);
-    // What Save would write now, leaving the set as it is.
-    std::vector<wxString> CurrentSetLines();
-    std::vector<wxString> m_savedLines;  // what Save would have written when the set was last read or saved
+    SavedSet m_savedSet;  // the set as it was read or saved last, for the unsaved mark
     // Whether an event came since the title's mark was last worked out that could have changed the set: a
     // command, a key, a click, an event from outside. Motion, paint and idle events cannot, so an idle editor
     // compares nothing however large its set.

@@ -6,8 +6,11 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <thread>
@@ -53,20 +56,21 @@ wxBitmap BlackBitmap(int width, int height)
 struct SetFileRead
 {
     SetFileProblem problem = SetFileProblem::None;
-    ReadSet set;
+    // Held by pointer: the result passes through a promise and two returns, and its texts may be megabytes.
+    std::unique_ptr<ReadSet> set;
     std::vector<LoadedImage> decoded;
 };
 
-SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFolder)
+SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFolder, const std::atomic<bool>& stop)
 {
     SetFileRead read;
-    std::vector<SetFileLine> lines;
-    read.problem = OpenSetFileLines(path, lines);
+    read.set = std::make_unique<ReadSet>();
+    read.problem = ReadSetFile(path, *read.set, &stop);
+    if (read.problem == SetFileProblem::None && stop)
+        read.problem = SetFileProblem::Stopped;
     if (read.problem != SetFileProblem::None)
         return read;
-    read.set = ReadSetLines(lines);
-    std::vector<SetFileLine>().swap(lines);
-    const ReadSet& set = read.set;
+    const ReadSet& set = *read.set;
     const std::pair<bool, const wxString*> named[] = {
         {set.iconNamed, &set.header.icoFile},         {set.previewNamed, &set.header.previewFile},
         {set.backgroundNamed, &set.background.file},  {set.environmentNamed, &set.environment.file},
@@ -85,20 +89,40 @@ SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFold
     return read;
 }
 
+// The read, with running out of memory told as the file's problem: the thread must not end the program, and
+// what was read so far is freed on the way out.
+SetFileRead ReadOrTellMemory(const wxString& path, const wxString& imageFolder, const std::atomic<bool>& stop)
+{
+    try
+    {
+        return ReadSetFileAndImages(path, imageFolder, stop);
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetFileRead refused;
+        refused.problem = SetFileProblem::NotEnoughMemory;
+        return refused;
+    }
+}
+
 // Reads on a thread of its own while the window's thread keeps a progress window going: one shows when the
-// reading lasts, and its Cancel lets the result go unused. Nothing of the editor is touched meanwhile.
+// reading lasts, and its Cancel stops the reading where it is and lets the result go unused. Nothing of the
+// editor is touched meanwhile.
 std::optional<SetFileRead> ReadWhileShowingProgress(const wxString& path, const wxString& imageFolder,
                                                     const TaskProgress& progress)
 {
     std::promise<SetFileRead> promise;
     std::future<SetFileRead> result = promise.get_future();
-    std::thread reader([&promise, path, imageFolder] { promise.set_value(ReadSetFileAndImages(path, imageFolder)); });
-    bool cancelled = false;
+    std::atomic<bool> stop{false};
+    std::thread reader([&promise, &stop, path, imageFolder] {
+        promise.set_value(ReadOrTellMemory(path, imageFolder, stop));
+    });
     do
-        cancelled = cancelled || (progress && !progress(0, 0));
+        if (!stop && progress && !progress(0, 0))
+            stop = true;
     while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
     reader.join();
-    if (cancelled)
+    if (stop)
         return std::nullopt;
     return result.get();
 }
@@ -163,8 +187,11 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     m_collectionPopup->SetLabelText(imageFolder);
     m_collectionPopup->m_label->SetLabelText(imageFolder);
 
-    const ReadSet& set = read->set;
+    const ReadSet& set = *read->set;
     ApplyReadSet(set);
+    // The lists hold their own copies now; with a million lights or plates the records are hundreds of megabytes.
+    std::vector<ReadLight>().swap(read->set->lights);
+    std::vector<ReadPlate>().swap(read->set->plates);
     m_decodedAhead = std::move(read->decoded);
     std::vector<wxString> notLoaded = LoadSetImages(set);
     AddPlatePhotosNotLoaded(notLoaded);

@@ -1,26 +1,14 @@
 // Unsaved edits: what counts as one, the title that shows them, and the question asked before they would be lost.
 // An edit counts when Save would now write something other than what the set held when it was read or saved last,
-// so an edit undone by hand leaves nothing to ask about, and no handler has to remember to flag its change. The
-// title looks again only after an event that can change the set: building the file's text of a large set for
-// every mouse move would cost tens of milliseconds each.
+// so an edit undone by hand leaves nothing to ask about, and no handler has to remember to flag its change
+// (SavedSet.h compares without writing the whole text). The title looks again only after an event that can change
+// the set, so an idle editor compares nothing however large its set.
 #include <wx/msgdlg.h>
 
-#include "document/SetFileWriter.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "settings/Settings.h"
 #include "setdoc/MyFrame.h"
-
-std::vector<wxString> MyFrame::CurrentSetLines()
-{
-    // The writer turns a map's projection 0 into 1 as it writes; a look at the set must not.
-    const int projections[] = {m_background.projection, m_environment.projection, m_reflection.projection};
-    std::vector<wxString> lines = SetFileLines(*this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun);
-    m_background.projection = projections[0];
-    m_environment.projection = projections[1];
-    m_reflection.projection = projections[2];
-    return lines;
-}
 
 wxString MyFrame::ShownName() const
 {
@@ -71,13 +59,13 @@ std::unique_ptr<wxEventFilter> MyFrame::MakeEditWatch(bool& mayHaveChanged)
 bool MyFrame::HasUnsavedEdits()
 {
     m_setMayHaveChanged = false;
-    m_unsavedShown = CurrentSetLines() != m_savedLines;
+    m_unsavedShown = m_savedSet.Differs(*this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun);
     return m_unsavedShown;
 }
 
 void MyFrame::MarkSetSaved()
 {
-    m_savedLines = CurrentSetLines();
+    m_savedSet.Take(*this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun);
     m_setMayHaveChanged = false;
     m_unsavedShown = false;
     ShowTitle();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <string>
 #include <functional>
 
 #include "document/SetFileReader.h"
@@ -198,12 +200,8 @@ TEST(SetFileReader, ReadsEachLineByTheRulesOfItsKind)
     }
 }
 
-// The writer's own file reads back as the set it was written from.
-TEST(SetFileReader, ReadsTheWritersFileBack)
+void ExpectTheFullSet(const ReadSet& s)
 {
-    std::vector<SetFileLine> lines;
-    ASSERT_TRUE(ReadSetFileLines(SourceTestFile("document/golden/full.vxl"), lines));
-    const ReadSet s = ReadSetLines(lines);
     SetFixture f;
     MakeFullSet(f.set, f.lights, f.plates);
 
@@ -231,3 +229,82 @@ TEST(SetFileReader, ReadsTheWritersFileBack)
     EXPECT_EQ(s.plates[0].realHfov, 58.5);
     EXPECT_EQ(s.plates[1].file, wxString("plate2.jpg"));
 }
+
+// The writer's own file reads back as the set it was written from, from its lines and straight from the file.
+TEST(SetFileReader, ReadsTheWritersFileBack)
+{
+    const wxString path = SourceTestFile("document/golden/full.vxl");
+    std::vector<SetFileLine> lines;
+    ASSERT_TRUE(ReadSetFileLines(path, lines));
+    ExpectTheFullSet(ReadSetLines(lines));
+    ReadSet s;
+    ASSERT_EQ(ReadSetFile(path, s), SetFileProblem::None);
+    ExpectTheFullSet(s);
+}
+
+namespace {
+
+// A set read from another thread can be stopped there: the stop is looked at while it reads, not only after.
+TEST(SetFileReader, AStoppedReadEndsEarlyWithNothing)
+{
+    TempFolder folder;
+    const wxString path = folder.File("many.vxl");
+    const int lights = 3 * static_cast<int>(kLinesBetweenStopLooks);
+    std::string text = "[Header]\nName = \"Many\"\n";
+    for (int i = 0; i < lights; ++i)
+        text += "[Light" + std::to_string(i) + "]\nLIGHTu = 0.5\n";
+    WriteFileBytes(path, text);
+
+    std::atomic<bool> stop{true};
+    std::vector<SetFileLine> lines;
+    EXPECT_EQ(OpenSetFileLines(path, lines, &stop), SetFileProblem::Stopped);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(SetFileRefusal(path, SetFileProblem::Stopped), "") << "a stop the user asked for is not told";
+
+    ReadSet set;
+    EXPECT_EQ(ReadSetFile(path, set, &stop), SetFileProblem::Stopped);
+    EXPECT_TRUE(set.lights.empty());
+
+    stop = false;
+    EXPECT_EQ(ReadSetFile(path, set, &stop), SetFileProblem::None);
+    EXPECT_EQ(set.lights.size(), static_cast<size_t>(lights));
+    ASSERT_EQ(OpenSetFileLines(path, lines, &stop), SetFileProblem::None);
+    EXPECT_EQ(ReadSetLines(lines, &stop).lights.size(), static_cast<size_t>(lights));
+    stop = true;
+    EXPECT_LT(ReadSetLines(lines, &stop).lights.size(), static_cast<size_t>(lights));
+}
+
+}  // namespace
+
+namespace {
+
+// Read straight from the file, a file that is no set is refused as its lines would be, and leaves no records.
+TEST(SetFileReader, FilesThatAreNoSetAreRefusedWhenReadStraight)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        SetFileProblem problem;
+    } cases[] = {
+        {"nul.vxl", std::string("[Header]\nName = \"a\"\n[Sun]\nSUNu = 0.5\nx") + '\0' + "y\n",
+         SetFileProblem::NulCharacter},
+        {"empty.vxl", "", SetFileProblem::NoSetContent},
+        {"prose.vxl", "Dear diary,\nno keys here.\n", SetFileProblem::NoSetContent},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(folder.File(c.name), c.bytes);
+        ReadSet set;
+        EXPECT_EQ(ReadSetFile(folder.File(c.name), set), c.problem);
+        EXPECT_TRUE(set.lights.empty());
+        EXPECT_EQ(set.header.name, "");
+    }
+    ReadSet set;
+    EXPECT_EQ(ReadSetFile(folder.File("missing.vxl"), set), SetFileProblem::Missing);
+    EXPECT_EQ(ReadSetFile(folder.Path(), set), SetFileProblem::Folder);
+}
+
+}  // namespace

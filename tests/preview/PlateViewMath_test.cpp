@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "preview/PlateViewMath.h"
 #include "preview/PlateViewState.h"
@@ -269,3 +271,30 @@ TEST(PlateViewMath, TextureScaleKeepsTheLightingColourWithinOne)
     EXPECT_EQ(PlateTextureScale(9.0), 4.0f);
     EXPECT_EQ(PlateTextureScale(std::numeric_limits<double>::quiet_NaN()), 1.0f);
 }
+
+namespace {
+
+// Texels that replace an entry's texture free its name only when no other slot holds it.
+TEST(PlateViewState, PendingTexelsFreeOnlyNamesNoSlotHoldsAnyMore)
+{
+    PlateViewState view = ViewWithEntries(3);
+    view.m_textures[0] = 5;  // the background
+    view.m_textures[1] = 7;
+    view.m_textures[2] = 7;
+    view.m_textures[3] = 9;
+    const auto texels = std::make_shared<const PlateTexelBlock>();
+    view.m_pendingPlateTexels[0] = texels;
+    view.m_pendingPlateTexels[2] = texels;
+    EXPECT_EQ(view.FreeSlotsOfPendingTexels(), std::vector<unsigned int>{9});
+    const auto firstSlots = [&view] {
+        return std::vector<unsigned int>(view.m_textures.begin(), view.m_textures.begin() + 4);
+    };
+    EXPECT_EQ(firstSlots(), (std::vector<unsigned int>{5, 0, 7, 0}));
+
+    view.m_pendingPlateTexels.assign(3, nullptr);
+    view.m_pendingPlateTexels[1] = texels;
+    EXPECT_EQ(view.FreeSlotsOfPendingTexels(), std::vector<unsigned int>{7});
+    EXPECT_EQ(firstSlots(), (std::vector<unsigned int>{5, 0, 0, 0}));
+}
+
+}  // namespace

@@ -31,6 +31,7 @@
 #include "setdoc/MainWindowTestSupport.h"
 #include "setdoc/MyFrameSave.h"
 #include "setdoc/PanelRules.h"
+#include "support/AllocationFailure.h"
 #include "support/FileDialogAnswer.h"
 #include "support/TestSupport.h"
 
@@ -447,6 +448,39 @@ TEST_F(OpenSet, CancellingALongReadLeavesTheOpenSetAsItWas)
     EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 20000);
     EXPECT_EQ(frame->m_lightCanvas->GetVirtualSize().y, kLightBandHeight * 20000 + 30);
     EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 0);
+}
+
+// Memory that runs out while a set is read ends the read, not the program: the user hears of it, and the open
+// set stays as it was.
+TEST_F(OpenSet, RunningOutOfMemoryWhileReadingIsToldAndTheOpenSetStays)
+{
+    FixtureSet set;
+    ASSERT_TRUE(frame->ReadSetFile(set.path, set.folder));
+    const wxString name = frame->m_header.name;
+    const int lights = frame->m_lightCanvas->m_lightCount;
+    const int plates = frame->m_plateCanvas->m_plateCount;
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+
+    TempFolder folder;
+    const wxString other = folder.File("other.vxl");
+    WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Sun]\r\nSUNcolor = 1,2,3\r\n");
+    {
+        const FailAllocationsOnOtherThreads noMemoryForTheReader;
+        EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
+    EXPECT_TRUE(told[0].Contains("not enough memory")) << told[0];
+    EXPECT_EQ(frame->m_header.name, name);
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, lights);
+    EXPECT_EQ(frame->m_plateCanvas->m_plateCount, plates);
+    EXPECT_EQ(frame->m_background.present, 1);
+
+    // With memory again the same file opens.
+    ASSERT_TRUE(frame->ReadSetFile(other, folder.Path()));
+    EXPECT_EQ(frame->m_header.name, "Other");
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)

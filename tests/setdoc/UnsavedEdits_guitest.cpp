@@ -127,6 +127,10 @@ TEST_F(UnsavedEdits, TheTitleNamesTheSetAndMarksEditsUntilSavedOrUndone)
     frame->m_lightCanvas->m_uEdit->SetValue("0.75");
     ASSERT_EQ(frame->m_lightCanvas->lightU[0], 0.75);
     EXPECT_EQ(Title(), "Tessaro - Alps *");
+    frame->m_lightCanvas->m_uEdit->SetValue("0.1");  // as the file has it
+    EXPECT_EQ(Title(), "Tessaro - Alps") << "a light's edit undone by hand leaves nothing unsaved";
+    frame->m_lightCanvas->m_uEdit->SetValue("0.75");
+    EXPECT_EQ(Title(), "Tessaro - Alps *");
     Command(ID_SAVE_SET);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(Title(), "Tessaro - Alps");

@@ -1,0 +1,75 @@
+// The unsaved mark's comparison: what Save would write now against what it wrote (or read) last, without writing
+// the whole set.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "document/SavedSet.h"
+#include "document/SetFileTestSupport.h"
+#include "document/SetFileWriter.h"
+
+namespace {
+
+struct SavedSetCase
+{
+    const char* what;
+    std::function<void(SetFixture&)> edit;
+    bool differs;
+};
+
+TEST(SavedSet, DiffersExactlyWhenSaveWouldWriteOtherLines)
+{
+    const SavedSetCase cases[] = {
+        {"nothing", [](SetFixture&) {}, false},
+        {"the name", [](SetFixture& f) { f.set.m_header.name += "!"; }, true},
+        {"a map's shift", [](SetFixture& f) { f.set.m_environment.u += 0.5f; }, true},
+        {"a light's place", [](SetFixture& f) { f.lights.lightU[1] += 0.25; }, true},
+        {"a light's place and back", [](SetFixture& f) { f.lights.lightU[1] += 0.25; f.lights.lightU[1] -= 0.25; },
+         false},
+        // Below the six decimals the file holds: Save would write the same line.
+        {"a light's place below what the file holds", [](SetFixture& f) { f.lights.lightU[1] += 1e-9; }, false},
+        {"a light's colour", [](SetFixture& f) { f.lights.lightBlue[0] = 7; }, true},
+        {"a light's name", [](SetFixture& f) { f.lights.lightName[1] = "Fill"; }, true},
+        {"a quote for an apostrophe in a light's name, written alike",
+         [](SetFixture& f) { f.lights.lightName[1].Replace("'", "\""); }, false},
+        {"an unnamed light given the name Save writes for it",
+         [](SetFixture& f) { f.lights.lightName[2] = "Light 2"; }, false},
+        {"a light more", [](SetFixture& f) { f.lights.AddLight("Rim", 1, 1, 1, 1.0, 0.5, 0.5, ""); }, true},
+        {"a light less", [](SetFixture& f) { f.lights.DeleteLight(1); }, true},
+        {"a plate's comment", [](SetFixture& f) { f.plates.plateComment[0] = "moved"; }, true},
+        {"a plate's width", [](SetFixture& f) { f.plates.plateWidth[0] += 1; }, true},
+        {"a plate less", [](SetFixture& f) { f.plates.DeletePlate(0); }, true},
+    };
+    for (const SavedSetCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetFixture f;
+        MakeFullSet(f.set, f.lights, f.plates);
+        f.lights.lightName[1] = "Key 'A'";
+        SavedSet saved;
+        saved.Take(f.set, &f.lights, &f.plates, 1);
+        c.edit(f);
+        EXPECT_EQ(saved.Differs(f.set, &f.lights, &f.plates, 1), c.differs);
+    }
+}
+
+TEST(SavedSet, TheSunSettingCountsOnlyWithLightsAndLookingChangesNothing)
+{
+    SetFixture f;
+    MakeFullSet(f.set, f.lights, f.plates);
+    ASSERT_EQ(f.set.m_background.projection, 0);
+    SavedSet saved;
+    saved.Take(f.set, &f.lights, &f.plates, 1);
+    EXPECT_EQ(f.set.m_background.projection, 0) << "the writer's 0-to-1 must not reach the set";
+    EXPECT_FALSE(saved.Differs(f.set, &f.lights, &f.plates, 1));
+    EXPECT_EQ(f.set.m_background.projection, 0);
+    EXPECT_TRUE(saved.Differs(f.set, &f.lights, &f.plates, 0)) << "the first light's section line changes";
+
+    SetFixture empty;
+    MakeClearedSet(empty.set, empty.lights, empty.plates);
+    saved.Take(empty.set, &empty.lights, &empty.plates, 1);
+    EXPECT_FALSE(saved.Differs(empty.set, &empty.lights, &empty.plates, 0));
+    EXPECT_FALSE(saved.Differs(empty.set, nullptr, nullptr, 1)) << "missing lists count as empty";
+}
+
+}  // namespace

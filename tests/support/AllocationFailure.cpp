@@ -1,0 +1,44 @@
+#include "support/AllocationFailure.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_failing{false};
+std::thread::id g_sparedThread;
+
+}  // namespace
+
+FailAllocationsOnOtherThreads::FailAllocationsOnOtherThreads()
+{
+    g_sparedThread = std::this_thread::get_id();
+    g_failing.store(true, std::memory_order_release);
+}
+
+FailAllocationsOnOtherThreads::~FailAllocationsOnOtherThreads()
+{
+    g_failing.store(false, std::memory_order_release);
+}
+
+// Linked into a test program only with the class above; the array and non-throwing forms reach this one.
+void* operator new(std::size_t size)
+{
+    if (g_failing.load(std::memory_order_acquire) && std::this_thread::get_id() != g_sparedThread)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
