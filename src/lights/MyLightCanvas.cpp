@@ -12,6 +12,8 @@
 #include "controls/CanvasDrawing.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
+#include "controls/WholeText.h"
+#include "document/SetFileLines.h"
 #include "lights/MyBigFrame.h"
 #include "skin/MainWindowIds.h"
 #include "platform/Saturate.h"
@@ -134,7 +136,14 @@ void MyLightCanvas::SelectLight(int row)
     {
         editors[i]->Hide();
         editors[i]->Move(CalcScrolledPosition(wxPoint(places[i].x, places[i].y)));
-        editors[i]->ChangeValue(texts[i]);
+        // A name or comment from the set file is bounded as the main window's texts are; a bounded one cannot be
+        // edited, so the cut text never replaces the whole.
+        if (editors[i] == m_nameEdit)
+            ShowStoredText(*editors[i], texts[i], kShownTextLimit, false);
+        else if (editors[i] == m_commentEdit)
+            ShowStoredText(*editors[i], texts[i], kCommentShownLimit, false);
+        else
+            editors[i]->ChangeValue(texts[i]);
         editors[i]->Show();
         editors[i]->Refresh();
     }

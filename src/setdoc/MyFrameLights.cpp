@@ -334,8 +334,15 @@ void MyFrame::ExtractLights(FIBITMAP* image, double target, int mode, int mapKin
 void MyFrame::OnExportAreaLights(wxCommandEvent&)
 {
     int mapKind = 0;
-    if (FIBITMAP* image = CurrentFloatMap(mapKind))
-        ExportAreaLights(image, -1.0, 0, mapKind);
+    FIBITMAP* image = CurrentFloatMap(mapKind);
+    if (!image)
+    {
+        // The menu item is there on every page; only the two light maps have the pixels the lights are cut from.
+        TellUser("Export ObjectLights works on the Environment or the Reflection map: show one of them with its "
+                 "picture loaded, then export again.");
+        return;
+    }
+    ExportAreaLights(image, -1.0, 0, mapKind);
 }
 
 void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)

@@ -554,6 +554,16 @@ TEST_F(LightTools, ExportObjectLightsWritesTheFilesAndKeepsTheNewPlaces)
         frame->GetEventHandler()->ProcessEvent(menu);
     };
 
+    // On a page without a light map's pixels the menu item says why it does nothing, and asks for no file.
+    std::vector<wxString> told;
+    frame->m_tellUser = [&](const wxString& message) { told.push_back(message); };
+    frame->m_currentMap = MAP_BACKGROUND;
+    exportLights();
+    frame->m_currentMap = MAP_ENVIRONMENT;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].StartsWith("Export ObjectLights works on the Environment or the Reflection map"));
+    EXPECT_EQ(asked, 0);
+
     // Cancelled: nothing changes.
     const LightValues before = ValuesOf(*lights);
     exportLights();

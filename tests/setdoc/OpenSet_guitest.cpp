@@ -829,6 +829,53 @@ TEST_F(OpenSet, APlatesLongTextsShowCutAndAreSavedWhole)
     EXPECT_NE(saved.find("PLATEfile = \"" + file + "\""), std::string::npos);
 }
 
+// A light's name and comment from the set file are bounded in the light list's editors as a plate's texts are.
+TEST_F(OpenSet, ALightsLongTextsShowCutAndAreSavedWhole)
+{
+    TempFolder folder;
+    const wxString path = folder.File("lights.vxl");
+    const std::string comment = "Rim " + std::string(100000, 'c');
+    const std::string name = "Key " + std::string(400, 'n');
+    // The second light: the first may be written as the sun.
+    WriteFileBytes(path, CrlfLines({"[Header]", "Name = \"Lights\"", "[Light1]", "LIGHTname = \"Fill\"",
+                                    "LIGHTcolor = 1,2,3", "LIGHTmulti = 1.000000", "LIGHTu = 0.100000",
+                                    "LIGHTv = 0.200000", "[Light2]", "; " + comment, "LIGHTname = \"" + name + "\"",
+                                    "LIGHTcolor = 10,20,30", "LIGHTmulti = 0.500000", "LIGHTu = 0.750000",
+                                    "LIGHTv = 0.400000", ""}));
+    OpenThroughMenu(path);
+    ASSERT_EQ(frame->m_setPath, path);
+    ShowPage(MAP_BACKGROUND);
+    PumpFor(200);
+    MyLightCanvas* lights = frame->m_lightCanvas;
+    ASSERT_EQ(lights->m_lightCount, 2);
+    // The pointer over a light's row shows its editors.
+    wxMouseEvent over(wxEVT_MOTION);
+    over.SetEventObject(lights);
+    over.SetPosition(wxPoint(100, kLightBandHeight + 30));
+    lights->GetEventHandler()->ProcessEvent(over);
+    ASSERT_EQ(lights->m_selectedLight, 1);
+    EXPECT_LE(lights->m_commentEdit->GetValue().length(), kCommentShownLimit);
+    EXPECT_TRUE(lights->m_commentEdit->GetValue().StartsWith("Rim "));
+    EXPECT_FALSE(lights->m_commentEdit->IsEditable());
+    EXPECT_LE(lights->m_nameEdit->GetValue().length(), kShownTextLimit);
+    EXPECT_TRUE(lights->m_nameEdit->GetValue().StartsWith("Key "));
+    EXPECT_FALSE(lights->m_nameEdit->IsEditable());
+    EXPECT_TRUE(lights->lightName[1] == wxString::FromUTF8(name));
+    // The other light's short texts are editable again.
+    over.SetPosition(wxPoint(100, 30));
+    lights->GetEventHandler()->ProcessEvent(over);
+    ASSERT_EQ(lights->m_selectedLight, 0);
+    EXPECT_EQ(lights->m_nameEdit->GetValue(), "Fill");
+    EXPECT_TRUE(lights->m_nameEdit->IsEditable());
+    EXPECT_TRUE(lights->m_commentEdit->IsEditable());
+
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("\r\n; " + comment + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("LIGHTname = \"" + name + "\""), std::string::npos);
+}
+
 // Saving a set whose file is a symbolic link writes through the link: the link stays, its target gets the set.
 TEST_F(OpenSet, SavingALinkedSetFileKeepsTheLink)
 {
