@@ -21,10 +21,18 @@ if [ "${TESSARO_SKIP_SANITIZERS:-0}" != 1 ]; then
   # One process for all headless tests: the sanitizers check the code, not the start-up of 600 processes.
   echo "Headless tests under AddressSanitizer and UBSan:"
   build-sanitize/tests/tessaro_tests --gtest_brief=1
-  # Every dialog, canvas and list the GUI tests drive, and the editor executable started as a user starts it; a
-  # report ends its test's process, so it fails the test.
-  echo "GUI tests and the editor's start under AddressSanitizer and UBSan:"
-  ctest --test-dir build-sanitize -L gui -j "$jobs" --output-on-failure
+  # The GUI tests that open every dialog and every page of the main window, and the editor executable started as a
+  # user starts it; a report ends its test's process, so it fails the test. All GUI tests under the sanitizers take
+  # about 14 minutes on two cores, more than the test command's time allows beside two builds: the others (the
+  # handlers, operations and lists driven in depth) run here with TESSARO_SANITIZE_ALL_GUI=1.
+  echo "GUI tests of every dialog and page, and the editor's start, under AddressSanitizer and UBSan:"
+  every_dialog_and_page='^(AboutBox|ConfigDialogTest|DialogKeys|SetFolderDialogs|ImportDialogTest|PlateImportDialogTest'
+  every_dialog_and_page+='|ObjectDialog|ObjectMap|Location|MyAddMultibleLightsDialog|MainWindowShows|RefreshPanel'
+  every_dialog_and_page+='|MapImagesFrame|Browser|FullViewerWindow|EditorStart)\.|^EditorInUse\.EveryText'
+  if [ "${TESSARO_SANITIZE_ALL_GUI:-0}" = 1 ]; then
+    every_dialog_and_page=.
+  fi
+  ctest --test-dir build-sanitize -L gui -R "$every_dialog_and_page" -j "$jobs" --output-on-failure
 fi
 
 ctest --test-dir build -j "$jobs" --output-on-failure
