@@ -23,7 +23,9 @@ FailAllocationsOnOtherThreads::~FailAllocationsOnOtherThreads()
     g_failing.store(false, std::memory_order_release);
 }
 
-// Linked into a test program only with the class above; the array and non-throwing forms reach this one.
+// Linked into a test program only with the class above. Every plain form is replaced, so that memory from any of
+// them goes back through the same pair (malloc and free): a library that allocates with one form and frees with
+// another would otherwise mix ours with the runtime's, which AddressSanitizer reports as a mismatch.
 void* operator new(std::size_t size)
 {
     if (g_failing.load(std::memory_order_acquire) && std::this_thread::get_id() != g_sparedThread)
@@ -33,12 +35,54 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return operator new(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept
+{
+    return operator new(size, nothrow);
+}
+
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
