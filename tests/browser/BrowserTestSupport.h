@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,11 +24,6 @@
 #include "support/TestSupport.h"
 
 namespace browsertest {
-
-inline void MakeFolder(const wxString& path)
-{
-    std::filesystem::create_directories(std::string(path.utf8_str()));
-}
 
 // A picture file: top half one colour, bottom half another, as PNG.
 inline void WriteTwoColourPng(const wxString& path, int width, int height, wxColour top, wxColour bottom)
@@ -73,11 +67,11 @@ struct SetOnDisk
 // Writes each set as collection/<folder>/<folder>.vxl with an icon "icon.png" (red over blue, 64 x 32).
 inline void WriteCollection(const wxString& collection, const std::vector<SetOnDisk>& sets)
 {
-    MakeFolder(collection);
+    MakeFolders(collection);
     for (const SetOnDisk& set : sets)
     {
         const wxString folder = JoinPath(collection, set.folder);
-        MakeFolder(folder);
+        MakeFolders(folder);
         wxString text = "[Header]\r\nName = \"" + set.name + "\"\r\nAuthor = \"Someone\"\r\nComment = \"" +
                         set.comment + "\"\r\n";
         if (set.icon)

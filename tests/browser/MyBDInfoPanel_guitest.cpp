@@ -53,7 +53,7 @@ protected:
     {
         collection = JoinPath(folder.Path(), "sets");
         const wxString longName = wxString::FromUTF8("Ünïcode name that is longer than forty chars");
-        MakeFolder(JoinPath(collection, "a_long"));
+        MakeFolders(JoinPath(collection, "a_long"));
         WriteText(JoinPath(collection, "a_long/a.vxl"),
                   "[Header]\r\nICOfile = \"icon.png\"\r\nName = \"" + longName +
                       "\"\r\nAuthor = \" \"\r\nComment = \"%s %d & more\"\r\nPREVIEWfile = \"bg.pfm\"\r\n"
@@ -66,13 +66,13 @@ protected:
                             return storedRow >= 128 ? FloatPixel{-0.5f, nan, 2.0f} : FloatPixel{0.5f, 0.5f, 0.5f};
                         }).get(),
                         FIF_PFM);
-        MakeFolder(JoinPath(collection, "b_cube"));
+        MakeFolders(JoinPath(collection, "b_cube"));
         WriteText(JoinPath(collection, "b_cube/b.vxl"),
                   "[Header]\r\nName = \"Cube\"\r\nAuthor = \"\"\r\nLocation = \"Rome & Co\"\r\nComment = \"\"\r\n"
                   "GEOlat = 45\r\nGEOlong = 0\r\n[Background]\r\nBGfile = \"missing.hdr\"\r\nBGmap = 5\r\n"
                   "[Enviroment]\r\nEVfile = \"env.hdr\"\r\nEVmap = 1\r\n[Reflection]\r\nREFfile = \"r.hdr\"\r\n"
                   "REFmap = 4\r\n");
-        MakeFolder(JoinPath(collection, "c_plain"));
+        MakeFolders(JoinPath(collection, "c_plain"));
         WriteText(JoinPath(collection, "c_plain/c.vxl"), "[Header]\r\nName = \"Plain\"\r\nGEOlat = 0\r\n");
         CollectionFolders = {collection};
         CurrentCollectionFolder = collection;
@@ -155,7 +155,7 @@ TEST_F(InfoPanel, LongTextsShowWholeWithinThePanel)
     wxString comment;
     for (int i = 0; i < 12; ++i)
         comment += "Taken from the ridge above the meadow. ";
-    MakeFolder(JoinPath(collection, "d_alpine"));
+    MakeFolders(JoinPath(collection, "d_alpine"));
     WriteText(JoinPath(collection, "d_alpine/d.vxl"), "[Header]\r\nName = \"" + name + "\"\r\nAuthor = \"" + author +
                                                          "\"\r\nComment = \"" + comment + "\"\r\n");
     browser->ScanCollection();
@@ -354,7 +354,7 @@ protected:
 TEST_F(InfoPanel, SphereViewerOpensTheMapShownAsASquareTexture)
 {
     const wxString sizes = JoinPath(collection, "d_sizes");
-    MakeFolder(sizes);
+    MakeFolders(sizes);
     WriteText(JoinPath(sizes, "d.vxl"), "[Header]\r\nName = \"Sizes\"\r\n[Background]\r\nBGfile = \"bg.png\"\r\n"
                                         "BGmap = 1\r\n[Enviroment]\r\nEVfile = \"env.png\"\r\nEVmap = 1\r\n"
                                         "[Reflection]\r\nREFfile = \"ref.pfm\"\r\nREFmap = 1\r\n");
@@ -415,7 +415,7 @@ protected:
         };
         g_launchBrowser = [this](const wxString& address) { launched.push_back(address); };
         out = JoinPath(folder.Path(), "out dir #1");
-        MakeFolder(out);
+        MakeFolders(out);
     }
     void TearDown() override
     {

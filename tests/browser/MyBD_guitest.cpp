@@ -36,7 +36,7 @@ protected:
         CurrentCollectionFolder = collection;
         CollectionIndex = 0;
         WriteCollection(JoinPath(root, "other"), {{"desert", "Desert"}, {"forest", "Forest"}});
-        MakeFolder(JoinPath(root, "empty"));
+        MakeFolders(JoinPath(root, "empty"));
     }
 
     // A browser as the main window makes it, not shown.
@@ -97,7 +97,7 @@ TEST_F(Browser, ThumbnailsThatDoNotLoadAreCrossedOutAndCountedInOneLine)
                                  {"empty", "Empty", "", "", false},
                                  {"fog", "Fog", "", "ICOfile = \"cut.png\"\r\n", false}});
     WriteFileBytes(JoinPath(collection, "fog/cut.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-    MakeFolder(JoinPath(collection, "zip"));
+    MakeFolders(JoinPath(collection, "zip"));
     WriteFileBytes(JoinPath(collection, "zip/archive.vxl"), std::string("PK\x03\x04\0\0\x08\0binary", 14));
     MyBD* browser = NewBrowser();
     MyBrowseCanvas* grid = browser->grid;
@@ -710,7 +710,7 @@ TEST_F(BrowseLoop, TheMainWindowsCollectionChoiceIsWhatTheNextBrowserShows)
 TEST_F(BrowseLoop, DuplicateCopiesTheChosenSetAndReopens)
 {
     const wxString copyFolder = JoinPath(collection, "copy");
-    MakeFolder(copyFolder);
+    MakeFolders(copyFolder);
     BrowserScript script({[](MyBD& b) {
         PressRow(b, 0);  // alps: listing 0, entry 2
         EXPECT_EQ(b.chosenEntry, 2);
