@@ -1,6 +1,7 @@
 #include "document/LightList.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "document/SetFileReader.h"
 #include "platform/VectorEdit.h"
@@ -22,7 +23,7 @@ void LightList::AddLight(const wxString& name, int red, int green, int blue, dou
     LightCountChanged();
 }
 
-void LightList::AddReadLights(const std::vector<ReadLight>& lights)
+void LightList::AddReadLights(std::vector<ReadLight>& lights)
 {
     if (lights.empty())
         return;
@@ -36,15 +37,20 @@ void LightList::AddReadLights(const std::vector<ReadLight>& lights)
     lightV.reserve(total);
     lightComment.reserve(total);
     lightKept.reserve(total);
-    for (const ReadLight& light : lights)
+    const wxString none;
+    for (ReadLight& light : lights)
     {
         const ColourTriple colour = light.colour.value_or(ColourTriple{});
-        AppendLight(light.sectionName, colour.red, colour.green, colour.blue, light.multi.value_or(0.0),
-                    light.u.value_or(0.0), light.v.value_or(0.0), light.comment.value_or(wxString()));
+        AppendLight(none, colour.red, colour.green, colour.blue, light.multi.value_or(0.0), light.u.value_or(0.0),
+                    light.v.value_or(0.0), none);
         // A name key renames even the first light, which its section line could not.
         if (light.name)
-            lightName.back() = *light.name;
-        lightKept.back() = light.kept;
+            lightName.back().swap(*light.name);
+        else if (m_lightCount > 1)
+            lightName.back().swap(light.sectionName);
+        if (light.comment)
+            lightComment.back().swap(*light.comment);
+        lightKept.back() = std::move(light.kept);
     }
     LightCountChanged();
 }
@@ -52,7 +58,8 @@ void LightList::AddReadLights(const std::vector<ReadLight>& lights)
 void LightList::AppendLight(const wxString& name, int red, int green, int blue, double multi, double u, double v,
                             const wxString& comment)
 {
-    lightName.push_back(m_lightCount == 0 ? wxString("Sun") : name);
+    static const wxString sun("Sun");
+    lightName.push_back(m_lightCount == 0 ? sun : name);
     lightRed.push_back(red);
     lightGreen.push_back(green);
     lightBlue.push_back(blue);

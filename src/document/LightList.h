@@ -36,8 +36,9 @@ struct LightList
     void AddLight(const wxString& name, int red, int green, int blue, double multi, double u, double v,
                   const wxString& comment);
     // Appends the lights a set file describes, each as AddLight and the setters of its keys would leave it, and
-    // the last becomes the current one. The window hears of it once, whatever the number of lights.
-    void AddReadLights(const std::vector<ReadLight>& lights);
+    // the last becomes the current one. The window hears of it once, whatever the number of lights. The names and
+    // comments are taken out of `lights`, which keep their numbers: a set may hold a million of them.
+    void AddReadLights(std::vector<ReadLight>& lights);
     // Removes light `index` (an index outside the list removes nothing). Either way no light is selected
     // afterwards: the editors must not go on changing whichever light slid into the old place.
     void DeleteLight(int index);

@@ -1,6 +1,8 @@
 #include "document/PlateList.h"
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "document/SetFileReader.h"
 #include "platform/VectorEdit.h"
@@ -25,7 +27,7 @@ void PlateList::AddPlate(const wxString& file, const wxString& thumb, const wxSt
     PlatesAdded(1);
 }
 
-void PlateList::AddReadPlates(const std::vector<ReadPlate>& plates)
+void PlateList::AddReadPlates(std::vector<ReadPlate>& plates)
 {
     if (plates.empty())
         return;
@@ -39,20 +41,27 @@ void PlateList::AddReadPlates(const std::vector<ReadPlate>& plates)
     plateHeight.reserve(total);
     plateKept.reserve(total);
     const wxString none;
-    for (const ReadPlate& plate : plates)
+    const auto take = [](std::optional<wxString>& text, wxString& into) {
+        if (text)
+            into.swap(*text);
+    };
+    for (ReadPlate& plate : plates)
     {
         const double hfov = plate.hfov.value_or(0.0);
-        AppendPlate(plate.file.value_or(none), plate.thumb.value_or(none), plate.preview.value_or(none),
-                    plate.roll.value_or(0.0), plate.u.value_or(0.0), plate.v.value_or(0.0), 0.0,
-                    plate.distance.value_or(0.0), plate.comment.value_or(none));
+        AppendPlate(none, none, none, plate.roll.value_or(0.0), plate.u.value_or(0.0), plate.v.value_or(0.0), 0.0,
+                    plate.distance.value_or(0.0), none);
         const auto i = static_cast<size_t>(m_currentPlate);
+        take(plate.file, plateFile[i]);
+        take(plate.thumb, plateThumb[i]);
+        take(plate.preview, platePreview[i]);
+        take(plate.comment, plateComment[i]);
         plateHfov[i] = hfov;
         plateRealHfov[i] = plate.realHfov.value_or(0.0);
         plateMulti[i] = plate.multi.value_or(1.0);
         plateGamma[i] = plate.gamma.value_or(1.0);
         plateWidth[i] = plate.width.value_or(1);
         plateHeight[i] = plate.height.value_or(0);
-        plateKept[i] = plate.kept;
+        plateKept[i] = std::move(plate.kept);
     }
     PlatesAdded(static_cast<int>(plates.size()));
 }

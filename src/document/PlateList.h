@@ -43,8 +43,9 @@ struct PlateList
                   double v, double hfov, double distance, const wxString& comment);
     // Appends the plates a set file describes, each as AddPlate and the setters of its keys would leave it (a
     // thumbnail name is stored; the window reads its picture when it needs it), and the last becomes the current
-    // one. The window hears of it once, whatever the number of plates.
-    void AddReadPlates(const std::vector<ReadPlate>& plates);
+    // one. The window hears of it once, whatever the number of plates. The names and comments are taken out of
+    // `plates`, which keep their numbers: a set may hold a million of them.
+    void AddReadPlates(std::vector<ReadPlate>& plates);
     // Removes plate `index`; an index outside the list changes nothing. The first plate is selected afterwards,
     // none when the list is empty.
     void DeletePlate(int index);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -203,9 +204,14 @@ void Classify(const wxString& line, SetFileLine& result)
     KeyLineSpan span;
     if (!FindKeyLine(line, span))
         return;
+    static const std::array<size_t, kSetFileKeyCount> keyLengths = [] {
+        std::array<size_t, kSetFileKeyCount> lengths{};
+        for (int i = 0; i < kSetFileKeyCount; ++i)
+            lengths[i] = std::char_traits<char>::length(kKeys[i].name);
+        return lengths;
+    }();
     for (int i = 0; i < kSetFileKeyCount; ++i)
-        if (std::char_traits<char>::length(kKeys[i].name) == span.keyEnd - span.keyStart &&
-            startsWithAt(span.keyStart, kKeys[i].name))
+        if (keyLengths[i] == span.keyEnd - span.keyStart && startsWithAt(span.keyStart, kKeys[i].name))
         {
             result.kind = SetLineKind::Key;
             result.key = static_cast<SetFileKey>(i);

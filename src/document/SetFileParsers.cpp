@@ -2,22 +2,32 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 
 namespace {
 
-wxString AfterFirstEquals(const wxString& line)
+// The helpers look at the line where it lies: a set file holds millions of values, and a copy of each piece cost
+// more than reading it.
+using Chars = std::wstring_view;
+
+Chars View(const wxString& text)
 {
-    const size_t equals = line.find('=');
-    return equals == wxString::npos ? line : line.substr(equals + 1);
+    return Chars(text.wc_str(), text.length());
 }
 
-void SplitAtComma(const wxString& text, wxString& before, wxString& after)
+Chars AfterFirstEquals(Chars line)
 {
-    const size_t comma = text.find(',');
-    if (comma == wxString::npos)
+    const size_t equals = line.find(L'=');
+    return equals == Chars::npos ? line : line.substr(equals + 1);
+}
+
+void SplitAtComma(Chars text, Chars& before, Chars& after)
+{
+    const size_t comma = text.find(L',');
+    if (comma == Chars::npos)
     {
         before = text;
         after = text;
@@ -27,7 +37,7 @@ void SplitAtComma(const wxString& text, wxString& before, wxString& after)
     after = text.substr(comma + 1);
 }
 
-void StoreInteger(const wxString& piece, int& target)
+void StoreInteger(Chars piece, int& target)
 {
     bool ok = false;
     const double value = ParseCDouble(piece, &ok);
@@ -36,10 +46,10 @@ void StoreInteger(const wxString& piece, int& target)
 }
 
 // Splits at the first ":" when it stands after the first character.
-bool SplitAtColon(const wxString& text, wxString& before, wxString& after)
+bool SplitAtColon(Chars text, Chars& before, Chars& after)
 {
-    const size_t colon = text.find(':');
-    if (colon == wxString::npos || colon == 0)
+    const size_t colon = text.find(L':');
+    if (colon == Chars::npos || colon == 0)
         return false;
     before = text.substr(0, colon);
     after = text.substr(colon + 1);
@@ -47,38 +57,38 @@ bool SplitAtColon(const wxString& text, wxString& before, wxString& after)
 }
 
 // The text without the blanks and tabs around it.
-wxString Trimmed(const wxString& text)
+Chars Trimmed(Chars text)
 {
     size_t start = 0;
     size_t end = text.length();
-    while (start < end && (text[start] == ' ' || text[start] == '\t'))
+    while (start < end && (text[start] == L' ' || text[start] == L'\t'))
         ++start;
-    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    while (end > start && (text[end - 1] == L' ' || text[end - 1] == L'\t'))
         --end;
     return text.substr(start, end - start);
 }
 
 // Sign, digits with at most one point among or around them, and an exponent: nothing before or after.
-bool IsPlainDecimal(const wxString& text)
+bool IsPlainDecimal(Chars text)
 {
     size_t i = 0;
     const size_t length = text.length();
-    const auto digit = [&](size_t at) { return at < length && text[at] >= '0' && text[at] <= '9'; };
-    if (i < length && (text[i] == '+' || text[i] == '-'))
+    const auto digit = [&](size_t at) { return at < length && text[at] >= L'0' && text[at] <= L'9'; };
+    if (i < length && (text[i] == L'+' || text[i] == L'-'))
         ++i;
     bool digits = false;
     while (digit(i))
         ++i, digits = true;
-    if (i < length && text[i] == '.')
+    if (i < length && text[i] == L'.')
         ++i;
     while (digit(i))
         ++i, digits = true;
     if (!digits)
         return false;
-    if (i < length && (text[i] == 'e' || text[i] == 'E'))
+    if (i < length && (text[i] == L'e' || text[i] == L'E'))
     {
         ++i;
-        if (i < length && (text[i] == '+' || text[i] == '-'))
+        if (i < length && (text[i] == L'+' || text[i] == L'-'))
             ++i;
         if (!digit(i))
             return false;
@@ -89,9 +99,9 @@ bool IsPlainDecimal(const wxString& text)
 }
 
 // Why the piece is no number the field can hold, or empty.
-wxString NumberProblem(const wxString& piece, double low, double high, const char* range)
+wxString NumberProblem(Chars piece, double low, double high, const char* range)
 {
-    const wxString text = Trimmed(piece);
+    const Chars text = Trimmed(piece);
     if (!IsPlainDecimal(text))
         return "not a decimal number";
     const double value = ParseCDouble(text);
@@ -120,33 +130,34 @@ wxString ParseSetValue(const wxString& line)
     return line.substr(start);
 }
 
-double ParseSetDouble(wxString line, bool* ok)
+double ParseSetDouble(const wxString& line, bool* ok)
 {
-    const std::optional<double> value = ReadFieldNumber(AfterFirstEquals(line));
+    const std::optional<double> value = ReadFieldNumber(AfterFirstEquals(View(line)));
     if (ok)
         *ok = value.has_value();
     return value.value_or(0.0);
 }
 
-double ParseDoubleValue(wxString line, bool* ok)
+double ParseDoubleValue(const wxString& line, bool* ok)
 {
     return ParseSetDouble(line, ok);
 }
 
-void ParseColourValue(ColourTriple& target, wxString line)
+void ParseColourValue(ColourTriple& target, const wxString& line)
 {
-    wxString red, rest, green, blue;
-    SplitAtComma(AfterFirstEquals(line), red, rest);
+    Chars red, rest, green, blue;
+    SplitAtComma(AfterFirstEquals(View(line)), red, rest);
     SplitAtComma(rest, green, blue);
     StoreInteger(red, target.red);
     StoreInteger(green, target.green);
     StoreInteger(blue, target.blue);
 }
 
-void ParseDateTimeValue(wxString line, int& first, int& second, int& third)
+void ParseDateTimeValue(const wxString& line, int& first, int& second, int& third)
 {
-    wxString firstText, rest, secondText, thirdText;
-    if (!SplitAtColon(ParseSetValue(line), firstText, rest))
+    const wxString value = ParseSetValue(line);
+    Chars firstText, rest, secondText, thirdText;
+    if (!SplitAtColon(View(value), firstText, rest))
         return;
     StoreInteger(firstText, first);
     if (!SplitAtColon(rest, secondText, thirdText))
@@ -196,7 +207,7 @@ wxString SetValueProblem(const wxString& line, SetFileKey key)
     constexpr double kFloat = std::numeric_limits<float>::max();
     constexpr double kIntLow = std::numeric_limits<int>::min();
     constexpr double kIntHigh = std::numeric_limits<int>::max();
-    const wxString value = AfterFirstEquals(line);
+    const Chars value = AfterFirstEquals(View(line));
     switch (SetFileKeyForm(key))
     {
     case SetValueForm::Number:
@@ -212,10 +223,10 @@ wxString SetValueProblem(const wxString& line, SetFileKey key)
         return NumberProblem(value, kIntLow, kIntHigh, "beyond the range of whole numbers");
     case SetValueForm::Colour:
     {
-        wxString red, rest, green, blue;
+        Chars red, rest, green, blue;
         SplitAtComma(value, red, rest);
         SplitAtComma(rest, green, blue);
-        for (const wxString& piece : {red, green, blue})
+        for (const Chars piece : {red, green, blue})
         {
             const wxString problem = NumberProblem(piece, kIntLow, kIntHigh, "beyond the range of whole numbers");
             if (!problem.empty())

@@ -16,19 +16,19 @@
 wxString ParseSetValue(const wxString& line);
 
 // The number after the first "=" (the whole line without one); 0 when there is none, and *ok then says false.
-double ParseSetDouble(wxString line, bool* ok = nullptr);
+double ParseSetDouble(const wxString& line, bool* ok = nullptr);
 // The same rule, for the collection scan and the HTML sheets.
-double ParseDoubleValue(wxString line, bool* ok = nullptr);
+double ParseDoubleValue(const wxString& line, bool* ok = nullptr);
 
 // The colour after the first "=": red before the first comma, green and blue before and after the next one; a
 // missing comma stands for both of its sides ("7" is 7,7,7; "10,20" is 10,20,20). Each piece is truncated toward
 // zero, with no range check.
-void ParseColourValue(ColourTriple& target, wxString line);
+void ParseColourValue(ColourTriple& target, const wxString& line);
 
 // A date ("2014:05:03": year, month, day) or a time ("17:05:00": hour, minute, second) from a text value. The
 // value is split at its first ":" only when that stands after the first character: nothing is set without such
 // a split, and only the first part when the rest cannot be split again.
-void ParseDateTimeValue(wxString line, int& first, int& second, int& third);
+void ParseDateTimeValue(const wxString& line, int& first, int& second, int& third);
 
 // Each stores the line's number into the field when the line holds one, and says whether it did.
 bool ReadSetNumber(const wxString& line, double& field);

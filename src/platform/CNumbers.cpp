@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "platform/Saturate.h"
 
@@ -79,10 +80,30 @@ double ParseCDouble(std::string_view text, bool* ok)
     return negative ? -value : value;
 }
 
+double ParseCDouble(std::wstring_view text, bool* ok)
+{
+    // No character past ASCII can be part of a number, so the text is narrowed only up to the first one: the
+    // number ends there, as it would in the UTF-8 form. A set file holds millions of numbers, and converting
+    // each whole line cost more than reading the number.
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<std::make_unsigned_t<wchar_t>>(text[ascii]) < 0x80)
+        ++ascii;
+    char buffer[128];
+    std::string longer;
+    char* narrow = buffer;
+    if (ascii > sizeof buffer)
+    {
+        longer.resize(ascii);
+        narrow = longer.data();
+    }
+    for (size_t i = 0; i < ascii; ++i)
+        narrow[i] = static_cast<char>(text[i]);
+    return ParseCDouble(std::string_view(narrow, ascii), ok);
+}
+
 double ParseCDouble(const wxString& text, bool* ok)
 {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return ParseCDouble(std::string_view(utf8.data(), utf8.length()), ok);
+    return ParseCDouble(std::wstring_view(text.wc_str(), text.length()), ok);
 }
 
 bool ParseWholeNumber(const wxString& text, double& value)
@@ -95,6 +116,11 @@ bool ParseWholeNumber(const wxString& text, double& value)
 }
 
 std::optional<double> ReadFieldNumber(const wxString& text)
+{
+    return ReadFieldNumber(std::wstring_view(text.wc_str(), text.length()));
+}
+
+std::optional<double> ReadFieldNumber(std::wstring_view text)
 {
     bool ok = false;
     const double value = ParseCDouble(text, &ok);

@@ -20,6 +20,7 @@ wxString FormatCInt(long long value);
 // Reads like strtod in the C locale: leading white space is skipped, an optional sign, the longest leading
 // number counts and the rest is ignored; no number gives 0. *ok (when given) tells whether a number was found.
 double ParseCDouble(std::string_view text, bool* ok = nullptr);
+double ParseCDouble(std::wstring_view text, bool* ok = nullptr);
 double ParseCDouble(const wxString& text, bool* ok = nullptr);
 
 // The number at the start of a text typed into a field or read from a file, with a point as the decimal
@@ -28,6 +29,7 @@ double ParseCDouble(const wxString& text, bool* ok = nullptr);
 // can hold ("1e400", "inf", "nan"): callers then leave their target as it is, so no such value reaches memory or
 // disk.
 std::optional<double> ReadFieldNumber(const wxString& text);
+std::optional<double> ReadFieldNumber(std::wstring_view text);
 
 // A field's leading number (ReadFieldNumber) truncated toward zero and saturated to the int range.
 std::optional<int> LeadingInteger(const wxString& text);

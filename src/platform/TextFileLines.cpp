@@ -1,6 +1,8 @@
 #include "platform/TextFileLines.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include <wx/strconv.h>
 
@@ -10,9 +12,10 @@
 namespace {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const char* text, size_t length)
+bool IsValidUtf8(const char* text, size_t length, bool& ascii)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
+    ascii = true;
     size_t i = 0;
     while (i < length)
     {
@@ -22,6 +25,7 @@ bool IsValidUtf8(const char* text, size_t length)
             ++i;
             continue;
         }
+        ascii = false;
         size_t extra = 0;
         unsigned char low = 0x80, high = 0xBF;  // the allowed range of the first continuation byte
         if (c >= 0xC2 && c <= 0xDF)
@@ -56,15 +60,30 @@ bool IsValidUtf8(const char* text, size_t length)
     return true;
 }
 
+// Each byte as the character of the same number: ASCII, and the Latin-1 that older sets were written in, whose
+// every byte is a letter.
+wxString Widened(const char* text, size_t length)
+{
+    wchar_t buffer[256];
+    std::wstring longer;
+    wchar_t* wide = buffer;
+    if (length > std::size(buffer))
+    {
+        longer.resize(length);
+        wide = longer.data();
+    }
+    for (size_t i = 0; i < length; ++i)
+        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    return wxString(wide, length);
+}
+
 wxString DecodeLine(const char* text, size_t length)
 {
-    if (IsValidUtf8(text, length))
+    // Most lines are ASCII, which needs none of the UTF-8 decoder's work.
+    bool ascii = true;
+    if (IsValidUtf8(text, length, ascii) && !ascii)
         return wxString::FromUTF8(text, length);
-    // Older sets were written in Latin-1; every byte is a letter of it.
-    std::wstring latin1(length, L'\0');
-    for (size_t i = 0; i < length; ++i)
-        latin1[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
-    return wxString(latin1);
+    return Widened(text, length);
 }
 
 // Calls `take` with each line (without its end) of `length` units starting at `text`, until it returns false:

@@ -350,7 +350,8 @@ private:
     void OnNewSetFromHdr(wxCommandEvent& event);
     // File > Browse: the collection browser, run again for as long as it asks to be reopened.
     void OnBrowse(wxCommandEvent& event);
-    void ApplyReadSet(const ReadSet& set);
+    // The read set's values into the editor; the light and plate lists take their texts out of `set`.
+    void ApplyReadSet(ReadSet& set);
     // Loads the icon, preview and map images the set names; returns the names of those that did not load.
     std::vector<wxString> LoadSetImages(const ReadSet& set);
     // Adds the plates' photos that the plate view could not load to those names, their reasons to

@@ -187,11 +187,11 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     m_collectionPopup->SetLabelText(imageFolder);
     m_collectionPopup->m_label->SetLabelText(imageFolder);
 
-    const ReadSet& set = *read->set;
-    ApplyReadSet(set);
-    // The lists hold their own copies now; with a million lights or plates the records are hundreds of megabytes.
+    ApplyReadSet(*read->set);
+    // The lists took the texts; with a million lights or plates what is left is still hundreds of megabytes.
     std::vector<ReadLight>().swap(read->set->lights);
     std::vector<ReadPlate>().swap(read->set->plates);
+    const ReadSet& set = *read->set;
     m_decodedAhead = std::move(read->decoded);
     std::vector<wxString> notLoaded = LoadSetImages(set);
     AddPlatePhotosNotLoaded(notLoaded);
@@ -234,7 +234,7 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     return true;
 }
 
-void MyFrame::ApplyReadSet(const ReadSet& set)
+void MyFrame::ApplyReadSet(ReadSet& set)
 {
     m_header = set.header;
     TakeMap(m_background, set.background);
@@ -252,6 +252,8 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
     // The list and the view take all plates at once and tell of them once; the view reads a photograph when it
     // first draws it.
     const int firstEntry = static_cast<int>(m_plateView->glPlateU.size());
+    const size_t firstPlate = m_plateCanvas->plateFile.size();
+    // The list takes the names out of the records; the view reads them from the list.
     m_plateCanvas->AddReadPlates(set.plates);
     m_plateView->AddDefaultPlates(static_cast<int>(set.plates.size()));
     for (size_t k = 0; k < set.plates.size(); ++k)
@@ -259,7 +261,7 @@ void MyFrame::ApplyReadSet(const ReadSet& set)
         const ReadPlate& plate = set.plates[k];
         const int entry = firstEntry + static_cast<int>(k);
         if (plate.file)
-            m_plateView->LoadPlateTexture(entry, JoinPath(m_imageFolder, *plate.file));
+            m_plateView->LoadPlateTexture(entry, JoinPath(m_imageFolder, m_plateCanvas->plateFile[firstPlate + k]));
         for (const PlateNumberSetter& setter : kPlateNumberSetters)
             if (const std::optional<double>& value = plate.*setter.value)
                 (m_plateView->*setter.view)(entry, *value);

@@ -211,7 +211,8 @@ TEST(LightList, ReadLightsGoInAsOneByOneAndTheWindowHearsOnce)
     }
 
     CountingLightList atOnce;
-    atOnce.AddReadLights({});
+    std::vector<ReadLight> none;
+    atOnce.AddReadLights(none);
     EXPECT_EQ(atOnce.told, 0) << "nothing read, nothing told";
     atOnce.AddReadLights(read);
     EXPECT_EQ(atOnce.told, 1);

@@ -229,7 +229,8 @@ TEST(PlateList, ReadPlatesGoInAsOneByOneAndTheWindowHearsOnce)
 
     CountingPlateList list;
     list.AddPlate("", "", "", 0, 0, 0, 0, 0, "");
-    list.AddReadPlates({});
+    std::vector<ReadPlate> none;
+    list.AddReadPlates(none);
     list.AddReadPlates(read);
     EXPECT_EQ(list.added, (std::vector<int>{1, 3}));
     EXPECT_EQ(ArraySizes(list), std::vector<size_t>(16, 4u));
