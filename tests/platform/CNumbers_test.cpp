@@ -27,6 +27,34 @@ TEST_P(ParseCDoubleTest, ReadsLikeStrtodInTheCLocale)
     const double value = ParseCDouble(std::string_view(c.text), &ok);
     EXPECT_EQ(ok, c.ok) << c.text;
     EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+
+    // The set reader's form, over the characters of a line as they lie, reads the same.
+    const wxString wide(c.text);
+    bool wideOk = !c.ok;
+    EXPECT_EQ(ParseCDouble(std::wstring_view(wide.wc_str(), wide.length()), &wideOk), value) << c.text;
+    EXPECT_EQ(wideOk, c.ok) << c.text;
+}
+
+// A character past ASCII ends the number, as its UTF-8 bytes do, and a number longer than any short buffer
+// reads whole.
+TEST(ParseCDouble, WideTextEndsTheNumberAtTheFirstOtherCharacterAndReadsLongNumbersWhole)
+{
+    const auto wide = [](const wxString& text, bool& ok) {
+        return ParseCDouble(std::wstring_view(text.wc_str(), text.length()), &ok);
+    };
+    bool ok = false;
+    EXPECT_EQ(wide(wxString::FromUTF8("12.5\xC2\xB0 north"), ok), 12.5);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(wide(wxString::FromUTF8("\xEF\xBC\x91\xEF\xBC\x92"), ok), 0.0) << "full-width digits are no number";
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(wide(wxString::FromUTF8("\xC2\xA0 5"), ok), 0.0) << "a no-break space is not white space here";
+    EXPECT_FALSE(ok);
+
+    const wxString longNumber = "0." + wxString('0', 300) + "1";
+    EXPECT_EQ(wide(longNumber, ok), 1e-301);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(wide("1" + wxString('0', 400), ok), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseCDoubleTest,
