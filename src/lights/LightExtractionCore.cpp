@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/LightList.h"
+#include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
 
 namespace {
@@ -12,6 +13,11 @@ double Brightness(const FIRGBF& p)
 {
     return static_cast<double>(p.red) + static_cast<double>(p.green) + static_cast<double>(p.blue);
 }
+
+// Rows summed by one task when a region is cut.
+constexpr int kCutRowsPerBlock = 32;
+// A region of fewer pixels is cut on the calling thread.
+constexpr long long kThreadedCutPixels = 256 * 1024;
 
 double Luminance(const FIRGBF& p)
 {
@@ -28,26 +34,48 @@ RegionCut MedianCutSplit(const FloatMapRows& map, const LightRegion& region)
     const int w = std::max(region.width, 0);
     const int h = std::max(region.height, 0);
 
-    // The total in scan order and each column's or row's own sum, every one added up in row order.
-    double total = 0.0;
+    // Rows are summed in blocks on their own, each row in column order, and the blocks' figures are added up in
+    // block order: the same figures for any number of threads. Cut between columns, a block keeps a sum per
+    // column.
     std::vector<double> lineSums(static_cast<size_t>(byColumns ? w : h), 0.0);
-    if (!map.Empty())
-        for (int r = 0; r < h; ++r)
+    const int blocks = (h + kCutRowsPerBlock - 1) / kCutRowsPerBlock;
+    std::vector<double> blockColumnSums(byColumns ? static_cast<size_t>(blocks) * static_cast<size_t>(w) : 0u, 0.0);
+    const auto sumBlock = [&](int block) {
+        const int first = block * kCutRowsPerBlock;
+        const int end = std::min(h, first + kCutRowsPerBlock);
+        double* columnSums =
+            byColumns ? &blockColumnSums[static_cast<size_t>(block) * static_cast<size_t>(w)] : nullptr;
+        for (int r = first; r < end; ++r)
         {
             const FIRGBF* row = map.TopRow(region.y + r) + region.x;
-            double rowSum = 0.0;
-            for (int c = 0; c < w; ++c)
+            if (byColumns)
+                for (int c = 0; c < w; ++c)
+                    columnSums[c] += Brightness(FinitePixel(row[c]));
+            else
             {
-                const double s = Brightness(FinitePixel(row[c]));
-                total += s;
-                if (byColumns)
-                    lineSums[static_cast<size_t>(c)] += s;
-                else
-                    rowSum += s;
-            }
-            if (!byColumns)
+                double rowSum = 0.0;
+                for (int c = 0; c < w; ++c)
+                    rowSum += Brightness(FinitePixel(row[c]));
                 lineSums[static_cast<size_t>(r)] = rowSum;
+            }
         }
+    };
+    if (!map.Empty() && w > 0)
+    {
+        // Most of a thousand cuts are too small to pay for starting the threads.
+        if (static_cast<long long>(w) * h < kThreadedCutPixels)
+            for (int block = 0; block < blocks; ++block)
+                sumBlock(block);
+        else
+            ParallelForEach(blocks, sumBlock);
+        for (int block = 0; byColumns && block < blocks; ++block)
+            for (int c = 0; c < w; ++c)
+                lineSums[static_cast<size_t>(c)] +=
+                    blockColumnSums[static_cast<size_t>(block) * static_cast<size_t>(w) + static_cast<size_t>(c)];
+    }
+    double total = 0.0;
+    for (const double lineSum : lineSums)
+        total += lineSum;
     const long long area = region.Area();
     cut.mean = area > 0 ? total / static_cast<double>(area) : 0.0;
 

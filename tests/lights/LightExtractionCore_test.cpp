@@ -9,6 +9,7 @@
 #include "document/SetDocument.h"
 #include "document/SetFileWriter.h"
 #include "lights/LightExtractionCore.h"
+#include "platform/ParallelRows.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -228,6 +229,33 @@ TEST(LightExtractionCore, TheLargestRegionIsCutFirstAndTheFirstOnTies)
     EXPECT_EQ(regions[2].y, 2);
     EXPECT_EQ(regions[2].x, 0);
     EXPECT_TRUE(MedianCutRegions(FloatMapRowsOf(image.get()), 0).empty());
+}
+
+// A map large enough that its first cuts are summed on the worker threads: the regions, their means and the
+// lights placed in them do not depend on the number of threads.
+TEST(LightExtractionCore, TheCutsAreTheSameForAnyNumberOfThreads)
+{
+    const FreeImagePtr image = MakeFloatImage(1024, 512, [](int x, int y) {
+        const float v = 0.1f + static_cast<float>((x * 7919 + y * 104729) % 1000) / 997.0f;
+        return FloatPixel{v, v * 0.5f, v * 0.25f};
+    });
+    const FloatMapRows rows = FloatMapRowsOf(image.get());
+    const auto cutWith = [&](int threads) {
+        SetParallelThreadCount(threads);
+        std::vector<double> figures;
+        for (const LightRegion& region : MedianCutRegions(rows, 40))
+        {
+            const RegionCut cut = MedianCutSplit(rows, region);
+            figures.insert(figures.end(), {double(region.x), double(region.y), double(region.width),
+                                           double(region.height), double(cut.second.x), double(cut.second.y),
+                                           cut.mean});
+        }
+        SetParallelThreadCount(0);
+        return figures;
+    };
+    const std::vector<double> one = cutWith(1);
+    EXPECT_EQ(cutWith(3), one);
+    EXPECT_EQ(cutWith(8), one);
 }
 
 TEST(LightExtractionCore, Normalisation)
