@@ -89,6 +89,23 @@ TESSARO_BENCH("title mark: one keystroke in the Name field of a set whose name i
     });
 });
 
+// A keystroke elsewhere must not write the long text again to decide the title's mark.
+TESSARO_BENCH("title mark: one keystroke in the Author field of a set whose comment is 10 MB", [](BenchRun& run) {
+    if (FreeImage_GetWidth(run.Input()) == 8192)
+        return run.Skip("one input is enough");
+    if (!StartWindowsHere())
+        return run.Skip("needs a display");
+    const wxString path = JoinPath(run.Folder(), "long comment.vxl");
+    WriteTextFileCrlf(path, {"[Header]", "Name = \"Long comment\"", "Comment = \"" + wxString('c', 10000000) + "\""});
+    MyFrame* frame = OpenInEditor(run, path);
+    int typed = 0;
+    run.Time([&] {
+        frame->m_authorText->SetInsertionPointEnd();
+        frame->m_authorText->WriteText(typed++ % 2 == 0 ? "x" : "y");
+        Idle(frame);
+    });
+});
+
 // 100 mouse moves over the window, each followed by the idle event the toolkit sends when the queue runs dry.
 TESSARO_BENCH_VS("idle: 100 mouse moves with their idle events on a 3,000-light set (editor window)",
               kKeysOnLights, [](BenchRun& run) {

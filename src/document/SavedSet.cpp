@@ -1,13 +1,44 @@
 #include "document/SavedSet.h"
 
+#include <iterator>
+
 #include "document/SetDocument.h"
+#include "document/SetFileLines.h"
 #include "document/SetFileWriter.h"
 
 namespace {
 
+// While it lives, each of the header's texts is a mark instead: empty for an empty text, since an empty link is
+// not written at all, and one character otherwise. The texts come back however the lines were made.
+class HeaderTextsStoodInFor
+{
+public:
+    explicit HeaderTextsStoodInFor(SetHeader& header) : m_header(header)
+    {
+        for (size_t k = 0; k < std::size(kSetHeaderTexts); ++k)
+        {
+            wxString& text = header.*kSetHeaderTexts[k].field;
+            m_texts[k] = text.empty() ? wxString() : wxString("*");
+            text.swap(m_texts[k]);
+        }
+    }
+    ~HeaderTextsStoodInFor()
+    {
+        for (size_t k = 0; k < std::size(kSetHeaderTexts); ++k)
+            (m_header.*kSetHeaderTexts[k].field).swap(m_texts[k]);
+    }
+    HeaderTextsStoodInFor(const HeaderTextsStoodInFor&) = delete;
+    HeaderTextsStoodInFor& operator=(const HeaderTextsStoodInFor&) = delete;
+
+private:
+    SetHeader& m_header;
+    wxString m_texts[std::size(kSetHeaderTexts)];
+};
+
 // The writer turns a map's projection 0 into 1 as it writes; a look at the set must not.
 std::vector<wxString> HeadLinesLeavingSet(SetDocument& set)
 {
+    const HeaderTextsStoodInFor standIns(set.m_header);
     MapSlot* const maps[] = {&set.m_background, &set.m_environment, &set.m_reflection};
     int projections[3];
     for (int i = 0; i < 3; ++i)
@@ -79,6 +110,9 @@ bool PlatesDiffer(const PlateList& now, const PlateList& saved)
 void SavedSet::Take(SetDocument& set, const LightList* lights, const PlateList* plates, int firstLightIsSun)
 {
     m_headLines = HeadLinesLeavingSet(set);
+    m_headerTexts.clear();
+    for (const SetHeaderText& text : kSetHeaderTexts)
+        m_headerTexts.push_back(set.m_header.*text.field);
     // Assigned in place: a list made first and then assigned would be copied twice.
     if (lights)
         m_lights = *lights;
@@ -101,6 +135,22 @@ bool SavedSet::Differs(SetDocument& set, const LightList* lights, const PlateLis
     // The sun's section line names the first light; with no lights the setting writes nothing.
     if (firstLightIsSun != m_firstLightIsSun && LightCount(lightsNow) > 0)
         return true;
-    return HeadLinesLeavingSet(set) != m_headLines || LightsDiffer(lightsNow, m_lights, firstLightIsSun) ||
-           PlatesDiffer(platesNow, m_plates);
+    return HeaderTextsDiffer(set.m_header) || HeadLinesLeavingSet(set) != m_headLines ||
+           LightsDiffer(lightsNow, m_lights, firstLightIsSun) || PlatesDiffer(platesNow, m_plates);
+}
+
+bool SavedSet::HeaderTextsDiffer(const SetHeader& header) const
+{
+    if (m_headerTexts.size() != std::size(kSetHeaderTexts))
+        return true;
+    for (size_t k = 0; k < std::size(kSetHeaderTexts); ++k)
+    {
+        const SetFileKey key = kSetHeaderTexts[k].key;
+        const wxString& now = header.*kSetHeaderTexts[k].field;
+        const wxString& saved = m_headerTexts[k];
+        // Written both ways only when changed: a line break is written as a blank, so two texts may write alike.
+        if (now != saved && SetTextKeyLine(key, now) != SetTextKeyLine(key, saved))
+            return true;
+    }
+    return false;
 }

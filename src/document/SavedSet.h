@@ -23,7 +23,13 @@ public:
     bool Differs(SetDocument& set, const LightList* lights, const PlateList* plates, int firstLightIsSun) const;
 
 private:
+    bool HeaderTextsDiffer(const SetHeader& header) const;
+
+    // The header and maps as lines, with a mark in place of each of the header's texts: a name or comment may be
+    // megabytes, and writing it again at every keystroke cost a tenth of a second. The texts are kept as they were
+    // and compared where they lie.
     std::vector<wxString> m_headLines;
+    std::vector<wxString> m_headerTexts;
     LightList m_lights;
     PlateList m_plates;
     int m_firstLightIsSun = 0;

@@ -396,9 +396,12 @@ void AppendTextValue(wxString& out, const wxString& text)
     out.reserve(start + text.length() + 1);
     out += '"';
     out += text;
-    const wchar_t* const mended = L"\r\n\"";
-    for (size_t at = out.find_first_of(mended, start); at != wxString::npos; at = out.find_first_of(mended, at + 1))
-        out[at] = out[at] == '"' ? wxUniChar('\'') : wxUniChar(' ');
+    // Looked for in the text itself, character by character: a search for any of three characters tests each of
+    // them at every place, which for a comment of megabytes cost more than the copy.
+    const wchar_t* const chars = text.wc_str();
+    for (size_t i = 0, length = text.length(); i < length; ++i)
+        if (chars[i] == L'\r' || chars[i] == L'\n' || chars[i] == L'"')
+            out[start + i] = chars[i] == L'"' ? wxUniChar('\'') : wxUniChar(' ');
     out += '"';
 }
 

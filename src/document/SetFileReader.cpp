@@ -16,19 +16,6 @@ enum MapIndex
     kReflection
 };
 
-struct HeaderText
-{
-    SetFileKey key;
-    wxString SetHeader::*field;
-};
-
-const HeaderText kHeaderTexts[] = {
-    {SetFileKey::PREVIEWfile, &SetHeader::previewFile}, {SetFileKey::ICOfile, &SetHeader::icoFile},
-    {SetFileKey::Name, &SetHeader::name},               {SetFileKey::Author, &SetHeader::author},
-    {SetFileKey::Location, &SetHeader::location},       {SetFileKey::Comment, &SetHeader::comment},
-    {SetFileKey::Link, &SetHeader::link},
-};
-
 struct HeaderNumber
 {
     SetFileKey key;
@@ -150,7 +137,7 @@ void Keep(std::optional<T>& target, std::optional<T> value)
 
 void ReadHeaderOrMapKey(ReadSet& set, SetFileKey key, const wxString& line)
 {
-    for (const HeaderText& row : kHeaderTexts)
+    for (const SetHeaderText& row : kSetHeaderTexts)
         if (row.key == key)
             StoreText(set.header.*row.field, ParseSetValue(line));
     for (const HeaderNumber& row : kHeaderNumbers)

@@ -116,6 +116,21 @@ struct SetHeader
     KeptLines keptLines;
 };
 
+// The header's texts, each with the key whose line holds it. Any of them may be megabytes, so code that moves a
+// header about takes them one by one rather than copying them.
+struct SetHeaderText
+{
+    SetFileKey key;
+    wxString SetHeader::*field;
+};
+
+inline const SetHeaderText kSetHeaderTexts[] = {
+    {SetFileKey::ICOfile, &SetHeader::icoFile},   {SetFileKey::Name, &SetHeader::name},
+    {SetFileKey::Author, &SetHeader::author},     {SetFileKey::Location, &SetHeader::location},
+    {SetFileKey::Comment, &SetHeader::comment},   {SetFileKey::PREVIEWfile, &SetHeader::previewFile},
+    {SetFileKey::Link, &SetHeader::link},
+};
+
 // One of the three maps: background, environment or reflection.
 struct MapSlot
 {

@@ -50,8 +50,11 @@ CalendarTime SystemClock()
 void StoreFieldText(wxString& target, const wxCommandEvent& event)
 {
     const auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
-    target = TextToStore(target, event.GetString(), field && field->IsModified(),
-                         field ? FieldShownLimit(field->GetId()) : SIZE_MAX);
+    const wxString& shown = event.GetString();
+    // Left alone when kept: a comment of megabytes would be copied at every event of its field.
+    const size_t limit = field ? FieldShownLimit(field->GetId()) : SIZE_MAX;
+    if (!KeepsStoredText(target, shown, field && field->IsModified(), limit))
+        target = shown;
 }
 
 MapSlot* MyFrame::CurrentMap()

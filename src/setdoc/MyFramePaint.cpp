@@ -46,7 +46,10 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
     // With notification, so the name field's handler stores the name back on every paint. The toolkit leaves an
     // unchanged text alone, so this does not repaint the frame again; a name beyond the field's bound already
     // shows as much as it ever does, cut, and is left alone.
-    if (m_nameText && TextToStore(m_header.name, m_nameText->GetValue(), false, kShownTextLimit) != m_header.name)
+    if (!m_nameText)
+        return;
+    const wxString shown = m_nameText->GetValue();
+    if (!KeepsStoredText(m_header.name, shown, false, kShownTextLimit) && shown != m_header.name)
         ShowFieldText(m_nameText, m_header.name);
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -236,7 +237,13 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
 
 void MyFrame::ApplyReadSet(ReadSet& set)
 {
+    // The texts are taken, not copied: a comment may be megabytes.
+    wxString texts[std::size(kSetHeaderTexts)];
+    for (size_t k = 0; k < std::size(kSetHeaderTexts); ++k)
+        texts[k].swap(set.header.*kSetHeaderTexts[k].field);
     m_header = set.header;
+    for (size_t k = 0; k < std::size(kSetHeaderTexts); ++k)
+        (m_header.*kSetHeaderTexts[k].field).swap(texts[k]);
     TakeMap(m_background, set.background);
     TakeMap(m_environment, set.environment);
     TakeMap(m_reflection, set.reflection);

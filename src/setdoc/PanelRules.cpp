@@ -47,13 +47,18 @@ bool FillsTextField(const wxString& shown)
     return shown.utf8_str().length() + 4 >= kFieldTextBytes;
 }
 
+bool KeepsStoredText(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit)
+{
+    if (userEdited)
+        return false;
+    if (stored.length() > shownLimit && shown == ShownFieldText(stored, shownLimit).text)
+        return true;
+    return FillsTextField(shown) && shown.length() < stored.length() && stored.StartsWith(shown);
+}
+
 wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit)
 {
-    if (!userEdited && stored.length() > shownLimit && shown == ShownFieldText(stored, shownLimit).text)
-        return stored;
-    if (!userEdited && FillsTextField(shown) && shown.length() < stored.length() && stored.StartsWith(shown))
-        return stored;
-    return shown;
+    return KeepsStoredText(stored, shown, userEdited, shownLimit) ? stored : shown;
 }
 
 size_t FieldShownLimit(int fieldId)

@@ -39,9 +39,11 @@ MapSlot* CurrentMapOf(int page, MapSlot& background, MapSlot& environment, MapSl
 inline constexpr size_t kFieldTextBytes = 65535;
 // Whether a field's text fills the field, so that more may have been cut off.
 bool FillsTextField(const wxString& shown);
-// The text a field's handler stores. Unless the user edited the field, a full field whose text is the beginning
-// of the stored one keeps the stored text whole, and so does a field showing the stored text cut to `shownLimit`
-// (ShownFieldText).
+// Whether a field's handler keeps the stored text rather than storing the one shown. Unless the user edited the
+// field, a full field whose text is the beginning of the stored one keeps the stored text whole, and so does a
+// field showing the stored text cut to `shownLimit` (ShownFieldText).
+bool KeepsStoredText(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit = SIZE_MAX);
+// The text a field's handler stores: the stored one when it keeps it, else the one shown.
 wxString TextToStore(const wxString& stored, const wxString& shown, bool userEdited, size_t shownLimit = SIZE_MAX);
 
 // Texts read from set files go into the panel's fields only up to a bound (ShownFieldText): a Comment of

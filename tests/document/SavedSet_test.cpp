@@ -22,6 +22,12 @@ TEST(SavedSet, DiffersExactlyWhenSaveWouldWriteOtherLines)
     const SavedSetCase cases[] = {
         {"nothing", [](SetFixture&) {}, false},
         {"the name", [](SetFixture& f) { f.set.m_header.name += "!"; }, true},
+        {"the comment", [](SetFixture& f) { f.set.m_header.comment += "x"; }, true},
+        {"the author and back", [](SetFixture& f) { f.set.m_header.author += "x"; f.set.m_header.author.RemoveLast(); },
+         false},
+        {"a line break in the comment where a blank was, written alike",
+         [](SetFixture& f) { f.set.m_header.comment.Replace(" ", "\n"); }, false},
+        {"the link emptied, so its line goes", [](SetFixture& f) { f.set.m_header.link.clear(); }, true},
         {"a map's shift", [](SetFixture& f) { f.set.m_environment.u += 0.5f; }, true},
         {"a light's place", [](SetFixture& f) { f.lights.lightU[1] += 0.25; }, true},
         {"a light's place and back", [](SetFixture& f) { f.lights.lightU[1] += 0.25; f.lights.lightU[1] -= 0.25; },
@@ -46,10 +52,18 @@ TEST(SavedSet, DiffersExactlyWhenSaveWouldWriteOtherLines)
         SetFixture f;
         MakeFullSet(f.set, f.lights, f.plates);
         f.lights.lightName[1] = "Key 'A'";
+        f.set.m_header.comment = "two words";
+        f.set.m_header.link = "https://example.org/a";
         SavedSet saved;
         saved.Take(f.set, &f.lights, &f.plates, 1);
         c.edit(f);
+        const SetHeader edited = f.set.m_header;
         EXPECT_EQ(saved.Differs(f.set, &f.lights, &f.plates, 1), c.differs);
+        // The comparison puts marks in place of the header's texts for a while; every one must come back.
+        for (wxString SetHeader::*text : {&SetHeader::icoFile, &SetHeader::name, &SetHeader::author,
+                                          &SetHeader::location, &SetHeader::comment, &SetHeader::previewFile,
+                                          &SetHeader::link})
+            EXPECT_EQ(f.set.m_header.*text, edited.*text);
     }
 }
 
