@@ -1,7 +1,8 @@
 // What the editor costs while the user only moves the mouse over a large set: a motion event and the idle event
 // after it, on a set of 3,000 lights; against it, a key press, after which the title's mark is worked out again
 // (what every idle event cost before), on that set and on one of 500,000 lights; and a keystroke in the Name
-// field of a set whose name is 5 MB. These need a display (run under Xvfb); without one they are skipped.
+// field of a set whose name is 5 MB, and in the Author field of one whose comment is 10 MB. These need a display
+// (run under Xvfb); without one they are skipped.
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
@@ -47,6 +48,17 @@ void Idle(MyFrame* frame)
     frame->ProcessWindowEvent(idle);
 }
 
+// A keystroke as the window sees one: the text it adds, the key's release, and the idle event after them.
+void Keystroke(MyFrame* frame, wxTextCtrl* field, const wxString& text)
+{
+    field->SetInsertionPointEnd();
+    field->WriteText(text);
+    wxKeyEvent key(wxEVT_KEY_UP);
+    key.SetEventObject(field);
+    field->ProcessWindowEvent(key);
+    Idle(frame);
+}
+
 void TimeKeysOnLights(BenchRun& run, int lights)
 {
     if (FreeImage_GetWidth(run.Input()) == 8192)
@@ -82,11 +94,7 @@ TESSARO_BENCH("title mark: one keystroke in the Name field of a set whose name i
     WriteTextFileCrlf(path, {"[Header]", "Name = \"" + wxString('n', 5000000) + "\""});
     MyFrame* frame = OpenInEditor(run, path);
     int typed = 0;
-    run.Time([&] {
-        frame->m_nameText->SetInsertionPointEnd();
-        frame->m_nameText->WriteText(typed++ % 2 == 0 ? "x" : "y");
-        Idle(frame);
-    });
+    run.Time([&] { Keystroke(frame, frame->m_nameText, typed++ % 2 == 0 ? "x" : "y"); });
 });
 
 // A keystroke elsewhere must not write the long text again to decide the title's mark.
@@ -99,11 +107,7 @@ TESSARO_BENCH("title mark: one keystroke in the Author field of a set whose comm
     WriteTextFileCrlf(path, {"[Header]", "Name = \"Long comment\"", "Comment = \"" + wxString('c', 10000000) + "\""});
     MyFrame* frame = OpenInEditor(run, path);
     int typed = 0;
-    run.Time([&] {
-        frame->m_authorText->SetInsertionPointEnd();
-        frame->m_authorText->WriteText(typed++ % 2 == 0 ? "x" : "y");
-        Idle(frame);
-    });
+    run.Time([&] { Keystroke(frame, frame->m_authorText, typed++ % 2 == 0 ? "x" : "y"); });
 });
 
 // 100 mouse moves over the window, each followed by the idle event the toolkit sends when the queue runs dry.
