@@ -3,6 +3,8 @@
 // (what every idle event cost before), on that set and on one of 500,000 lights; and a keystroke in the Name
 // field of a set whose name is 5 MB, and in the Author field of one whose comment is 10 MB. These need a display
 // (run under Xvfb); without one they are skipped.
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
@@ -59,6 +61,20 @@ void Keystroke(MyFrame* frame, wxTextCtrl* field, const wxString& text)
     Idle(frame);
 }
 
+// One keystroke at a time in a field of the header of a set with the lines given.
+void TimeKeystrokes(BenchRun& run, const std::vector<wxString>& setLines, wxTextCtrl* MyFrame::*field)
+{
+    if (FreeImage_GetWidth(run.Input()) == 8192)
+        return run.Skip("one input is enough");
+    if (!StartWindowsHere())
+        return run.Skip("needs a display");
+    const wxString path = JoinPath(run.Folder(), "long text.vxl");
+    WriteTextFileCrlf(path, setLines);
+    MyFrame* frame = OpenInEditor(run, path);
+    int typed = 0;
+    run.Time([&] { Keystroke(frame, frame->*field, typed++ % 2 == 0 ? "x" : "y"); });
+}
+
 void TimeKeysOnLights(BenchRun& run, int lights)
 {
     if (FreeImage_GetWidth(run.Input()) == 8192)
@@ -86,28 +102,13 @@ TESSARO_BENCH("title mark: 100 key presses with their idle events on a 500,000-l
               [](BenchRun& run) { TimeKeysOnLights(run, 500000); });
 
 TESSARO_BENCH("title mark: one keystroke in the Name field of a set whose name is 5 MB", [](BenchRun& run) {
-    if (FreeImage_GetWidth(run.Input()) == 8192)
-        return run.Skip("one input is enough");
-    if (!StartWindowsHere())
-        return run.Skip("needs a display");
-    const wxString path = JoinPath(run.Folder(), "huge.vxl");
-    WriteTextFileCrlf(path, {"[Header]", "Name = \"" + wxString('n', 5000000) + "\""});
-    MyFrame* frame = OpenInEditor(run, path);
-    int typed = 0;
-    run.Time([&] { Keystroke(frame, frame->m_nameText, typed++ % 2 == 0 ? "x" : "y"); });
+    TimeKeystrokes(run, {"[Header]", "Name = \"" + wxString('n', 5000000) + "\""}, &MyFrame::m_nameText);
 });
 
 // A keystroke elsewhere must not write the long text again to decide the title's mark.
 TESSARO_BENCH("title mark: one keystroke in the Author field of a set whose comment is 10 MB", [](BenchRun& run) {
-    if (FreeImage_GetWidth(run.Input()) == 8192)
-        return run.Skip("one input is enough");
-    if (!StartWindowsHere())
-        return run.Skip("needs a display");
-    const wxString path = JoinPath(run.Folder(), "long comment.vxl");
-    WriteTextFileCrlf(path, {"[Header]", "Name = \"Long comment\"", "Comment = \"" + wxString('c', 10000000) + "\""});
-    MyFrame* frame = OpenInEditor(run, path);
-    int typed = 0;
-    run.Time([&] { Keystroke(frame, frame->m_authorText, typed++ % 2 == 0 ? "x" : "y"); });
+    TimeKeystrokes(run, {"[Header]", "Name = \"Long comment\"", "Comment = \"" + wxString('c', 10000000) + "\""},
+                   &MyFrame::m_authorText);
 });
 
 // 100 mouse moves over the window, each followed by the idle event the toolkit sends when the queue runs dry.
