@@ -321,6 +321,13 @@ void DecodeComponent(const std::uint8_t* data, size_t& at, int length, std::uint
 
 }  // namespace
 
+FileReading JudgeHdrHeader(std::string_view bytes)
+{
+    size_t dataStart = 0;
+    HdrLayout layout;
+    return ParseHeader(bytes, dataStart, layout);
+}
+
 FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress)
 {
     image.reset();

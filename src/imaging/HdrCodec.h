@@ -30,3 +30,7 @@ FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink*
 
 // The same for an open file, read whole on all threads.
 FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
+
+// DecodeHdr's judgement of the header alone, the pixels unread: Done for a header it takes, ToLibrary or Refused
+// as DecodeHdr would say.
+FileReading JudgeHdrHeader(std::string_view bytes);

@@ -72,6 +72,17 @@ wxString CouldNotLoad(const wxString& path, const wxString& reason)
 
 // Why the file's declared size is refused, read without decoding pixels: by the library's own header-only load,
 // or by our reading of the header for the formats whose decoders cannot stop before the pixels.
+// The first megabyte of the file from where it stands, which holds the header of every format read here; the
+// stream is left where it was.
+std::string HeadOf(FILE* stream)
+{
+    const long start = std::ftell(stream);
+    std::string head(1 << 20, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), stream));
+    std::fseek(stream, start, SEEK_SET);
+    return head;
+}
+
 wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE* stream)
 {
     const long start = std::ftell(stream);
@@ -79,9 +90,9 @@ wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE*
     bool known = false;
     if (ReadsDeclaredSize(type))
     {
-        std::vector<unsigned char> head(1 << 20);
-        const std::size_t got = std::fread(head.data(), 1, head.size(), stream);
-        known = DeclaredSizeFromHeader(type, head.data(), got, declared);
+        const std::string head = HeadOf(stream);
+        known = DeclaredSizeFromHeader(type, reinterpret_cast<const unsigned char*>(head.data()), head.size(),
+                                       declared);
     }
     else if (FreeImage_FIFSupportsNoPixels(type))
     {
@@ -229,6 +240,16 @@ wxString ImageHeaderProblem(const wxString& path)
     // An EXR file's header and chunk table are its own reader's to judge, as it reads them.
     if (type == FIF_EXR)
         return wxString();
+    // So is a Radiance header: the image library's knows only the usual orientation, and called the seven others
+    // damaged although they read.
+    if (type == FIF_HDR)
+    {
+        const FileReading header = JudgeHdrHeader(HeadOf(file.fp()));
+        if (header.plan == FileReading::Plan::Refused)
+            return CouldNotLoad(path, header.reason);
+        if (header.plan == FileReading::Plan::Decoded)
+            return wxString();
+    }
     return DeclaredSizeProblem(path, type, file.fp());
 }
 

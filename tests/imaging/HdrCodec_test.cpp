@@ -229,6 +229,23 @@ TEST(HdrCodec, EveryOrientationReadsUpright)
     }
 }
 
+// The check a set's plate files get at the open, before any pixel is read, takes every orientation the reader
+// takes, and still refuses a header cut short.
+TEST(HdrCodec, TheHeaderCheckTakesEveryOrientation)
+{
+    TempFolder folder;
+    FreeImagePtr picture = HdrFixture(12, 7);
+    for (const char* orientation : {"-Y+X", "+Y+X", "-Y-X", "+Y-X", "+X-Y", "+X+Y", "-X-Y", "-X+Y"})
+    {
+        const wxString path = folder.File("turned.hdr");
+        WriteFileBytes(path, OrientedFile(picture.get(), orientation));
+        EXPECT_EQ(ImageHeaderProblem(path), "") << orientation;
+    }
+    const std::string whole = OrientedFile(picture.get(), "+X-Y");
+    WriteFileBytes(folder.File("cut.hdr"), whole.substr(0, whole.find("+X") + 4));
+    EXPECT_NE(ImageHeaderProblem(folder.File("cut.hdr")), "");
+}
+
 // Through the program's own save and load: an HDR file and an EXR file read back as the library's own coders
 // would have made and read them.
 TEST(HdrCodec, SavedFilesReadBackAsTheLibrarysOwn)
