@@ -241,6 +241,11 @@ TEST(FileCommit, ATargetThatCouldNotBeKeptAsideIsNeverRemoved)
         {"one file not kept", "c.hdr", "old a", "new c"},
     };
     const auto saved = g_keepAside;
+    struct Restore
+    {
+        decltype(g_keepAside) kept;
+        ~Restore() { g_keepAside = kept; }
+    } restore{saved};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
