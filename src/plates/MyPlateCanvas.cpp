@@ -472,7 +472,7 @@ void MyPlateCanvas::PlatesCleared()
     std::vector<wxBitmap>().swap(m_thumbBitmaps);
     std::vector<char>().swap(m_thumbToRead);
     // A new set's files may hold other pictures under the same names.
-    m_thumbCache.Close();
+    m_thumbCache.clear();
     if (GetHandle())
         UpdateVirtualSize();
 }
@@ -497,8 +497,6 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
 
 void MyPlateCanvas::ReadThumbnails(int first, int end)
 {
-    if (!m_thumbCache.IsOpen())
-        m_thumbCache.Open();
     // Plates that name one file share one read and one bitmap.
     std::map<wxString, size_t> readOf;
     std::vector<std::pair<size_t, size_t>> plates;  // plate, read
@@ -512,12 +510,14 @@ void MyPlateCanvas::ReadThumbnails(int first, int end)
         if (m_thumbBitmaps[i].IsOk() || plateThumb[i].empty())
             continue;
         const wxString path = JoinPath(m_imageFolder, plateThumb[i]);
-        if (const wxBitmap* kept = m_thumbCache.Find(path))
+        const wxString file = ComparablePath(path);
+        const auto kept = m_thumbCache.find(file);
+        if (kept != m_thumbCache.end())
         {
-            m_thumbBitmaps[i] = *kept;
+            m_thumbBitmaps[i] = kept->second;
             continue;
         }
-        const auto found = readOf.emplace(ComparablePath(path), paths.size());
+        const auto found = readOf.emplace(file, paths.size());
         if (found.second)
             paths.push_back(path);
         plates.emplace_back(i, found.first->second);
@@ -527,11 +527,10 @@ void MyPlateCanvas::ReadThumbnails(int first, int end)
     const std::vector<wxImage> images = LoadPlateThumbnailImages(paths, kThumbnailSide);
     std::vector<wxBitmap> bitmaps(images.size());
     for (size_t k = 0; k < images.size(); ++k)
-    {
         if (images[k].IsOk())
             bitmaps[k] = wxBitmap(images[k]);
-        m_thumbCache.Keep(paths[k], bitmaps[k]);
-    }
+    for (const auto& [file, read] : readOf)
+        m_thumbCache.emplace(file, bitmaps[read]);
     for (const auto& [plate, read] : plates)
         m_thumbBitmaps[plate] = bitmaps[read];
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>
 
 #include "document/PlateList.h"
-#include "platform/PathCache.h"
 #include "plates/PlateListRules.h"
 #include "preview/PlateViewState.h"
 
@@ -89,8 +89,9 @@ public:
     // One per plate: 1 while the plate's thumbnail file is still to be read, which happens when its row first
     // comes into sight (a set read from a file); an empty bitmap given meanwhile is replaced then, any other kept.
     std::vector<char> m_thumbToRead;
-    // The thumbnails read so far by real path, shared by the plates that name one file, until the list is emptied.
-    PathCache<wxBitmap> m_thumbCache;
+    // The thumbnails read so far (an empty bitmap for a file that did not load) by the real path of their file,
+    // shared by the plates that name one file in any spelling, until the list is emptied.
+    std::map<wxString, wxBitmap> m_thumbCache;
     wxString m_imageFolder;     // where thumbnail names are looked up
     GLCanvasPlate* m_plateViewLink = nullptr;  // the plate view that mirrors the plates; not owned
 

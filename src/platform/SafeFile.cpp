@@ -588,6 +588,9 @@ bool FileCommit::Add(StreamedFile& file)
     return true;
 }
 
+std::function<bool(const std::string& file, const std::string& second)> g_keepAside =
+    [](const std::string& file, const std::string& second) { return ::link(file.c_str(), second.c_str()) == 0; };
+
 WriteResult FileCommit::Commit()
 {
     if (!m_status)
@@ -597,16 +600,27 @@ WriteResult FileCommit::Commit()
     }
     // Every byte is on disk already; what is left are renames within each target's folder. A rename that fails
     // after others succeeded must not leave a mix of new and old files: each old file is kept under a second
-    // name (a hard link) until all renames are done, and put back when one fails.
+    // name (a hard link) until all renames are done, and put back when one fails. Where the drive makes no second
+    // name, a target already replaced keeps its new version and the failure's message says so.
+    enum class Before
+    {
+        Absent,   // nothing stood at the target: taking the new file away again restores it
+        Kept,     // the old file waits under `backups[i]`
+        NotKept,  // something stood there that could not be kept aside
+    };
+    std::vector<Before> before(m_staged.size(), Before::Absent);
     std::vector<std::string> backups(m_staged.size());
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
         const std::string& target = m_staged[i].target;
         struct stat info {};
-        if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (::lstat(target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
             continue;
+        // Whatever stands there (a file, a link loop's last link, or something that could not even be looked
+        // at) is the user's: only a kept copy may stand in for it.
         std::string backup = m_staged[i].temporary + ".old";
-        if (::link(target.c_str(), backup.c_str()) == 0)
+        before[i] = g_keepAside(target, backup) ? Before::Kept : Before::NotKept;
+        if (before[i] == Before::Kept)
             backups[i] = std::move(backup);
     }
     auto removeBackups = [&backups] {
@@ -617,27 +631,31 @@ WriteResult FileCommit::Commit()
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
         const Staged& staged = m_staged[i];
-        if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0)
+        if (::rename(staged.temporary.c_str(), staged.target.c_str()) == 0)
+            continue;
+        const int error = errno;
+        m_status = Failure(staged.shownPath, "replacing the file", error, Exists(staged.target));
+        // A target replaced already whose old file cannot be put back keeps its new version: removed, the user
+        // would have neither. The message names it, as the files are now a mix of old and new.
+        for (size_t j = 0; j < i; ++j)
         {
-            m_status = Failure(staged.shownPath, "replacing the file", errno, Exists(staged.target));
-            for (size_t j = 0; j < i; ++j)
-            {
-                const std::string& target = m_staged[j].target;
-                if (!backups[j].empty())
-                {
-                    if (::rename(backups[j].c_str(), target.c_str()) == 0)
-                        backups[j].clear();
-                }
-                else
-                {
-                    ::unlink(target.c_str());  // it did not exist before this commit
-                }
-            }
-            removeBackups();
-            m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
-            RemoveTemporaries();
-            return m_status;
+            const std::string& target = m_staged[j].target;
+            if (before[j] == Before::Absent)
+                ::unlink(target.c_str());
+            else if (before[j] == Before::NotKept)
+                m_status.message += " \"" + m_staged[j].shownPath +
+                                    "\" already holds the new version: this drive could not keep the previous "
+                                    "one aside to put it back.";
+            else if (::rename(backups[j].c_str(), target.c_str()) == 0)
+                backups[j].clear();
+            else
+                m_status.message += " \"" + m_staged[j].shownPath +
+                                    "\" already holds the new version: the previous one could not be put back.";
         }
+        removeBackups();
+        m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
+        RemoveTemporaries();
+        return m_status;
     }
     removeBackups();
     m_staged.clear();

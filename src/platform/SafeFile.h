@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,7 +116,9 @@ private:
 
 // Several files written all or nothing: each added file goes to a checked temporary beside its target at once;
 // Commit renames them over their targets only when every one was written. A commit that fails, or one never
-// made, removes the temporaries, so the old files stay as they were.
+// made, removes the temporaries, so the old files stay as they were. Only on a drive that cannot keep an old file
+// aside under a second name (FAT, exFAT, some network shares) may a rename failing late leave an earlier target
+// with its new version; the message then names it.
 class FileCommit
 {
 public:
@@ -147,6 +150,10 @@ private:
     WriteResult m_status{true, {}};
     void RemoveTemporaries();
 };
+
+// How a commit keeps an old file aside until all its renames are done: a hard link, `second` a free name beside
+// `file`; false (errno set) where the drive has none. Tests put a failing one here.
+extern std::function<bool(const std::string& file, const std::string& second)> g_keepAside;
 
 // A write past the process's file-size limit (`ulimit -f`) raises SIGXFSZ, which ends the program by default and
 // loses every unsaved edit. Ignored, the write fails with EFBIG instead and is told like a full disk. Called once

@@ -235,8 +235,11 @@ TEST(LightExtractionCore, TheLargestRegionIsCutFirstAndTheFirstOnTies)
 // lights placed in them do not depend on the number of threads.
 TEST(LightExtractionCore, TheCutsAreTheSameForAnyNumberOfThreads)
 {
+    // Brightnesses from 2^-30 to 2^30, as a sun beside a night sky: their double sums round, so they come out the
+    // same only when added in the same order.
     const FreeImagePtr image = MakeFloatImage(1024, 512, [](int x, int y) {
-        const float v = 0.1f + static_cast<float>((x * 7919 + y * 104729) % 1000) / 997.0f;
+        const int scatter = (x * 7919 + y * 104729) % 1000;
+        const float v = std::ldexp(1.0f + static_cast<float>(scatter) / 997.0f, scatter % 61 - 30);
         return FloatPixel{v, v * 0.5f, v * 0.25f};
     });
     const FloatMapRows rows = FloatMapRowsOf(image.get());

@@ -2,6 +2,8 @@
 // window, the editors it hides when plates go, and its creation by class name.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
@@ -167,28 +169,28 @@ TEST_F(PlateCanvas, EveryChangeOfTheListIsAnnouncedOnceAfterTheCallerReturned)
               0);
 }
 
-TEST_F(PlateCanvas, LoadPlateThumbKeepsTheNameAndLoadsFromTheImageFolder)
+// A 40 x 20 PNG of one colour.
+void WritePng(const wxString& path, BYTE red, BYTE green, BYTE blue)
 {
-    TempFolder folder;
     FreeImagePtr picture(FreeImage_Allocate(40, 20, 24));
     for (unsigned y = 0; y < 20; ++y)
     {
         BYTE* line = FreeImage_GetScanLine(picture.get(), y);
         for (unsigned x = 0; x < 40; ++x, line += 3)
         {
-            line[FI_RGBA_RED] = 200;
-            line[FI_RGBA_GREEN] = 10;
-            line[FI_RGBA_BLUE] = 10;
+            line[FI_RGBA_RED] = red;
+            line[FI_RGBA_GREEN] = green;
+            line[FI_RGBA_BLUE] = blue;
         }
     }
+    WriteFileBytes(path, LibraryEncodedBytes(picture.get(), FIF_PNG));
+}
+
+TEST_F(PlateCanvas, LoadPlateThumbKeepsTheNameAndLoadsFromTheImageFolder)
+{
+    TempFolder folder;
     const wxString name = wxString::FromUTF8("thumb 50%d ä.png");
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, picture.get(), memory, 0));
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    WriteFileBytes(folder.File(name), std::string(reinterpret_cast<const char*>(data), size));
-    FreeImage_CloseMemory(memory);
+    WritePng(folder.File(name), 200, 10, 10);
 
     canvas->m_imageFolder = folder.Path();
     AddPlates(2);
@@ -207,6 +209,39 @@ TEST_F(PlateCanvas, LoadPlateThumbKeepsTheNameAndLoadsFromTheImageFolder)
     canvas->LoadPlateThumb("gone.png");
     EXPECT_EQ(canvas->plateThumb[0], "gone.png");
     EXPECT_FALSE(canvas->m_thumbBitmaps[0].IsOk());
+}
+
+// Plates that name one file in any spelling share one read and one bitmap, also when their rows come into sight
+// one after the other; a file that did not load is not tried again. An emptied list forgets what it read: a new
+// set may hold other pictures under the same names.
+TEST_F(PlateCanvas, ThumbnailsOfOneFileAreReadOnceUntilTheListIsEmptied)
+{
+    TempFolder folder;
+    WritePng(folder.File("a.png"), 200, 10, 10);
+    ASSERT_EQ(::symlink("a.png", folder.File("link.png").utf8_str()), 0);
+    canvas->m_imageFolder = folder.Path();
+    for (const char* thumb : {"a.png", "link.png", "./a.png", "missing.png", "missing.png"})
+        canvas->AddPlate("", thumb, "", 0, 0, 0, 0, 0, "");
+    canvas->ReadThumbnails(0, 1);
+    canvas->ReadThumbnails(1, 4);
+    WritePng(folder.File("missing.png"), 10, 10, 200);
+    canvas->ReadThumbnails(4, 5);
+    const std::vector<wxBitmap>& thumbs = canvas->m_thumbBitmaps;
+    ASSERT_TRUE(thumbs[0].IsOk());
+    EXPECT_EQ(thumbs[0].ConvertToImage().GetRed(0, 0), 200);
+    for (size_t i : {1u, 2u})
+        EXPECT_TRUE(thumbs[i].IsSameAs(thumbs[0])) << "plate " << i;
+    EXPECT_FALSE(thumbs[3].IsOk());
+    EXPECT_FALSE(thumbs[4].IsOk()) << "read again";
+
+    canvas->ClearPlates();
+    WritePng(folder.File("a.png"), 10, 200, 10);
+    canvas->AddPlate("", "link.png", "", 0, 0, 0, 0, 0, "");
+    canvas->AddPlate("", "missing.png", "", 0, 0, 0, 0, 0, "");
+    canvas->ReadThumbnails(0, 2);
+    ASSERT_TRUE(canvas->m_thumbBitmaps[0].IsOk());
+    EXPECT_EQ(canvas->m_thumbBitmaps[0].ConvertToImage().GetGreen(0, 0), 200);
+    EXPECT_TRUE(canvas->m_thumbBitmaps[1].IsOk());
 }
 
 TEST_F(PlateCanvas, DeletingAPlateHidesTheEditorsThatNoLongerApply)

@@ -13,6 +13,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "platform/SafeFile.h"
+#include "support/HeldChild.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -148,10 +149,11 @@ TEST(RunProcess, KeepsTheEndOfWhatTheProgramSaidOnItsStandardError)
 
 TEST(RunProcess, DoesNotWaitForWhatTheProgramLeftHoldingItsStandardError)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const ProcessOutcome outcome = RunProcess({"/bin/sh", "-c", "echo leaving >&2; sleep 3 & exit 1"});
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
+    const HeldChild leftBehind;
+    const ProcessOutcome outcome =
+        RunProcess({"/bin/sh", "-c", "echo leaving >&2; (" + leftBehind.Script() + ") & exit 1"});
+    EXPECT_FALSE(leftBehind.Ended()) << "the run waited for what the program left running";
+    leftBehind.Release();
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.errorTail, "leaving");
 }

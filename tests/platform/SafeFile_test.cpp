@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -221,6 +222,63 @@ TEST(FileCommit, ARenameThatFailsPutsTheEarlierTargetsBack)
     EXPECT_EQ(ReadFileBytes(folder.File("a.obj")), "old object");
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("fresh.txt").utf8_str())));
     EXPECT_EQ(FilesIn(folder.Path()), 2u) << "no temporary or kept copy stays behind";
+}
+
+// A drive without hard links (FAT, exFAT, some network shares) cannot keep an old file aside. When a later
+// rename fails, a target replaced already then keeps its new version and the message names it: removed, the user
+// would have neither the old file nor the new.
+TEST(FileCommit, ATargetThatCouldNotBeKeptAsideIsNeverRemoved)
+{
+    struct Case
+    {
+        const char* what;
+        const char* refused;  // the target whose keeping aside fails; null: every one fails
+        const char* aObj;     // what a.obj and c.hdr hold after the failed commit
+        const char* cHdr;
+    };
+    const Case cases[] = {
+        {"a drive without hard links", nullptr, "new a", "new c"},
+        {"one file not kept", "c.hdr", "old a", "new c"},
+    };
+    const auto saved = g_keepAside;
+    struct Restore
+    {
+        decltype(g_keepAside) kept;
+        ~Restore() { g_keepAside = kept; }
+    } restore{saved};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        WriteFileBytes(folder.File("a.obj"), "old a");
+        WriteFileBytes(folder.File("c.hdr"), "old c");
+        ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("b.mtl").utf8_str())));
+        g_keepAside = [&](const std::string& file, const std::string& second) {
+            if (c.refused && !wxString::FromUTF8(file.c_str()).EndsWith(c.refused))
+                return saved(file, second);
+            errno = EPERM;
+            return false;
+        };
+        FileCommit commit;
+        ASSERT_TRUE(commit.Add(folder.File("a.obj"), "new a"));
+        ASSERT_TRUE(commit.Add(folder.File("fresh.txt"), "new"));
+        ASSERT_TRUE(commit.Add(folder.File("c.hdr"), "new c"));
+        ASSERT_TRUE(commit.Add(folder.File("b.mtl"), "x"));  // a folder stands there: this rename fails
+        const WriteResult result = commit.Commit();
+        g_keepAside = saved;
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(ReadFileBytes(folder.File("a.obj")), c.aObj);
+        EXPECT_EQ(ReadFileBytes(folder.File("c.hdr")), c.cHdr);
+        EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("fresh.txt").utf8_str())));
+        for (const char* name : {"a.obj", "c.hdr"})
+        {
+            const bool leftNew = ReadFileBytes(folder.File(name)).rfind("new", 0) == 0;
+            EXPECT_EQ(result.message.Contains(folder.File(name) + "\" already holds the new version"), leftNew)
+                << name << ": " << result.message;
+        }
+        EXPECT_TRUE(result.message.Contains("b.mtl")) << result.message;
+        EXPECT_EQ(FilesIn(folder.Path()), 3u) << "no temporary or kept copy stays behind";
+    }
 }
 
 TEST(SafeFile, CopiesAFileThroughTheSafeWriter)

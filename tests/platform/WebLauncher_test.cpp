@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/WebLauncher.h"
+#include "support/HeldChild.h"
 
 namespace {
 
@@ -51,18 +52,18 @@ TEST_F(DesktopOpener, AnOpenerThatFailsIsToldWithItsTargetAndItsOwnWords)
 // The opener runs on beside the program; its failure arrives later, on its own thread.
 TEST_F(DesktopOpener, OpeningReturnsAtOnceAndTheFailureArrivesLater)
 {
-    g_desktopOpener = {"/bin/sh", "-c", "sleep 1; echo 'gio: Operation not supported' >&2; exit 4"};
+    const HeldChild opener;
+    g_desktopOpener = {"/bin/sh", "-c", opener.Script() + "; echo 'gio: Operation not supported' >&2; exit 4"};
     std::mutex guard;
     std::condition_variable arrived;
     wxString told;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
     OpenWithDesktop("https://example.org/page", [&](const wxString& message) {
         std::lock_guard<std::mutex> lock(guard);
         told = message;
         arrived.notify_one();
     });
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.5);
+    EXPECT_FALSE(opener.Ended()) << "the call waited for the opener";
+    opener.Release();
     std::unique_lock<std::mutex> lock(guard);
     ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !told.empty(); }));
     EXPECT_NE(told.Find("\"https://example.org/page\" could not be opened"), wxNOT_FOUND) << told;
