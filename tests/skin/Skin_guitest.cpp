@@ -19,6 +19,7 @@
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "support/GuiTestSupport.h"
+#include "support/PresetSkin.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -35,18 +36,6 @@ const SkinPictureSize* GeneratedSize(const char* fileName)
         if (std::strcmp(entry.fileName, fileName) == 0)
             return &entry;
     return nullptr;
-}
-
-// The skin colours a preset of the settings dialog gives.
-SkinColours PresetColours(int preset)
-{
-    SkinColours current;
-    SetSkinColourDefaults(current);
-    const SwatchColours swatches = PresetSwatchColours(preset, current);
-    SkinColours colours;
-    for (int i = 0; i < kSwatchCount; ++i)
-        colours.*kSwatchColours[i] = swatches[i];
-    return colours;
 }
 
 wxColour GroundOf(SkinBackground background, const SkinColours& colours)
@@ -205,7 +194,7 @@ TEST(SkinPictures, EveryTextReadsInEveryPreset)
     for (int preset = 0; preset < kPresetCount; ++preset)
     {
         SCOPED_TRACE(kPresetNames[preset]);
-        const SkinColours colours = PresetColours(preset);
+        const SkinColours colours = PresetSkin(preset);
         for (const SkinPictureText& text : kSkinPictureTexts)
         {
             SCOPED_TRACE(std::string(text.fileName) + " \"" + text.text + "\"");
