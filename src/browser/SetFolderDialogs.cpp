@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/arrstr.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
@@ -14,6 +13,7 @@
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
 #include "platform/Paths.h"
+#include "platform/TextCase.h"
 
 wxBEGIN_EVENT_TABLE(MySetFolderDialog, wxDialog)
     EVT_BUTTON(wxID_EXIT, MySetFolderDialog::MyDialogCancel)
@@ -48,59 +48,14 @@ MySetFolderDialog::MySetFolderDialog(wxWindow* parent, wxWindowID id, const wxSt
     AnswerEscapeAndReturn(*this, ID_DIALOG_CANCEL, returnId);
 }
 
-std::vector<wxString> WrapWhole(const wxString& text, const std::function<int(const wxString&)>& measure,
-                                int width)
-{
-    // Pieces that end after a blank or a separator: the places a line may end.
-    std::vector<wxString> pieces;
-    wxString piece;
-    for (const wxUniChar c : text)
-    {
-        piece += c;
-        if (c == ' ' || c == '/')
-        {
-            pieces.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty())
-        pieces.push_back(piece);
-
-    std::vector<wxString> lines;
-    wxString line;
-    for (const wxString& next : pieces)
-    {
-        if (measure(line + next) <= width || line.empty())
-            line += next;
-        else
-        {
-            lines.push_back(line);
-            line = next;
-        }
-        // A piece wider than a whole line is cut where it reaches the edge.
-        while (line.length() > 1 && measure(line.Strip(wxString::trailing)) > width)
-        {
-            size_t fit = 1;
-            while (fit + 1 < line.length() && measure(line.substr(0, fit + 1)) <= width)
-                ++fit;
-            lines.push_back(line.substr(0, fit));
-            line = line.substr(fit);
-        }
-    }
-    if (!line.empty() || lines.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 int MySetFolderDialog::ShowWrapped(wxStaticText* label, const wxString& text)
 {
     wxMemoryDC measure;  // measures in the label's font without a shown window
     measure.SetFont(label->GetFont());
     const int width = GetClientSize().x - label->GetPosition().x - 10;
-    const std::vector<wxString> lines =
-        WrapWhole(text, [&](const wxString& part) { return measure.GetTextExtent(part).x; }, width);
+    const TextMeasure inFont = [&](const wxString& part) { return measure.GetTextExtent(part).x; };
     const int before = label->GetSize().y;
-    label->SetLabelText(wxJoin(wxArrayString(lines.size(), lines.data()), '\n', '\0'));
+    label->SetLabelText(WrapAtWords(text, width, kEveryLine, inFont, LineBlanks::Keep).text);
     label->SetToolTip(text);
     wxCoord w = 0;
     wxCoord h = 0;
@@ -251,10 +206,10 @@ void MyDupliDialog::FitDestinationField()
     // The toolkit's text view keeps a few pixels of its width for its margins.
     constexpr int kViewMargins = 8;
     const int width = m_destField->GetSize().x - kViewMargins;
-    const size_t lines =
-        WrapWhole(Destination(), [&](const wxString& part) { return measure.GetTextExtent(part).x; }, width).size();
+    const TextMeasure inFont = [&](const wxString& part) { return measure.GetTextExtent(part).x; };
+    const int lines = WrapAtWords(Destination(), width, kEveryLine, inFont, LineBlanks::Keep).text.Freq('\n') + 1;
     const int lineHeight = measure.GetCharHeight();
-    const int height = std::max(15, static_cast<int>(lines) * lineHeight + 2);
+    const int height = std::max(15, lines * lineHeight + 2);
     const int dy = height - m_destField->GetSize().y;
     if (dy == 0)
         return;

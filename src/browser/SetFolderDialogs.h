@@ -3,7 +3,6 @@
 // and the command reads m_result afterwards: 1 for OK, 0 for Cancel, Escape or the close box.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,12 +68,6 @@ private:
     wxStaticText* m_folderCaption = nullptr;
     wxStaticText* m_question = nullptr;
 };
-
-// Breaks text into lines no wider than `width` as `measure` says: after blanks and path separators where it
-// can, inside a word only where one word alone is wider. Joining the lines gives back the text, blanks
-// included (a blank that ends a line stays at its end).
-std::vector<wxString> WrapWhole(const wxString& text, const std::function<int(const wxString&)>& measure,
-                                int width);
 
 // The folder dialog "Select Destination Dir".
 std::optional<wxString> ChooseDestinationWithDialog(wxWindow* parent, const wxString& startFolder);

@@ -145,6 +145,21 @@ private:
     std::string m_kept;
 };
 
+// A run without a blank longer than kErrorTailLineChars (a dump, a bar of progress) keeps only its start; the words
+// of a sentence and an address stay whole, however long their line: the message box wraps and bounds it.
+wxString CutLongRuns(const wxString& line)
+{
+    wxString kept;
+    size_t run = 0;
+    for (const wxUniChar c : line)
+    {
+        run = c == ' ' ? 0 : run + 1;
+        if (run <= static_cast<size_t>(kErrorTailLineChars))
+            kept += c;
+    }
+    return kept;
+}
+
 }  // namespace
 
 wxString ErrorTail(const std::string& bytes)
@@ -156,7 +171,7 @@ wxString ErrorTail(const std::string& bytes)
     wxString line;
     const auto endLine = [&] {
         if (!line.Strip(wxString::both).empty())
-            lines.push_back(line.Strip(wxString::both).Left(kErrorTailLineChars));
+            lines.push_back(CutLongRuns(line.Strip(wxString::both)));
         line.clear();
     };
     const size_t length = text.length();

@@ -31,8 +31,9 @@ struct ProcessOutcome
 wxString DescribeProcessEnd(const ProcessOutcome& outcome);
 
 // What a program said last on its standard error, fit for a message box: the last kErrorTailLines lines that hold
-// anything but blanks, each cut to kErrorTailLineChars characters, joined by newlines. Control characters (colour
-// codes of a terminal) are dropped; bytes that are no UTF-8 are read as Latin-1.
+// anything but blanks, joined by newlines. A line stays whole (its sentence may end in an address); only a run of
+// more than kErrorTailLineChars characters without a blank is cut to that many. Control characters (colour codes of
+// a terminal) are dropped; bytes that are no UTF-8 are read as Latin-1.
 inline constexpr int kErrorTailLines = 6;
 inline constexpr int kErrorTailLineChars = 160;
 wxString ErrorTail(const std::string& bytes);

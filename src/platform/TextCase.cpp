@@ -1,5 +1,7 @@
 #include "platform/TextCase.h"
 
+#include <algorithm>
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -77,7 +79,7 @@ wxString CutInMiddle(const wxString& text, int width, const TextMeasure& measure
     return cutTo(low);
 }
 
-WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const TextMeasure& measure)
+WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const TextMeasure& measure, LineBlanks blanks)
 {
     WrappedText wrapped;
     wxString rest = text;
@@ -92,20 +94,32 @@ WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const Tex
             wrapped.text += last;
             break;
         }
-        // The last blank before the text runs out of the line; without one the word is broken.
+        // The last blank before the text runs out of the line, or just after the last path separator; without
+        // either the word is broken.
         const size_t fits = FittingStart(rest, width, measure, true);
         size_t breakAt = fits;
         if (fits < rest.length() && rest[fits] != ' ')
         {
-            const size_t blank = rest.Left(fits).find_last_of(' ');
-            if (blank != wxString::npos && blank > 0)
-                breakAt = blank;
+            const wxString head = rest.Left(fits);
+            const size_t blank = head.find_last_of(' ');
+            const size_t separator = head.find_last_of('/');
+            const size_t afterBlank = blank != wxString::npos && blank > 0 ? blank : 0;
+            const size_t afterSeparator = separator != wxString::npos && separator > 0 ? separator + 1 : 0;
+            if (std::max(afterBlank, afterSeparator) > 0)
+                breakAt = std::max(afterBlank, afterSeparator);
         }
+        // Kept blanks end the line they were broken at, past its edge if need be, as blanks may.
+        if (blanks == LineBlanks::Keep)
+            while (breakAt < rest.length() && rest[breakAt] == ' ')
+                ++breakAt;
         wxString head = rest.Left(breakAt);
-        head.Trim(true);
-        wrapped.text += head;
         rest = rest.Mid(breakAt);
-        rest.Trim(false);
+        if (blanks == LineBlanks::Drop)
+        {
+            head.Trim(true);
+            rest.Trim(false);
+        }
+        wrapped.text += head;
     }
     return wrapped;
 }

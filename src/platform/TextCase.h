@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 
 #include <wx/string.h>
 
@@ -15,14 +16,23 @@ using TextMeasure = std::function<int(const wxString& text)>;
 // of both as fits. Both ends stay because a path's start says where and its end names the file.
 wxString CutInMiddle(const wxString& text, int width, const TextMeasure& measure);
 
-// A text broken into at most `maxLines` lines of `width` at its blanks; a word wider than a line alone is broken
-// where it must. What does not fit into the last line is cut out of its middle.
+// A text broken into at most `maxLines` lines of `width` at its blanks and after its path separators ("/"); a word
+// wider than a line alone is broken where it must. What does not fit into the last line is cut out of its middle;
+// with kEveryLine nothing is cut. The blanks a line is broken at are dropped, or kept at its end so that the lines
+// joined give back the text to its last character (a path, whose blanks are part of its names).
 struct WrappedText
 {
     wxString text;     // the lines joined by "\n"
     bool cut = false;  // something was left out: the caller shows the whole text elsewhere (a tooltip)
 };
-WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const TextMeasure& measure);
+inline constexpr int kEveryLine = std::numeric_limits<int>::max();
+enum class LineBlanks
+{
+    Drop,
+    Keep,
+};
+WrappedText WrapAtWords(const wxString& text, int width, int maxLines, const TextMeasure& measure,
+                        LineBlanks blanks = LineBlanks::Drop);
 
 // Texts a user did not type (read from a file) go into a text field only up to a bound: a name of megabytes or a
 // comment of ten would make every update of the field and every keystroke slow and show nothing readable. This

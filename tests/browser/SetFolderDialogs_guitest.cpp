@@ -279,34 +279,4 @@ TEST_F(SetFolderDialogs, TheDestinationShowsWholeAndReturnInItAnswersOk)
     PumpFor(20);
 }
 
-TEST(WrapWhole, LinesFitAndJoinBackIntoTheText)
-{
-    // One unit a character: lines of at most 10.
-    const auto measure = [](const wxString& text) { return static_cast<int>(text.length()); };
-    struct Case
-    {
-        const char* text;
-        std::vector<wxString> lines;
-    };
-    const Case cases[] = {
-        {"short", {"short"}},
-        {"", {""}},
-        {"Alpine meadow at sunrise", {"Alpine ", "meadow at ", "sunrise"}},
-        {"/home/a/HDRI Library", {"/home/a/", "HDRI ", "Library"}},
-        {"averyveryverylongword x", {"averyveryv", "erylongwor", "d x"}},
-    };
-    for (const Case& c : cases)
-    {
-        const std::vector<wxString> lines = WrapWhole(c.text, measure, 10);
-        EXPECT_EQ(lines, c.lines) << c.text;
-        wxString joined;
-        for (const wxString& line : lines)
-        {
-            EXPECT_LE(line.Strip(wxString::trailing).length(), 10u) << c.text;
-            joined += line;
-        }
-        EXPECT_EQ(joined, c.text);
-    }
-}
-
 }  // namespace

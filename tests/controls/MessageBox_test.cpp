@@ -4,6 +4,7 @@
 #include <wx/tokenzr.h>
 
 #include "controls/MessageBox.h"
+#include "platform/ProcessRunner.h"
 
 namespace {
 
@@ -69,4 +70,31 @@ TEST(BoundedMessage, AVeryLongLineKeepsBothEnds)
     EXPECT_TRUE(lines[1].StartsWith("/home/user/ddd"));
     EXPECT_TRUE(lines[1].EndsWith("ddd/set.vxl"));
     EXPECT_NE(lines[1].Find(kEllipsis), wxNOT_FOUND);
+}
+
+// What another program said on its standard error, as a failure message carries it: its sentences and addresses
+// whole, however long their line; only a run without a blank longer than kErrorTailLineChars (a dump) is cut.
+TEST(BoundedMessage, AnotherProgramsWordsShowWhole)
+{
+    const std::string sentence = "[24754:24754:1216/012001.641012:ERROR:content/browser/zygote_host/zygote_host_impl"
+                                 "_linux.cc:103] Running as root without --no-sandbox is not supported. See "
+                                 "https://crbug.com/638180.";
+    const std::string dump(kErrorTailLineChars + 40, 'x');
+    struct Case
+    {
+        const char* what;
+        std::string said;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a sentence ending in an address", "starting\n" + sentence + "\n", "starting\n" + sentence},
+        {"a dump inside a sentence", "read " + dump + " failed\n",
+         "read " + std::string(kErrorTailLineChars, 'x') + " failed"},
+    };
+    for (const Case& c : cases)
+    {
+        const wxString message = "\"https://example.org\" could not be opened.\n\n" + ErrorTail(c.said);
+        EXPECT_EQ(BoundedMessage(message), "\"https://example.org\" could not be opened.\n\n" + wxString::FromUTF8(c.shown))
+            << c.what;
+    }
 }

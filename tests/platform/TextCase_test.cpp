@@ -47,6 +47,7 @@ TEST(TextCase, WrapAtWordsBreaksAtBlanksAndCutsOnlyTheLastLine)
         int lines;
         const char* shown;
         bool cut;
+        LineBlanks blanks = LineBlanks::Drop;
     };
     const Case cases[] = {
         {name, 60, 2, "Alpine meadow at sunrise, late summer (bracketed 9 EV)", false},
@@ -56,14 +57,28 @@ TEST(TextCase, WrapAtWordsBreaksAtBlanksAndCutsOnlyTheLastLine)
         {"Sonnenaufgangsbergwiese", 10, 3, "Sonnenaufg\nangsbergwi\nese", false},
         {"two  blanks", 4, 3, "two\nblan\nks", false},
         {"", 10, 2, "", false},
+        // Paths break after their separators; with every line allowed nothing is cut.
+        {"/home/a/HDRI Library", 10, kEveryLine, "/home/a/\nHDRI\nLibrary", false},
+        {"/home/user/HDRI Library/Alps at dawn", 12, 2, "/home/user/\nHDRI ~t dawn", true},
+        {"averyveryverylongword x", 10, kEveryLine, "averyveryv\nerylongwor\nd x", false},
+        // Kept blanks end their lines: the lines joined are the text again.
+        {"Alpine meadow at sunrise", 10, kEveryLine, "Alpine \nmeadow at \nsunrise", false, LineBlanks::Keep},
+        {"/home/a/HDRI  Library", 10, kEveryLine, "/home/a/\nHDRI  \nLibrary", false, LineBlanks::Keep},
+        {"two  blanks", 4, 3, "two  \nblan\nks", false, LineBlanks::Keep},
     };
     for (const Case& c : cases)
     {
         wxString expected = wxString::FromUTF8(c.shown);
         expected.Replace("~", kEllipsis);
-        const WrappedText wrapped = WrapAtWords(c.text, c.width, c.lines, Chars);
+        const WrappedText wrapped = WrapAtWords(c.text, c.width, c.lines, Chars, c.blanks);
         EXPECT_EQ(wrapped.text, expected) << c.text << " in " << c.width;
         EXPECT_EQ(wrapped.cut, c.cut) << c.text << " in " << c.width;
+        if (c.blanks == LineBlanks::Keep)
+        {
+            wxString joined = wrapped.text;
+            joined.Replace("\n", "");
+            EXPECT_EQ(joined, c.text);
+        }
     }
 }
 

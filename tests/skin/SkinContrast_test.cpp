@@ -4,22 +4,7 @@
 #include "app/ConfigWorkingCopy.h"
 #include "skin/Skin.h"
 #include "skin/SkinContrast.h"
-
-namespace {
-
-// The skin a preset makes, as OK in the settings would leave it.
-SkinColours PresetSkin(int preset)
-{
-    SkinColours current;
-    SetSkinColourDefaults(current);
-    const SwatchColours swatches = PresetSwatchColours(preset, current);
-    SkinColours skin;
-    for (int i = 0; i < kSwatchCount; ++i)
-        skin.*kSwatchColours[i] = swatches[static_cast<size_t>(i)];
-    return skin;
-}
-
-}  // namespace
+#include "support/PresetSkin.h"
 
 TEST(ContrastRatio, KnownPairs)
 {

@@ -6,13 +6,20 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/toplevel.h>
 
+#include "../../tools/skin/Canvas.h"
 #include "../../tools/skin/SkinPictureTable.h"
+#include "app/ConfigWorkingCopy.h"
+#include "controls/ApplyButton.h"
 #include "skin/Skin.h"
+#include "skin/SkinContrast.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
+#include "support/GuiTestSupport.h"
+#include "support/PresetSkin.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -29,6 +36,56 @@ const SkinPictureSize* GeneratedSize(const char* fileName)
         if (std::strcmp(entry.fileName, fileName) == 0)
             return &entry;
     return nullptr;
+}
+
+wxColour GroundOf(SkinBackground background, const SkinColours& colours)
+{
+    switch (background)
+    {
+    case SkinBackground::Cinputbg: return colours.Cinputbg;
+    case SkinBackground::CE1bg: return colours.CE1bg;
+    case SkinBackground::COk: return colours.COk;
+    case SkinBackground::Cbg:
+    case SkinBackground::Transparent: break;
+    }
+    return colours.Cbg;
+}
+
+// The least contrast of a text as drawn: over every glyph pixel and every pixel of the text's ground beside it
+// (within the text's own cells), so one faint corner of one letter counts. `worst` tells where it is.
+double TextContrast(const wxImage& shown, const SkinPictureText& text, std::string& worst)
+{
+    const skin::Shape glyphs = skin::TextShape(text.text, text.x, text.y, text.scale, text.tiny);
+    const int right = text.x + skin::TextWidth(text.text, text.scale, text.tiny);
+    const int bottom = text.y + (text.tiny ? 5 : 7) * text.scale;
+    const auto inside = [&](int x, int y) {
+        return x >= text.x && x < right && y >= text.y && y < bottom && x < shown.GetWidth() && y < shown.GetHeight();
+    };
+    const auto glyph = [&](int x, int y) { return glyphs(x + 0.5, y + 0.5); };
+    double least = 21.0;
+    for (int y = text.y; y < bottom; ++y)
+        for (int x = text.x; x < right; ++x)
+        {
+            if (!inside(x, y) || !glyph(x, y))
+                continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    if (!inside(x + dx, y + dy) || glyph(x + dx, y + dy))
+                        continue;
+                    const wxColour ink = At(shown, x, y);
+                    const wxColour ground = At(shown, x + dx, y + dy);
+                    const double ratio = ContrastRatio(ink, ground);
+                    if (ratio < least)
+                    {
+                        least = ratio;
+                        worst = (ink.GetAsString(wxC2S_HTML_SYNTAX) + " on " + ground.GetAsString(wxC2S_HTML_SYNTAX) +
+                                 " at " + std::to_string(x) + "," + std::to_string(y))
+                                    .ToStdString();
+                    }
+                }
+        }
+    return least;
 }
 
 }  // namespace
@@ -124,4 +181,37 @@ TEST(SkinBackground, CornerBoxOnAMemoryDc)
     for (const Point& p : points)
         EXPECT_EQ(colourAt(p.x, p.y), (p.inBox ? colours.COk : colours.Cbg).GetAsString(wxC2S_CSS_SYNTAX))
             << p.x << "," << p.y;
+}
+
+// Every text a skin picture carries stands out from its ground by 4.5:1 at least, in each colour preset the
+// settings dialog offers: measured on the pixels a picture button paints with the built pictures on the preset's
+// background, at the glyphs the generator lists.
+TEST(SkinPictures, EveryTextReadsInEveryPreset)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "texts");
+    for (int preset = 0; preset < kPresetCount; ++preset)
+    {
+        SCOPED_TRACE(kPresetNames[preset]);
+        const SkinColours colours = PresetSkin(preset);
+        for (const SkinPictureText& text : kSkinPictureTexts)
+        {
+            SCOPED_TRACE(std::string(text.fileName) + " \"" + text.text + "\"");
+            const wxBitmap picture(JoinPath(BuiltSkinFolder(), text.fileName), wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(picture.IsOk());
+            auto* button = new ApplyButton(frame, wxID_ANY, picture, picture, 0, wxPoint(0, 0), picture.GetSize());
+            button->SetBackgroundColour(GroundOf(GeneratedSize(text.fileName)->background, colours));
+            wxBitmap painted(picture.GetSize(), 24);
+            {
+                wxMemoryDC dc(painted);
+                button->Draw(dc);
+            }
+            button->Destroy();
+            std::string worst;
+            EXPECT_GE(TextContrast(painted.ConvertToImage(), text, worst), kReadableContrast) << worst;
+        }
+    }
+    frame->Destroy();
+    PumpFor(20);
 }

@@ -181,6 +181,14 @@ inline Shape Intersect(Shape a, Shape b)
 
 // --- the surface -------------------------------------------------------------------------------------------
 
+// A text written on a canvas, where and how large.
+struct TextMark
+{
+    std::string text;
+    double x = 0, y = 0, scale = 1;
+    bool tiny = false;
+};
+
 class Canvas
 {
 public:
@@ -235,6 +243,10 @@ public:
             }
     }
 
+    // What DrawText wrote, in order: the texts a picture carries.
+    void NoteText(TextMark mark) { m_texts.push_back(std::move(mark)); }
+    const std::vector<TextMark>& Texts() const { return m_texts; }
+
     // Straight-alpha colour of a pixel.
     Colour Pixel(int x, int y) const
     {
@@ -259,6 +271,7 @@ private:
     int m_width;
     int m_height;
     std::vector<Colour> m_pixels;  // premultiplied
+    std::vector<TextMark> m_texts;
 };
 
 // --- text: a 5 x 7 capital font (and a 3 x 5 one for the tiniest labels) -------------------------------------
@@ -266,7 +279,10 @@ private:
 const char* const* Glyph5x7(char c);
 const char* const* Glyph3x5(char c);
 
-// Draws text with each font pixel a square of `scale` pixels; returns the width used.
+// The cells of the font's pixels that a text covers, each a square of `scale` pixels, the first glyph's top
+// left-hand corner at (x, y).
+Shape TextShape(const std::string& text, double x, double y, double scale, bool tiny = false);
+// Draws text with each font pixel a square of `scale` pixels and notes it on the canvas; returns the width used.
 int DrawText(Canvas& canvas, const std::string& text, double x, double y, double scale, const Colour& colour,
              bool tiny = false);
 int TextWidth(const std::string& text, double scale, bool tiny = false);

@@ -92,27 +92,30 @@ int TextWidth(const std::string& text, double scale, bool tiny)
     return text.empty() ? 0 : static_cast<int>((advance * static_cast<int>(text.size()) - 1) * scale);
 }
 
-int DrawText(Canvas& canvas, const std::string& text, double x, double y, double scale, const Colour& colour,
-             bool tiny)
+Shape TextShape(const std::string& text, double x, double y, double scale, bool tiny)
 {
     const int columns = tiny ? 3 : 5;
     const int rows = tiny ? 5 : 7;
+    std::vector<Shape> cells;
     double cx = x;
     for (char c : text)
     {
-        const char* const* glyph = tiny ? Glyph3x5(c) : Glyph5x7(c);
-        if (glyph)
-        {
-            std::vector<Shape> cells;
+        if (const char* const* glyph = tiny ? Glyph3x5(c) : Glyph5x7(c))
             for (int j = 0; j < rows; ++j)
                 for (int i = 0; i < columns; ++i)
                     if (glyph[j][i] == '#')
                         cells.push_back(
                             Rect(cx + i * scale, y + j * scale, cx + (i + 1) * scale, y + (j + 1) * scale));
-            canvas.Fill(Union(std::move(cells)), colour);
-        }
         cx += (columns + 1) * scale;
     }
+    return Union(std::move(cells));
+}
+
+int DrawText(Canvas& canvas, const std::string& text, double x, double y, double scale, const Colour& colour,
+             bool tiny)
+{
+    canvas.Fill(TextShape(text, x, y, scale, tiny), colour);
+    canvas.NoteText({text, x, y, scale, tiny});
     return TextWidth(text, scale, tiny);
 }
 

@@ -34,6 +34,10 @@ const Colour kInk = Rgb(205, 205, 205);      // marks on every dark background
 const Colour kInkDim = Rgb(145, 145, 145);   // secondary parts of a mark
 const Colour kAccent = SkinColour("Cinputsel");
 const Colour kOnMark = Rgb(35, 35, 35);       // marks on a filled highlight
+// Texts on the raised greys (the degree badge) and the highlight of the page cards' labels: lighter than the marks,
+// so that a label stands out from its ground by 4.5:1 at least, as every text of the program does.
+const Colour kLabelInk = Rgb(240, 240, 240);
+const Colour kAccentLabel = Mix(kAccent, Rgb(255, 255, 255), 0.35);
 const Colour kSwitchFace = Rgb(88, 88, 88);
 const Colour kSwitchRim = Rgb(118, 118, 118);
 
@@ -144,7 +148,7 @@ void PageCard(Canvas& c, const std::string& label, bool hover)
     c.Fill(Minus(RoundRect(0.5, 0.5, 27.5, 35.5, 3), RoundRect(1.6, 1.6, 26.4, 34.4, 2)),
            hover ? kAccent : Rgb(110, 110, 110));
     const int width = TextWidth(label, 1);
-    DrawText(c, label, std::floor((28 - width) / 2.0), 3, 1, hover ? kAccent : kInk);
+    DrawText(c, label, std::floor((28 - width) / 2.0), 3, 1, hover ? kAccentLabel : kInk);
     c.Fill(RoundRect(4, 12, 24, 32, 2), Rgb(52, 52, 52));
 }
 
@@ -344,7 +348,7 @@ std::map<std::string, Painter> Painters()
     twins("butdegree", [](Canvas& c, const Colour& ink, const Colour&) {
         const bool hover = ink.r == kAccent.r;
         c.Fill(RoundRect(0.5, 0.5, 20.5, 7.5, 3.5), hover ? kAccent : Rgb(100, 100, 100));
-        DrawText(c, "DEG", 5, 1, 1, hover ? kOnMark : kInk, true);
+        DrawText(c, "DEG", 5, 1, 1, hover ? kOnMark : kLabelInk, true);
     });
     twins("openexp", [](Canvas& c, const Colour& ink, const Colour& bg) {
         c.Fill(Polygon({{1.5, 4}, {5.5, 4}, {6.8, 5.4}, {11.5, 5.4}, {11.5, 13}, {1.5, 13}}), ink);
@@ -469,6 +473,23 @@ Canvas Render(const SkinPictureSize& entry, const std::map<std::string, Painter>
     return canvas;
 }
 
+// The picture's texts are the rows kSkinPictureTexts lists for it, in order.
+bool TextsAsListed(const SkinPictureSize& entry, const Canvas& canvas)
+{
+    std::vector<const SkinPictureText*> listed;
+    for (const SkinPictureText& row : kSkinPictureTexts)
+        if (std::strcmp(row.fileName, entry.fileName) == 0)
+            listed.push_back(&row);
+    const std::vector<TextMark>& drawn = canvas.Texts();
+    bool same = drawn.size() == listed.size();
+    for (size_t i = 0; same && i < drawn.size(); ++i)
+        same = drawn[i].text == listed[i]->text && drawn[i].x == listed[i]->x && drawn[i].y == listed[i]->y &&
+               drawn[i].scale == listed[i]->scale && drawn[i].tiny == listed[i]->tiny;
+    if (!same)
+        std::fprintf(stderr, "%s carries texts that kSkinPictureTexts does not list as drawn\n", entry.fileName);
+    return same;
+}
+
 int WritePictures(const std::string& folder)
 {
     std::error_code error;
@@ -477,8 +498,11 @@ int WritePictures(const std::string& folder)
     for (const SkinPictureSize& entry : kSkinPictureSizes)
     {
         const std::string path = (std::filesystem::path(folder) / entry.fileName).string();
+        const Canvas picture = Render(entry, painters);
+        if (!TextsAsListed(entry, picture))
+            return 1;
         // Transparent pictures keep their alpha; the others are opaque like the About picture must be.
-        if (!SavePng(Render(entry, painters), path, entry.background == SkinBackground::Transparent))
+        if (!SavePng(picture, path, entry.background == SkinBackground::Transparent))
         {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

@@ -109,3 +109,37 @@ inline constexpr SkinPictureSize kSkinPictureSizes[] = {
     {"sample48.png", 48, 48, SkinBackground::Transparent},
     {"sample64.png", 64, 64, SkinBackground::Transparent},
 };
+
+// Every text the pictures carry, as the generator writes it in its 5 x 7 font (3 x 5 when tiny), each font pixel a
+// square of `scale` pixels with the first glyph's top left-hand corner at (x, y). The generator refuses to write a
+// picture whose texts differ from these rows, so a test that looks at the glyphs named here sees every text.
+struct SkinPictureText
+{
+    const char* fileName;
+    const char* text;
+    int x, y, scale;
+    bool tiny;
+};
+
+inline constexpr SkinPictureText kSkinPictureTexts[] = {
+    {"butdegree.png", "DEG", 5, 1, 1, true},
+    {"butdegree_mo.png", "DEG", 5, 1, 1, true},
+    {"thmbg.png", "ICO", 5, 3, 1, false},
+    {"thmbg_mo.png", "ICO", 5, 3, 1, false},
+    {"prvbg.png", "PRV", 5, 3, 1, false},
+    {"prvbg_mo.png", "PRV", 5, 3, 1, false},
+    {"bgbg.png", "BG", 8, 3, 1, false},
+    {"bgbg_mo.png", "BG", 8, 3, 1, false},
+    {"envbg.png", "ENV", 5, 3, 1, false},
+    {"envbg_mo.png", "ENV", 5, 3, 1, false},
+    {"refbg.png", "REF", 5, 3, 1, false},
+    {"refbg_mo.png", "REF", 5, 3, 1, false},
+    {"geobg.png", "GEO", 5, 3, 1, false},
+    {"geobg_mo.png", "GEO", 5, 3, 1, false},
+    {"no1.png", "1", 5, 4, 1, false},
+    {"no1_mo.png", "1", 5, 4, 1, false},
+    {"no2.png", "2", 5, 4, 1, false},
+    {"no2_mo.png", "2", 5, 4, 1, false},
+    {"about.png", "TESSARO", 122, 30, 4, false},
+    {"about.png", "IMAGE BASED LIGHTING SETS", 123, 70, 1, false},
+};
