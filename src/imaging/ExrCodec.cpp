@@ -18,7 +18,11 @@
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfInputPart.h>
+#include <OpenEXR/ImfMultiPartInputFile.h>
 #include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfRgbaYca.h>
+#include <OpenEXR/ImfStandardAttributes.h>
 #include <OpenEXR/ImfThreading.h>
 #include <OpenEXR/IexBaseExc.h>
 #include <OpenEXR/openexr.h>
@@ -175,7 +179,9 @@ struct ExrChannel
     std::string layer;  // the part of the name before the last dot; empty for the file's own channels
     int role = kNoRole;
     exr_pixel_type_t type{};
-    bool subSampled = false;
+    int xSampling = 1;
+    int ySampling = 1;
+    bool SubSampled() const { return xSampling != 1 || ySampling != 1; }
 };
 
 std::vector<ExrChannel> ListChannels(const exr_attr_chlist_t* list)
@@ -190,7 +196,8 @@ std::vector<ExrChannel> ListChannels(const exr_attr_chlist_t* list)
         channel.layer = dot == std::string::npos ? std::string() : channel.name.substr(0, dot);
         channel.role = RoleOf(dot == std::string::npos ? channel.name : channel.name.substr(dot + 1));
         channel.type = entry.pixel_type;
-        channel.subSampled = entry.x_sampling != 1 || entry.y_sampling != 1;
+        channel.xSampling = entry.x_sampling;
+        channel.ySampling = entry.y_sampling;
         channels.push_back(std::move(channel));
     }
     return channels;
@@ -213,30 +220,57 @@ struct ChannelChoice
 {
     PixelLayout layout;
     bool luminanceChroma = false;
+    bool subSampledChroma = false;  // chroma at half the width and height, as the RGBA interface writes it
     std::string layer;
     // For each bitmap channel (red, green, blue, alpha; grey in the first): the file channel that fills it, -1 for
-    // one the file lacks, which reads as 0.
+    // one the file lacks, which reads as 0. For luminance and chroma: RY, Y, BY and A, in the places the
+    // luminance-chroma conversion takes them from.
     int source[4] = {-1, -1, -1, -1};
 };
 
-// The colour channels of the file's own, or of its one layer that has any: R, G, B and A; one of R, G, B alone,
-// or Y alone, as grey; Y with RY and BY as luminance and chroma. Every other channel is passed over. Empty when
-// the file holds a picture, else the reason it holds none.
-wxString ChooseChannels(const std::vector<ExrChannel>& channels, ChannelChoice& choice)
+// The layers that hold colour (R, G, B or Y), the file's own as "", in the order of their first channel.
+std::vector<std::string> ColourLayers(const std::vector<ExrChannel>& channels)
 {
     std::vector<std::string> layers;
     for (const ExrChannel& channel : channels)
         if ((channel.role == kRed || channel.role == kGreen || channel.role == kBlue || channel.role == kLuminance) &&
             std::find(layers.begin(), layers.end(), channel.layer) == layers.end())
             layers.push_back(channel.layer);
-    if (layers.empty())
-    {
-        std::vector<std::string> names;
-        for (const ExrChannel& channel : channels)
-            names.push_back(channel.name);
-        return names.empty() ? wxString("it holds no channels at all")
-                             : "it holds only the channels " + NameList(names) + ": no colour";
-    }
+    return layers;
+}
+
+// Luminance with its chroma: at full resolution, or with the chroma at half the width and height. The rest is
+// refused: neither the RGBA interface nor the conversion of full-resolution files reads it.
+wxString ChooseLuminanceChroma(const std::vector<ExrChannel>& channels, const int* found, ChannelChoice& choice)
+{
+    choice.luminanceChroma = true;
+    choice.layout = found[kAlpha] >= 0 ? PixelLayout{FIT_RGBAF, 16, 128} : PixelLayout{FIT_RGBF, 12, 96};
+    choice.source[0] = found[kRedChroma];
+    choice.source[1] = found[kLuminance];
+    choice.source[2] = found[kBlueChroma];
+    choice.source[3] = found[kAlpha];
+    const auto sampled = [&](int role, int x, int y) {
+        return found[role] < 0 || (channels[static_cast<size_t>(found[role])].xSampling == x &&
+                                   channels[static_cast<size_t>(found[role])].ySampling == y);
+    };
+    if (!sampled(kLuminance, 1, 1) || !sampled(kAlpha, 1, 1))
+        return "its luminance (Y) is sub-sampled, a layout this program does not read";
+    if (sampled(kRedChroma, 1, 1) && sampled(kBlueChroma, 1, 1))
+        return wxString();
+    choice.subSampledChroma = true;
+    if (sampled(kRedChroma, 2, 2) && sampled(kBlueChroma, 2, 2))
+        return wxString();
+    return "its chroma (RY, BY) is sub-sampled other than to half the width and height, a layout this program "
+           "does not read";
+}
+
+// The colour channels of the file's own, or of its one layer that has any: R, G, B and A; one of R, G, B alone,
+// or Y alone, as grey; Y with RY and BY as luminance and chroma. Every other channel is passed over. Empty when
+// the channels make a picture, else the reason they make none; channels that hold no colour at all are the
+// caller's to tell.
+wxString ChooseChannels(const std::vector<ExrChannel>& channels, ChannelChoice& choice)
+{
+    const std::vector<std::string> layers = ColourLayers(channels);
     if (std::find(layers.begin(), layers.end(), std::string()) != layers.end())
         choice.layer.clear();
     else if (layers.size() == 1)
@@ -250,11 +284,7 @@ wxString ChooseChannels(const std::vector<ExrChannel>& channels, ChannelChoice& 
             found[channels[i].role] = static_cast<int>(i);
     const int colours = (found[kRed] >= 0) + (found[kGreen] >= 0) + (found[kBlue] >= 0);
     if (colours == 0 && found[kLuminance] >= 0 && (found[kRedChroma] >= 0 || found[kBlueChroma] >= 0))
-    {
-        choice.luminanceChroma = true;
-        choice.layout = found[kAlpha] >= 0 ? PixelLayout{FIT_RGBAF, 16, 128} : PixelLayout{FIT_RGBF, 12, 96};
-        return wxString();
-    }
+        return ChooseLuminanceChroma(channels, found, choice);
     if (colours <= 1)
     {
         choice.layout = PixelLayout{FIT_FLOAT, 4, 32};
@@ -267,7 +297,7 @@ wxString ChooseChannels(const std::vector<ExrChannel>& channels, ChannelChoice& 
             choice.source[role] = found[role];
     }
     for (int i = 0; i < 4; ++i)
-        if (choice.source[i] >= 0 && channels[static_cast<size_t>(choice.source[i])].subSampled)
+        if (choice.source[i] >= 0 && channels[static_cast<size_t>(choice.source[i])].SubSampled())
             return "its colour channels are sub-sampled, a layout this program does not read";
     return wxString();
 }
@@ -275,6 +305,7 @@ wxString ChooseChannels(const std::vector<ExrChannel>& channels, ChannelChoice& 
 // What a readable file holds and where its pixels go in the bitmap.
 struct ExrReadPlan
 {
+    int part = 0;  // the one read: the first that holds colour
     PixelLayout layout;
     exr_compression_t compression{};
     exr_attr_box2i_t window{};
@@ -294,19 +325,20 @@ struct ExrReadPlan
 bool PlanChunkGrid(exr_context_t context, ExrReadPlan& plan)
 {
     exr_storage_t storage{};
-    if (exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS)
+    if (exr_get_storage(context, plan.part, &storage) != EXR_ERR_SUCCESS)
         return false;
     if (storage == EXR_STORAGE_SCANLINE)
     {
         int32_t linesPerChunk = 0;
-        if (exr_get_scanlines_per_chunk(context, 0, &linesPerChunk) != EXR_ERR_SUCCESS || linesPerChunk < 1)
+        if (exr_get_scanlines_per_chunk(context, plan.part, &linesPerChunk) != EXR_ERR_SUCCESS || linesPerChunk < 1)
             return false;
         plan.grid = ScanlineGrid(linesPerChunk, plan.height);
         return true;
     }
     int32_t tileWidth = 0, tileHeight = 0, levelWidth = 0, levelHeight = 0;
-    if (storage != EXR_STORAGE_TILED || exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
-        exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS || tileWidth < 1 ||
+    if (storage != EXR_STORAGE_TILED ||
+        exr_get_tile_sizes(context, plan.part, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
+        exr_get_level_sizes(context, plan.part, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS || tileWidth < 1 ||
         tileHeight < 1 || levelWidth != plan.width || levelHeight != plan.height)
         return false;
     plan.grid = TileGrid(tileWidth, tileHeight, levelWidth, levelHeight);
@@ -317,10 +349,10 @@ bool PlanChunkGrid(exr_context_t context, ExrReadPlan& plan)
 exr_result_t ReadChunkInfo(exr_context_t context, const ExrReadPlan& plan, int index, exr_chunk_info_t& chunk)
 {
     const ChunkGrid& grid = plan.grid;
-    return grid.tiled ? exr_read_tile_chunk_info(context, 0, index % grid.tilesAcross, index / grid.tilesAcross, 0, 0,
-                                                 &chunk)
-                      : exr_read_scanline_chunk_info(context, 0, plan.window.min.y + index * grid.linesPerChunk,
-                                                     &chunk);
+    return grid.tiled ? exr_read_tile_chunk_info(context, plan.part, index % grid.tilesAcross,
+                                                 index / grid.tilesAcross, 0, 0, &chunk)
+                      : exr_read_scanline_chunk_info(context, plan.part,
+                                                     plan.window.min.y + index * grid.linesPerChunk, &chunk);
 }
 
 // The exact float of a half, NaN payloads and subnormals included, as the image library's reader gives it.
@@ -565,7 +597,7 @@ private:
         const auto size = static_cast<size_t>(chunk.unpacked_size);
         // One buffer holds the chunk as read and then as unpacked, so it has room for the larger of the two.
         std::uint8_t* bytes = m_chunk.Room(std::max<size_t>({packedSize, size, 1}));
-        if (!bytes || size == 0 || exr_read_chunk(m_context, 0, &chunk, bytes) != EXR_ERR_SUCCESS)
+        if (!bytes || size == 0 || exr_read_chunk(m_context, m_plan.part, &chunk, bytes) != EXR_ERR_SUCCESS)
             return false;
         // A chunk that would not shrink is stored as it is.
         if (packedSize != size)
@@ -594,8 +626,9 @@ private:
 
     bool DecodeInLibrary(const exr_chunk_info_t& chunk, const ChunkPlace& place)
     {
-        exr_result_t step = m_started ? exr_decoding_update(m_context, 0, &chunk, &m_pipeline)
-                                      : exr_decoding_initialize(m_context, 0, &chunk, &m_pipeline);
+        const int part = m_plan.part;
+        exr_result_t step = m_started ? exr_decoding_update(m_context, part, &chunk, &m_pipeline)
+                                      : exr_decoding_initialize(m_context, part, &chunk, &m_pipeline);
         if (step != EXR_ERR_SUCCESS)
             return false;
         m_started = true;
@@ -604,12 +637,12 @@ private:
             return false;
         AimChannels(m_pipeline.channels, m_pipeline.channel_count, place, m_image, m_plan.layout, true,
                     m_plan.offsets.data());
-        step = exr_decoding_choose_default_routines(m_context, 0, &m_pipeline);
+        step = exr_decoding_choose_default_routines(m_context, part, &m_pipeline);
         if (step != EXR_ERR_SUCCESS)
             return false;
         m_pipeline.decoding_user_data = this;
         m_pipeline.unpack_and_convert_fn = PlaceFromPipeline;
-        return exr_decoding_run(m_context, 0, &m_pipeline) == EXR_ERR_SUCCESS;
+        return exr_decoding_run(m_context, part, &m_pipeline) == EXR_ERR_SUCCESS;
     }
 
     exr_context_t m_context;
@@ -794,61 +827,109 @@ int LibraryThreads()
 // Rows the C++ library decodes between two reports of progress.
 constexpr int kRowsPerStrip = 64;
 
-// The C++ library's decoding of the chosen channels into a new bitmap, a strip of rows at a time. Luminance and
-// chroma go through its RGBA interface, which turns them into RGB.
-FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChannel>& channels,
-                             const ChannelChoice& choice, const ExrReadPlan& plan, ProgressSink* progress)
+bool SameWindow(const Imath::Box2i& window, const ExrReadPlan& plan)
 {
-    FreeImagePtr result = AllocateImageOnFreshPages(choice.layout.type, plan.width, plan.height, choice.layout.bpp);
-    if (!result)
-        return nullptr;
-    FIBITMAP* image = result.get();
-    const int minX = plan.window.min.x, minY = plan.window.min.y;
-    const int strips = (plan.height + kRowsPerStrip - 1) / kRowsPerStrip;
-    FileStream stream(file);
-    if (choice.luminanceChroma)
-    {
-        std::unique_ptr<Imf::RgbaInputFile> in =
-            choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(stream, LibraryThreads())
-                                 : std::make_unique<Imf::RgbaInputFile>(stream, choice.layer, LibraryThreads());
-        const Imath::Box2i window = in->dataWindow();
-        if (window.min.x != minX || window.min.y != minY || window.max.x != plan.window.max.x ||
-            window.max.y != plan.window.max.y)
-            return nullptr;
-        std::vector<Imf::Rgba> strip(static_cast<size_t>(plan.width) * kRowsPerStrip);
-        const int channelsPerPixel = choice.layout.bytesPerPixel / 4;
-        for (int s = 0; s < strips; ++s)
-        {
-            if (progress)
-                progress->Progress(100.0 * s / strips);
-            const int first = s * kRowsPerStrip, end = std::min(plan.height, first + kRowsPerStrip);
-            in->setFrameBuffer(strip.data() - minX - static_cast<ptrdiff_t>(minY + first) * plan.width, 1,
-                               static_cast<size_t>(plan.width));
-            in->readPixels(minY + first, minY + end - 1);
-            ParallelRows(end - first, [&](int r0, int r1) {
-                for (int r = r0; r < r1; ++r)
-                {
-                    const Imf::Rgba* from = strip.data() + static_cast<size_t>(r) * plan.width;
-                    auto* to = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - (first + r)));
-                    for (int x = 0; x < plan.width; ++x, to += channelsPerPixel)
-                    {
-                        to[0] = from[x].r;
-                        to[1] = from[x].g;
-                        to[2] = from[x].b;
-                        if (channelsPerPixel == 4)
-                            to[3] = from[x].a;
-                    }
-                }
-            }, plan.width);
-        }
-        return result;
-    }
+    return window.min.x == plan.window.min.x && window.min.y == plan.window.min.y &&
+           window.max.x == plan.window.max.x && window.max.y == plan.window.max.y;
+}
 
-    Imf::InputFile in(stream, LibraryThreads());
-    const Imath::Box2i window = in.header().dataWindow();
-    if (window.min.x != minX || window.min.y != minY || window.max.x != plan.window.max.x ||
-        window.max.y != plan.window.max.y)
-        return nullptr;
+// Calls read(first, end) for each strip of rows, from the window's top, between reports of progress.
+template <class ReadStrip>
+void InStrips(const ExrReadPlan& plan, ProgressSink* progress, ReadStrip&& read)
+{
+    const int strips = (plan.height + kRowsPerStrip - 1) / kRowsPerStrip;
+    for (int s = 0; s < strips; ++s)
+    {
+        if (progress)
+            progress->Progress(100.0 * s / strips);
+        const int first = s * kRowsPerStrip;
+        read(first, std::min(plan.height, first + kRowsPerStrip));
+    }
+}
+
+// Rows [first, end) of the picture, held from `strip` on as RGBA halves, copied into the bitmap.
+void PlaceRgbaStrip(const Imf::Rgba* strip, int first, int end, const ExrReadPlan& plan, FIBITMAP* image)
+{
+    const int channelsPerPixel = plan.layout.bytesPerPixel / 4;
+    ParallelRows(end - first, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+        {
+            const Imf::Rgba* from = strip + static_cast<size_t>(r) * plan.width;
+            auto* to = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - (first + r)));
+            for (int x = 0; x < plan.width; ++x, to += channelsPerPixel)
+            {
+                to[0] = from[x].r;
+                to[1] = from[x].g;
+                to[2] = from[x].b;
+                if (channelsPerPixel == 4)
+                    to[3] = from[x].a;
+            }
+        }
+    }, plan.width);
+}
+
+// Luminance with sub-sampled chroma, through the RGBA interface, which filters the chroma back to full resolution
+// and turns it into RGB. It reads only a file's first part.
+bool DecodeSubSampledChroma(FileStream& stream, const ChannelChoice& choice, const ExrReadPlan& plan,
+                            FIBITMAP* image, ProgressSink* progress)
+{
+    std::unique_ptr<Imf::RgbaInputFile> in =
+        choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(stream, LibraryThreads())
+                             : std::make_unique<Imf::RgbaInputFile>(stream, choice.layer, LibraryThreads());
+    if (plan.part != 0 || !SameWindow(in->dataWindow(), plan))
+        return false;
+    std::vector<Imf::Rgba> strip(static_cast<size_t>(plan.width) * kRowsPerStrip);
+    InStrips(plan, progress, [&](int first, int end) {
+        const ptrdiff_t top = static_cast<ptrdiff_t>(plan.window.min.y + first) * plan.width;
+        in->setFrameBuffer(strip.data() - plan.window.min.x - top, 1, static_cast<size_t>(plan.width));
+        in->readPixels(plan.window.min.y + first, plan.window.min.y + end - 1);
+        PlaceRgbaStrip(strip.data(), first, end, plan, image);
+    });
+    return true;
+}
+
+// Luminance and chroma at full resolution: no chroma to filter, each pixel turned into RGB by the library's own
+// conversion of the RGBA interface, with the weights of the file's chromaticities.
+template <class Input>
+bool DecodeFullChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                      const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+{
+    const Imf::Header& header = in.header();
+    const Imath::V3f weights =
+        Imf::RgbaYca::computeYw(Imf::hasChromaticities(header) ? Imf::chromaticities(header) : Imf::Chromaticities());
+    const size_t pixels = static_cast<size_t>(plan.width) * kRowsPerStrip;
+    std::vector<Imf::Rgba> yca(pixels), rgba(pixels);
+    InStrips(plan, progress, [&](int first, int end) {
+        char* base = reinterpret_cast<char*>(yca.data() - plan.window.min.x -
+                                             static_cast<ptrdiff_t>(plan.window.min.y + first) * plan.width);
+        Imf::FrameBuffer frame;
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            // A missing chroma reads as 0, a missing alpha as 1, as the RGBA interface fills them.
+            const int source = choice.source[slot];
+            const std::string name =
+                source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(slot);
+            frame.insert(name, Imf::Slice(Imf::HALF, base + slot * sizeof(half), sizeof(Imf::Rgba),
+                                          sizeof(Imf::Rgba) * static_cast<size_t>(plan.width), 1, 1,
+                                          slot == 3 ? 1.0 : 0.0));
+        }
+        in.setFrameBuffer(frame);
+        in.readPixels(plan.window.min.y + first, plan.window.min.y + end - 1);
+        ParallelRows(end - first, [&](int r0, int r1) {
+            const size_t from = static_cast<size_t>(r0) * plan.width;
+            Imf::RgbaYca::YCAtoRGBA(weights, (r1 - r0) * plan.width, yca.data() + from, rgba.data() + from);
+        }, plan.width);
+        PlaceRgbaStrip(rgba.data(), first, end, plan, image);
+    });
+    return true;
+}
+
+// The chosen channels straight into the bitmap's float channels.
+template <class Input>
+bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                             const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+{
+    const int minX = plan.window.min.x, minY = plan.window.min.y;
     // Pixel (x, y) of the window lies at base + x * pixel + y * row; rows go down in memory from the top one.
     const auto pixel = static_cast<size_t>(choice.layout.bytesPerPixel);
     const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(image));
@@ -865,14 +946,44 @@ FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChanne
         frame.insert(name, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(base), pixel, row, 1, 1, 0.0));
     }
     in.setFrameBuffer(frame);
-    for (int s = 0; s < strips; ++s)
+    InStrips(plan, progress, [&](int first, int end) { in.readPixels(minY + first, minY + end - 1); });
+    return true;
+}
+
+template <class Input>
+bool DecodePartInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                         const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+{
+    if (!SameWindow(in.header().dataWindow(), plan))
+        return false;
+    return choice.luminanceChroma ? DecodeFullChroma(in, channels, choice, plan, image, progress)
+                                  : DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
+}
+
+// The C++ library's decoding of the chosen channels of the chosen part into a new bitmap, a strip of rows at a
+// time.
+FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChannel>& channels,
+                             const ChannelChoice& choice, const ExrReadPlan& plan, ProgressSink* progress)
+{
+    FreeImagePtr result = AllocateImageOnFreshPages(choice.layout.type, plan.width, plan.height, choice.layout.bpp);
+    if (!result)
+        return nullptr;
+    FileStream stream(file);
+    bool decoded = false;
+    if (choice.subSampledChroma)
+        decoded = DecodeSubSampledChroma(stream, choice, plan, result.get(), progress);
+    else if (plan.part == 0)
     {
-        if (progress)
-            progress->Progress(100.0 * s / strips);
-        const int first = s * kRowsPerStrip, end = std::min(plan.height, first + kRowsPerStrip);
-        in.readPixels(minY + first, minY + end - 1);
+        Imf::InputFile in(stream, LibraryThreads());
+        decoded = DecodePartInLibrary(in, channels, choice, plan, result.get(), progress);
     }
-    return result;
+    else
+    {
+        Imf::MultiPartInputFile parts(stream, LibraryThreads());
+        Imf::InputPart in(parts, plan.part);
+        decoded = DecodePartInLibrary(in, channels, choice, plan, result.get(), progress);
+    }
+    return decoded ? std::move(result) : nullptr;
 }
 
 // The core library's decoder of this build gives wrong pixels for some B44 and B44A files: with OpenEXR 3.1.5
@@ -954,78 +1065,136 @@ wxString CheckChunks(exr_context_t context, const OpenedFile& file, std::uint64_
     return wxString();
 }
 
-}  // namespace
-
-FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+// Where the headers end and the chunk tables begin, and how many parts the file has.
+struct ExrHeaders
 {
-    image.reset();
+    std::uint64_t end = 0;
+    bool multiPart = false;  // its chunks start with their part's number
+    int parts = 0;
+};
+
+// Opens the file for the core library, after checking that every attribute of its headers lies inside it: the
+// C++ library allocates whatever an attribute's byte count claims and crawls through the file, so a damaged count
+// would look like a hang. Empty when the headers were read, else why not.
+wxString StartReading(std::FILE* stream, OpenedFile& file, ExrContext& context, ExrHeaders& headers)
+{
     struct stat status{};
-    OpenedFile file{fileno(stream), 0};
     if (fstat(file.descriptor, &status) != 0 || status.st_size <= 0)
-        return FileReading::Refuse(DamagedReason());
+        return DamagedReason();
     file.size = static_cast<std::uint64_t>(status.st_size);
-    // The C++ library allocates whatever an attribute's byte count claims and crawls through the file, so a
-    // damaged count would look like a hang.
-    std::uint64_t headersEnd = 0;
-    bool multiPart = false;
-    if (!ExrAttributesFitInFile(stream, headersEnd, multiPart))
-        return FileReading::Refuse(DamagedReason());
+    if (!ExrAttributesFitInFile(stream, headers.end, headers.multiPart))
+        return DamagedReason();
 
     exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
     init.user_data = &file;
     init.read_fn = ReadFromFile;
     init.size_fn = SizeOfFile;
-    init.max_image_width = kMaxImageSide;
-    init.max_image_height = kMaxImageSide;
+    // No limit on the picture's size here: SizeReason judges the data window and names the limit it meets.
+    init.max_image_width = 0;
+    init.max_image_height = 0;
     init.max_tile_width = kMaxImageSide;
     init.max_tile_height = kMaxImageSide;
     init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE | EXR_CONTEXT_FLAG_DISABLE_CHUNK_RECONSTRUCTION;
     init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
         LogLibraryMessage("OpenEXR", message);
     };
-    ExrContext context;
-    if (exr_start_read(&context.context, "image file", &init) != EXR_ERR_SUCCESS)
-        return FileReading::Refuse(DamagedReason());
+    if (exr_start_read(&context.context, "image file", &init) != EXR_ERR_SUCCESS ||
+        exr_get_count(context.context, &headers.parts) != EXR_ERR_SUCCESS || headers.parts < 1)
+        return DamagedReason();
+    return wxString();
+}
 
-    int parts = 0;
-    exr_storage_t storage{};
-    const exr_attr_chlist_t* list = nullptr;
-    ExrReadPlan plan;
-    if (exr_get_count(context.context, &parts) != EXR_ERR_SUCCESS || parts < 1 ||
-        exr_get_storage(context.context, 0, &storage) != EXR_ERR_SUCCESS ||
-        exr_get_data_window(context.context, 0, &plan.window) != EXR_ERR_SUCCESS ||
-        exr_get_channels(context.context, 0, &list) != EXR_ERR_SUCCESS ||
-        exr_get_compression(context.context, 0, &plan.compression) != EXR_ERR_SUCCESS)
-        return FileReading::Refuse(DamagedReason());
-    if (storage == EXR_STORAGE_DEEP_SCANLINE || storage == EXR_STORAGE_DEEP_TILED)
-        return FileReading::Refuse("it holds deep data (any number of samples for each pixel), not a flat picture");
+bool IsDeep(exr_storage_t storage)
+{
+    return storage == EXR_STORAGE_DEEP_SCANLINE || storage == EXR_STORAGE_DEEP_TILED;
+}
 
-    const std::vector<ExrChannel> channels = ListChannels(list);
-    ChannelChoice choice;
-    const wxString noPicture = ChooseChannels(channels, choice);
-    if (!noPicture.empty())
-        return FileReading::Refuse(noPicture);
+// The part the picture is read from: the first flat one with colour channels (a depth pass may come first). Empty
+// when there is one, else why the file holds no picture; in a file of several parts, a reason about the part with
+// the colour names it.
+wxString ChoosePart(exr_context_t context, int parts, int& part, std::vector<ExrChannel>& channels,
+                    ChannelChoice& choice)
+{
+    std::vector<std::string> passedOver;
+    bool deep = false;
+    for (int p = 0; p < parts; ++p)
+    {
+        exr_storage_t storage{};
+        const exr_attr_chlist_t* list = nullptr;
+        if (exr_get_storage(context, p, &storage) != EXR_ERR_SUCCESS ||
+            exr_get_channels(context, p, &list) != EXR_ERR_SUCCESS)
+            return DamagedReason();
+        std::vector<ExrChannel> listed = ListChannels(list);
+        deep = deep || IsDeep(storage);
+        if (IsDeep(storage) || ColourLayers(listed).empty())
+        {
+            for (const ExrChannel& channel : listed)
+                if (std::find(passedOver.begin(), passedOver.end(), channel.name) == passedOver.end())
+                    passedOver.push_back(channel.name);
+            continue;
+        }
+        part = p;
+        channels = std::move(listed);
+        wxString reason = ChooseChannels(channels, choice);
+        if (reason.empty() && p > 0 && choice.subSampledChroma)
+            reason = "its chroma (RY, BY) is sub-sampled, which this program reads only in a file's first part";
+        if (parts == 1 || reason.empty())
+            return reason;
+        const char* name = nullptr;
+        const wxString named = exr_get_name(context, p, &name) == EXR_ERR_SUCCESS && name && *name
+                                   ? wxString::Format(" (\"%s\")", wxString::FromUTF8(name))
+                                   : wxString();
+        return wxString::Format("in part %d of %d%s, which holds its colour, ", p + 1, parts, named) + reason;
+    }
+    if (deep)
+        return "it holds deep data (any number of samples for each pixel), not a flat picture";
+    if (passedOver.empty())
+        return "it holds no channels at all";
+    return (parts == 1 ? wxString("it holds") : wxString::Format("its %d parts hold", parts)) + " only the channels " +
+           NameList(passedOver) + ": no colour";
+}
+
+// The chosen part's data window, size and chunks; every chunk the picture is read from must lie inside the file.
+// Empty when they do, else why not.
+wxString PlanRead(exr_context_t context, const OpenedFile& file, const ExrHeaders& headers,
+                  const ChannelChoice& choice, ExrReadPlan& plan)
+{
+    if (exr_get_data_window(context, plan.part, &plan.window) != EXR_ERR_SUCCESS ||
+        exr_get_compression(context, plan.part, &plan.compression) != EXR_ERR_SUCCESS)
+        return DamagedReason();
     const long long width = static_cast<long long>(plan.window.max.x) - plan.window.min.x + 1;
     const long long height = static_cast<long long>(plan.window.max.y) - plan.window.min.y + 1;
     const wxString tooLarge = SizeReason(width, height, static_cast<unsigned>(choice.layout.bpp));
     if (!tooLarge.empty())
-        return FileReading::Refuse(tooLarge);
+        return tooLarge;
     plan.width = static_cast<int>(width);
     plan.height = static_cast<int>(height);
     plan.layout = choice.layout;
-    if (!PlanChunkGrid(context.context, plan))
-        return FileReading::Refuse(DamagedReason());
-    const wxString chunkProblem = CheckChunks(context.context, file, headersEnd, plan, multiPart);
-    if (!chunkProblem.empty())
-        return FileReading::Refuse(chunkProblem);
+    if (!PlanChunkGrid(context, plan))
+        return DamagedReason();
+    // The part's chunk table follows those of the parts before it.
+    std::uint64_t tableStart = headers.end;
+    for (int p = 0; p < plan.part; ++p)
+    {
+        int32_t chunks = 0;
+        if (exr_get_chunk_count(context, p, &chunks) != EXR_ERR_SUCCESS || chunks < 0)
+            return DamagedReason();
+        tableStart += 8 * static_cast<std::uint64_t>(chunks);
+    }
+    return CheckChunks(context, file, tableStart, plan, headers.multiPart);
+}
 
-    // The core library's decoders where they are right, every channel in full resolution and the chosen ones in
-    // half or float; each file channel goes to its place in a pixel or is passed over.
+// Whether the core library's decoders read the picture: where they are right, for a single part, every channel
+// in full resolution and the chosen ones in half or float. Each file channel then goes to its place in a pixel or
+// is passed over.
+bool PlanCoreDecoding(int parts, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                      ExrReadPlan& plan)
+{
     bool core = parts == 1 && !choice.luminanceChroma && CoreDecodes(plan, channels);
     plan.channelCount = static_cast<int>(channels.size());
     for (size_t c = 0; core && c < channels.size(); ++c)
     {
-        core = !channels[c].subSampled;
+        core = !channels[c].SubSampled();
         plan.sampleBytes.push_back(channels[c].type == EXR_PIXEL_HALF ? 2 : 4);
         plan.offsets.push_back(-1);
     }
@@ -1040,12 +1209,14 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
         else
             plan.offsets[static_cast<size_t>(source)] = 4 * i;
     }
-    if (core)
-    {
-        image = DecodeChunks(context.context, plan, progress);
-        if (image)
-            return FileReading::Done();
-    }
+    return core;
+}
+
+// The C++ library's decoding, its exceptions turned into reasons.
+FileReading DecodeWithLibrary(const OpenedFile& file, const std::vector<ExrChannel>& channels,
+                              const ChannelChoice& choice, const ExrReadPlan& plan, FreeImagePtr& image,
+                              ProgressSink* progress)
+{
     try
     {
         image = DecodeInLibrary(file, channels, choice, plan, progress);
@@ -1061,6 +1232,33 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
         image.reset();
     }
     return image ? FileReading::Done() : FileReading::Refuse(DamagedReason());
+}
+
+}  // namespace
+
+FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+{
+    image.reset();
+    OpenedFile file{fileno(stream), 0};
+    ExrContext context;
+    ExrHeaders headers;
+    std::vector<ExrChannel> channels;
+    ChannelChoice choice;
+    ExrReadPlan plan;
+    wxString problem = StartReading(stream, file, context, headers);
+    if (problem.empty())
+        problem = ChoosePart(context.context, headers.parts, plan.part, channels, choice);
+    if (problem.empty())
+        problem = PlanRead(context.context, file, headers, choice, plan);
+    if (!problem.empty())
+        return FileReading::Refuse(problem);
+    if (PlanCoreDecoding(headers.parts, channels, choice, plan))
+    {
+        image = DecodeChunks(context.context, plan, progress);
+        if (image)
+            return FileReading::Done();
+    }
+    return DecodeWithLibrary(file, channels, choice, plan, image, progress);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -17,12 +17,14 @@ class ByteSink;
 
 // Reads an open OpenEXR file: its header, channels and chunk table are checked first, and a file that holds no
 // picture, declares more pixels than the program opens or ends before its last chunk is refused with its reason.
-// The picture is the colour channels of the file's own, or of its one layer that has any (names matched without
-// regard to case): R G B A as RGBA float, R G B as RGB float (a missing one of them 0), one of them alone or Y
-// alone as grey float, luminance and chroma as RGB float; other channels are passed over. Bottom row first, the
-// data window's size. Single-part files in the usual compressions are decoded chunk by chunk on all threads by the
-// core library; the rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the
-// C++ library. The result is the same for any thread count.
+// The picture is read from the first part that holds colour (a depth pass before it is passed over): the colour
+// channels of the part's own, or of its one layer that has any (names matched without regard to case): R G B A as
+// RGBA float, R G B as RGB float (a missing one of them 0), one of them alone or Y alone as grey float, luminance
+// and chroma (full resolution, or chroma at half the width and height in a first part) as RGB float, as OpenEXR's
+// luminance-chroma conversion turns them; other channels are passed over. Bottom row first, the data window's size.
+// Single-part files in the usual compressions are decoded chunk by chunk on all threads by the core library; the
+// rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the C++ library. The
+// result is the same for any thread count.
 FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
 
 // How an image is laid out in a written file. The defaults are the program's own EXR files.

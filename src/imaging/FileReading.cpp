@@ -14,10 +14,15 @@ wxString SizeReason(long long width, long long height, unsigned bitsPerPixel)
 {
     if (width <= 0 || height <= 0)
         return "the file is damaged (it declares no picture size)";
-    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
-        return wxString::Format("it is %lld x %lld pixels, more than the %lld pixels (16384 x 16384) this program "
+    // Each limit met is named: a picture of 70000 x 1 has few pixels, but too long a side.
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return wxString::Format("it is %lld x %lld pixels, and this program opens no picture with a side longer "
+                                "than %d pixels",
+                                width, height, kMaxImageSide);
+    if (width * height > kMaxImagePixels)
+        return wxString::Format("it is %lld x %lld = %lld pixels, more than the %lld (16384 x 16384) this program "
                                 "opens",
-                                width, height, kMaxImagePixels);
+                                width, height, width * height, kMaxImagePixels);
     const unsigned long long pitch = (static_cast<unsigned long long>(width) * std::max(1u, bitsPerPixel) + 31) / 32 * 4;
     const unsigned long long bytes = pitch * static_cast<unsigned long long>(height);
     const unsigned long long limit = DecodedImageByteLimit();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -191,7 +192,8 @@ bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress)
 namespace {
 
 // How the file's scanlines lie in the picture, from the resolution line ("-Y 512 +X 1024" is the usual: rows
-// from the top, each from the left). The first axis is the one that changes from scanline to scanline.
+// from the top, each from the left). The first axis is the one that changes from scanline to scanline. XYZE
+// pixels are turned into RGB with `toRgb`, a matrix by rows.
 struct HdrLayout
 {
     int width = 0;
@@ -199,17 +201,90 @@ struct HdrLayout
     bool columns = false;     // each scanline is a column (the first axis is X)
     bool fromTop = true;      // -Y: the picture's rows run downwards in the file
     bool fromLeft = true;     // +X: its columns run rightwards
+    bool xyz = false;         // the pixels hold CIE X, Y and Z instead of red, green and blue
+    float toRgb[9] = {};
     int Scanlines() const { return columns ? width : height; }
     int Length() const { return columns ? height : width; }
 };
 
-// The header's lines up to the empty one, and the resolution line after it, in any of the eight orientations.
-// ToLibrary for data other than RGBE; Refused for a header cut short, or a size beyond the limits.
-FileReading ParseHeader(std::string_view bytes, size_t& dataStart, HdrLayout& layout)
+// Red, green, blue and white as x, y chromaticities: Rec. 709, the primaries of sRGB, with a D65 white.
+constexpr double kRec709[8] = {0.640, 0.330, 0.300, 0.600, 0.150, 0.060, 0.3127, 0.3290};
+
+// The eight numbers of a PRIMARIES line, in the C locale whatever the user's.
+bool ParsePrimaries(std::string_view text, double chromaticities[8])
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const auto skipBlanks = [&] {
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r'))
+            ++at;
+    };
+    for (int i = 0; i < 8; ++i)
+    {
+        skipBlanks();
+        const std::from_chars_result read = std::from_chars(at, end, chromaticities[i]);
+        if (read.ec != std::errc())
+            return false;
+        at = read.ptr;
+    }
+    skipBlanks();
+    return at == end;
+}
+
+bool Invert(const double m[9], double inverse[9])
+{
+    const double cofactor[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                                m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                                m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    const double determinant = m[0] * cofactor[0] + m[1] * cofactor[3] + m[2] * cofactor[6];
+    if (!(std::fabs(determinant) > 1e-12) || !std::isfinite(determinant))
+        return false;
+    for (int i = 0; i < 9; ++i)
+        inverse[i] = cofactor[i] / determinant;
+    return true;
+}
+
+// The matrix from CIE XYZ to the RGB whose red, green, blue and white have these chromaticities, white of
+// luminance 1 becoming (1, 1, 1): the inverse of the primaries' XYZ, each scaled so that they add up to the white.
+// False for chromaticities that span no colours.
+bool XyzToRgbMatrix(const double chromaticities[8], float toRgb[9])
+{
+    for (int i = 1; i < 8; i += 2)
+        if (!(chromaticities[i] > 0.0) || !std::isfinite(chromaticities[i - 1]))
+            return false;
+    // Column i: primary i's X, Y, Z at luminance 1.
+    double primaries[9];
+    for (int i = 0; i < 3; ++i)
+    {
+        const double x = chromaticities[2 * i], y = chromaticities[2 * i + 1];
+        primaries[i] = x / y;
+        primaries[3 + i] = 1.0;
+        primaries[6 + i] = (1.0 - x - y) / y;
+    }
+    double inverse[9];
+    if (!Invert(primaries, inverse))
+        return false;
+    const double x = chromaticities[6], y = chromaticities[7];
+    const double white[3] = {x / y, 1.0, (1.0 - x - y) / y};
+    for (int row = 0; row < 3; ++row)
+    {
+        const double* r = inverse + 3 * row;
+        const double share = r[0] * white[0] + r[1] * white[1] + r[2] * white[2];
+        if (!(std::fabs(share) > 1e-12))
+            return false;
+        for (int column = 0; column < 3; ++column)
+            toRgb[3 * row + column] = static_cast<float>(r[column] / share);
+    }
+    return true;
+}
+
+// The header's lines up to the empty one: the pixels' format (RGBE or XYZE; another goes to the image library)
+// and the primaries XYZE pixels are turned into.
+FileReading ReadHeaderLines(std::string_view bytes, size_t& at, HdrLayout& layout)
 {
     if (bytes.compare(0, 2, "#?") != 0)
         return FileReading::ToLibrary();
-    size_t at = 0;
+    std::string_view primaries;
     for (;;)
     {
         const size_t end = bytes.find('\n', at);
@@ -219,9 +294,30 @@ FileReading ParseHeader(std::string_view bytes, size_t& dataStart, HdrLayout& la
         at = end + 1;
         if (line.empty())
             break;
-        if (line.compare(0, 7, "FORMAT=") == 0 && line != "FORMAT=32-bit_rle_rgbe")
-            return FileReading::ToLibrary();
+        if (line.compare(0, 7, "FORMAT=") == 0)
+        {
+            layout.xyz = line == "FORMAT=32-bit_rle_xyze";
+            if (!layout.xyz && line != "FORMAT=32-bit_rle_rgbe")
+                return FileReading::ToLibrary();
+        }
+        else if (line.compare(0, 10, "PRIMARIES=") == 0)
+            primaries = line.substr(10);
     }
+    if (!layout.xyz)
+        return FileReading::Done();
+    double chromaticities[8];
+    std::copy(kRec709, kRec709 + 8, chromaticities);
+    if ((!primaries.empty() && !ParsePrimaries(primaries, chromaticities)) ||
+        !XyzToRgbMatrix(chromaticities, layout.toRgb))
+        return FileReading::Refuse("its PRIMARIES line names no red, green, blue and white its XYZE pixels could "
+                                   "be turned into");
+    return FileReading::Done();
+}
+
+// The resolution line after the header, in any of the eight orientations. Refused when it is cut short, makes no
+// sense or declares a size beyond the limits.
+FileReading ReadResolution(std::string_view bytes, size_t& at, HdrLayout& layout)
+{
     const size_t end = bytes.find('\n', at);
     if (end == std::string_view::npos || end - at > 64)
         return FileReading::Refuse(end == std::string_view::npos ? IncompleteReason() : DamagedReason());
@@ -246,8 +342,22 @@ FileReading ParseHeader(std::string_view bytes, size_t& dataStart, HdrLayout& la
     layout.height = static_cast<int>(size[y]);
     layout.fromLeft = sign[x] == '+';
     layout.fromTop = sign[y] == '-';
-    dataStart = end + 1;
+    at = end + 1;
     return FileReading::Done();
+}
+
+// The header and the resolution line; `dataStart` is where the scanlines begin. ToLibrary for data other than
+// RGBE or XYZE.
+FileReading ParseHeader(std::string_view bytes, size_t& dataStart, HdrLayout& layout)
+{
+    size_t at = 0;
+    const FileReading lines = ReadHeaderLines(bytes, at, layout);
+    if (lines.plan != FileReading::Plan::Decoded)
+        return lines;
+    const FileReading resolution = ReadResolution(bytes, at, layout);
+    if (resolution.plan == FileReading::Plan::Decoded)
+        dataStart = at;
+    return resolution;
 }
 
 // True when a scanline of `length` pixels at `at` starts with the run-length mark (2, 2, its length).
@@ -292,6 +402,48 @@ Skip SkipComponent(std::string_view bytes, size_t& at, int length)
     return at <= size ? Skip::Done : Skip::Incomplete;
 }
 
+// Scanlines that are not run-length coded are pixels of four bytes, in the older coding of which a pixel 1, 1, 1, n
+// repeats the pixel before it n times, and n << 8 times when it follows another such pixel, n << 16 after two, and
+// so on. No pixel a writer makes has three such bytes: its largest channel byte is at least 128, or all are 0.
+bool RepeatMark(const std::uint8_t* pixel) { return pixel[0] == 1 && pixel[1] == 1 && pixel[2] == 1; }
+
+// How many times the repeat mark `pixel` repeats, `shift` counting the marks just before it.
+long long RepeatCount(const std::uint8_t* pixel, int& shift)
+{
+    const long long count = static_cast<long long>(pixel[3]) << std::min(shift, 32);
+    shift += 8;
+    return count;
+}
+
+// Steps over a scanline of four-byte pixels; `repeats` tells whether it holds any repeat mark. Damaged when a
+// repeat has no pixel before it in the scanline or runs past its end.
+Skip SkipPixelScanline(std::string_view bytes, size_t& at, int length, bool& repeats)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    repeats = false;
+    long long filled = 0;
+    int shift = 0;
+    while (filled < length)
+    {
+        if (bytes.size() - at < 4)
+            return Skip::Incomplete;
+        const std::uint8_t* pixel = data + at;
+        at += 4;
+        if (!RepeatMark(pixel))
+        {
+            ++filled;
+            shift = 0;
+            continue;
+        }
+        repeats = true;
+        const long long count = RepeatCount(pixel, shift);
+        if (filled == 0 || count > length - filled)
+            return Skip::Damaged;
+        filled += count;
+    }
+    return Skip::Done;
+}
+
 void DecodeComponent(const std::uint8_t* data, size_t& at, int length, std::uint8_t* out)
 {
     int x = 0;
@@ -319,6 +471,173 @@ void DecodeComponent(const std::uint8_t* data, size_t& at, int length, std::uint
     }
 }
 
+// Lays out a scanline of the older coding as plain pixels in `out`; SkipPixelScanline has checked it.
+void ExpandRepeats(const std::uint8_t* data, size_t at, int length, std::uint8_t* out)
+{
+    long long filled = 0;
+    int shift = 0;
+    while (filled < length)
+    {
+        const std::uint8_t* pixel = data + at;
+        at += 4;
+        if (!RepeatMark(pixel))
+        {
+            std::memcpy(out + 4 * filled, pixel, 4);
+            ++filled;
+            shift = 0;
+            continue;
+        }
+        for (const long long end = filled + RepeatCount(pixel, shift); filled < end; ++filled)
+            std::memcpy(out + 4 * filled, out + 4 * (filled - 1), 4);
+    }
+}
+
+enum class Coding : char
+{
+    Pixels,          // four bytes a pixel, as they are
+    PixelsRepeated,  // the same with repeat marks
+    RunLength,       // four run-length coded components
+};
+
+struct Scanline
+{
+    size_t start = 0;  // of the pixels, or of the first component
+    Coding coding = Coding::Pixels;
+};
+
+// Where each scanline starts and how it is coded. Only run counts and repeat marks are read, so this pass is
+// quick; a scanline that is cut short or damaged refuses the file.
+FileReading FindScanlines(std::string_view bytes, size_t at, const HdrLayout& layout, std::vector<Scanline>& scanlines)
+{
+    const int length = layout.Length();
+    scanlines.resize(static_cast<size_t>(layout.Scanlines()));
+    for (Scanline& scanline : scanlines)
+    {
+        Skip skipped = Skip::Done;
+        if (RunLengthScanline(bytes, at, length))
+        {
+            at += 4;
+            scanline = Scanline{at, Coding::RunLength};
+            for (int c = 0; c < 4 && skipped == Skip::Done; ++c)
+                skipped = SkipComponent(bytes, at, length);
+        }
+        else
+        {
+            bool repeats = false;
+            scanline.start = at;
+            skipped = SkipPixelScanline(bytes, at, length, repeats);
+            scanline.coding = repeats ? Coding::PixelsRepeated : Coding::Pixels;
+        }
+        if (skipped != Skip::Done)
+            return FileReading::Refuse(skipped == Skip::Incomplete ? IncompleteReason() : DamagedReason());
+    }
+    return FileReading::Done();
+}
+
+// What the bytes of a pixel become: each channel byte times 2^(e - 136) for its exponent byte e (0 means black),
+// and for XYZE data the product with the matrix to RGB.
+struct PixelValues
+{
+    float scale[256];
+    bool xyz = false;
+    float toRgb[9] = {};
+
+    explicit PixelValues(const HdrLayout& layout) : xyz(layout.xyz)
+    {
+        scale[0] = 0.0f;
+        for (int e = 1; e < 256; ++e)
+            scale[e] = static_cast<float>(std::ldexp(1.0, e - (128 + 8)));
+        std::copy(layout.toRgb, layout.toRgb + 9, toRgb);
+    }
+};
+
+// Stores `length` pixels whose channels lie `gap` bytes apart, and pixels `Stride` bytes apart, at `out`, each
+// `step` bytes after the one before (or right after it, when `Packed`).
+template <int Stride, bool Xyz, bool Packed>
+void StorePixels(const std::uint8_t* first, std::ptrdiff_t gap, int length, BYTE* out, std::ptrdiff_t step,
+                 const PixelValues& values)
+{
+    const float* m = values.toRgb;
+    for (int i = 0; i < length; ++i, out += Packed ? static_cast<std::ptrdiff_t>(sizeof(FIRGBF)) : step)
+    {
+        const std::uint8_t* pixel = first + static_cast<std::ptrdiff_t>(i) * Stride;
+        const float f = values.scale[pixel[3 * gap]];
+        const float a = pixel[0] * f, b = pixel[gap] * f, c = pixel[2 * gap] * f;
+        if constexpr (Xyz)
+            *reinterpret_cast<FIRGBF*>(out) =
+                FIRGBF{m[0] * a + m[1] * b + m[2] * c, m[3] * a + m[4] * b + m[5] * c, m[6] * a + m[7] * b + m[8] * c};
+        else
+            *reinterpret_cast<FIRGBF*>(out) = FIRGBF{a, b, c};
+    }
+}
+
+template <int Stride>
+void StoreScanline(const std::uint8_t* first, std::ptrdiff_t gap, int length, BYTE* out, std::ptrdiff_t step,
+                   const PixelValues& values)
+{
+    if (values.xyz)
+        StorePixels<Stride, true, false>(first, gap, length, out, step, values);
+    else if (step == static_cast<std::ptrdiff_t>(sizeof(FIRGBF)))
+        StorePixels<Stride, false, true>(first, gap, length, out, step, values);
+    else
+        StorePixels<Stride, false, false>(first, gap, length, out, step, values);
+}
+
+// Decodes one scanline into the bitmap from `out` on, a pixel each `step` bytes; `work` has room for four bytes of
+// each pixel.
+void DecodeScanline(const std::uint8_t* data, const Scanline& scanline, int length, std::uint8_t* work, BYTE* out,
+                    std::ptrdiff_t step, const PixelValues& values)
+{
+    switch (scanline.coding)
+    {
+    case Coding::Pixels:
+        StoreScanline<4>(data + scanline.start, 1, length, out, step, values);
+        return;
+    case Coding::PixelsRepeated:
+        ExpandRepeats(data, scanline.start, length, work);
+        StoreScanline<4>(work, 1, length, out, step, values);
+        return;
+    case Coding::RunLength:
+    {
+        size_t at = scanline.start;
+        for (int c = 0; c < 4; ++c)
+            DecodeComponent(data, at, length, work + static_cast<size_t>(c) * length);
+        StoreScanline<1>(work, length, length, out, step, values);
+        return;
+    }
+    }
+}
+
+// Where the pixels of the file's scanlines go in a bitmap, whose rows lie bottom-up: pixel i of scanline s at
+// First(s) + i * step.
+struct ScanlinePlaces
+{
+    const HdrLayout& layout;
+    BYTE* topLeft;
+    std::ptrdiff_t pitch;
+    std::ptrdiff_t step;
+
+    ScanlinePlaces(const HdrLayout& fileLayout, FIBITMAP* image)
+        : layout(fileLayout), topLeft(FreeImage_GetScanLine(image, fileLayout.height - 1)),
+          pitch(static_cast<std::ptrdiff_t>(FreeImage_GetPitch(image)))
+    {
+        const auto pixel = static_cast<std::ptrdiff_t>(sizeof(FIRGBF));
+        const std::ptrdiff_t alongRow = layout.fromLeft ? pixel : -pixel;
+        const std::ptrdiff_t downwards = layout.fromTop ? -pitch : pitch;
+        step = layout.columns ? downwards : alongRow;
+    }
+
+    BYTE* First(int s) const
+    {
+        const int row = layout.columns ? (layout.fromTop ? 0 : layout.height - 1)
+                                       : (layout.fromTop ? s : layout.height - 1 - s);
+        const int column = layout.columns ? (layout.fromLeft ? s : layout.width - 1 - s)
+                                          : (layout.fromLeft ? 0 : layout.width - 1);
+        return topLeft - static_cast<std::ptrdiff_t>(row) * pitch +
+               static_cast<std::ptrdiff_t>(column) * static_cast<std::ptrdiff_t>(sizeof(FIRGBF));
+    }
+};
+
 }  // namespace
 
 FileReading JudgeHdrHeader(std::string_view bytes)
@@ -336,99 +655,24 @@ FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink*
     const FileReading header = ParseHeader(bytes, at, layout);
     if (header.plan != FileReading::Plan::Decoded)
         return header;
-    const int scanlines = layout.Scanlines();
-    const int length = layout.Length();
-
-    // Where each scanline starts, and whether it is run-length coded or flat: only the run counts are read, so
-    // this pass is quick.
-    std::vector<size_t> starts(static_cast<size_t>(scanlines));
-    std::vector<char> coded(static_cast<size_t>(scanlines));
-    for (int s = 0; s < scanlines; ++s)
-    {
-        const auto index = static_cast<size_t>(s);
-        coded[index] = RunLengthScanline(bytes, at, length);
-        if (!coded[index])
-        {
-            starts[index] = at;
-            at += 4 * static_cast<size_t>(length);
-            if (at > bytes.size())
-                return FileReading::Refuse(IncompleteReason());
-            continue;
-        }
-        at += 4;
-        starts[index] = at;
-        for (int c = 0; c < 4; ++c)
-        {
-            const Skip skipped = SkipComponent(bytes, at, length);
-            if (skipped != Skip::Done)
-                return FileReading::Refuse(skipped == Skip::Incomplete ? IncompleteReason() : DamagedReason());
-        }
-    }
+    std::vector<Scanline> scanlines;
+    const FileReading found = FindScanlines(bytes, at, layout, scanlines);
+    if (found.plan != FileReading::Plan::Decoded)
+        return found;
 
     FreeImagePtr result = AllocateImageOnFreshPages(FIT_RGBF, layout.width, layout.height, 96);
     if (!result)
         return FileReading::Refuse(OutOfMemoryReason());
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    // 2^(e - 136) for each exponent byte; a zero exponent means black.
-    float scale[256];
-    scale[0] = 0.0f;
-    for (int e = 1; e < 256; ++e)
-        scale[e] = static_cast<float>(std::ldexp(1.0, e - (128 + 8)));
-    // Pixel i of scanline s lies at first(s) + i * step in the bitmap, whose rows lie bottom-up.
-    const auto pitch = static_cast<std::ptrdiff_t>(FreeImage_GetPitch(result.get()));
-    const auto pixel = static_cast<std::ptrdiff_t>(sizeof(FIRGBF));
-    const std::ptrdiff_t alongRow = layout.fromLeft ? pixel : -pixel;
-    const std::ptrdiff_t downwards = layout.fromTop ? -pitch : pitch;
-    const std::ptrdiff_t step = layout.columns ? downwards : alongRow;
-    BYTE* const topLeft = FreeImage_GetScanLine(result.get(), layout.height - 1);
-    const auto firstPixel = [&](int s) {
-        const int row = layout.columns ? (layout.fromTop ? 0 : layout.height - 1)
-                                       : (layout.fromTop ? s : layout.height - 1 - s);
-        const int column = layout.columns ? (layout.fromLeft ? s : layout.width - 1 - s)
-                                          : (layout.fromLeft ? 0 : layout.width - 1);
-        return topLeft - static_cast<std::ptrdiff_t>(row) * pitch + static_cast<std::ptrdiff_t>(column) * pixel;
-    };
-    ParallelChunksInPercent(
-        scanlines, progress,
-        [&](int s0, int s1) {
-            std::vector<std::uint8_t> planes(static_cast<size_t>(length) * 4);
-            for (int s = s0; s < s1; ++s)
-            {
-                size_t position = starts[static_cast<size_t>(s)];
-                BYTE* out = firstPixel(s);
-                if (!coded[static_cast<size_t>(s)])
-                {
-                    const std::uint8_t* rgbe = data + position;
-                    for (int i = 0; i < length; ++i, rgbe += 4, out += step)
-                    {
-                        const float f = scale[rgbe[3]];
-                        *reinterpret_cast<FIRGBF*>(out) = FIRGBF{rgbe[0] * f, rgbe[1] * f, rgbe[2] * f};
-                    }
-                    continue;
-                }
-                for (int c = 0; c < 4; ++c)
-                    DecodeComponent(data, position, length, planes.data() + static_cast<size_t>(c) * length);
-                const std::uint8_t* red = planes.data();
-                const std::uint8_t* green = red + length;
-                const std::uint8_t* blue = green + length;
-                const std::uint8_t* exponent = blue + length;
-                if (step == pixel)
-                {
-                    auto* row = reinterpret_cast<FIRGBF*>(out);
-                    for (int i = 0; i < length; ++i)
-                    {
-                        const float f = scale[exponent[i]];
-                        row[i] = FIRGBF{red[i] * f, green[i] * f, blue[i] * f};
-                    }
-                    continue;
-                }
-                for (int i = 0; i < length; ++i, out += step)
-                {
-                    const float f = scale[exponent[i]];
-                    *reinterpret_cast<FIRGBF*>(out) = FIRGBF{red[i] * f, green[i] * f, blue[i] * f};
-                }
-            }
-        });
+    const PixelValues values(layout);
+    const ScanlinePlaces places(layout, result.get());
+    const int length = layout.Length();
+    ParallelChunksInPercent(static_cast<int>(scanlines.size()), progress, [&](int s0, int s1) {
+        std::vector<std::uint8_t> work(static_cast<size_t>(length) * 4);
+        for (int s = s0; s < s1; ++s)
+            DecodeScanline(data, scanlines[static_cast<size_t>(s)], length, work.data(), places.First(s), places.step,
+                           values);
+    });
     image = std::move(result);
     return FileReading::Done();
 }

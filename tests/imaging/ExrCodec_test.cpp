@@ -7,6 +7,13 @@
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfInputPart.h>
+#include <OpenEXR/ImfMultiPartInputFile.h>
+#include <OpenEXR/ImfMultiPartOutputFile.h>
+#include <OpenEXR/ImfOutputPart.h>
+#include <OpenEXR/ImfRgbaYca.h>
+#include <OpenEXR/ImfStandardAttributes.h>
+#include <OpenEXR/ImfTiledOutputPart.h>
 #include <OpenEXR/ImfOutputFile.h>
 #include <OpenEXR/ImfPartType.h>
 #include <OpenEXR/ImfRgbaFile.h>
@@ -433,6 +440,7 @@ struct WrittenChannel
 {
     std::string name;
     Imf::PixelType type = Imf::HALF;
+    int sampling = 1;  // across and down
 };
 
 // The value a file's channel holds at (x, y) from the window's top-left corner: 0..3, different in every channel.
@@ -447,66 +455,93 @@ struct ExrFileLayout
     Imf::Compression compression = Imf::ZIP_COMPRESSION;
     int tileWidth = 0, tileHeight = 0;  // 0: scanlines
     std::vector<WrittenChannel> channels;
+    int originX = 0, originY = 0;  // the data window's top-left corner
 };
 
-// Writes the file with the C++ library: scanlines or one level of tiles, the data window at the origin.
+// The header and pixels of a file of that layout, channel c holding WrittenValue(c, x, y), or x * 1000 + y in an
+// integer channel.
+struct WrittenPart
+{
+    Imf::Header header;
+    Imf::FrameBuffer frame;
+    std::vector<std::vector<float>> floats;
+    std::vector<std::vector<unsigned>> integers;
+    std::vector<std::vector<half>> halves;
+
+    explicit WrittenPart(const ExrFileLayout& layout)
+        : header(Imath::Box2i({0, 0}, {layout.width - 1, layout.height - 1}),
+                 Imath::Box2i({layout.originX, layout.originY},
+                              {layout.originX + layout.width - 1, layout.originY + layout.height - 1}))
+    {
+        header.compression() = layout.compression;
+        if (layout.tileWidth > 0)
+            header.setTileDescription(Imf::TileDescription(layout.tileWidth, layout.tileHeight, Imf::ONE_LEVEL));
+        const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
+        floats.assign(layout.channels.size(), std::vector<float>(pixels));
+        integers.assign(layout.channels.size(), std::vector<unsigned>(pixels));
+        halves.assign(layout.channels.size(), std::vector<half>(pixels));
+        for (size_t c = 0; c < layout.channels.size(); ++c)
+        {
+            const WrittenChannel& channel = layout.channels[c];
+            header.channels().insert(channel.name, Imf::Channel(channel.type, channel.sampling, channel.sampling));
+            for (int y = 0; y < layout.height; ++y)
+                for (int x = 0; x < layout.width; ++x)
+                {
+                    const size_t i = static_cast<size_t>(y) * layout.width + static_cast<size_t>(x);
+                    floats[c][i] = WrittenValue(static_cast<int>(c), x, y);
+                    halves[c][i] = floats[c][i];
+                    integers[c][i] = static_cast<unsigned>(x * 1000 + y);
+                }
+            char* base = channel.type == Imf::UINT   ? reinterpret_cast<char*>(integers[c].data())
+                         : channel.type == Imf::HALF ? reinterpret_cast<char*>(halves[c].data())
+                                                     : reinterpret_cast<char*>(floats[c].data());
+            const size_t sample = channel.type == Imf::HALF ? 2 : 4;
+            const size_t row = sample * static_cast<size_t>(layout.width);
+            // The slice's origin is pixel (0, 0), outside the window when it does not start there.
+            const ptrdiff_t origin =
+                static_cast<ptrdiff_t>(sample) * layout.originX + static_cast<ptrdiff_t>(row) * layout.originY;
+            frame.insert(channel.name,
+                         Imf::Slice(channel.type, base - origin, sample, row, channel.sampling, channel.sampling));
+        }
+    }
+};
+
+// Writes the file with the C++ library: scanlines or one level of tiles.
 void WriteWithLibrary(const wxString& path, const ExrFileLayout& layout)
 {
-    Imf::Header header(layout.width, layout.height);
-    header.compression() = layout.compression;
-    const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
-    std::vector<std::vector<float>> floats(layout.channels.size(), std::vector<float>(pixels));
-    std::vector<std::vector<unsigned>> integers(layout.channels.size(), std::vector<unsigned>(pixels));
-    std::vector<std::vector<half>> halves(layout.channels.size(), std::vector<half>(pixels));
-    Imf::FrameBuffer frame;
-    for (size_t c = 0; c < layout.channels.size(); ++c)
-    {
-        const WrittenChannel& channel = layout.channels[c];
-        header.channels().insert(channel.name, Imf::Channel(channel.type));
-        for (int y = 0; y < layout.height; ++y)
-            for (int x = 0; x < layout.width; ++x)
-            {
-                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(layout.width) + static_cast<size_t>(x);
-                floats[c][i] = WrittenValue(static_cast<int>(c), x, y);
-                halves[c][i] = floats[c][i];
-                integers[c][i] = static_cast<unsigned>(x * 1000 + y);
-            }
-        char* base = channel.type == Imf::UINT   ? reinterpret_cast<char*>(integers[c].data())
-                     : channel.type == Imf::HALF ? reinterpret_cast<char*>(halves[c].data())
-                                                 : reinterpret_cast<char*>(floats[c].data());
-        const size_t sample = channel.type == Imf::HALF ? 2 : 4;
-        frame.insert(channel.name,
-                     Imf::Slice(channel.type, base, sample, sample * static_cast<size_t>(layout.width)));
-    }
+    WrittenPart part(layout);
     if (layout.tileWidth > 0)
     {
-        header.setTileDescription(Imf::TileDescription(layout.tileWidth, layout.tileHeight, Imf::ONE_LEVEL));
-        Imf::TiledOutputFile out(path.utf8_str(), header);
-        out.setFrameBuffer(frame);
+        Imf::TiledOutputFile out(path.utf8_str(), part.header);
+        out.setFrameBuffer(part.frame);
         out.writeTiles(0, out.numXTiles() - 1, 0, out.numYTiles() - 1);
     }
     else
     {
-        Imf::OutputFile out(path.utf8_str(), header);
-        out.setFrameBuffer(frame);
+        Imf::OutputFile out(path.utf8_str(), part.header);
+        out.setFrameBuffer(part.frame);
         out.writePixels(layout.height);
     }
 }
 
-// The named channels of the file as the C++ library reads them, as floats, top row first; a name the file lacks
-// reads as 0.
+// The named channels of one part of the file as the C++ library reads them, as floats, top row first; a name the
+// part lacks reads as 0.
 std::vector<std::vector<float>> ReadWithLibrary(const wxString& path, const std::vector<std::string>& names,
-                                                int& width, int& height)
+                                                int& width, int& height, int part = 0)
 {
-    Imf::InputFile in(path.utf8_str());
+    Imf::MultiPartInputFile file(path.utf8_str());
+    Imf::InputPart in(file, part);
     const Imath::Box2i window = in.header().dataWindow();
     width = window.max.x - window.min.x + 1;
     height = window.max.y - window.min.y + 1;
     std::vector<std::vector<float>> planes(names.size(), std::vector<float>(static_cast<size_t>(width) * height));
     Imf::FrameBuffer frame;
+    const size_t row = 4 * static_cast<size_t>(width);
+    // Each slice's origin is pixel (0, 0), outside the window when it does not start there.
+    const ptrdiff_t origin = 4 * static_cast<ptrdiff_t>(window.min.x) + static_cast<ptrdiff_t>(row) * window.min.y;
     for (size_t c = 0; c < names.size(); ++c)
-        frame.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes[c].data()), 4,
-                                          4 * static_cast<size_t>(width), 1, 1, 0.0));
+        frame.insert(names[c],
+                     Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes[c].data()) - origin, 4, row, 1, 1, 0.0));
     in.setFrameBuffer(frame);
     in.readPixels(window.min.y, window.max.y);
     return planes;
@@ -746,4 +781,204 @@ TEST(ExrCodec, LibraryLuminanceChromaFilesReadAsRgb)
     EXPECT_TRUE(Decoded(ReadExr(path, fast)));
     FreeImagePtr loaded = LoadImageFile(path);
     EXPECT_TRUE(HoldsPlanes(loaded.get(), ReadRgbWithLibrary(path), 20, 10));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Files that hold their colour where a reader must look for it: in a later part, or as luminance and chroma at
+// full resolution.
+
+namespace {
+
+// A file of several parts, each named and written as its layout says, in order, on one display window.
+void WriteParts(const wxString& path, const std::vector<std::pair<std::string, ExrFileLayout>>& layouts)
+{
+    std::vector<std::unique_ptr<WrittenPart>> parts;
+    std::vector<Imf::Header> headers;
+    for (const auto& [name, layout] : layouts)
+    {
+        parts.push_back(std::make_unique<WrittenPart>(layout));
+        parts.back()->header.setName(name);
+        parts.back()->header.displayWindow() = Imath::Box2i({0, 0}, {63, 63});  // the parts share it
+        parts.back()->header.setType(layout.tileWidth > 0 ? Imf::TILEDIMAGE : Imf::SCANLINEIMAGE);
+        headers.push_back(parts.back()->header);
+    }
+    Imf::MultiPartOutputFile out(path.utf8_str(), headers.data(), static_cast<int>(headers.size()));
+    for (size_t p = 0; p < layouts.size(); ++p)
+    {
+        const ExrFileLayout& layout = layouts[p].second;
+        if (layout.tileWidth > 0)
+        {
+            Imf::TiledOutputPart part(out, static_cast<int>(p));
+            part.setFrameBuffer(parts[p]->frame);
+            part.writeTiles(0, part.numXTiles() - 1, 0, part.numYTiles() - 1);
+        }
+        else
+        {
+            Imf::OutputPart part(out, static_cast<int>(p));
+            part.setFrameBuffer(parts[p]->frame);
+            part.writePixels(layout.height);
+        }
+    }
+}
+
+ExrFileLayout Placed(ExrFileLayout layout, int originX, int originY)
+{
+    layout.originX = originX;
+    layout.originY = originY;
+    return layout;
+}
+
+}  // namespace
+
+// A depth pass first and the colour after it: the picture is read from the first part that holds colour, in its
+// own data window; a file whose colour part cannot be read is refused naming that part.
+TEST(ExrCodec, MultiPartFilesReadFromTheFirstPartThatHoldsColour)
+{
+    const ExrFileLayout depth = Layout({{"Z", Imf::FLOAT}});
+    const std::vector<WrittenChannel> subSampledChroma = {{"BY", Imf::HALF, 2}, {"RY", Imf::HALF, 2}, {"Y", Imf::HALF}};
+    const ExrFileLayout colour = Placed(Layout(Halves({"B", "G", "R"}), Imf::PIZ_COMPRESSION, 40, 30), 5, -3);
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, ExrFileLayout>> parts;
+        int colourPart;      // -1: refused
+        const char* reason;
+    } cases[] = {
+        {"depth, then colour", {{"depth", depth}, {"beauty", colour}}, 1, ""},
+        {"depth, then tiled colour with alpha",
+         {{"depth", depth}, {"beauty", Layout(Halves({"A", "B", "G", "R"}), Imf::ZIP_COMPRESSION, 45, 33, 16, 16)}}, 1,
+         ""},
+        {"depth, ids, then colour",
+         {{"depth", depth}, {"ids", Layout({{"id", Imf::UINT}})}, {"beauty", colour}}, 2, ""},
+        {"colour, then depth", {{"beauty", colour}, {"depth", depth}}, 0, ""},
+        {"depth, then two layers",
+         {{"depth", depth}, {"beauty", Layout(Halves({"a.B", "a.G", "a.R", "b.B", "b.G", "b.R"}))}}, -1,
+         "in part 2 of 2 (\"beauty\"), which holds its colour, its colour channels lie in several layers (a, b) and "
+         "it has none of its own"},
+        {"depth, then luminance with sub-sampled chroma",
+         {{"depth", depth}, {"beauty", Layout(subSampledChroma, Imf::ZIP_COMPRESSION, 46, 34)}}, -1,
+         "in part 2 of 2 (\"beauty\"), which holds its colour, its chroma (RY, BY) is sub-sampled, which this program "
+         "reads only in a file's first part"},
+        {"depth twice", {{"near", depth}, {"far", Layout({{"Z", Imf::FLOAT}, {"id", Imf::UINT}})}}, -1,
+         "its 2 parts hold only the channels Z, id: no colour"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("parts.exr");
+        WriteParts(path, c.parts);
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        if (c.colourPart < 0)
+        {
+            EXPECT_EQ(reading.plan, FileReading::Plan::Refused) << c.what;
+            EXPECT_EQ(reading.reason, c.reason) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
+        const bool alpha = c.parts[static_cast<size_t>(c.colourPart)].second.channels.size() == 4;
+        int width = 0, height = 0;
+        std::vector<std::string> names = {"R", "G", "B"};
+        if (alpha)
+            names.push_back("A");
+        const std::vector<std::vector<float>> reference = ReadWithLibrary(path, names, width, height, c.colourPart);
+        EXPECT_TRUE(HoldsPlanes(image.get(), reference, width, height)) << c.what;
+    }
+}
+
+// Y, RY and BY at full resolution (as a tool that renames channels writes them) read as RGB by OpenEXR's
+// luminance-chroma conversion with the weights of the file's chromaticities: the RGB they were made from, to
+// within half floats. Chroma sub-sampled in a way no reader converts is refused naming it.
+TEST(ExrCodec, FullResolutionLuminanceChromaReadsAsRgb)
+{
+    const int width = 21, height = 13;
+    const auto rgbAt = [](int x, int y) {
+        return Imf::Rgba(WrittenValue(0, x, y) + 0.05f, WrittenValue(1, x, y) + 0.05f, WrittenValue(2, x, y) + 0.05f,
+                         WrittenValue(3, x, y));
+    };
+    Imf::Chromaticities rec2020(Imath::V2f(0.708f, 0.292f), Imath::V2f(0.170f, 0.797f), Imath::V2f(0.131f, 0.046f),
+                                Imath::V2f(0.3127f, 0.3290f));
+    const struct
+    {
+        const char* what;
+        std::string prefix;
+        bool alpha;
+        const Imf::Chromaticities* chromaticities;  // none: the file has no such attribute
+    } cases[] = {
+        {"plain", "", false, nullptr},
+        {"in a layer, with alpha", "beauty.", true, nullptr},
+        {"Rec. 2020 primaries", "", false, &rec2020},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        const Imf::Chromaticities primaries = c.chromaticities ? *c.chromaticities : Imf::Chromaticities();
+        std::vector<Imf::Rgba> rgba, yca(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                rgba.push_back(rgbAt(x, y));
+        Imf::RgbaYca::RGBAtoYCA(Imf::RgbaYca::computeYw(primaries), width * height, true, rgba.data(), yca.data());
+        Imf::Header header(width, height);
+        if (c.chromaticities)
+            Imf::addChromaticities(header, primaries);
+        Imf::FrameBuffer frame;
+        const std::pair<const char*, size_t> channels[] = {{"RY", 0}, {"Y", 1}, {"BY", 2}, {"A", 3}};
+        for (const auto& [name, slot] : channels)
+        {
+            if (slot == 3 && !c.alpha)
+                continue;
+            header.channels().insert(c.prefix + name, Imf::Channel(Imf::HALF));
+            char* base = reinterpret_cast<char*>(yca.data()) + slot * sizeof(half);
+            frame.insert(c.prefix + name, Imf::Slice(Imf::HALF, base, sizeof(Imf::Rgba), sizeof(Imf::Rgba) * width));
+        }
+        const wxString path = folder.File("yc.exr");
+        {
+            Imf::OutputFile out(path.utf8_str(), header);
+            out.setFrameBuffer(frame);
+            out.writePixels(height);
+        }
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
+        ASSERT_EQ(FreeImage_GetImageType(image.get()), c.alpha ? FIT_RGBAF : FIT_RGBF) << c.what;
+        const int channelsPerPixel = c.alpha ? 4 : 3;
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - y));
+            for (int x = 0; x < width; ++x)
+            {
+                const Imf::Rgba expected = rgbAt(x, y);
+                const float* pixel = row + x * channelsPerPixel;
+                EXPECT_NEAR(pixel[0], expected.r, 0.01f * expected.r + 0.002f) << c.what << " " << x << "," << y;
+                EXPECT_NEAR(pixel[1], expected.g, 0.01f * expected.g + 0.01f) << c.what << " " << x << "," << y;
+                EXPECT_NEAR(pixel[2], expected.b, 0.01f * expected.b + 0.002f) << c.what << " " << x << "," << y;
+                if (c.alpha)
+                {
+                    EXPECT_EQ(pixel[3], static_cast<float>(expected.a)) << c.what;
+                }
+            }
+        }
+    }
+
+    // Chroma at half the width only.
+    const wxString path = folder.File("odd.exr");
+    {
+        Imf::Header header(22, 12);
+        header.channels().insert("Y", Imf::Channel(Imf::HALF));
+        header.channels().insert("RY", Imf::Channel(Imf::HALF, 2, 1));
+        header.channels().insert("BY", Imf::Channel(Imf::HALF, 2, 1));
+        std::vector<half> luminance(22 * 12, half(0.5f)), chroma(11 * 12, half(0.1f));
+        Imf::FrameBuffer frame;
+        frame.insert("Y", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(luminance.data()), 2, 44));
+        for (const char* name : {"RY", "BY"})
+            frame.insert(name, Imf::Slice(Imf::HALF, reinterpret_cast<char*>(chroma.data()), 2, 22, 2, 1));
+        Imf::OutputFile out(path.utf8_str(), header);
+        out.setFrameBuffer(frame);
+        out.writePixels(12);
+    }
+    FreeImagePtr image;
+    const FileReading reading = ReadExr(path, image);
+    EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
+    EXPECT_EQ(reading.reason, "its chroma (RY, BY) is sub-sampled other than to half the width and height, a layout "
+                              "this program does not read");
 }

@@ -1,6 +1,7 @@
 // The parallel Radiance coder against the image library's own.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -309,4 +310,161 @@ TEST(FileProgress, LongLoadsAndSavesReportTheirProgress)
         EXPECT_GT(loading.steps, 1) << format;
     }
     SetParallelThreadCount(0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Files of other writers: XYZE pixels, the older run-length coding, sizes beyond the limits.
+
+namespace {
+
+// Matrices from CIE XYZ to linear RGB by rows, as their standards print them (sRGB with its D65 white, and
+// Rec. 2020), independent of the reader's own derivation from the chromaticities.
+constexpr double kXyzToSrgb[9] = {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570};
+constexpr double kXyzToRec2020[9] = {1.7166512, -0.3556708, -0.2533663, -0.6666844, 1.6164812,
+                                     0.0157685, 0.0176399,  -0.0427706, 0.9421031};
+const char* const kRec2020Primaries = "PRIMARIES= 0.708 0.292 0.170 0.797 0.131 0.046 0.3127 0.3290";
+
+// The CIE XYZ of a few colours stored as the channels of a picture: the D65 white, sRGB's red primary, a dark
+// grey and a saturated green, over and over.
+FreeImagePtr XyzFixture(int width, int height)
+{
+    const FloatPixel colours[] = {{0.9505f, 1.0f, 1.089f}, {0.4124f, 0.2126f, 0.0193f}, {0.02f, 0.021f, 0.023f},
+                                  {0.3f, 0.6f, 0.1f}};
+    return MakeFloatImage(width, height, [&](int x, int y) { return colours[(x + 2 * y) % 4]; });
+}
+
+// The bytes of the picture as a Radiance file whose FORMAT line says `format`, with `extra` header lines.
+std::string RadianceFile(FIBITMAP* picture, const std::string& format, const std::string& extra = "")
+{
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(EncodeHdr(picture, bytes));
+    std::string file(bytes.begin(), bytes.end());
+    const std::string rgbe = "FORMAT=32-bit_rle_rgbe\n";
+    return file.replace(file.find(rgbe), rgbe.size(), "FORMAT=" + format + "\n" + extra);
+}
+
+// The picture's pixels times the matrix: what an XYZE file of those XYZ values must read as.
+FreeImagePtr TimesMatrix(FIBITMAP* picture, const double* m)
+{
+    return MakeFloatImage(static_cast<int>(FreeImage_GetWidth(picture)), static_cast<int>(FreeImage_GetHeight(picture)),
+                          [&](int x, int y) {
+                              const FloatPixel p = GetFloatPixel(picture, x, y);
+                              return FloatPixel{static_cast<float>(m[0] * p.r + m[1] * p.g + m[2] * p.b),
+                                                static_cast<float>(m[3] * p.r + m[4] * p.g + m[5] * p.b),
+                                                static_cast<float>(m[6] * p.r + m[7] * p.g + m[8] * p.b)};
+                          });
+}
+
+// A Radiance file in the older coding: the header, then for each scanline its pixels as four bytes each.
+std::string OldCodingFile(int width, const std::vector<std::vector<std::uint8_t>>& scanlines)
+{
+    std::string file = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(scanlines.size()) + " +X " +
+                       std::to_string(width) + "\n";
+    for (const std::vector<std::uint8_t>& scanline : scanlines)
+        file.append(scanline.begin(), scanline.end());
+    return file;
+}
+
+// A picture whose rows, top first, are the given RGBE pixels decoded (each byte times 2^(e - 136)).
+FreeImagePtr RgbePicture(const std::vector<std::vector<std::array<int, 4>>>& rows)
+{
+    const int height = static_cast<int>(rows.size());
+    return MakeFloatImage(static_cast<int>(rows[0].size()), height, [&](int x, int y) {
+        const std::array<int, 4>& p = rows[static_cast<size_t>(height - 1 - y)][static_cast<size_t>(x)];
+        const float f = std::ldexp(1.0f, p[3] - 136);
+        return FloatPixel{p[0] * f, p[1] * f, p[2] * f};
+    });
+}
+
+::testing::AssertionResult NearPixels(FIBITMAP* image, FIBITMAP* expected, float tolerance)
+{
+    if (!image || FreeImage_GetWidth(image) != FreeImage_GetWidth(expected) ||
+        FreeImage_GetHeight(image) != FreeImage_GetHeight(expected))
+        return ::testing::AssertionFailure() << "no image of the expected size";
+    for (int y = 0; y < static_cast<int>(FreeImage_GetHeight(image)); ++y)
+        for (int x = 0; x < static_cast<int>(FreeImage_GetWidth(image)); ++x)
+        {
+            const FloatPixel a = GetFloatPixel(image, x, y), b = GetFloatPixel(expected, x, y);
+            if (std::fabs(a.r - b.r) > tolerance || std::fabs(a.g - b.g) > tolerance ||
+                std::fabs(a.b - b.b) > tolerance)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << a.r << " " << a.g << " "
+                                                     << a.b << " instead of " << b.r << " " << b.g << " " << b.b;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+struct RadianceCase
+{
+    const char* name;
+    std::string bytes;
+    FreeImagePtr expected;  // none: refused
+    const char* reason;     // a part of the refusal
+};
+
+}  // namespace
+
+// Files other writers make, each read through the loader to its pixels, or refused with what is true of it; the
+// check at a set's open agrees with the reader.
+TEST(HdrCodec, FilesOfOtherWritersGiveTheirPixelsOrATrueReason)
+{
+    const std::uint8_t a[4] = {200, 100, 50, 130}, b[4] = {128, 255, 7, 120};
+    const auto repeat = [](int n) { return std::vector<std::uint8_t>{1, 1, 1, static_cast<std::uint8_t>(n)}; };
+    const auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+        std::vector<std::uint8_t> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<std::uint8_t> pa(a, a + 4), pb(b, b + 4);
+    const std::array<int, 4> A = {200, 100, 50, 130}, B = {128, 255, 7, 120};
+    // 300 pixels: one, then 43 + (1 << 8) repeats; and b, 3 repeats of it, a, b.
+    const std::vector<std::uint8_t> long1 = join({pa, repeat(43), repeat(1)});
+    std::vector<std::array<int, 4>> longRow(300, A);
+    FreeImagePtr flatXyz = XyzFixture(5, 3);   // flat: too short for run-length scanlines
+    FreeImagePtr codedXyz = XyzFixture(40, 3);  // run-length coded
+    FreeImagePtr flatRead, codedRead;
+    ASSERT_EQ(DecodeHdr(RadianceFile(flatXyz.get(), "32-bit_rle_rgbe"), flatRead).plan, FileReading::Plan::Decoded);
+    ASSERT_EQ(DecodeHdr(RadianceFile(codedXyz.get(), "32-bit_rle_rgbe"), codedRead).plan, FileReading::Plan::Decoded);
+
+    const std::string xyze = "32-bit_rle_xyze", rec2020 = std::string(kRec2020Primaries) + "\n";
+    RadianceCase cases[] = {
+        {"xyze-flat.hdr", RadianceFile(flatXyz.get(), xyze), TimesMatrix(flatRead.get(), kXyzToSrgb), ""},
+        {"xyze-coded.hdr", RadianceFile(codedXyz.get(), xyze), TimesMatrix(codedRead.get(), kXyzToSrgb), ""},
+        {"xyze-rec2020.hdr", RadianceFile(codedXyz.get(), xyze, rec2020), TimesMatrix(codedRead.get(), kXyzToRec2020),
+         ""},
+        {"xyze-flat-rec2020.hdr", RadianceFile(flatXyz.get(), xyze, std::string(kRec2020Primaries) + "\r\n"),
+         TimesMatrix(flatRead.get(), kXyzToRec2020), ""},
+        {"xyze-no-primaries.hdr", RadianceFile(flatXyz.get(), xyze, "PRIMARIES= 0 0 0 0 0 0 0 0\n"), nullptr,
+         "its PRIMARIES line names no red, green, blue and white"},
+        {"xyze-primaries-cut.hdr", RadianceFile(flatXyz.get(), xyze, "PRIMARIES= 0.64 0.33 0.3\n"), nullptr,
+         "its PRIMARIES line"},
+        // An RGBE file's PRIMARIES change nothing, as before.
+        {"rgbe-rec2020.hdr", RadianceFile(codedXyz.get(), "32-bit_rle_rgbe", rec2020), CopyImage(codedRead.get()), ""},
+        {"old-coding.hdr", OldCodingFile(300, {long1, long1}), RgbePicture({longRow, longRow}), ""},
+        {"old-coding-mixed.hdr", OldCodingFile(6, {join({pb, repeat(3), pa, pb}), join({pa, pa, pb, repeat(2), pa})}),
+         RgbePicture({{B, B, B, B, A, B}, {A, A, B, B, B, A}}), ""},
+        {"old-coding-no-pixel-before.hdr", OldCodingFile(4, {join({repeat(1), pa, pa, pa})}), nullptr, "damaged"},
+        {"old-coding-past-the-end.hdr", OldCodingFile(4, {join({pa, repeat(4)})}), nullptr, "damaged"},
+        {"old-coding-cut.hdr", OldCodingFile(300, {long1, join({pa, repeat(43)})}), nullptr, "incomplete"},
+        {"wide.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 70000\n" + std::string(4 * 70000, '\0'), nullptr,
+         "it is 70000 x 1 pixels, and this program opens no picture with a side longer than 65536 pixels"},
+        {"many.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 20000 +X 20000\n" + std::string(64, '\0'), nullptr,
+         "it is 20000 x 20000 = 400000000 pixels, more than the 268435456 (16384 x 16384) this program opens"},
+    };
+    TempFolder folder;
+    for (RadianceCase& c : cases)
+    {
+        const wxString path = folder.File(c.name);
+        WriteFileBytes(path, c.bytes);
+        wxString failure;
+        FreeImagePtr image = LoadImageFile(path, &failure);
+        if (c.expected)
+        {
+            EXPECT_TRUE(NearPixels(image.get(), c.expected.get(), 2e-3f)) << c.name << ": " << failure;
+            EXPECT_EQ(ImageHeaderProblem(path), "") << c.name;
+            continue;
+        }
+        EXPECT_FALSE(image) << c.name;
+        EXPECT_TRUE(failure.Contains(c.name) && failure.Contains(c.reason)) << c.name << ": " << failure;
+    }
 }

@@ -684,6 +684,29 @@ TEST(LoadLimits, OversizedHeadersAreRefusedBeforeDecoding)
     }
 }
 
+// A picture of few pixels but one side beyond the limit is refused naming that limit, not the pixel count.
+TEST(LoadLimits, ASideTooLongIsNamedAsTheLimitMet)
+{
+    TempFolder folder;
+    const HostileCase cases[] = {
+        {"wide.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 70000\n" + std::string(4 * 70000, '\0')},
+        {"tall.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n+X 1 -Y 70000\n" + std::string(64, '\0')},
+        {"wide.exr", ExrHeader(folder, 70000, 1)},
+        {"wide.pfm", "PF\n70000 1\n-1.0\n" + std::string(64, '\0')},
+        {"tall.png", PngHeader(1, 70000)},
+    };
+    for (const HostileCase& hostile : cases)
+    {
+        const wxString path = folder.File(hostile.name);
+        WriteFileBytes(path, hostile.bytes);
+        wxString failure;
+        EXPECT_FALSE(LoadImageFile(path, &failure)) << hostile.name;
+        EXPECT_TRUE(failure.Contains(path)) << failure;
+        EXPECT_TRUE(failure.Contains("70000") && failure.Contains("a side longer than 65536 pixels"))
+            << hostile.name << ": " << failure;
+    }
+}
+
 // A size within the pixel limit can still be more than the machine holds; the limit is half its memory.
 TEST(LoadLimits, MoreThanHalfTheMemoryIsRefusedWithItsReason)
 {

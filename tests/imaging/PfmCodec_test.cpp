@@ -157,7 +157,7 @@ TEST(PfmCodec, DamagedFilesAreRefusedWithTheirReason)
         {"zero-width.pfm", "PF\n0 32\n-1.0\n" + std::string(64, '\0'), "damaged"},
         {"crlf.pfm", "PF\r\n2 2\r\n-1.0\r\n" + std::string(48, '\0'), "damaged"},
         {"tall.pfm", "Pf\n8192 65536\n-1.0\n" + std::string(64, '\0'), "pixels, more than"},
-        {"enormous.pfm", "PF\n100000 100000\n-1.0\n" + std::string(64, '\0'), "pixels, more than"},
+        {"enormous.pfm", "PF\n100000 100000\n-1.0\n" + std::string(64, '\0'), "a side longer than 65536"},
     };
     for (const auto& c : cases)
     {
