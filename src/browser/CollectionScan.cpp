@@ -171,10 +171,10 @@ void MakeRoomForSets(CollectionModel& model, int n)
     model.entryCount = n;
 }
 
-// Where a picture a set names lies; empty without its line.
+// Where a picture a set names lies; empty without its line, or when the name leads out of the set's folder.
 wxString EntryImagePath(const wxString& folder, bool present, const wxString& value)
 {
-    return present ? JoinPath(folder, value) : wxString();
+    return present ? PathInsideFolder(folder, value) : wxString();
 }
 
 // Fills entry k (listing i) of the model from one scanned set, which gives up its texts; `sub` is the name of

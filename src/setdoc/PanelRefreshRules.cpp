@@ -1,5 +1,7 @@
 #include "setdoc/PanelRefreshRules.h"
 
+#include <algorithm>
+
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 
@@ -134,9 +136,10 @@ wxString ImagesNotLoadedMessage(const std::vector<wxString>& files, const std::v
     for (const wxString& file : files)
         names += (names.empty() ? "\"" : ", \"") + file + "\"";
     wxString message = names + " could not be loaded.";
-    for (const wxString& reason : reasons)
-        if (!reason.empty())
-            message += "\n" + reason;
+    // A reason that names no file (a name leading out of the set's folder) is said once for all it stands for.
+    for (size_t k = 0; k < reasons.size(); ++k)
+        if (!reasons[k].empty() && std::find(reasons.begin(), reasons.begin() + k, reasons[k]) == reasons.begin() + k)
+            message += "\n" + reasons[k];
     return message;
 }
 
