@@ -143,7 +143,7 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
             background = loaded.get();
         }
         else if (!background)
-            error = "\"" + source + "\": no such file.";
+            error = source.empty() ? OutsideSetFolderReason() : "\"" + source + "\": no such file.";
         rescaled = RescaleLanczos3(background, kPreviewWidth, kPreviewHeight);
         // Written into the set's folder only, whatever folders the background's name runs through.
         if (rescaled)
