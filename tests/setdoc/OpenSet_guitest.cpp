@@ -649,7 +649,7 @@ TEST_F(OpenSet, NamesLeadingOutOfTheSetFolderOpenNothingThere)
     const std::string deep = "../../../../../../../../../../../.." + absoluteHdr;
     const std::vector<std::string> named = {
         "ICOfile = \"" + climbing + "\"",    "PREVIEWfile = \"" + absolute + "\"", "BGfile = \"sub/../bg.hdr\"",
-        "EVfile = \"" + deep + "\"",         "REFfile = \"" + absoluteHdr + "\"",  "PLATEfile = \"" + climbing + "\"",
+        "EVfile = \"" + deep + "\"",         "REFfile = \"" + absolute + "\"",     "PLATEfile = \"" + climbing + "\"",
         "PLATEthumb = \"" + absolute + "\"", "PLATEfile = \"plate.jpg\"",
     };
     const wxString path = JoinPath(folder, "out.vxl");
@@ -666,9 +666,10 @@ TEST_F(OpenSet, NamesLeadingOutOfTheSetFolderOpenNothingThere)
     ASSERT_EQ(frame->m_setPath, path);
     ASSERT_EQ(told.size(), 1u);
     const wxString message = told[0];
+    // The preview and the reflection name one file: it is named once.
     EXPECT_EQ(FirstLines(told)[0], wxString::FromUTF8("\"" + climbing + "\", \"" + absolute + "\", \"" + deep +
-                                                      "\", \"" + absoluteHdr + "\" could not be loaded."));
-    for (const std::string& name : {climbing, absolute, deep, absoluteHdr})
+                                                      "\" could not be loaded."));
+    for (const std::string& name : {climbing, absolute, deep})
     {
         const wxString quoted = "\"" + wxString::FromUTF8(name) + "\"";
         EXPECT_EQ(message.Find(quoted), message.rfind(quoted)) << name << " named more than once:\n" << message;
