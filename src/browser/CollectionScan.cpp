@@ -128,20 +128,12 @@ struct ScannedSet
 // enough that the hand-over costs nothing next to listing and reading them.
 constexpr int kFoldersPerReport = 512;
 
-}  // namespace
-
-bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
-                          const CollectionScanProgress& progress, int folderLimit)
+// Lists each of the first `folders` sub-folders and reads its set files, side by side; every result lands in its
+// folder's slot, so the order is the folders' whatever the thread count. False when `progress` stopped it.
+bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxString>& subs, int folders,
+                       const CollectionScanProgress& progress, std::vector<std::vector<ScannedSet>>& found)
 {
-    const std::vector<wxString> subs =
-        collectionFolder.empty() ? std::vector<wxString>() : ListFolder(collectionFolder, FolderEntryKind::Folders);
-    const int listed = static_cast<int>(subs.size());
-    const int folders = folderLimit >= 0 ? std::min(folderLimit, listed) : listed;
-    if (progress && !progress(0, folders))
-        return false;
-    // Each sub-folder is listed and its set files read on their own, side by side; every result lands in its
-    // folder's slot, so the order is the folders' whatever the thread count.
-    std::vector<std::vector<ScannedSet>> found(static_cast<size_t>(folders));
+    found.assign(static_cast<size_t>(folders), {});
     for (int first = 0; first < folders; first += kFoldersPerReport)
     {
         const int end = std::min(folders, first + kFoldersPerReport);
@@ -154,16 +146,15 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
             }
         });
         if (progress && !progress(end, folders))
-            return false;  // the model is as it was
+            return false;
     }
+    return true;
+}
 
-    // The listing index of each folder's first set.
-    std::vector<int> firstListing(found.size() + 1, 0);
-    for (size_t f = 0; f < found.size(); ++f)
-        firstListing[f + 1] = firstListing[f] + static_cast<int>(found[f].size());
-    const int n = firstListing.back();
+// Gives every set array of the model room for n sets, each value its default.
+void MakeRoomForSets(CollectionModel& model, int n)
+{
     const size_t size = static_cast<size_t>(n);
-
     model.entryFolder.assign(size, wxString());
     model.entrySetFile.assign(size, wxString());
     for (std::vector<wxString>* strings :
@@ -178,6 +169,81 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     model.entryGeoLat.assign(size, 0.0);
     model.entryGeoLong.assign(size, 0.0);
     model.entryCount = n;
+}
+
+// Where a picture a set names lies; empty without its line, or when the name leads out of the set's folder.
+wxString EntryImagePath(const wxString& folder, bool present, const wxString& value)
+{
+    return present ? PathInsideFolder(folder, value) : wxString();
+}
+
+// Fills entry k (listing i) of the model from one scanned set, which gives up its texts; `sub` is the name of
+// its folder in the collection.
+void PutScannedSet(CollectionModel& model, int i, ScannedSet& set, const wxString& sub)
+{
+    const size_t listing = static_cast<size_t>(i);
+    const size_t k = static_cast<size_t>(model.EntryOf(i));
+    const wxString& folder = set.file.folder;
+    CollectionSetFields& f = set.fields;
+    model.entryIconFile[k] = EntryImagePath(folder, f.hasIcon, f.iconFile);
+    model.entryBgFile[k] = EntryImagePath(folder, f.hasBg, f.bgFile);
+    model.entryPreviewFile[k] = EntryImagePath(folder, f.hasPreview, f.previewFile);
+    model.entryEvFile[k] = EntryImagePath(folder, f.hasEv, f.evFile);
+    model.entryRefFile[k] = EntryImagePath(folder, f.hasRef, f.refFile);
+    model.entryHasIcon[k] = f.hasIcon;
+    model.entryHasBg[k] = f.hasBg;
+    model.entryHasPreview[k] = f.hasPreview;
+    model.entryHasEv[k] = f.hasEv;
+    model.entryHasRef[k] = f.hasRef;
+    model.entryName[k] = std::move(f.name);
+    model.entryAuthor[k] = std::move(f.author);
+    model.entryComment[k] = std::move(f.comment);
+    if (!f.refusal.empty())
+    {
+        // Listed all the same, so that it can be seen and removed; its row says why it holds nothing.
+        model.entryName[k] = sub;
+        model.entryComment[k] = BoundedShownText(f.refusal);
+    }
+    if (!f.notASet.empty())
+    {
+        // A row without a name cannot be told apart or chosen: the file's own name stands for it.
+        model.entryName[k] = kNotASetMark + wxFileName(set.file.setFile).GetFullName();
+        model.entryComment[k] = f.notASet;
+    }
+    model.entryLocation[k] = std::move(f.location);
+    model.entryGeoLat[k] = f.geoLat;
+    model.entryGeoLong[k] = f.geoLong;
+    model.entryBgMap[k] = f.bgMap;
+    model.entryEvMap[k] = f.evMap;
+    model.entryRefMap[k] = f.refMap;
+    model.entryNameKey[k] = LowerCaseText(model.entryName[k]);
+    model.entryCommentKey[k] = LowerCaseText(model.entryComment[k]);
+    model.entryFolder[listing] = std::move(set.file.folder);
+    model.entrySetFile[listing] = std::move(set.file.setFile);
+}
+
+}  // namespace
+
+bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
+                          const CollectionScanProgress& progress, int folderLimit)
+{
+    const std::vector<wxString> subs =
+        collectionFolder.empty() ? std::vector<wxString>() : ListFolder(collectionFolder, FolderEntryKind::Folders);
+    const int listed = static_cast<int>(subs.size());
+    const int folders = folderLimit >= 0 ? std::min(folderLimit, listed) : listed;
+    if (progress && !progress(0, folders))
+        return false;
+    std::vector<std::vector<ScannedSet>> found;
+    if (!ReadSetsOfFolders(collectionFolder, subs, folders, progress, found))
+        return false;  // the model is as it was
+
+    // The listing index of each folder's first set.
+    std::vector<int> firstListing(found.size() + 1, 0);
+    for (size_t f = 0; f < found.size(); ++f)
+        firstListing[f + 1] = firstListing[f] + static_cast<int>(found[f].size());
+    const int n = firstListing.back();
+
+    MakeRoomForSets(model, n);
     model.thumbCount = 0;
     model.foldersListed = listed;
     model.foldersRead = folders;
@@ -186,54 +252,12 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
                                               : CollectionNotice(collectionFolder, n);
     model.drawnStale = true;
 
-    const auto imagePath = [](const wxString& folder, bool present, const wxString& value) {
-        return present ? JoinPath(folder, value) : wxString();
-    };
     // Every set fills its own slots of the arrays, so the folders are taken side by side as well.
     ParallelForEach(folders, [&](int folderIndex) {
-        int i = firstListing[static_cast<size_t>(folderIndex)];
-        for (ScannedSet& set : found[static_cast<size_t>(folderIndex)])
-        {
-            const size_t listing = static_cast<size_t>(i);
-            const size_t k = static_cast<size_t>(model.EntryOf(i++));
-            const wxString& folder = set.file.folder;
-            CollectionSetFields& f = set.fields;
-            model.entryIconFile[k] = imagePath(folder, f.hasIcon, f.iconFile);
-            model.entryBgFile[k] = imagePath(folder, f.hasBg, f.bgFile);
-            model.entryPreviewFile[k] = imagePath(folder, f.hasPreview, f.previewFile);
-            model.entryEvFile[k] = imagePath(folder, f.hasEv, f.evFile);
-            model.entryRefFile[k] = imagePath(folder, f.hasRef, f.refFile);
-            model.entryHasIcon[k] = f.hasIcon;
-            model.entryHasBg[k] = f.hasBg;
-            model.entryHasPreview[k] = f.hasPreview;
-            model.entryHasEv[k] = f.hasEv;
-            model.entryHasRef[k] = f.hasRef;
-            model.entryName[k] = std::move(f.name);
-            model.entryAuthor[k] = std::move(f.author);
-            model.entryComment[k] = std::move(f.comment);
-            if (!f.refusal.empty())
-            {
-                // Listed all the same, so that it can be seen and removed; its row says why it holds nothing.
-                model.entryName[k] = subs[static_cast<size_t>(folderIndex)];
-                model.entryComment[k] = BoundedShownText(f.refusal);
-            }
-            if (!f.notASet.empty())
-            {
-                // A row without a name cannot be told apart or chosen: the file's own name stands for it.
-                model.entryName[k] = kNotASetMark + wxFileName(set.file.setFile).GetFullName();
-                model.entryComment[k] = f.notASet;
-            }
-            model.entryLocation[k] = std::move(f.location);
-            model.entryGeoLat[k] = f.geoLat;
-            model.entryGeoLong[k] = f.geoLong;
-            model.entryBgMap[k] = f.bgMap;
-            model.entryEvMap[k] = f.evMap;
-            model.entryRefMap[k] = f.refMap;
-            model.entryNameKey[k] = LowerCaseText(model.entryName[k]);
-            model.entryCommentKey[k] = LowerCaseText(model.entryComment[k]);
-            model.entryFolder[listing] = std::move(set.file.folder);
-            model.entrySetFile[listing] = std::move(set.file.setFile);
-        }
+        const size_t slot = static_cast<size_t>(folderIndex);
+        int i = firstListing[slot];
+        for (ScannedSet& set : found[slot])
+            PutScannedSet(model, i++, set, subs[slot]);
     });
     return true;
 }

@@ -20,7 +20,9 @@ struct CollectionModel
     std::vector<wxString> entryFolder;   // the set's folder: collection folder / sub-folder
     std::vector<wxString> entrySetFile;  // its description file
     // Entry order.
-    std::vector<wxString> entryIconFile;  // set folder / ICOfile value; "" without an ICOfile line
+    // Set folder / ICOfile value; "" without an ICOfile line, or when the value leads out of the set folder
+    // (PathInsideFolder). The four picture paths below are the same for their keys.
+    std::vector<wxString> entryIconFile;
     std::vector<wxString> entryName;      // " " without a Name line
     std::vector<wxString> entryLocation;  // "" without a Location line
     std::vector<wxString> entryAuthor;    // " " without an Author line

@@ -459,7 +459,7 @@ wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxStri
 {
     wxString error;
     const SheetThumbnail made =
-        WriteSheetThumbnail(JoinPath(setFolder, file), pageFolder + name, floatFallback, &error, staged);
+        WriteSheetThumbnail(PathInsideFolder(setFolder, file), pageFolder + name, floatFallback, &error, staged);
     if (made == SheetThumbnail::Failed)
         failures.push_back(error);
     // A file of that name from an earlier run is not this image's picture: only a written one is referred to.

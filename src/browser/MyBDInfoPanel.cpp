@@ -85,7 +85,8 @@ void MyBD::ShowSetInfo(int entry)
 wxBitmap MyBD::LoadPreviewBitmap(const wxString& path)
 {
     LastImagePath = path;
-    FreeImagePtr image = LoadImageFile(path);
+    // No path: the set names a picture outside its folder, which is not read.
+    FreeImagePtr image = path.empty() ? FreeImagePtr() : LoadImageFile(path);
     if (!image)
         return wxBitmap();
     const PixelSize size = FitInto256x128(static_cast<int>(FreeImage_GetWidth(image.get())),

@@ -43,6 +43,12 @@ DecodedImage DecodeImageFile(const wxString& path)
     return DecodeUntold(path);
 }
 
+wxString OutsideSetFolderReason()
+{
+    return "A name that leads out of the set's folder (a full path, or one that climbs out with \"..\") is not "
+           "opened: a set's pictures are read from inside its folder only.";
+}
+
 namespace {
 
 struct StatisticsSums

@@ -31,6 +31,10 @@ struct DecodedImage
 
 // Opens and decodes an image file, its type taken from the contents.
 DecodedImage DecodeImageFile(const wxString& path);
+
+// Why a picture a set names was not opened when its name leads out of the set's folder (PathInsideFolder gave no
+// path). It does not repeat the name: the message that lists the pictures not loaded names it.
+wxString OutsideSetFolderReason();
 // Told the path of every file DecodeImageFile opens; empty unless a test counts the decodes.
 extern std::function<void(const wxString& path)> g_imageDecodeObserver;
 

@@ -103,15 +103,6 @@ bool IsFileKey(SetFileKey key)
     }
 }
 
-// A name that stays inside the folder it is joined to: relative, and no ".." part.
-bool IsPlainRelativeName(const wxString& name)
-{
-    if (name.empty() || name.StartsWith(g_pathSeparator))
-        return false;
-    const wxString padded = g_pathSeparator + name + g_pathSeparator;
-    return !padded.Contains(g_pathSeparator + ".." + g_pathSeparator);
-}
-
 std::string Bytes(const wxString& path)
 {
     const wxScopedCharBuffer utf8 = path.utf8_str();
@@ -261,13 +252,13 @@ wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<w
         std::vector<wxString> text;
         if ((extension == "vxl" || extension == "vxk") && ReadTextFileLines(JoinPath(setFolder, file), text))
             for (const wxString& name : NamedSetFiles(ClassifySetFileLines(text)))
-                named.push_back(ComparablePath(JoinPath(setFolder, name)));
+                named.push_back(ComparablePath(PathInsideFolder(setFolder, name)));
     }
     std::vector<wxString> kept;
     for (const wxString& name : oldNames)
     {
-        const wxString path = JoinPath(setFolder, name);
-        if (!IsPlainRelativeName(name) || IsLink(path) || !IsRegularFile(path) || !IsInsideFolder(path, setFolder))
+        const wxString path = PathInsideFolder(setFolder, name);
+        if (path.empty() || IsLink(path) || !IsRegularFile(path) || !IsInsideFolder(path, setFolder))
             continue;
         if (std::find(named.begin(), named.end(), ComparablePath(path)) != named.end())
             continue;
@@ -331,14 +322,16 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
     std::vector<SetFileLine> lines = ClassifySetFileLines(text);
     for (const wxString& name : NamedSetFiles(lines))
     {
-        // A name from the set file may lead anywhere; only what lies inside the set folder is taken along.
-        const wxString source = JoinPath(setFolder, name);
-        if (!IsPlainRelativeName(name) || !IsRegularFile(source) || !IsInsideFolder(source, setFolder))
+        // A name from the set file may lead anywhere; only what lies inside the set folder is taken along, and a
+        // link in it only when what it leads to lies there too: a copy is a second file the user did not ask for.
+        const wxString inside = NameInsideFolder(name);
+        const wxString source = JoinPath(setFolder, inside);
+        if (inside.empty() || !IsRegularFile(source) || !IsInsideFolder(source, setFolder))
         {
             result.skippedFiles.push_back(name);
             continue;
         }
-        const wxString copy = JoinPath(dest, name);
+        const wxString copy = JoinPath(dest, inside);
         const wxString folder = FolderOf(copy);
         if (!wxDirExists(folder))
         {

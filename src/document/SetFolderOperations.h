@@ -65,9 +65,10 @@ struct DuplicateResult
 };
 
 // Copies a set into destFolder, a new or empty folder directly in one of the collection folders that is made
-// when missing: every file the set names that lies inside setFolder, under the same relative name, and the
-// description as "<its name>.vxl" with its Name line set to the destination folder's name. A destination that
-// holds anything (another set, the set itself) is refused, so nothing of the user's is overwritten; so is one
-// anywhere else (inside another set's folder, outside the collections), where the copy would not be listed.
+// when missing: every file the set names that lies inside setFolder (its name passes NameInsideFolder, and what
+// a link leads to lies there too), under its name with ".." resolved, and the description as "<its name>.vxl"
+// with its Name line set to the destination folder's name. A destination that holds anything (another set, the
+// set itself) is refused, so nothing of the user's is overwritten; so is one anywhere else (inside another set's
+// folder, outside the collections), where the copy would not be listed.
 DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
                              const std::vector<wxString>& collectionFolders);

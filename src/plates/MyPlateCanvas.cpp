@@ -489,7 +489,7 @@ void MyPlateCanvas::LoadPlateThumb(const wxString& name)
     const auto i = static_cast<size_t>(m_currentPlate);
     plateThumb[i] = name;
     // No name is no thumbnail; the folder itself is never read as a picture.
-    const wxString path = JoinPath(m_imageFolder, name);
+    const wxString path = PathInsideFolder(m_imageFolder, name);
     m_thumbBitmaps[i] = name.empty() ? wxBitmap() : LoadPlateThumbnail(path, kThumbnailSide);
     m_thumbToRead[i] = 0;
     QueueCommand(*this, ID_PLATES_CHANGED);
@@ -509,7 +509,7 @@ void MyPlateCanvas::ReadThumbnails(int first, int end)
         m_thumbToRead[i] = 0;
         if (m_thumbBitmaps[i].IsOk() || plateThumb[i].empty())
             continue;
-        const wxString path = JoinPath(m_imageFolder, plateThumb[i]);
+        const wxString path = PathInsideFolder(m_imageFolder, plateThumb[i]);
         const wxString file = ComparablePath(path);
         const auto kept = m_thumbCache.find(file);
         if (kept != m_thumbCache.end())

@@ -97,3 +97,19 @@ bool IsInsideFolder(const wxString& path, const wxString& folder)
         base += g_pathSeparator;
     return real.length() > base.length() && real.StartsWith(base);
 }
+
+wxString NameInsideFolder(const wxString& name)
+{
+    if (name.empty() || name.StartsWith(g_pathSeparator))
+        return wxString();
+    const wxString tidy = TidyPath(name);
+    if (tidy == "." || tidy == ".." || tidy.StartsWith(".." + g_pathSeparator))
+        return wxString();
+    return tidy;
+}
+
+wxString PathInsideFolder(const wxString& folder, const wxString& name)
+{
+    const wxString inside = NameInsideFolder(name);
+    return inside.empty() ? wxString() : JoinPath(folder, inside);
+}

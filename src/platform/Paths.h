@@ -29,3 +29,14 @@ wxString ComparablePath(const wxString& path);
 // True when `path` really lies inside `folder` (at any depth, links resolved on both sides), so that a name
 // taken from a file cannot lead out of it.
 bool IsInsideFolder(const wxString& path, const wxString& folder);
+
+// The one rule for a file name read from a file (a set names its pictures so): the name with its "." and ".."
+// parts resolved by the name alone ("sub/../bg.jpg" is "bg.jpg"); empty for an empty or absolute name, one that
+// climbs out of the folder it is joined to, or one that names that folder itself. Links are not looked at: a
+// link the user placed in the folder is theirs to follow.
+wxString NameInsideFolder(const wxString& name);
+
+// Where a name read from a file leads in `folder`: the folder joined with NameInsideFolder(name), so that a ".."
+// behind a linked sub-folder cannot climb out either; empty when the rule refuses the name. Every reader of such
+// names joins them here and opens nothing for an empty path.
+wxString PathInsideFolder(const wxString& folder, const wxString& name);

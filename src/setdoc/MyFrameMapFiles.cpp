@@ -134,7 +134,7 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
     {
         const BusyWork busy;
         // The background as loaded, while it is still the background's file; otherwise the file as it is now.
-        const wxString source = JoinPath(m_imageFolder, m_background.file);
+        const wxString source = PathInsideFolder(m_imageFolder, m_background.file);
         FIBITMAP* background = m_backgroundDecode.path == source ? m_backgroundDecode.image.get() : nullptr;
         FreeImagePtr loaded;
         if (!background && IsRegularFile(source))
@@ -143,7 +143,7 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
             background = loaded.get();
         }
         else if (!background)
-            error = "\"" + source + "\": no such file.";
+            error = source.empty() ? OutsideSetFolderReason() : "\"" + source + "\": no such file.";
         rescaled = RescaleLanczos3(background, kPreviewWidth, kPreviewHeight);
         // Written into the set's folder only, whatever folders the background's name runs through.
         if (rescaled)

@@ -19,6 +19,12 @@ bool MyFrame::LoadIconThumb(const wxString& path)
     m_iconDecode = LoadedImage();
     m_previewImage = wxImage(kDisplayThumbnailSide, kDisplayThumbnailSide, true);
     LastImagePath = path;
+    // No path: the set's name for the file leads out of its folder, and nothing is opened for it.
+    if (path.empty())
+    {
+        m_lastLoadFailure = OutsideSetFolderReason();
+        return false;
+    }
     LoadedImage loaded = TakeDecode(path);
     m_lastLoadFailure = loaded.decoded.failure;
     if (loaded.decoded.result == DecodeResult::NotRecognised)
@@ -35,6 +41,11 @@ bool MyFrame::LoadIconThumb(const wxString& path)
 bool MyFrame::LoadMapImage(const wxString& path, int kind)
 {
     LastImagePath = path;
+    if (path.empty())
+    {
+        m_lastLoadFailure = OutsideSetFolderReason();
+        return false;
+    }
     LoadedImage loaded = m_iconDecode.decoded.path == path ? std::move(m_iconDecode) : TakeDecode(path);
     m_iconDecode = LoadedImage();
     m_lastLoadFailure = loaded.decoded.failure;

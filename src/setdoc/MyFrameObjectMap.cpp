@@ -30,7 +30,7 @@ void MyFrame::OnObjectMap(wxCommandEvent& /*event*/)
         return;
     FreeImagePtr square;
     {
-        FreeImagePtr image = LoadImageFile(JoinPath(m_imageFolder, map->file));
+        FreeImagePtr image = LoadImageFile(PathInsideFolder(m_imageFolder, map->file));
         square = FitToPowerOfTwoSquare(image.get(), kObjectTextureMin, kObjectTextureMax);
     }
     if (!square)

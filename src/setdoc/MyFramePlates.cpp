@@ -36,7 +36,7 @@ std::optional<float> ReflectionFootprint(const MapSlot& reflection, const wxStri
                                          int plate, float scale)
 {
     bool known = false;
-    FreeImagePtr map = LoadForMeasuring(JoinPath(folder, reflection.file), known);
+    FreeImagePtr map = LoadForMeasuring(PathInsideFolder(folder, reflection.file), known);
     if (!known)
         return std::nullopt;
     const auto k = static_cast<size_t>(plate);
@@ -49,7 +49,7 @@ std::optional<float> PlateBrightness(const wxString& folder, const PlateList& pl
 {
     const auto k = static_cast<size_t>(plate);
     bool known = false;
-    FreeImagePtr image = LoadForMeasuring(JoinPath(folder, plates.plateFile[k]), known);
+    FreeImagePtr image = LoadForMeasuring(PathInsideFolder(folder, plates.plateFile[k]), known);
     return PlateMean(image.get(), factor, plates.plateGamma[k]);
 }
 

@@ -80,10 +80,8 @@ SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFold
     std::vector<wxString> files;
     for (const auto& [isNamed, name] : named)
     {
-        if (!isNamed || name->empty())
-            continue;
-        const wxString file = JoinPath(imageFolder, *name);
-        if (std::find(files.begin(), files.end(), file) == files.end())
+        const wxString file = isNamed ? PathInsideFolder(imageFolder, *name) : wxString();
+        if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end())
             files.push_back(file);
     }
     read.decoded = LoadImageFiles(files);
@@ -268,7 +266,8 @@ void MyFrame::ApplyReadSet(ReadSet& set)
         const ReadPlate& plate = set.plates[k];
         const int entry = firstEntry + static_cast<int>(k);
         if (plate.file)
-            m_plateView->LoadPlateTexture(entry, JoinPath(m_imageFolder, m_plateCanvas->plateFile[firstPlate + k]));
+            m_plateView->LoadPlateTexture(entry,
+                                          PathInsideFolder(m_imageFolder, m_plateCanvas->plateFile[firstPlate + k]));
         for (const PlateNumberSetter& setter : kPlateNumberSetters)
             if (const std::optional<double>& value = plate.*setter.value)
                 (m_plateView->*setter.view)(entry, *value);
@@ -291,7 +290,7 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
     m_header.iconPresent = 0;
     if (set.iconNamed && !m_header.icoFile.empty())
     {
-        if (LoadPagePictures(JoinPath(m_imageFolder, m_header.icoFile), MAP_ICON).picture)
+        if (LoadPagePictures(PathInsideFolder(m_imageFolder, m_header.icoFile), MAP_ICON).picture)
         {
             m_header.iconWidth = m_loadedWidth;
             m_header.iconHeight = m_loadedHeight;
@@ -309,7 +308,7 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
     m_header.previewPresent = 0;
     if (set.previewNamed && !m_header.previewFile.empty())
     {
-        if (LoadMapImage(JoinPath(m_imageFolder, m_header.previewFile), MAP_ICON))
+        if (LoadMapImage(PathInsideFolder(m_imageFolder, m_header.previewFile), MAP_ICON))
         {
             m_previewDisplay = wxBitmap(m_previewImage);
             m_header.previewPresent = 1;
@@ -332,7 +331,7 @@ std::vector<wxString> MyFrame::LoadSetImages(const ReadSet& set)
         map.present = 0;
         if (!(set.*page.named) || map.file.empty())
             continue;
-        if (LoadPagePictures(JoinPath(m_imageFolder, map.file), page.kind).picture)
+        if (LoadPagePictures(PathInsideFolder(m_imageFolder, map.file), page.kind).picture)
         {
             map.stats = m_loadStats;
             map.present = 1;
@@ -357,7 +356,8 @@ void MyFrame::AddPlatePhotosNotLoaded(std::vector<wxString>& notLoaded)
     {
         if (file.empty() || !looked.insert(file).second)
             continue;
-        const wxString problem = ImageHeaderProblem(JoinPath(m_imageFolder, file));
+        const wxString path = PathInsideFolder(m_imageFolder, file);
+        const wxString problem = path.empty() ? OutsideSetFolderReason() : ImageHeaderProblem(path);
         if (problem.empty())
             continue;
         notLoaded.push_back(file);
@@ -371,7 +371,7 @@ void MyFrame::LoadPlateIntoView()
     if (!m_plateCanvas->IsPlate(plate))
         return;
     const wxString& file = m_plateCanvas->plateFile[static_cast<size_t>(plate)];
-    m_plateView->LoadPlateTexture(plate, JoinPath(m_imageFolder, file));
+    m_plateView->LoadPlateTexture(plate, PathInsideFolder(m_imageFolder, file));
     m_plateView->Refresh(true);
 }
 

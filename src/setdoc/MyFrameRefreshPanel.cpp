@@ -287,9 +287,10 @@ void MyFrame::ShowMissingImageNote(const MapSlot* map)
     wxString missing;
     if (m_currentMap == MAP_ICON)
         missing = MissingImageText(m_header.icoFile, m_header.iconPresent == 1,
-                                   IsRegularFile(JoinPath(m_imageFolder, m_header.icoFile)));
+                                   IsRegularFile(PathInsideFolder(m_imageFolder, m_header.icoFile)));
     else if (map)
-        missing = MissingImageText(map->file, map->present == 1, IsRegularFile(JoinPath(m_imageFolder, map->file)));
+        missing =
+            MissingImageText(map->file, map->present == 1, IsRegularFile(PathInsideFolder(m_imageFolder, map->file)));
     m_imageMissingNote->SetLabelText(missing);
     m_imageMissingNote->Show(!missing.empty());
 }

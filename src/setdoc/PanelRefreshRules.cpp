@@ -1,5 +1,7 @@
 #include "setdoc/PanelRefreshRules.h"
 
+#include <algorithm>
+
 #include "platform/CNumbers.h"
 #include "platform/Saturate.h"
 
@@ -126,17 +128,31 @@ wxString MissingImageText(const wxString& file, bool loaded, bool fileIsThere)
     return fileIsThere ? "Image could not be loaded" : "Image not found";
 }
 
+namespace {
+
+// Whether entry k of the list is the first of its value in it.
+bool FirstOfItsValue(const std::vector<wxString>& list, size_t k)
+{
+    return std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), list[k]) ==
+           list.begin() + static_cast<std::ptrdiff_t>(k);
+}
+
+}  // namespace
+
 wxString ImagesNotLoadedMessage(const std::vector<wxString>& files, const std::vector<wxString>& reasons)
 {
     if (files.empty())
         return wxString();
+    // A file two keys name (the preview and the background) is named once.
     wxString names;
-    for (const wxString& file : files)
-        names += (names.empty() ? "\"" : ", \"") + file + "\"";
+    for (size_t k = 0; k < files.size(); ++k)
+        if (FirstOfItsValue(files, k))
+            names += (names.empty() ? "\"" : ", \"") + files[k] + "\"";
     wxString message = names + " could not be loaded.";
-    for (const wxString& reason : reasons)
-        if (!reason.empty())
-            message += "\n" + reason;
+    // A reason that names no file (a name leading out of the set's folder) is said once for all it stands for.
+    for (size_t k = 0; k < reasons.size(); ++k)
+        if (!reasons[k].empty() && FirstOfItsValue(reasons, k))
+            message += "\n" + reasons[k];
     return message;
 }
 

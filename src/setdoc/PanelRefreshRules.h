@@ -108,7 +108,8 @@ wxString MissingImageText(const wxString& file, bool loaded, bool fileIsThere);
 
 // One message for the images that did not load, each named: "\"a.hdr\" could not be loaded." or
 // "\"a.hdr\", \"b.tif\" could not be loaded."; empty when the list is.
-// The reasons the loader gave (each naming its file) follow on lines of their own.
+// Each file is named once, however many keys name it. The reasons the loader gave (each naming its file) follow
+// on lines of their own, a reason given twice once.
 wxString ImagesNotLoadedMessage(const std::vector<wxString>& files, const std::vector<wxString>& reasons = {});
 
 // "Size X", "Size Y", "High", "Low", "Mid": the icon's size and three empty texts on the icon page, the loaded

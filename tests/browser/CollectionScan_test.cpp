@@ -2,6 +2,8 @@
 // test and the grid's comment lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/Paths.h"
 #include "setdoc/ImageReadCounter.h"
 #include "skin/PlateThumbnail.h"
+#include "support/OpenWatch.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -590,6 +593,46 @@ TEST(CollectionScan, ThumbnailsDecodeInParallelInTheirOwnOrderOncePerFile)
         }
     }
     SetParallelThreadCount(0);
+}
+
+// The browser's thumbnails and info panel read the paths the scan gives: a name that leads out of the set's
+// folder gives none (its line still counts, so the set shows the picture as missing), and nothing outside is read
+// for the grid. A ".." that stays inside and a link in the folder read as before.
+TEST(CollectionScan, NamesLeadingOutOfTheSetFolderGiveNoPath)
+{
+    TempFolder root;
+    const wxString collection = root.File("sets");
+    const wxString outside = root.File("outside");
+    MakeFolders(outside);
+    WritePng(JoinPath(outside, "secret.png"), 60, 30, 200);
+    const std::string absolute = std::string(JoinPath(outside, "secret.png").utf8_str());
+    WriteSet(collection, "room", "room.vxl",
+             "[Header]\r\nICOfile = \"../../outside/secret.png\"\r\nPREVIEWfile = \"" + absolute +
+                 "\"\r\n[Background]\r\nBGfile = \"sub/../bg.png\"\r\n[Enviroment]\r\nEVfile = \"link.png\"\r\n"
+                 "[Reflection]\r\nREFfile = \"../../../../../../../../.." + absolute + "\"\r\n");
+    const wxString folder = JoinPath(collection, "room");
+    WritePng(JoinPath(folder, "bg.png"), 60, 30, 100);
+    ASSERT_EQ(::symlink(absolute.c_str(), JoinPath(folder, "link.png").utf8_str()), 0);
+
+    CollectionModel model;
+    ScanCollectionFolder(collection, model);
+    ASSERT_EQ(model.entryCount, 1);
+    EXPECT_EQ(model.entryIconFile[0], "");
+    EXPECT_EQ(model.entryPreviewFile[0], "");
+    EXPECT_EQ(model.entryRefFile[0], "");
+    EXPECT_EQ(model.entryBgFile[0], JoinPath(folder, "bg.png"));
+    EXPECT_EQ(model.entryEvFile[0], JoinPath(folder, "link.png"));
+    EXPECT_EQ((std::vector<int>{model.entryHasIcon[0], model.entryHasPreview[0], model.entryHasRef[0]}),
+              (std::vector<int>{1, 1, 1}));
+
+    OpenWatch watch({outside});
+    const std::vector<wxImage> icons = LoadPlateThumbnailImages(model.entryIconFile, 50);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_FALSE(icons[0].IsOk());
+    EXPECT_TRUE(watch.Opened().empty());
+    EXPECT_TRUE(LoadPlateThumbnailImages(model.entryBgFile, 50)[0].IsOk());
+    EXPECT_TRUE(LoadPlateThumbnailImages(model.entryEvFile, 50)[0].IsOk()) << "the link is followed";
+    EXPECT_EQ(watch.Opened(), std::vector<wxString>{JoinPath(outside, "secret.png")}) << "and seen by the watch";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "support/OpenWatch.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -505,6 +506,37 @@ TEST(HtmlSheet, TwoContentPagesInOneFolderKeepTheirOwnPictures)
     EXPECT_EQ(width("html_bg_bg.jpg"), 64);
     EXPECT_EQ(width("html_bg_bg_2.jpg"), 96);
     EXPECT_NE(ReadFileBytes(beachPage).find("<img src=\"html_icon_icon_2.jpg\">"), std::string::npos);
+}
+
+// A content or contact sheet writes a thumbnail of each picture a set names into the sheet's folder: a name that
+// leads out of the set's folder is neither read nor copied there, and the page shows no picture for it.
+TEST(HtmlSheet, NamesLeadingOutOfTheSetFolderAreNotCopiedIntoTheSheet)
+{
+    TempFolder folder;
+    const wxString set = folder.File("set");
+    const wxString outside = folder.File("outside");
+    const wxString pages = folder.File("pages");
+    for (const wxString& made : {set, outside, pages})
+        MakeFolders(made);
+    WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(outside, "secret.jpg"));
+    WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "bg.jpg"));
+    const std::string absolute = std::string(JoinPath(outside, "secret.jpg").utf8_str());
+    SheetValues v = ReadSheetValues(Lines({"[Header]", "ICOfile = \"../outside/secret.jpg\"", "[Background]",
+                                           "BGfile = \"sub/../bg.jpg\"", "[Enviroment]",
+                                           "EVfile = \"" + absolute + "\"", "[Reflection]",
+                                           "REFfile = \"../../../../../../../../.." + absolute + "\""}));
+    OpenWatch watch({outside});
+    std::vector<wxString> failures;
+    const wxString page = JoinPath(pages, "set.html");
+    MakeContentThumbnails(v, set, page, failures);
+    MakeContactThumbnail(v, set, PageFolderOf(page), 0, failures);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(v.iconThumbnail, "");
+    EXPECT_EQ(v.maps[SHEET_BACKGROUND].thumbnail, "html_bg_bg.jpg");
+    EXPECT_EQ(v.maps[SHEET_ENVIRONMENT].thumbnail, "");
+    EXPECT_EQ(v.maps[SHEET_REFLECTION].thumbnail, "");
+    EXPECT_EQ(NamesIn(pages), std::vector<std::string>{"html_bg_bg.jpg"});
+    EXPECT_TRUE(watch.Opened().empty());
 }
 
 TEST(HtmlSheet, AContactSheetCountsTheIconsItLeftOut)

@@ -24,6 +24,7 @@
 #include "platform/WebLauncher.h"
 #include <wx/tooltip.h>
 #include "support/GlReadback.h"
+#include "support/OpenWatch.h"
 
 namespace {
 
@@ -485,6 +486,54 @@ TEST_F(Sheets, ContactSheetCoversEverySetWhateverTheFilter)
     EXPECT_FALSE(IsRegularFile(JoinPath(out, "html_icon1.jpg"))) << "the second set has no icon";
     EXPECT_NE(html.find("<b>Plain</b>"), std::string::npos);
     EXPECT_TRUE(messages.empty());
+}
+
+// A set whose picture names lead out of its folder: the grid's thumbnail, the picture buttons and both sheets
+// read nothing outside the folder and copy nothing from there; the pictures show as missing.
+TEST_F(Sheets, NamesLeadingOutOfTheSetFolderAreNeitherShownNorCopied)
+{
+    const wxString outside = JoinPath(folder.Path(), "outside");
+    MakeFolders(outside);
+    WriteTwoColourPng(JoinPath(outside, "secret.png"), 64, 32, *wxRED, *wxRED);
+    const wxString absolute = JoinPath(outside, "secret.png");
+    MakeFolders(JoinPath(collection, "d_out"));
+    WriteText(JoinPath(collection, "d_out/d.vxl"),
+              "[Header]\r\nICOfile = \"../../outside/secret.png\"\r\nName = \"Out\"\r\nPREVIEWfile = \"" +
+                  absolute + "\"\r\n[Background]\r\nBGfile = \"../../../../../../../../../.." + absolute +
+                  "\"\r\nBGmap = 1\r\n[Enviroment]\r\nEVfile = \"" + absolute + "\"\r\n");
+    OpenWatch watch({outside});
+    browser->ScanCollection();
+    browser->grid->Refresh();
+    PumpFor(100);
+    int row = -1;
+    for (int i = 0; i < browser->grid->entryCount; ++i)
+        if (browser->grid->entryName[static_cast<size_t>(browser->grid->EntryOf(i))] == "Out")
+            row = i;
+    ASSERT_GE(row, 0);
+    PressRow(*browser, row);
+    PumpFor(50);
+    EXPECT_FALSE(browser->iconBitmap.IsOk());
+    for (int button : {ID_BD_ICON, ID_BD_PREVIEW, ID_BD_BACKGROUND, ID_BD_ENVIRONMENT})
+    {
+        ClickId(*browser, button);
+        EXPECT_FALSE(browser->imageView->IsShown()) << button;
+    }
+    answer = JoinPath(out, "d.html");
+    ClickId(*browser, ID_BD_CONTENT_SHEET);
+    EXPECT_EQ(ReadFileBytes(JoinPath(out, "d.html")).find("<img"), std::string::npos);
+    answer = JoinPath(out, "index.html");
+    browser->filterField->SetValue("Out");
+    ClickId(*browser, ID_BD_CONTACT_SHEET);
+    wxArrayString written;
+    wxDir::GetAllFiles(out, &written);
+    std::vector<wxString> files(written.begin(), written.end());
+    std::sort(files.begin(), files.end());
+    // The contact sheet covers every set: the first set's icon is there, this set's is left out and said so.
+    EXPECT_EQ(files, (std::vector<wxString>{JoinPath(out, "d.html"), JoinPath(out, "html_icon0.jpg"),
+                                            JoinPath(out, "index.html")}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].StartsWith("The contact sheet shows no icon for 1 set")) << messages[0];
+    EXPECT_TRUE(watch.Opened().empty());
 }
 
 TEST_F(Sheets, AStoppedContactSheetWritesNothingAndOpensNothing)

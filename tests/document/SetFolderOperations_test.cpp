@@ -10,6 +10,7 @@
 #include "browser/CollectionScan.h"
 #include "document/SetFolderOperations.h"
 #include "platform/FolderListing.h"
+#include "support/OpenWatch.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -340,6 +341,32 @@ TEST(DuplicateSet, OnlyAFolderDirectlyInACollectionTakesTheCopy)
         DuplicateSet(fixture.setFile, fixture.setFolder, linkToCollection + "/new", {fixture.collection});
     EXPECT_FALSE(taken.refused) << taken.message;
     EXPECT_TRUE(Exists(fixture.collection + "/new/alps.vxl"));
+}
+
+// Duplicate judges names by the one rule every reader uses, and keeps its own check for a copy: a link in the
+// folder is copied only when what it leads to lies there too. Nothing outside the folder is opened.
+TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
+{
+    DuplicateFixture fixture;
+    WriteFileBytes(fixture.setFolder + "/flat.hdr", "bytes of flat.hdr");
+    ASSERT_EQ(::symlink((fixture.setFolder + "/ref.hdr").utf8_str(), (fixture.setFolder + "/inlink.hdr").utf8_str()),
+              0);
+    ASSERT_EQ(::symlink(fixture.root.File("outside.hdr").utf8_str(), (fixture.setFolder + "/outlink.hdr").utf8_str()),
+              0);
+    const wxString absolute = fixture.root.File("outside.hdr");
+    WriteFileBytes(fixture.setFile, "[Background]\r\nBGfile = \"nowhere/../flat.hdr\"\r\n"
+                                    "[Enviroment]\r\nEVfile = \"inlink.hdr\"\r\nEVobject = \"outlink.hdr\"\r\n"
+                                    "[Reflection]\r\nREFfile = \"" + std::string(absolute.utf8_str()) + "\"\r\n"
+                                    "REFobject = \"maps/../../outside.hdr\"\r\n");
+    OpenWatch watch({fixture.root.Path()});
+    const wxString dest = fixture.collection + "/copy";
+    const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+    EXPECT_TRUE(result.message.empty()) << result.message;
+    EXPECT_EQ(result.copiedFiles, (std::vector<wxString>{dest + "/flat.hdr", dest + "/inlink.hdr"}));
+    EXPECT_EQ(result.skippedFiles, (std::vector<wxString>{"outlink.hdr", absolute, "maps/../../outside.hdr"}));
+    EXPECT_EQ(ReadFileBytes(dest + "/inlink.hdr"), "bytes of ref.hdr");
+    EXPECT_FALSE(Exists(dest + "/nowhere"));
+    EXPECT_TRUE(watch.Opened().empty());
 }
 
 TEST(NamedSetFiles, EveryFileKeyOnceInFileOrder)

@@ -216,15 +216,28 @@ TEST_F(MapFiles, MakePreviewWritesIntoTheSetFolderOrKeepsTheOldPreview)
     EXPECT_EQ(frame->m_previewDisplay.GetSize(), wxSize(500, 250));
     EXPECT_TRUE(messages.empty());
 
-    // A background named through another folder still gives a preview in the set's own folder.
+    // A background named through a sub-folder still gives a preview in the set's own folder.
     const wxString inner = MakeFolder(set, "inner");
-    ASSERT_TRUE(SaveImage(Gradient(64, 32).get(), set + "/x_Bg.hdr", FIF_HDR));
-    frame->m_imageFolder = inner;
-    frame->m_background.file = "../x_Bg.hdr";
+    ASSERT_TRUE(SaveImage(Gradient(64, 32).get(), inner + "/x_Bg.hdr", FIF_HDR));
+    frame->m_background.file = "inner/x_Bg.hdr";
     Click(frame->m_makePreviewButton);
-    EXPECT_TRUE(wxFileName::FileExists(inner + "/x_Prev.jpg"));
-    EXPECT_FALSE(wxFileName::FileExists(set + "/x_Prev.jpg"));
+    EXPECT_TRUE(wxFileName::FileExists(set + "/x_Prev.jpg"));
+    EXPECT_FALSE(wxFileName::FileExists(inner + "/x_Prev.jpg"));
     EXPECT_EQ(frame->m_header.previewFile, "x_Prev.jpg");
+
+    // One whose name climbs out of the set's folder is not read: no preview, and the user is told why.
+    ASSERT_TRUE(SaveImage(Gradient(64, 32).get(), set + "/y_Bg.hdr", FIF_HDR));
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+    frame->m_imageFolder = inner;
+    frame->m_background.file = "../y_Bg.hdr";
+    Click(frame->m_makePreviewButton);
+    EXPECT_FALSE(wxFileName::FileExists(inner + "/y_Prev.jpg"));
+    EXPECT_FALSE(wxFileName::FileExists(set + "/y_Prev.jpg"));
+    EXPECT_EQ(frame->m_header.previewFile, "x_Prev.jpg");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The preview picture was not made: the background \"../y_Bg.hdr\" could not be loaded.\n" +
+                           OutsideSetFolderReason());
 
     // A folder where the picture should go: one message, and the set keeps naming and showing its old preview.
     const wxString blocked = MakeFolder(folder.Path(), "blocked");

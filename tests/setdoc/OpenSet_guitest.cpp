@@ -33,6 +33,7 @@
 #include "setdoc/PanelRules.h"
 #include "support/AllocationFailure.h"
 #include "support/FileDialogAnswer.h"
+#include "support/OpenWatch.h"
 #include "support/TestSupport.h"
 
 namespace mainwindow {
@@ -235,6 +236,17 @@ protected:
         wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
         frame->ProcessWindowEvent(save);
         EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the saved file differs from the opened one";
+    }
+
+    // File > Save; each of the lines is in the saved file, whole. The bytes saved.
+    std::string SaveAndFindLines(const wxString& path, const std::vector<std::string>& lines)
+    {
+        wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+        frame->ProcessWindowEvent(save);
+        const std::string saved = ReadFileBytes(path);
+        for (const std::string& line : lines)
+            EXPECT_NE(("\r\n" + saved).find("\r\n" + line + "\r\n"), std::string::npos) << line;
+        return saved;
     }
 
     void ShowPage(int page)
@@ -614,6 +626,106 @@ TEST_F(OpenSet, ImageNamesThatAreNoFilesLoadNothing)
               std::vector<wxString>{"\"null.png\", \"maps\", \"pipe.hdr\", \"zero.hdr\" could not be loaded."});
 }
 
+// Picture names that lead out of the set's folder (climbing out with "..", or full paths) open nothing outside
+// it, whether the set is chosen in File > Open or named on the command line: the one message of the open names
+// each once, the pages show their maps as missing, and Save writes every line back as read. A name whose ".."
+// stays inside reads, and so does a link the user placed in the folder.
+TEST_F(OpenSet, NamesLeadingOutOfTheSetFolderOpenNothingThere)
+{
+    TempFolder temp;
+    const wxString outside = temp.File("outside");  // pictures that would load, beside the set's folder
+    const wxString folder = temp.File("set");
+    MakeFolders(outside);
+    MakeFolders(JoinPath(folder, "sub"));
+    SaveByteImage(JoinPath(outside, "secret.png"), 8, 4, FIF_PNG);
+    SaveFloatImage(JoinPath(outside, "secret.hdr"), 16, 8, FIF_HDR);
+    SaveByteImage(JoinPath(outside, "linked.jpg"), 8, 6, FIF_JPEG);
+    SaveFloatImage(JoinPath(folder, "bg.hdr"), 16, 8, FIF_HDR);
+    ASSERT_EQ(::symlink(JoinPath(outside, "linked.jpg").utf8_str(), JoinPath(folder, "plate.jpg").utf8_str()), 0);
+    const std::string absolute = std::string(JoinPath(outside, "secret.png").utf8_str());
+    const std::string absoluteHdr = std::string(JoinPath(outside, "secret.hdr").utf8_str());
+    const std::string climbing = "../outside/secret.png";
+    // As deep as the issue's "../../../../../../etc/hostname": far past the root, then down to the file.
+    const std::string deep = "../../../../../../../../../../../.." + absoluteHdr;
+    const std::vector<std::string> named = {
+        "ICOfile = \"" + climbing + "\"",    "PREVIEWfile = \"" + absolute + "\"", "BGfile = \"sub/../bg.hdr\"",
+        "EVfile = \"" + deep + "\"",         "REFfile = \"" + absolute + "\"",     "PLATEfile = \"" + climbing + "\"",
+        "PLATEthumb = \"" + absolute + "\"", "PLATEfile = \"plate.jpg\"",
+    };
+    const wxString path = JoinPath(folder, "out.vxl");
+    WriteFileBytes(path, CrlfLines({"[Header]", named[0], "Name = \"Out\"", named[1], "", "[Background]", named[2],
+                                    "BGheight = 8", "", "[Enviroment]", named[3], "", "[Reflection]", named[4], "",
+                                    "[Plate1]", named[5], named[6], "", "[Plate2]", named[7], ""}));
+    std::vector<wxString> decoded;
+    g_imageDecodeObserver = [&decoded](const wxString& file) { decoded.push_back(file); };
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+    OpenWatch watch({outside});
+
+    OpenThroughMenu(path);
+    ASSERT_EQ(frame->m_setPath, path);
+    ASSERT_EQ(told.size(), 1u);
+    const wxString message = told[0];
+    // The preview and the reflection name one file: it is named once.
+    EXPECT_EQ(FirstLines(told)[0], wxString::FromUTF8("\"" + climbing + "\", \"" + absolute + "\", \"" + deep +
+                                                      "\" could not be loaded."));
+    for (const std::string& name : {climbing, absolute, deep})
+    {
+        const wxString quoted = "\"" + wxString::FromUTF8(name) + "\"";
+        EXPECT_EQ(message.Find(quoted), message.rfind(quoted)) << name << " named more than once:\n" << message;
+    }
+    EXPECT_EQ(message.AfterFirst('\n'), OutsideSetFolderReason()) << "the reason once, for all of them";
+    for (const wxString& file : decoded)
+        EXPECT_TRUE(file.StartsWith(folder + "/")) << file;
+
+    EXPECT_EQ(frame->m_header.iconPresent, 0);
+    EXPECT_EQ(frame->m_header.previewPresent, 0);
+    EXPECT_EQ(frame->m_background.present, 1) << "sub/../ stays inside";
+    EXPECT_EQ(frame->m_background.imageWidth, 16);
+    EXPECT_EQ(frame->m_background.file, "sub/../bg.hdr");
+    EXPECT_EQ(frame->m_environment.present, 0);
+    EXPECT_EQ(frame->m_environment.kept, 1);
+    EXPECT_EQ(frame->m_reflection.present, 0);
+    for (int page : {MAP_ENVIRONMENT, MAP_REFLECTION})
+    {
+        ShowPage(page);
+        EXPECT_FALSE(frame->m_bigPreview->IsShown());
+        EXPECT_EQ(frame->m_imageMissingNote->GetLabelText(), "Image not found") << page;
+    }
+    ShowPage(MAP_PLATES);
+    PumpUntil([this] { return frame->m_plateView->IsShownOnScreen(); }, 3000);
+    frame->m_plateView->Render();
+    EXPECT_EQ(frame->m_plateView->glPlateTextured, (std::vector<int>{0, 1})) << "the link inside is followed";
+    for (int plate = 0; plate < 2; ++plate)
+    {
+        frame->m_plateCanvas->Scroll(0, plate * frame->m_plateCanvas->m_rowHeight / 10);
+        frame->m_plateCanvas->Refresh();
+        PumpFor(50);
+    }
+    EXPECT_FALSE(frame->m_plateCanvas->m_thumbBitmaps[0].IsOk());
+    ShowPage(MAP_ICON);
+    PumpFor(50);
+
+    // Saved as read: every name line comes back, and still nothing outside was opened.
+    SaveAndFindLines(path, named);
+    EXPECT_EQ(watch.Opened(), std::vector<wxString>{JoinPath(outside, "linked.jpg")}) << "only through the link";
+
+    // Named on the command line: the same one message, nothing outside read.
+    told.clear();
+    StartUpOptions options;
+    options.loadSettings = [](MyFrame&) {};
+    options.runBrowser = [](MyFrame&) { return 0; };
+    options.tellUser = [&told](const wxString& text) { told.push_back(text); };
+    options.arguments = {path};
+    MyFrame* second = StartTessaro(options);
+    PumpFor(50);
+    EXPECT_EQ(second->m_setPath, path);
+    EXPECT_EQ(FirstLines(told), FirstLines({message}));
+    second->Destroy();
+    const std::vector<wxString> opened = watch.Opened();
+    EXPECT_TRUE(opened.empty() || opened == std::vector<wxString>{JoinPath(outside, "linked.jpg")});
+}
+
 // A set whose images are all gone, and one whose environment image is corrupt, opened, every page visited and
 // saved: every section and value comes back as read, byte for byte. The user is told once which images failed,
 // and each page's information says so.
@@ -712,11 +824,8 @@ TEST_F(OpenSet, UnknownLinesAndOddValuesSurviveOpenAndSave)
     for (int page : {MAP_BACKGROUND, MAP_ENVIRONMENT, MAP_REFLECTION, MAP_PLATES, MAP_ICON})
         ShowPage(page);
     PumpFor(50);
+    const std::string first = SaveAndFindLines(path, kept);
     wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
-    frame->ProcessWindowEvent(save);
-    const std::string first = ReadFileBytes(path);
-    for (const std::string& line : kept)
-        EXPECT_NE(("\r\n" + first).find("\r\n" + line + "\r\n"), std::string::npos) << line;
     frame->ProcessWindowEvent(save);
     EXPECT_TRUE(ReadFileBytes(path) == first) << "a second save changed the file";
 

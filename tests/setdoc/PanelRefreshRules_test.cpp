@@ -230,6 +230,10 @@ TEST(PanelRefreshRules, APageWithoutItsImageKeepsItsHeightAndSaysWhy)
     EXPECT_EQ(ImagesNotLoadedMessage({"a.hdr", "b.tif"}), "\"a.hdr\", \"b.tif\" could not be loaded.");
     EXPECT_EQ(ImagesNotLoadedMessage({"a.hdr", "b.tif"}, {"\"a.hdr\" declares 9 x 9 pixels.", ""}),
               "\"a.hdr\", \"b.tif\" could not be loaded.\n\"a.hdr\" declares 9 x 9 pixels.");
+    // A file two keys name is named once, and a reason that names no file, given for two of them, is said once.
+    EXPECT_EQ(ImagesNotLoadedMessage({"../a.hdr", "c.hdr", "/b.tif", "../a.hdr"},
+                                     {"Out.", "\"c.hdr\" is damaged.", "Out.", "Out."}),
+              "\"../a.hdr\", \"c.hdr\", \"/b.tif\" could not be loaded.\nOut.\n\"c.hdr\" is damaged.");
 }
 
 }  // namespace
