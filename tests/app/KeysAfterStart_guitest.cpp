@@ -3,9 +3,11 @@
 // toolkit logs no fault on the way. The program starts as the executable starts it, with the real browser.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include <wx/display.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -41,6 +43,7 @@ public:
     ~ModalCloser() override { Unregister(); }
     int shown = 0;     // browsers
     int modals = 0;    // any modal window
+    std::vector<wxRect> rects;  // where each stood
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -64,6 +67,7 @@ private:
             return;
         m_timer.Stop();
         PumpFor(100);
+        rects.push_back(m_dialog->GetScreenRect());
         wxUIActionSimulator sim;
         // With no window manager the keyboard goes where the pointer is.
         sim.MouseMove(m_dialog->GetScreenPosition() + m_dialog->GetSize() / 2);
@@ -191,6 +195,11 @@ TEST_F(KeysAfterStart, TheShortcutsWorkHoweverTheStartUpBrowserWasClosed)
             ModalCloser closer(c.close);
             Start();
             ASSERT_EQ(closer.shown, 1);
+            // With no main window yet to centre on, a window manager put it half below the screen.
+            const wxRect screen = wxDisplay(frame).GetClientArea();
+            ASSERT_EQ(closer.rects.size(), 1u);
+            EXPECT_LE(std::abs(closer.rects[0].GetX() + closer.rects[0].GetWidth() / 2 - screen.GetWidth() / 2), 2);
+            EXPECT_TRUE(screen.Contains(closer.rects[0]));
         }
         PressAlt('N');
         PressAlt('B');
