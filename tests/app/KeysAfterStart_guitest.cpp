@@ -41,15 +41,15 @@ public:
         Register();
     }
     ~ModalCloser() override { Unregister(); }
-    int shown = 0;     // browsers
-    int modals = 0;    // any modal window
+    int browsers = 0;
+    int modals = 0;  // any modal window
     std::vector<wxRect> rects;  // where each stood
 
 protected:
     int Enter(wxDialog* dialog) override
     {
         m_dialog = dialog;
-        shown += dynamic_cast<MyBD*>(dialog) != nullptr;
+        browsers += dynamic_cast<MyBD*>(dialog) != nullptr;
         ++modals;
         m_timer.Start(50);
         return wxID_NONE;
@@ -194,7 +194,7 @@ TEST_F(KeysAfterStart, TheShortcutsWorkHoweverTheStartUpBrowserWasClosed)
         {
             ModalCloser closer(c.close);
             Start();
-            ASSERT_EQ(closer.shown, 1);
+            ASSERT_EQ(closer.browsers, 1);
             // With no main window yet to centre on, a window manager put it half below the screen.
             const wxRect screen = wxDisplay(frame).GetClientArea();
             ASSERT_EQ(closer.rects.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(KeysAfterStart, TheShortcutsWorkAfterABrowserOpenedLaterAndTheSettings)
     {
         ModalCloser closer(kCloseCases[3].close);
         PressAlt('B');
-        ASSERT_TRUE(PumpUntil([&] { return closer.shown == 1; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return closer.browsers == 1; }, 3000));
         ASSERT_TRUE(PumpUntil([&] { return !frame->m_bigPreview->IsShown(); }, 3000)) << "the set was not cleared";
     }
     PumpFor(200);
