@@ -276,6 +276,10 @@ int MyBD::ShowModal()
 {
     if (scanStopped)
         return wxID_CANCEL;
+    // At start the main window is not shown yet, and a window manager placing the browser by it put the browser's
+    // lower half, with its buttons, below a 1024-pixel screen.
+    if (GetParent() && !GetParent()->IsShown())
+        CentreOnScreen();
     return wxDialog::ShowModal();
 }
 

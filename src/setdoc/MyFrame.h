@@ -116,8 +116,9 @@ public:
     // Fills a text field of the panel with a stored text, through its handler as typing does. A text beyond the
     // field's bound shows cut and read-only, its tooltip saying so; one wider than the field has itself as tooltip.
     void ShowFieldText(wxTextCtrl* field, const wxString& whole);
-    // Gives the keyboard to the big preview, which takes no keys: a key pressed right after a set opens changes
-    // nothing until the user clicks into a field.
+    // Gives the keyboard to the big preview, which takes no keys, or to the window itself when the page shows no
+    // preview: a key pressed right after a set opens changes nothing until the user clicks into a field, and the
+    // menus' shortcuts work at once.
     void FocusNoField();
 
     // Opening a set.

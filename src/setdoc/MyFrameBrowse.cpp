@@ -33,6 +33,8 @@ int MyFrame::RunBrowser()
     {
         ClearSet();
         RefreshPanel();
+        // The preview that held the keyboard may have gone with the set; the toolkit would leave it with no one.
+        FocusNoField();
         m_hasSetPath = 0;
     }
     browser->Destroy();

@@ -378,5 +378,15 @@ void MyFrame::LoadPlateIntoView()
 void MyFrame::FocusNoField()
 {
     // The toolkit would otherwise give the keyboard to the first field, the name, with its text selected.
-    m_bigPreview->SetFocus();
+    if (m_bigPreview->IsShown())
+    {
+        m_bigPreview->SetFocus();
+        return;
+    }
+    // A hidden preview must not have it: a window never shown has no X window, and the toolkit swallows every key
+    // sent to one (with a critical warning), the menus' shortcuts too, until a click moves the keyboard. The
+    // window's own surface takes it instead, for this once: a click beside the fields still leaves it where it is.
+    SetCanFocus(true);
+    SetFocus();
+    SetCanFocus(false);
 }

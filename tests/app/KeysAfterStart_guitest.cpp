@@ -1,0 +1,248 @@
+// The main window has the keyboard after the start-up browser, however that was closed, and after a browser opened
+// from the window: menu shortcuts pressed through the X server run their commands without a click first, and the
+// toolkit logs no fault on the way. The program starts as the executable starts it, with the real browser.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <wx/display.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "app/StartUp.h"
+#include "browser/MyBD.h"
+#include "browser/MyBrowseCanvas.h"
+#include "controls/ApplyButton.h"
+#include "controls/MyIcns.h"
+#include "lights/MyBigFrame.h"
+#include "plates/PlateFixtures.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "setdoc/MainWindowTestSupport.h"
+#include "setdoc/MyFrame.h"
+#include "skin/MainWindowIds.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using CloseModal = std::function<void(wxDialog&, wxUIActionSimulator&)>;
+
+// Closes each modal window the program shows, once it is on screen, the way the case says.
+class ModalCloser : public wxModalDialogHook
+{
+public:
+    explicit ModalCloser(CloseModal close) : m_close(std::move(close))
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseWhenShown(); });
+        Register();
+    }
+    ~ModalCloser() override { Unregister(); }
+    int browsers = 0;
+    int modals = 0;  // any modal window
+    std::vector<wxRect> rects;  // where each stood
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_dialog = dialog;
+        browsers += dynamic_cast<MyBD*>(dialog) != nullptr;
+        ++modals;
+        m_timer.Start(50);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog == m_dialog)
+            m_dialog = nullptr;
+    }
+
+private:
+    void CloseWhenShown()
+    {
+        if (!m_dialog || !m_dialog->IsShownOnScreen())
+            return;
+        m_timer.Stop();
+        PumpFor(100);
+        rects.push_back(m_dialog->GetScreenRect());
+        wxUIActionSimulator sim;
+        // With no window manager the keyboard goes where the pointer is.
+        sim.MouseMove(m_dialog->GetScreenPosition() + m_dialog->GetSize() / 2);
+        PumpFor(50);
+        m_close(*m_dialog, sim);
+    }
+
+    CloseModal m_close;
+    wxDialog* m_dialog = nullptr;
+    wxTimer m_timer;
+};
+
+void ClickAt(wxUIActionSimulator& sim, wxWindow* window)
+{
+    sim.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+    PumpFor(50);
+    sim.MouseClick();
+}
+
+MyBD& Browser(wxDialog& dialog)
+{
+    return dynamic_cast<MyBD&>(dialog);
+}
+
+struct CloseCase
+{
+    const char* name;
+    CloseModal close;
+};
+
+const CloseCase kCloseCases[] = {
+    {"Escape", [](wxDialog&, wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); }},
+    {"its cancel button", [](wxDialog& dialog, wxUIActionSimulator& sim) { ClickAt(sim, Browser(dialog).cancelButton); }},
+    // What the window manager's close box asks.
+    {"its close box", [](wxDialog& dialog, wxUIActionSimulator&) { dialog.Close(); }},
+    {"New", [](wxDialog& dialog, wxUIActionSimulator& sim) { ClickAt(sim, Browser(dialog).newIcon); }},
+    {"Edit (a double click on the set)",
+     [](wxDialog& dialog, wxUIActionSimulator& sim) {
+         sim.MouseMove(Browser(dialog).grid->GetScreenPosition() + wxPoint(150, 30));
+         PumpFor(50);
+         sim.MouseDblClick();
+     }},
+};
+
+class KeysAfterStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = CurrentSettingsValues();
+        const wxString folder = collection.File("grey");
+        ASSERT_TRUE(wxMkdir(folder));
+        setPath = JoinPath(folder, "grey.vxl");
+        platefixtures::WritePhoto(JoinPath(folder, "icon.png"), 32, 32, 0, FIF_PNG);
+        WriteFileBytes(setPath, "[Header]\r\nICOfile = \"icon.png\"\r\nName = \"Grey\"\r\n");
+        options.loadSettings = [this](MyFrame&) {
+            AppSettings.Bstart = true;
+            CollectionFolders = {collection.Path()};
+            CurrentCollectionFolder = collection.Path();
+        };
+        options.tellUser = [](const wxString& message) { ADD_FAILURE() << "told the user: " << message; };
+        ::testing::internal::CaptureStderr();
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        PumpFor(50);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        std::fputs(errors.c_str(), stderr);
+        EXPECT_EQ(errors.find("Gtk-CRITICAL"), std::string::npos) << "the toolkit logged a fault";
+        ForgetSettingsFolderChoice();
+        StoreSettingsValues(m_saved);
+    }
+
+    // Starts the program and waits until its window is on screen; the browser closer runs in between.
+    void Start()
+    {
+        frame = StartTessaro(options);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(PumpUntil([this] { return frame->IsShownOnScreen(); }, 5000));
+        PumpFor(200);
+        frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            for (int id : kept)
+                if (event.GetId() == id)
+                {
+                    commands.push_back(id);
+                    return;
+                }
+            event.Skip();
+        });
+    }
+
+    // Presses Alt and the key over the window, with no click first, and waits for a kept command.
+    void PressAlt(char key)
+    {
+        const size_t before = commands.size();
+        wxUIActionSimulator sim;
+        sim.MouseMove(frame->GetScreenRect().GetLeftTop() + wxPoint(450, 560));
+        PumpFor(50);
+        sim.Char(key, wxMOD_ALT);
+        PumpUntil([&] { return commands.size() > before; }, 1500);
+        PumpFor(50);
+    }
+
+    mainwindow::BuiltSkin skin;
+    MessageBoxCatcher boxes;
+    TempFolder collection;
+    wxString setPath;
+    StartUpOptions options;
+    MyFrame* frame = nullptr;
+    std::vector<int> kept = {ID_NEW_FROM_HDR, ID_BROWSE, ID_OPEN_SET};  // run no further than recorded here
+    std::vector<int> commands;
+
+private:
+    SettingsValues m_saved;
+};
+
+TEST_F(KeysAfterStart, TheShortcutsWorkHoweverTheStartUpBrowserWasClosed)
+{
+    for (const CloseCase& c : kCloseCases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            ModalCloser closer(c.close);
+            Start();
+            ASSERT_EQ(closer.browsers, 1);
+            // With no main window yet to centre on, a window manager put it half below the screen.
+            const wxRect screen = wxDisplay(frame).GetClientArea();
+            ASSERT_EQ(closer.rects.size(), 1u);
+            EXPECT_LE(std::abs(closer.rects[0].GetX() + closer.rects[0].GetWidth() / 2 - screen.GetWidth() / 2), 2);
+            EXPECT_TRUE(screen.Contains(closer.rects[0]));
+        }
+        PressAlt('N');
+        PressAlt('B');
+        PressAlt('O');
+        EXPECT_EQ(commands, (std::vector<int>{ID_NEW_FROM_HDR, ID_BROWSE, ID_OPEN_SET}));
+        frame->Destroy();
+        frame = nullptr;
+        commands.clear();
+        PumpFor(50);
+        ForgetSettingsFolderChoice();
+    }
+    EXPECT_TRUE(boxes.messages.empty());
+}
+
+// A set with a picture shown, then a new set from a browser opened with its shortcut: the picture the keyboard
+// rested on goes, the keyboard stays with the window; and so after the settings dialog.
+TEST_F(KeysAfterStart, TheShortcutsWorkAfterABrowserOpenedLaterAndTheSettings)
+{
+    options.arguments = {setPath};
+    Start();
+    ASSERT_TRUE(frame->m_bigPreview->IsShown());
+    kept = {ID_NEW_FROM_HDR, ID_OPEN_SET};
+    {
+        ModalCloser closer(kCloseCases[3].close);
+        PressAlt('B');
+        ASSERT_TRUE(PumpUntil([&] { return closer.browsers == 1; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return !frame->m_bigPreview->IsShown(); }, 3000)) << "the set was not cleared";
+    }
+    PumpFor(200);
+    PressAlt('N');
+    PressAlt('O');
+    EXPECT_EQ(commands, (std::vector<int>{ID_NEW_FROM_HDR, ID_OPEN_SET}));
+
+    commands.clear();
+    {
+        ModalCloser escape([](wxDialog&, wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); });
+        PressAlt('C');
+        ASSERT_TRUE(PumpUntil([&] { return escape.modals == 1 && wxTopLevelWindows.size() == 1; }, 3000));
+    }
+    PumpFor(200);
+    PressAlt('N');
+    PressAlt('O');
+    EXPECT_EQ(commands, (std::vector<int>{ID_NEW_FROM_HDR, ID_OPEN_SET}));
+}
+
+}  // namespace
