@@ -751,8 +751,8 @@ wxString ReplacedLinesMessage(const wxString& path, const ReadSet& set)
     if (set.replacedCount == 0)
         return wxString();
     wxString message = "Some keys in \"" + path +
-                       "\" are given more than once. The set takes the last of each; Save writes the earlier lines "
-                       "back as they are, ahead of it:";
+                       "\" are given more than once. The set takes the last line of each key, and Save writes the "
+                       "earlier lines back as they are, ahead of that line:";
     for (const wxString& line : set.replacedLines)
         message += "\n" + line;
     if (set.replacedCount > set.replacedLines.size())

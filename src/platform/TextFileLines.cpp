@@ -223,7 +223,8 @@ size_t FindNul(const std::string& bytes, size_t from, size_t to, size_t unit)
 TextFileRead ReadTextFileBytes(const wxString& path, std::string& bytes, long long maxBytes)
 {
     bytes.clear();
-    const int fd = path.empty() ? -1 : ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a pipe to read would wait for a writer, before the look at what the path is.
+    const int fd = path.empty() ? -1 : ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return TextFileRead::Failed;
     struct stat info {};

@@ -337,6 +337,8 @@ TEST(SetFileRobustness, TheTextReaderStopsAtTheFirstNulCharacter)
     }
     std::string none;
     EXPECT_EQ(ReadTextFileBytes(folder.Path(), none), TextFileRead::Failed) << "a folder is no text file";
+    ASSERT_EQ(::mkfifo(folder.File("pipe").utf8_str(), 0600), 0);
+    EXPECT_EQ(ReadTextFileBytes(folder.File("pipe"), none), TextFileRead::Failed) << "a pipe is no file to wait on";
 }
 
 }  // namespace
