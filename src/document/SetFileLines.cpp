@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -160,6 +161,19 @@ SetValueForm SetFileKeyForm(SetFileKey key)
     return Info(key).form;
 }
 
+SetFileKey SetFieldKey(SetFileKey key)
+{
+    switch (key)
+    {
+    case SetFileKey::SUNname: return SetFileKey::LIGHTname;
+    case SetFileKey::SUNcolor: return SetFileKey::LIGHTcolor;
+    case SetFileKey::SUNmulti: return SetFileKey::LIGHTmulti;
+    case SetFileKey::SUNu: return SetFileKey::LIGHTu;
+    case SetFileKey::SUNv: return SetFileKey::LIGHTv;
+    default: return key;
+    }
+}
+
 namespace {
 
 // Classifies `line` into `result`, whose text is still to be given.
@@ -256,7 +270,7 @@ bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines, con
 {
     lines.clear();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kMaxSetFileBytes))
+    if (ReadTextFileBytes(path, bytes, kMaxSetFileBytes) == TextFileRead::Failed)
         return false;
     // Each line is classified as it is decoded and its text moved, not copied, into place: the file's lines are
     // held once, and the room for them is taken once (growing would copy them all again and again).
@@ -284,8 +298,16 @@ bool IsTooLargeForSet(const wxString& path)
 SetFileProblem ProblemOfSetPath(const wxString& path)
 {
     struct stat info {};
-    if (path.empty() || ::stat(path.utf8_str(), &info) != 0)
+    if (path.empty())
         return SetFileProblem::Missing;
+    if (::stat(path.utf8_str(), &info) != 0)
+    {
+        // What the system says is what the user hears: a link loop is no missing file, and a file in a folder
+        // that may not be entered is there but cannot be read.
+        if (errno == ELOOP)
+            return SetFileProblem::LinkLoop;
+        return errno == ENOENT || errno == ENOTDIR ? SetFileProblem::Missing : SetFileProblem::Unreadable;
+    }
     if (S_ISDIR(info.st_mode))
         return SetFileProblem::Folder;
     if (!S_ISREG(info.st_mode))
@@ -322,7 +344,7 @@ SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& 
     return problem;
 }
 
-wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
+wxString SetFileRefusal(const wxString& path, SetFileProblem problem, const wxString& detail)
 {
     const wxString quoted = "\"" + path + "\"";
     switch (problem)
@@ -332,6 +354,8 @@ wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
         return wxString();
     case SetFileProblem::Missing:
         return quoted + " could not be opened: there is no such file.";
+    case SetFileProblem::LinkLoop:
+        return quoted + " could not be opened: it is a symbolic link in a loop of links that never reaches a file.";
     case SetFileProblem::Folder:
         return quoted + " is not a Vexa set file: it is a folder.";
     case SetFileProblem::NotRegular:
@@ -348,6 +372,8 @@ wxString SetFileRefusal(const wxString& path, SetFileProblem problem)
         return quoted + " was not read: it is larger than 64 MiB, far more than any set file.";
     case SetFileProblem::NotEnoughMemory:
         return quoted + " was not read: there is not enough memory to read it. The open set stays as it was.";
+    case SetFileProblem::ReadFailed:
+        return quoted + " was not read: an error stopped the reading (" + detail + "). The open set stays as it was.";
     }
     return wxString();
 }

@@ -82,6 +82,8 @@ enum class SetValueForm
 
 const char* SetFileKeyName(SetFileKey key);
 SetValueForm SetFileKeyForm(SetFileKey key);
+// The key that stands for the field `key` sets: a sun key sets what the light key of its name does.
+SetFileKey SetFieldKey(SetFileKey key);
 
 enum class SetLineKind
 {
@@ -107,7 +109,8 @@ void ClassifySetFileLineTaking(wxString& line, SetFileLine& into);
 
 // The lines of a file, classified. Any encoding with a byte-order mark, else each line as UTF-8 when it is valid
 // UTF-8 and as ISO-8859-1 otherwise; LF, CR LF and CR line ends. False, with no lines, when the file cannot be read
-// or is larger than kMaxSetFileBytes.
+// or is larger than kMaxSetFileBytes. A file that holds a NUL character is read only up to it: its lines end with
+// the one that holds it, which ProblemOfSetLines refuses.
 // `stop`, when given, is looked at every kLinesBetweenStopLooks lines: set (from another thread), the read ends
 // early with no lines.
 bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines,
@@ -120,6 +123,7 @@ enum class SetFileProblem
 {
     None,
     Missing,       // nothing under that name
+    LinkLoop,      // symbolic links that lead back to themselves
     Folder,        // a folder
     NotRegular,    // a pipe, a device, a socket
     Unreadable,    // a regular file that could not be read
@@ -128,6 +132,7 @@ enum class SetFileProblem
     NotSetName,    // named as neither a set nor an HDR image (the command line's extension rules)
     TooLarge,      // larger than kMaxSetFileBytes: not read at all
     NotEnoughMemory,  // the memory ran out while it was read
+    ReadFailed,       // another error ended the reading
     Stopped,          // the user stopped the read: nothing to tell
 };
 
@@ -144,8 +149,8 @@ SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines);
 // Reads and checks a set file: the lines when it is one (None), no lines and the reason otherwise.
 SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines,
                                 const std::atomic<bool>* stop = nullptr);
-// One sentence naming the file and the reason, for the user.
-wxString SetFileRefusal(const wxString& path, SetFileProblem problem);
+// One sentence naming the file and the reason, for the user; `detail` is what the error said, for ReadFailed.
+wxString SetFileRefusal(const wxString& path, SetFileProblem problem, const wxString& detail = wxString());
 
 // Texts from set files are shown cut to this many characters (and an ellipsis) wherever the program shows them:
 // a name of megabytes costs no more to draw or to lay out than a short one. The whole text stays in the set.

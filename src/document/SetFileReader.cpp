@@ -4,7 +4,7 @@
 
 #include "document/SetDocument.h"
 #include "document/SetFileParsers.h"
-#include "platform/SafeFile.h"
+#include "platform/CNumbers.h"
 #include "platform/TextFileLines.h"
 
 namespace {
@@ -373,6 +373,9 @@ std::optional<double> HeaderOrMapValue(ReadSet& set, SetFileKey key)
 
 KeptLines& HeaderOrMapKept(ReadSet& set, SetFileKey key)
 {
+    for (const MapText& row : kMapTexts)
+        if (row.key == key)
+            return MapAt(set, row.map).keptLines;
     for (const MapFloat& row : kMapFloats)
         if (row.key == key)
             return MapAt(set, row.map).keptLines;
@@ -522,9 +525,11 @@ public:
         StartEmpty(m_set);
     }
 
-    void Take(const SetFileLine& line)
+    // May take the line's text, leaving another in its place.
+    void Take(SetFileLine& line)
     {
         ReadSet& set = m_set;
+        ++m_lineNumber;
         switch (line.kind)
         {
         case SetLineKind::Section:
@@ -542,14 +547,31 @@ public:
                 set.plates.emplace_back();
             break;
         case SetLineKind::Comment:
+            if (m_place.section == SECTION_HEADER && !m_place.inUnknownSection)
+            {
+                // The header's comment line sets what the Comment key sets, and is kept itself.
+                LastLine& last = m_last[static_cast<int>(SetFileKey::Comment)];
+                if (last.owner != 0)
+                    KeepReplaced(last, set.header.keptLines);
+            }
             StoreComment(set, m_place, line);
             break;
         case SetLineKind::Key:
+        {
             if ((IsLightKey(line.key) && set.lights.empty()) || (IsPlateKey(line.key) && set.plates.empty()))
             {
                 KeepLine(set, m_place, line.text);  // no light or plate to take it yet
                 break;
             }
+            LastLine& last = m_last[static_cast<int>(SetFieldKey(line.key))];
+            const size_t owner = IsLightKey(line.key) ? set.lights.size()
+                                 : IsPlateKey(line.key) ? set.plates.size()
+                                                        : 1;
+            if (last.owner == owner)
+                KeepReplaced(last, IsLightKey(line.key)   ? Made(set.lights.back().kept)
+                                   : IsPlateKey(line.key) ? Made(set.plates.back().kept)
+                                                          : HeaderOrMapKept(set, line.key));
+            last.key = line.key;
             if (IsLightKey(line.key))
                 ReadLightKey(set, line.key, line.text);
             else if (IsPlateKey(line.key))
@@ -557,7 +579,12 @@ public:
             else
                 ReadHeaderOrMapKey(set, line.key, line.text);
             KeepValue(set, line);
+            // Taken, not copied: nearly every line is the last of its key, and some are megabytes.
+            last.owner = owner;
+            last.number = m_lineNumber;
+            last.text.swap(line.text);
             break;
+        }
         case SetLineKind::Other:
             if (IsUnknownSection(line))
                 m_place.inUnknownSection = true;
@@ -579,8 +606,38 @@ public:
     }
 
 private:
+    // The line that gave a field its value last, while a later line may still replace it: the key's line for the
+    // header and the maps (owner 1), the line in the light or plate with that number (owner) for their keys.
+    struct LastLine
+    {
+        size_t owner = 0;  // 0: none
+        SetFileKey key = SetFileKey::ICOfile;
+        size_t number = 0;
+        wxString text;
+    };
+
+    // The earlier line of a key given again: kept with its owner's lines, so that Save writes it back ahead of the
+    // key's own line (which a later reading then takes again), and named for the user.
+    void KeepReplaced(LastLine& last, KeptLines& kept)
+    {
+        if (m_set.replacedLines.size() < kNamedReplacedLines)
+            m_set.replacedLines.push_back("line " + FormatCInt(static_cast<long long>(last.number)) + ": " +
+                                          BoundedShownText(last.text) + "   (replaced by line " +
+                                          FormatCInt(static_cast<long long>(m_lineNumber)) + ")");
+        ++m_set.replacedCount;
+        // After those of its own key and of the keys written before it.
+        const auto place = std::find_if(kept.replaced.begin(), kept.replaced.end(), [&](const ReplacedLine& line) {
+            return SetFieldKey(line.key) > SetFieldKey(last.key);
+        });
+        const auto added = kept.replaced.insert(place, ReplacedLine{last.key, wxString()});
+        added->line.swap(last.text);
+        last.owner = 0;
+    }
+
     ReadSet& m_set;
     Place m_place;
+    size_t m_lineNumber = 0;
+    LastLine m_last[kSetFileKeyCount];
 };
 
 // Whether `text` at `at` starts with `prefix`, blanks before it allowed.
@@ -632,11 +689,13 @@ void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std
     set.lights.reserve(lights);
     set.plates.reserve(plates);
     size_t sinceLook = 0;
+    SetFileLine taken;
     for (const SetFileLine& line : lines)
     {
         if (++sinceLook % kLinesBetweenStopLooks == 0 && stop && stop->load())
             return;
-        reader.Take(line);
+        taken = line;
+        reader.Take(taken);
     }
     reader.Finish();
 }
@@ -648,8 +707,13 @@ SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic
     if (problem == SetFileProblem::None && IsTooLargeForSet(path))
         problem = SetFileProblem::TooLarge;
     std::string bytes;
-    if (problem == SetFileProblem::None && !ReadWholeFile(path, bytes, kMaxSetFileBytes))
-        problem = SetFileProblem::Unreadable;
+    if (problem == SetFileProblem::None)
+        switch (ReadTextFileBytes(path, bytes, kMaxSetFileBytes))
+        {
+        case TextFileRead::Whole: break;
+        case TextFileRead::UpToNul: problem = SetFileProblem::NulCharacter; break;
+        case TextFileRead::Failed: problem = SetFileProblem::Unreadable; break;
+        }
     if (problem != SetFileProblem::None)
         return problem;
 
@@ -680,6 +744,21 @@ SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic
     }
     reader.Finish();
     return SetFileProblem::None;
+}
+
+wxString ReplacedLinesMessage(const wxString& path, const ReadSet& set)
+{
+    if (set.replacedCount == 0)
+        return wxString();
+    wxString message = "Some keys in \"" + path +
+                       "\" are given more than once. The set takes the last line of each key, and Save writes the "
+                       "earlier lines back as they are, ahead of that line:";
+    for (const wxString& line : set.replacedLines)
+        message += "\n" + line;
+    if (set.replacedCount > set.replacedLines.size())
+        message += "\n... and " + FormatCInt(static_cast<long long>(set.replacedCount - set.replacedLines.size())) +
+                   " more.";
+    return message;
 }
 
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues)

@@ -70,12 +70,19 @@ struct ReadSet
     // The key lines whose values the editor could not take as written, each with the reason: kept in the set as
     // read (KeptLines), for the user to hear of at the open.
     std::vector<wxString> oddValues;
+    // The key lines a later line of the same key replaced: kept in the set as read (KeptLines), and the first
+    // kNamedReplacedLines of them named for the user with the numbers of both lines; replacedCount counts all.
+    std::vector<wxString> replacedLines;
+    size_t replacedCount = 0;
 };
+inline constexpr size_t kNamedReplacedLines = 50;
 
 // The lines in order. Light and plate keys act on the light or plate appended last and change nothing before the
 // first one; a comment goes to the owner of the section opened last. Every line the editor has no use for (a key
 // it does not know, a comment, other text, a section it does not know with all its lines) is kept with the
-// section it stood in, in the order read, so that Save writes it back.
+// section it stood in, in the order read, so that Save writes it back. A key given again takes the later line's
+// value; the earlier line is kept with the lines of the key's owner (the header, its map, the light or plate), so
+// that Save writes it back ahead of the key's own line.
 // `stop`, when given and set (from another thread), ends the reading early with what was read so far.
 ReadSet ReadSetLines(const std::vector<SetFileLine>& lines, const std::atomic<bool>* stop = nullptr);
 // The same into `set`, which is emptied first: a record that holds texts of megabytes is then never copied
@@ -89,3 +96,5 @@ SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic
 
 // The open's message naming those lines, one a line with its reason; empty when there are none.
 wxString OddValuesMessage(const wxString& path, const std::vector<wxString>& oddValues);
+// The open's message naming the replaced key lines; empty when there are none.
+wxString ReplacedLinesMessage(const wxString& path, const ReadSet& set);

@@ -47,15 +47,22 @@ bool Same(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+// Whether a key the writer leaves out when its field is unset must be written all the same: a replaced line of
+// it is written back, and without a line after it a later reading would take that line's value.
+bool Answers(const KeptLines* kept, SetFileKey key)
+{
+    return kept && kept->Replaced(key);
+}
+
 // A key line: as the file had it while the field still holds what that line gave it (KeptValue), else the
-// written form when `wanted`.
+// written form when `wanted` (or a replaced line of the key must be answered).
 void AddKey(std::vector<wxString>& lines, const KeptLines* kept, SetFileKey key, double now,
             const wxString& value, bool wanted = true)
 {
     const KeptValue* read = kept ? kept->ValueOf(key) : nullptr;
     if (read && Same(read->value[0], now))
         lines.push_back(read->line);
-    else if (wanted)
+    else if (wanted || Answers(kept, key))
         lines.push_back(SetKeyLine(key, value));
 }
 
@@ -70,10 +77,18 @@ void AddColourKey(std::vector<wxString>& lines, const KeptLines* kept, SetFileKe
 
 // What a section held that the editor does not use, right after its section line, and then the owner's
 // comment: as read while unchanged. Coming last, the comment is still its owner's when the file is read again.
+void AddKeptLines(std::vector<wxString>& lines, const KeptLines* kept)
+{
+    if (!kept)
+        return;
+    lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
+    for (const ReplacedLine& replaced : kept->replaced)
+        lines.push_back(replaced.line);
+}
+
 void AddKeptLinesAndComment(std::vector<wxString>& lines, const KeptLines* kept, const wxString& comment)
 {
-    if (kept)
-        lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
+    AddKeptLines(lines, kept);
     if (kept && !kept->commentLine.empty() && comment == kept->commentRead)
         lines.push_back(kept->commentLine);
     else if (!comment.empty())
@@ -98,8 +113,8 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     const KeptLines* kept = &header.keptLines;
     lines.insert(lines.end(), header.linesBefore.begin(), header.linesBefore.end());
     lines.push_back(SetSectionLine(SetFileTag::Header));
-    lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
-    if (header.iconPresent == 1 || header.iconKept == 1)
+    AddKeptLines(lines, kept);
+    if (header.iconPresent == 1 || header.iconKept == 1 || Answers(kept, SetFileKey::ICOfile))
         Push(lines, SetTextKeyLine(SetFileKey::ICOfile, header.icoFile));
     Push(lines, SetTextKeyLine(SetFileKey::Name, header.name));
     Push(lines, SetTextKeyLine(SetFileKey::Author, header.author));
@@ -108,11 +123,11 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
     Push(lines, SetTextKeyLine(SetFileKey::PREVIEWfile, header.previewFile));
     AddKey(lines, kept, SetFileKey::GEOlat, header.geoLat, LongNumber(header.geoLat), header.geoLat != 0.0);
     AddKey(lines, kept, SetFileKey::GEOlong, header.geoLong, LongNumber(header.geoLong), header.geoLong != 0.0);
-    if (!header.link.empty())
+    if (!header.link.empty() || Answers(kept, SetFileKey::Link))
         Push(lines, SetTextKeyLine(SetFileKey::Link, header.link));
-    if (header.year != 0 || header.month != 0 || header.day != 0)
+    if (header.year != 0 || header.month != 0 || header.day != 0 || Answers(kept, SetFileKey::Date))
         Push(lines, SetKeyLine(SetFileKey::Date, SetDateValue(header.year, header.month, header.day)));
-    if (header.hour != 0 || header.minute != 0 || header.second != 0)
+    if (header.hour != 0 || header.minute != 0 || header.second != 0 || Answers(kept, SetFileKey::Time))
         Push(lines, SetKeyLine(SetFileKey::Time, SetTimeValue(header.hour, header.minute, header.second)));
     AddKey(lines, kept, SetFileKey::North, header.north, Number(header.north), header.north != 0.0);
     AddKey(lines, kept, SetFileKey::Height, header.height, Number(header.height), header.height != 0.0);
@@ -123,8 +138,9 @@ void AddHeader(std::vector<wxString>& lines, const SetHeader& header)
 void AddMap(std::vector<wxString>& lines, MapSlot& map, const MapKeys& keys)
 {
     const KeptLines* kept = &map.keptLines;
-    const bool written = map.present == 1 || map.kept == 1;
-    // A map the set does not hold is not written; what its section held besides is, under its section line.
+    // A map the set does not hold is not written; what its section held besides is, under its section line, and
+    // its keys too when lines of them were replaced.
+    const bool written = map.present == 1 || map.kept == 1 || !kept->replaced.empty();
     if (written || !kept->lines.empty() || !kept->commentLine.empty())
     {
         lines.push_back(SetSectionLine(keys.tag));
@@ -146,7 +162,7 @@ void AddMap(std::vector<wxString>& lines, MapSlot& map, const MapKeys& keys)
             AddKey(lines, kept, keys.gamma, map.gamma, Number(map.gamma));
         }
         AddKey(lines, kept, keys.ground, map.ground, Number(map.ground), map.ground != 0.0f);
-        if (!map.objectFile.empty())
+        if (!map.objectFile.empty() || Answers(kept, keys.object))
             lines.push_back(SetKeyLine(keys.object, SetTextValue(map.objectFile)));
     }
     if (written || !kept->lines.empty() || !kept->commentLine.empty())
@@ -210,6 +226,8 @@ void AddLightLines(std::vector<wxString>& lines, const LightList& lights, size_t
         lines.push_back(SetKeyLine(SetFileKey::LIGHTname,
                                    SetTextValue(name.empty() ? "Light " + SetIntegerValue(index) : name)));
     }
+    else if (Answers(kept, SetFileKey::SUNname))
+        lines.push_back(SetKeyLine(SetFileKey::SUNname, SetTextValue(lights.lightName[i])));
     AddColourKey(lines, kept, sun ? SetFileKey::SUNcolor : SetFileKey::LIGHTcolor, lights.lightRed[i],
                  lights.lightGreen[i], lights.lightBlue[i]);
     const double multi = lights.lightMulti[i];
@@ -247,9 +265,10 @@ std::vector<wxString> SetFileHeadLines(SetDocument& set)
     // Room for every line first: growing would copy each (wxString has no move), texts of megabytes too.
     const SetHeader& header = set.m_header;
     size_t room =
-        header.linesBefore.size() + header.keptLines.lines.size() + header.keptLines.sectionsAfter.size() + 16;
+        header.linesBefore.size() + header.keptLines.lines.size() + header.keptLines.replaced.size() +
+        header.keptLines.sectionsAfter.size() + 16;
     for (const MapSlot* map : {&set.m_background, &set.m_environment, &set.m_reflection})
-        room += map->keptLines.lines.size() + map->keptLines.sectionsAfter.size() + 14;
+        room += map->keptLines.lines.size() + map->keptLines.replaced.size() + map->keptLines.sectionsAfter.size() + 14;
     std::vector<wxString> lines;
     lines.reserve(room);
     AddHeader(lines, set.m_header);

@@ -61,13 +61,25 @@ struct KeptValue
     double value[3] = {0.0, 0.0, 0.0};  // what the field held after the line (a colour's three parts)
 };
 
+// A key line that a later line of the same key replaced as the file was read.
+struct ReplacedLine
+{
+    SetFileKey key = SetFileKey::ICOfile;
+    wxString line;
+};
+
 // What one section of a set file held that the editor has no field for: lines of keys it does not know, comments
-// besides its owner's own, other text; the values it kept as written; and the sections it does not know that
-// followed this one in the file, each with its lines. Save writes all of it back in its place.
+// besides its owner's own, other text; the values it kept as written; key lines that a later line replaced; and
+// the sections it does not know that followed this one in the file, each with its lines. Save writes all of it
+// back in its place.
 struct KeptLines
 {
     std::vector<wxString> lines;  // written right after the section line, in file order
     std::vector<KeptValue> values;
+    // Written after `lines`, each ahead of a line of its key, so that a later reading again takes the later one;
+    // in the order the writer writes the keys (a sun key where the light key of its name goes), and in file order
+    // within a key, which is the order a later reading replaces them in again.
+    std::vector<ReplacedLine> replaced;
     // The comment line the owner's comment was read from, and the text it gave; written as read while the
     // comment is unchanged.
     wxString commentLine;
@@ -76,7 +88,15 @@ struct KeptLines
 
     bool Empty() const
     {
-        return lines.empty() && values.empty() && commentLine.empty() && sectionsAfter.empty();
+        return lines.empty() && values.empty() && replaced.empty() && commentLine.empty() && sectionsAfter.empty();
+    }
+    // Whether a line of `key`, or of the key that sets the same field, was replaced.
+    bool Replaced(SetFileKey key) const
+    {
+        for (const ReplacedLine& line : replaced)
+            if (SetFieldKey(line.key) == SetFieldKey(key))
+                return true;
+        return false;
     }
     // The value kept for `key`, or null.
     const KeptValue* ValueOf(SetFileKey key) const

@@ -1,8 +1,13 @@
 #include "platform/TextFileLines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/strconv.h>
 
@@ -110,41 +115,52 @@ void SplitLines(const Unit* text, size_t length, Take take)
         take(text + start, length - start);
 }
 
-bool StartsWith(const std::string& bytes, const char* mark, size_t size)
+}  // namespace
+
+namespace {
+
+// A byte-order mark and the encoding it selects for the whole text.
+struct Mark
 {
-    return bytes.size() >= size && bytes.compare(0, size, mark, size) == 0;
+    const char* bytes;
+    size_t size;
+    const wxMBConv* conversion;
+    size_t unit;  // the bytes of one code unit, in which a NUL character is that many zero bytes
+};
+
+// The mark `bytes` begins with, or null.
+const Mark* MarkOf(const char* bytes, size_t size)
+{
+    static wxMBConvUTF32LE utf32le;
+    static wxMBConvUTF32BE utf32be;
+    static wxMBConvUTF16LE utf16le;
+    static wxMBConvUTF16BE utf16be;
+    // The four-byte marks first: the UTF-32 little-endian mark begins with the UTF-16 one.
+    static const Mark marks[] = {
+        {"\xFF\xFE\x00\x00", 4, &utf32le, 4}, {"\x00\x00\xFE\xFF", 4, &utf32be, 4},
+        {"\xEF\xBB\xBF", 3, &wxConvUTF8, 1},    {"\xFF\xFE", 2, &utf16le, 2},
+        {"\xFE\xFF", 2, &utf16be, 2},
+    };
+    for (const Mark& mark : marks)
+        if (size >= mark.size && std::memcmp(bytes, mark.bytes, mark.size) == 0)
+            return &mark;
+    return nullptr;
 }
 
 }  // namespace
 
 void ForEachTextLine(const std::string& bytes, const std::function<bool(wxString& line)>& take)
 {
-    struct Mark
+    if (const Mark* mark = MarkOf(bytes.data(), bytes.size()))
     {
-        const char* bytes;
-        size_t size;
-        const wxMBConv* conversion;
-    };
-    static wxMBConvUTF32LE utf32le;
-    static wxMBConvUTF32BE utf32be;
-    static wxMBConvUTF16LE utf16le;
-    static wxMBConvUTF16BE utf16be;
-    // The four-byte marks first: the UTF-32 little-endian mark begins with the UTF-16 one.
-    const Mark marks[] = {
-        {"\xFF\xFE\x00\x00", 4, &utf32le}, {"\x00\x00\xFE\xFF", 4, &utf32be}, {"\xEF\xBB\xBF", 3, &wxConvUTF8},
-        {"\xFF\xFE", 2, &utf16le},         {"\xFE\xFF", 2, &utf16be},
-    };
-    for (const Mark& mark : marks)
-        if (StartsWith(bytes, mark.bytes, mark.size))
-        {
-            const std::wstring text =
-                wxString(bytes.data() + mark.size, *mark.conversion, bytes.size() - mark.size).ToStdWstring();
-            SplitLines(text.data(), text.size(), [&](const wchar_t* line, size_t length) {
-                wxString decoded(line, length);
-                return take(decoded);
-            });
-            return;
-        }
+        const std::wstring text =
+            wxString(bytes.data() + mark->size, *mark->conversion, bytes.size() - mark->size).ToStdWstring();
+        SplitLines(text.data(), text.size(), [&](const wchar_t* line, size_t length) {
+            wxString decoded(line, length);
+            return take(decoded);
+        });
+        return;
+    }
     // Without a mark each line is read on its own: one stray byte must not turn every other line into Latin-1.
     // Plain ASCII, nearly every line of a large file, is widened straight through one buffer: the general
     // conversion costs a scratch allocation and two passes for each of millions of lines.
@@ -183,6 +199,79 @@ std::vector<wxString> DecodeTextLines(const std::string& bytes)
         return true;
     });
     return lines;
+}
+
+namespace {
+
+// Where the first NUL character of `bytes` lies in [from, to), or npos: a zero byte, or with a mark of wider
+// units a whole unit of zeros. `from` is where a unit starts; a unit that runs past `to` is not looked at.
+size_t FindNul(const std::string& bytes, size_t from, size_t to, size_t unit)
+{
+    if (unit == 1)
+    {
+        const void* found = std::memchr(bytes.data() + from, 0, to - from);
+        return found ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) : std::string::npos;
+    }
+    for (size_t at = from; at + unit <= to; at += unit)
+        if (std::all_of(bytes.data() + at, bytes.data() + at + unit, [](char c) { return c == 0; }))
+            return at;
+    return std::string::npos;
+}
+
+}  // namespace
+
+TextFileRead ReadTextFileBytes(const wxString& path, std::string& bytes, long long maxBytes)
+{
+    bytes.clear();
+    // Not blocking: opening a pipe to read would wait for a writer, before the look at what the path is.
+    const int fd = path.empty() ? -1 : ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return TextFileRead::Failed;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (maxBytes >= 0 && info.st_size > maxBytes))
+    {
+        ::close(fd);
+        return TextFileRead::Failed;
+    }
+    const size_t size = static_cast<size_t>(std::max<off_t>(info.st_size, 0));
+    // Read in slices, each looked through for a NUL as it arrives: binary data shows itself in its first slice,
+    // and the rest of a file of many megabytes is then never read or held.
+    constexpr size_t kSlice = size_t{256} << 10;
+    size_t unit = 1;
+    size_t looked = 0;  // where the look for a NUL goes on, at a unit's start: a unit may straddle two slices
+    TextFileRead result = TextFileRead::Whole;
+    for (size_t got = 0; got < size;)
+    {
+        const size_t slice = std::min(kSlice, size - got);
+        if (got == kSlice)
+            bytes.reserve(size);  // the whole only once the first slice showed text
+        bytes.resize(got + slice);
+        if (!ReadAt(fd, &bytes[got], slice, got))
+        {
+            result = TextFileRead::Failed;
+            break;
+        }
+        got += slice;
+        if (got == slice)
+        {
+            // The first slice holds the mark whole, or all of a shorter file.
+            const Mark* mark = MarkOf(bytes.data(), got);
+            unit = mark ? mark->unit : 1;
+            looked = mark ? mark->size : 0;
+        }
+        const size_t nul = FindNul(bytes, looked, got, unit);
+        if (nul != std::string::npos)
+        {
+            bytes.resize(nul + unit);
+            result = TextFileRead::UpToNul;
+            break;
+        }
+        looked = got - (got - looked) % unit;
+    }
+    ::close(fd);
+    if (result == TextFileRead::Failed)
+        std::string().swap(bytes);
+    return result;
 }
 
 bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines, long long maxBytes)

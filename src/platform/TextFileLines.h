@@ -18,6 +18,18 @@ void ForEachTextLine(const std::string& bytes, const std::function<bool(wxString
 // At least the number of lines those give, read from the line ends alone: for reserving room.
 size_t CountTextLines(const std::string& bytes);
 
+// How much of a text file ReadTextFileBytes read.
+enum class TextFileRead
+{
+    Whole,    // every byte
+    UpToNul,  // up to and with the first NUL character: no text holds one, so the rest was not read
+    Failed,   // nothing: the file could not be opened or read, is no regular file, or is larger than the limit
+};
+// A file's bytes, read as ReadWholeFile reads them but looked through for a NUL character as they arrive: a zero
+// byte, or under a UTF-16 or UTF-32 byte-order mark a code unit of zeros (such text holds zero bytes in its
+// letters). A file of binary data is so told from its first bytes, however large it is.
+TextFileRead ReadTextFileBytes(const wxString& path, std::string& bytes, long long maxBytes = -1);
+
 // The lines of a whole file, decoded as DecodeTextLines does. Returns false (and no lines) when the file cannot
 // be opened or read, is no regular file, or (with a limit) is larger than `maxBytes`.
 bool ReadTextFileLines(const wxString& path, std::vector<wxString>& lines, long long maxBytes = -1);

@@ -17,16 +17,12 @@ int MyFrame::RunBrowser()
     const bool replace = (r == BROWSE_EDIT || r == BROWSE_NEW) && SettleUnsavedEdits();
     if (replace && r == BROWSE_EDIT)
     {
-        // A path recorded after a failed read would let the next Save write the emptied set over that file.
+        // A read that fails or is cancelled leaves the open set as it was, and with it the file Save writes it to.
         if (ReadSetFile(browser->chosenSetFile, browser->chosenSetFolder))
         {
             m_setPath = browser->chosenSetFile;
             m_setFolder = browser->chosenSetFolder;
             m_hasSetPath = 1;
-        }
-        else
-        {
-            m_hasSetPath = 0;
         }
     }
     else if (replace && r == BROWSE_NEW)

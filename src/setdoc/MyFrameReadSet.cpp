@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "imaging/ImageFile.h"
@@ -57,6 +59,7 @@ wxBitmap BlackBitmap(int width, int height)
 struct SetFileRead
 {
     SetFileProblem problem = SetFileProblem::None;
+    std::exception_ptr error;  // for ReadFailed: the error, told on the window's thread
     // Held by pointer: the result passes through a promise and two returns, and its texts may be megabytes.
     std::unique_ptr<ReadSet> set;
     std::vector<LoadedImage> decoded;
@@ -88,9 +91,18 @@ SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFold
     return read;
 }
 
-// The read, with running out of memory told as the file's problem: the thread must not end the program, and
-// what was read so far is freed on the way out.
-SetFileRead ReadOrTellMemory(const wxString& path, const wxString& imageFolder, const std::atomic<bool>& stop)
+// The error being handled, kept as it is: making its text could need the memory that just ran out.
+SetFileRead ReadFailure()
+{
+    SetFileRead refused;
+    refused.problem = SetFileProblem::ReadFailed;
+    refused.error = std::current_exception();
+    return refused;
+}
+
+// The read, with any error told as the file's problem: an exception that left the thread would end the program
+// with every unsaved edit, and what was read so far is freed on the way out.
+SetFileRead ReadOrTellFailure(const wxString& path, const wxString& imageFolder, const std::atomic<bool>& stop)
 {
     try
     {
@@ -102,6 +114,28 @@ SetFileRead ReadOrTellMemory(const wxString& path, const wxString& imageFolder, 
         refused.problem = SetFileProblem::NotEnoughMemory;
         return refused;
     }
+    catch (...)
+    {
+        return ReadFailure();
+    }
+}
+
+wxString TextOf(const std::exception_ptr& error)
+{
+    try
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    catch (const std::exception& caught)
+    {
+        const wxString text = wxString::FromUTF8(caught.what());
+        return text.empty() ? wxString::From8BitData(caught.what()) : text;
+    }
+    catch (...)
+    {
+    }
+    return "an error of unknown kind";
 }
 
 // Reads on a thread of its own while the window's thread keeps a progress window going: one shows when the
@@ -113,9 +147,17 @@ std::optional<SetFileRead> ReadWhileShowingProgress(const wxString& path, const 
     std::promise<SetFileRead> promise;
     std::future<SetFileRead> result = promise.get_future();
     std::atomic<bool> stop{false};
-    std::thread reader([&promise, &stop, path, imageFolder] {
-        promise.set_value(ReadOrTellMemory(path, imageFolder, stop));
-    });
+    std::thread reader;
+    try
+    {
+        reader = std::thread([&promise, &stop, path, imageFolder] {
+            promise.set_value(ReadOrTellFailure(path, imageFolder, stop));
+        });
+    }
+    catch (const std::system_error&)
+    {
+        return ReadFailure();  // no thread to be had
+    }
     do
         if (!stop && progress && !progress(0, 0))
             stop = true;
@@ -167,7 +209,7 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
         return false;
     if (read->problem != SetFileProblem::None)
     {
-        TellUser(SetFileRefusal(path, read->problem));
+        TellUser(SetFileRefusal(path, read->problem, TextOf(read->error)));
         return false;
     }
 
@@ -226,6 +268,9 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     MarkSetSaved();
     // One message for all of them; the pages keep their names and values, and say so in their information.
     wxString message = OddValuesMessage(path, set.oddValues);
+    const wxString replaced = ReplacedLinesMessage(path, set);
+    if (!replaced.empty())
+        message += (message.empty() ? "" : "\n\n") + replaced;
     if (!notLoaded.empty())
         message += (message.empty() ? "" : "\n\n") + ImagesNotLoadedMessage(notLoaded, m_setLoadFailures);
     if (!message.empty())

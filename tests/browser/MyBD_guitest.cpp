@@ -670,7 +670,8 @@ TEST_F(BrowseLoop, DoubleClickEditAndOkOpenTheSet)
     }
 }
 
-TEST_F(BrowseLoop, ASetThatFailsToReadLeavesNoPathToSaveOver)
+// The read is refused before anything of the open set is touched, so the set keeps the file it is saved to.
+TEST_F(BrowseLoop, ASetThatFailsToReadLeavesTheOpenSetWithItsFile)
 {
     frame->m_setPath = "/somewhere/old.vxl";
     frame->m_hasSetPath = 1;
@@ -681,11 +682,8 @@ TEST_F(BrowseLoop, ASetThatFailsToReadLeavesNoPathToSaveOver)
         ClickId(b, ID_BD_OK);
     }});
     EXPECT_EQ(frame->RunBrowser(), BROWSE_EDIT);
-    EXPECT_EQ(frame->m_hasSetPath, 0);
-    EXPECT_NE(frame->m_setPath, file);
-    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
-    frame->GetEventHandler()->ProcessEvent(save);
-    EXPECT_EQ(saveQuestions, 1) << "Save asks where to write";
+    EXPECT_EQ(frame->m_hasSetPath, 1);
+    EXPECT_EQ(frame->m_setPath, "/somewhere/old.vxl");
     EXPECT_FALSE(wxFileExists(file));
 }
 

@@ -213,8 +213,10 @@ TEST(SetFileKeptLines, LaterLinesAndChangedCommentsWin)
     f.set.m_background.present = 1;
     EXPECT_EQ(f.set.m_background.comment, "two");
     std::vector<wxString> saved = Saved(f);
-    EXPECT_EQ(IndexOf(saved, "Height = 0x10"), -1);
-    EXPECT_NE(IndexOf(saved, "Height = 3.000000"), -1);
+    // The replaced line comes back ahead of the key's own, which a later reading takes again.
+    EXPECT_NE(IndexOf(saved, "Height = 0x10"), -1);
+    EXPECT_LT(IndexOf(saved, "Height = 0x10"), IndexOf(saved, "Height = 3.000000"));
+    EXPECT_EQ(f.set.m_header.height, 3.0);
     EXPECT_LT(IndexOf(saved, "#one"), IndexOf(saved, "--two"));
 
     f.set.m_background.comment = "three";
@@ -224,6 +226,114 @@ TEST(SetFileKeptLines, LaterLinesAndChangedCommentsWin)
     SetFixture again;
     Open(ReadTexts(saved), again);
     EXPECT_EQ(again.set.m_background.comment, "three");
+}
+
+// Keys and sections given again: the set takes the later line, the earlier comes back with Save ahead of a line of
+// its key (also where the writer would leave the key out as unset), and the open names it.
+TEST(SetFileKeptLines, AKeyGivenAgainTakesTheLaterLineAndKeepsTheEarlier)
+{
+    const std::vector<std::string> file = {
+        "[Header]",                   // 1
+        "Name = \"First\"",           // 2
+        "Link = \"https://a.example\"", // 3
+        "Name = \"Second\"",          // 4
+        "GEOlat = 1.5",               // 5
+        "Link = \"\"",                // 6
+        "",                           // 7
+        "[Background]",               // 8
+        "BGfile = \"bg.jpg\"",        // 9
+        "BGu = 0.25",                 // 10
+        "BGground = 0.5",             // 11
+        "[Background]",               // 12
+        "BGu = 0.5",                  // 13
+        "BGfile  =  \"bg2.jpg\"",     // 14
+        "BGground = 0",               // 15
+        "[Reflection]",               // 16
+        "REFfile = \"r.hdr\"",        // 17
+        "REFfile = \"\"",             // 18
+        "[Sun]",                      // 19
+        "SUNname = \"A\"",            // 20
+        "SUNu = 0.1",                 // 21
+        "SUNu = 0.2",                 // 22
+        "SUNname = \"B\"",            // 23
+        "[Sun]",                      // 24
+        "SUNcolor = 1,2,3",           // 25
+        "[Light2]",                   // 26
+        "LIGHTname = \"Lamp\"",       // 27
+        "SUNname = \"Torch\"",        // 28
+        "[Plate1]",                   // 29
+        "PLATEfile = \"a.jpg\"",      // 30
+        "PLATEfile = \"b.jpg\"",      // 31
+        "PLATEwidth = 5",             // 32
+        "[Header]",                   // 33
+        "Name = \"Renamed\"",         // 34
+        "GEOlat = 2.5",               // 35
+    };
+    const struct
+    {
+        int line;
+        int by;
+    } replaced[] = {{2, 4},   {3, 6},   {4, 34},  {5, 35},  {10, 13}, {9, 14},
+                    {11, 15}, {17, 18}, {21, 22}, {20, 23}, {27, 28}, {30, 31}};
+
+    const auto expectTheLaterValues = [](const SetFixture& f) {
+        EXPECT_EQ(f.set.m_header.name, "Renamed");
+        EXPECT_EQ(f.set.m_header.link, "");
+        EXPECT_EQ(f.set.m_header.geoLat, 2.5);
+        EXPECT_EQ(f.set.m_background.file, "bg2.jpg");
+        EXPECT_EQ(f.set.m_background.u, 0.5f);
+        EXPECT_EQ(f.set.m_background.ground, 0.0f);
+        EXPECT_EQ(f.set.m_reflection.file, "");
+        EXPECT_EQ(f.set.m_reflection.kept, 0);
+        ASSERT_EQ(f.lights.lightName.size(), 3u);
+        EXPECT_EQ(f.lights.lightName[0], "B");
+        EXPECT_EQ(f.lights.lightU[0], 0.2);
+        EXPECT_EQ(f.lights.lightName[1], "Sun") << "a second [Sun] is a light of its own";
+        EXPECT_EQ(f.lights.lightRed[1], 1);
+        EXPECT_EQ(f.lights.lightName[2], "Torch");
+        ASSERT_EQ(f.plates.plateFile.size(), 1u);
+        EXPECT_EQ(f.plates.plateFile[0], "b.jpg");
+        EXPECT_EQ(f.plates.plateWidth[0], 5);
+    };
+
+    const ReadSet read = ReadTexts(Texts(file));
+    SetFixture first;
+    Open(read, first);
+    expectTheLaterValues(first);
+
+    const wxString message = ReplacedLinesMessage("/sets/twice.vxl", read);
+    EXPECT_NE(message.find("/sets/twice.vxl"), wxString::npos);
+    EXPECT_EQ(read.replacedCount, std::size(replaced));
+    for (const auto& r : replaced)
+    {
+        const std::string& text = file[static_cast<size_t>(r.line - 1)];
+        const wxString named = "line " + std::to_string(r.line) + ": " + text + "   (replaced by line " +
+                               std::to_string(r.by) + ")";
+        EXPECT_NE(message.find(named), wxString::npos) << named << "\n" << message;
+    }
+
+    // Every replaced line comes back, ahead of a line of its key.
+    const std::vector<wxString> saved = Saved(first);
+    for (const auto& r : replaced)
+    {
+        const wxString text = wxString::FromUTF8(file[static_cast<size_t>(r.line - 1)]);
+        const int at = IndexOf(saved, text);
+        EXPECT_NE(at, -1) << text;
+        const wxString key = text.BeforeFirst(' ');
+        const auto later = std::find_if(saved.begin() + std::max(at, 0) + 1, saved.end(), [&](const wxString& line) {
+            return line.StartsWith(key + " ") || (key.StartsWith("SUN") && line.StartsWith("LIGHT" + key.Mid(3) + " "));
+        });
+        EXPECT_NE(later, saved.end()) << text << " has no line of its key after it";
+    }
+
+    // Read again, the same set, the same lines named, and saved again the same lines.
+    const ReadSet again = ReadTexts(saved);
+    EXPECT_EQ(again.replacedCount, std::size(replaced));
+    SetFixture second;
+    Open(again, second);
+    expectTheLaterValues(second);
+    EXPECT_EQ(Saved(second), saved);
+    EXPECT_EQ(ReplacedLinesMessage("/sets/plain.vxl", ReadTexts(Texts(kFile))), "");
 }
 
 struct ValueCase

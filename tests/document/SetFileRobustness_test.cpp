@@ -5,6 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <wx/filefn.h>
+
 #include "document/SetDocument.h"
 #include "document/SetFileLines.h"
 #include "document/SetFileReader.h"
@@ -158,6 +165,9 @@ TEST(SetFileRobustness, FilesThatAreNoSetAreRefusedWithTheirReason)
     WriteFileBytes(folder.File("one key.vxl"), "Name = \"Only\"");
     ASSERT_EQ(::mkfifo(folder.File("pipe.vxl").utf8_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", folder.File("zero.vxl").utf8_str()), 0);
+    ASSERT_EQ(::symlink("loop.vxl", folder.File("loop.vxl").utf8_str()), 0);
+    ASSERT_EQ(::symlink("ring b.vxl", folder.File("ring a.vxl").utf8_str()), 0);
+    ASSERT_EQ(::symlink("ring a.vxl", folder.File("ring b.vxl").utf8_str()), 0);
     ::mkdir(folder.File("folder.vxl").utf8_str(), 0700);
 
     const struct
@@ -170,6 +180,7 @@ TEST(SetFileRobustness, FilesThatAreNoSetAreRefusedWithTheirReason)
         {"notes.vxl", SetFileProblem::NoSetContent},    {"pipe.vxl", SetFileProblem::NotRegular},
         {"zero.vxl", SetFileProblem::NotRegular},        {"folder.vxl", SetFileProblem::Folder},
         {"missing.vxl", SetFileProblem::Missing},        {"one key.vxl", SetFileProblem::None},
+        {"loop.vxl", SetFileProblem::LinkLoop},          {"ring a.vxl", SetFileProblem::LinkLoop},
     };
     for (const auto& c : cases)
     {
@@ -186,6 +197,148 @@ TEST(SetFileRobustness, FilesThatAreNoSetAreRefusedWithTheirReason)
     }
     EXPECT_EQ(SetFileRefusal("/s/a.vxl", SetFileProblem::NoSetContent),
               "\"/s/a.vxl\" is not a Vexa set file: it holds no section or key of a set.");
+    const wxString loop = SetFileRefusal(folder.File("ring a.vxl"), SetFileProblem::LinkLoop);
+    EXPECT_TRUE(loop.Contains("loop of links")) << loop;
+    EXPECT_FALSE(loop.Contains("no such file")) << loop;
+}
+
+// The bytes this process has read from files so far, as the system counts them.
+long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    ADD_FAILURE() << "the system does not count the bytes read";
+    return 0;
+}
+
+std::string Utf16(const std::wstring& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const wchar_t c : text)
+    {
+        const char high = static_cast<char>((c >> 8) & 0xFF);
+        const char low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+std::string Utf32LittleEndian(const std::wstring& text)
+{
+    std::string bytes("\xFF\xFE\0\0", 4);
+    for (const wchar_t c : text)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((static_cast<unsigned long>(c) >> shift) & 0xFF);
+    return bytes;
+}
+
+// Text in a wide encoding holds zero bytes in its letters and reads; a NUL character in any encoding is no text.
+TEST(SetFileRobustness, WideTextReadsAndANulCharacterAnywhereIsBinary)
+{
+    const std::wstring set = L"[Header]\r\nName = \"S\u00fcd \u2600\"\r\n";
+    const std::wstring nul = std::wstring(L"[Header]\r\nName = \"a") + L'\0' + L"b\"\r\n";
+    std::string longText = "[Header]\r\n";
+    while (longText.size() < 3 * 1024 * 1024)
+        longText += "Rating = 5\r\n";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        SetFileProblem problem;
+    } cases[] = {
+        {"UTF-16 LE", Utf16(set, false), SetFileProblem::None},
+        {"UTF-16 BE", Utf16(set, true), SetFileProblem::None},
+        {"UTF-32 LE", Utf32LittleEndian(set), SetFileProblem::None},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF[Header]\r\nName = \"S\xC3\xBC" "d \xE2\x98\x80\"\r\n", SetFileProblem::None},
+        {"UTF-16 LE with a NUL", Utf16(nul, false), SetFileProblem::NulCharacter},
+        {"UTF-16 BE with a NUL", Utf16(nul, true), SetFileProblem::NulCharacter},
+        {"UTF-32 LE with a NUL", Utf32LittleEndian(nul), SetFileProblem::NulCharacter},
+        {"a NUL after megabytes of text", longText + '\0' + "\r\nName = \"x\"\r\n", SetFileProblem::NulCharacter},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = folder.File("set.vxl");
+        WriteFileBytes(path, c.bytes);
+        ReadSet read;
+        EXPECT_EQ(ReadSetFile(path, read), c.problem);
+        std::vector<SetFileLine> lines;
+        EXPECT_EQ(OpenSetFileLines(path, lines), c.problem);
+        if (c.problem == SetFileProblem::None)
+        {
+            EXPECT_EQ(read.header.name, wxString(L"S\u00fcd \u2600"));
+        }
+    }
+}
+
+// A file of binary data is told from its first bytes by every reader of set files: a file of 60 MB of NUL bytes
+// was read whole (and decoded into hundreds of megabytes) before it was refused.
+TEST(SetFileRobustness, ALargeFileOfBinaryDataIsRefusedWithoutReadingIt)
+{
+    TempFolder folder;
+    const wxString path = folder.File("zeros.vxl");
+    WriteFileBytes(path, "");
+    std::filesystem::resize_file(std::string(path.utf8_str()), 60LL * 1024 * 1024);  // sparse: no disk taken
+    constexpr long long kFewBytes = 1024 * 1024;
+
+    long long before = BytesReadSoFar();
+    const auto start = std::chrono::steady_clock::now();
+    ReadSet read;
+    EXPECT_EQ(ReadSetFile(path, read), SetFileProblem::NulCharacter);
+    EXPECT_LT(BytesReadSoFar() - before, kFewBytes) << "the editor's reader";
+
+    before = BytesReadSoFar();
+    std::vector<SetFileLine> lines;
+    ASSERT_TRUE(ReadSetFileLines(path, lines));
+    EXPECT_LT(BytesReadSoFar() - before, kFewBytes) << "the collection's reader";
+    EXPECT_EQ(ProblemOfSetLines(lines), SetFileProblem::NulCharacter);
+    EXPECT_EQ(OpenSetFileLines(path, lines), SetFileProblem::NulCharacter);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// The bytes end with the NUL character, wherever it lies: a wide one is a whole unit at a unit's place, past the
+// first slice the reader takes too, and the zero bytes inside wide letters are no NUL.
+TEST(SetFileRobustness, TheTextReaderStopsAtTheFirstNulCharacter)
+{
+    TempFolder folder;
+    const wxString path = folder.File("text");
+    const std::wstring letters(300000, L'\u0100');  // 00 01 in UTF-16 LE: a zero byte at every other place
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        TextFileRead read;
+        size_t size;
+    } cases[] = {
+        {"plain text", "[Header]\n", TextFileRead::Whole, 9},
+        {"a NUL byte first", std::string(70000, '\0'), TextFileRead::UpToNul, 1},
+        {"wide letters", Utf16(letters, false), TextFileRead::Whole, 2 + 2 * letters.size()},
+        {"wide letters, then a NUL", Utf16(letters + L'\0' + L"x", false), TextFileRead::UpToNul,
+         2 + 2 * letters.size() + 2},
+        {"zero bytes across two units", Utf16(L"\u0100\u0001", true), TextFileRead::Whole, 6},
+        {"no file", "", TextFileRead::Failed, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.read == TextFileRead::Failed)
+            wxRemoveFile(path);
+        else
+            WriteFileBytes(path, c.bytes);
+        std::string bytes = "left over";
+        EXPECT_EQ(ReadTextFileBytes(path, bytes), c.read);
+        EXPECT_EQ(bytes.size(), c.size);
+        EXPECT_EQ(bytes, c.bytes.substr(0, c.size));
+    }
+    std::string none;
+    EXPECT_EQ(ReadTextFileBytes(folder.Path(), none), TextFileRead::Failed) << "a folder is no text file";
+    ASSERT_EQ(::mkfifo(folder.File("pipe").utf8_str(), 0600), 0);
+    EXPECT_EQ(ReadTextFileBytes(folder.File("pipe"), none), TextFileRead::Failed) << "a pipe is no file to wait on";
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <cstdlib>
 
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "skin/Skin.h"
 #include "app/StartUp.h"
+#include "browser/BrowseResult.h"
+#include "browser/MyBD.h"
 #include "controls/MySlider.h"
 #include "platform/Paths.h"
 #include "setdoc/MyFrame.h"
@@ -99,6 +102,26 @@ inline MyFrame* StartEditor()
 }
 
 // The editor as the program starts it, shown and on screen.
+// While one lives, every collection browser the editor runs ends at once, as if the user had chosen the set at
+// `path` to edit; any other dialog is left to the next hook.
+struct BrowserChoosesSet : wxModalDialogHook
+{
+    explicit BrowserChoosesSet(const wxString& path) : path(path) { Register(); }
+    ~BrowserChoosesSet() override { Unregister(); }
+    wxString path;
+    int Enter(wxDialog* dialog) override
+    {
+        auto* browser = dynamic_cast<MyBD*>(dialog);
+        if (!browser)
+            return wxID_NONE;
+        browser->result = BROWSE_EDIT;
+        browser->chosenSetFile = path;
+        browser->chosenSetFolder = FolderOf(path);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 class StartedEditor : public ::testing::Test
 {
 protected:

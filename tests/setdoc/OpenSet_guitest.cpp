@@ -216,6 +216,22 @@ protected:
         wxTEST_DIALOG(frame->ProcessWindowEvent(open), FileDialogAnswer(path));
     }
 
+    // File > Save with the set's file removed first, so that only the save can bring its bytes back (a file
+    // changed since the opening would be asked about); how often Save asked for a name, answered with none.
+    int SaveCountingNameQuestions(const wxString& setFile)
+    {
+        int asked = 0;
+        g_saveSetChooser = [&asked](wxWindow*, const wxString&) -> std::optional<wxString> {
+            ++asked;
+            return std::nullopt;
+        };
+        wxRemoveFile(setFile);
+        wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+        frame->ProcessWindowEvent(save);
+        g_saveSetChooser = ChooseSaveSetWithDialog;
+        return asked;
+    }
+
     // File > Open choosing a path no open dialog would offer (a missing file, a folder).
     void OpenChosen(const wxString& path)
     {
@@ -407,17 +423,7 @@ TEST_F(OpenSet, AWholeSetOpensThroughTheMenuAndSavesBackUnchanged)
     PumpFor(50);
 
     // File > Save: the opened set's own file, without a question.
-    int asked = 0;
-    g_saveSetChooser = [&asked](wxWindow*, const wxString&) -> std::optional<wxString> {
-        ++asked;
-        return std::nullopt;
-    };
-    // Gone, so that only the save can bring the bytes back (a file changed since the opening would be asked about).
-    wxRemoveFile(set.path);
-    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
-    frame->ProcessWindowEvent(save);
-    g_saveSetChooser = ChooseSaveSetWithDialog;
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(SaveCountingNameQuestions(set.path), 0);
     EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
 }
 
@@ -493,6 +499,82 @@ TEST_F(OpenSet, RunningOutOfMemoryWhileReadingIsToldAndTheOpenSetStays)
     ASSERT_TRUE(frame->ReadSetFile(other, folder.Path()));
     EXPECT_EQ(frame->m_header.name, "Other");
     EXPECT_EQ(told.size(), 1u);
+}
+
+// Any other error in the reading thread is told the same way, and the open set stays with its file.
+TEST_F(OpenSet, AnErrorWhileReadingIsToldAndTheOpenSetStaysWithItsFile)
+{
+    FixtureSet set;
+    OpenThroughMenu(set.path);
+    ASSERT_EQ(frame->m_setPath, set.path);
+    const wxString name = frame->m_header.name;
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+
+    TempFolder folder;
+    const wxString other = folder.File("other.vxl");
+    WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Sun]\r\nSUNcolor = 1,2,3\r\n");
+    {
+        const FailAllocationsOnOtherThreads errorInTheReader(true);
+        EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
+    EXPECT_TRUE(told[0].Contains(kAllocationErrorText)) << told[0];
+    EXPECT_EQ(frame->m_header.name, name);
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+    EXPECT_EQ(frame->m_setPath, set.path);
+    EXPECT_EQ(frame->m_hasSetPath, 1);
+}
+
+// The browser's choice read and cancelled: the open set stays as it was, and Save writes it to its own file
+// without asking for a name.
+TEST_F(OpenSet, ACancelledReadFromTheBrowserKeepsTheOpenSetsFile)
+{
+    FixtureSet set;
+    OpenThroughMenu(set.path);
+    ASSERT_EQ(frame->m_hasSetPath, 1);
+
+    TempFolder folder;
+    const wxString other = folder.File("other.vxl");
+    WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n");
+    const BrowserChoosesSet chooseOther(other);
+    frame->m_openProgress = [](const wxString&) -> TaskProgress { return [](int, int) { return false; }; };
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_EDIT);
+    frame->m_openProgress = nullptr;
+
+    EXPECT_EQ(frame->m_header.name, wxString::FromUTF8("Bergsee \xc3\xa4 \xe2\x98\x80"));
+    EXPECT_EQ(frame->m_hasSetPath, 1);
+    EXPECT_EQ(frame->m_setPath, set.path);
+    EXPECT_EQ(frame->m_setFolder, set.folder);
+
+    EXPECT_EQ(SaveCountingNameQuestions(set.path), 0);
+    EXPECT_EQ(ReadFileBytes(set.path), set.bytes);
+    EXPECT_EQ(ReadFileBytes(other), "[Header]\r\nName = \"Other\"\r\n");
+}
+
+// A key given twice: the open names the line the later one replaced, and Save writes both.
+TEST_F(OpenSet, AKeyGivenTwiceIsNamedAtTheOpenAndBothLinesAreSaved)
+{
+    TempFolder folder;
+    const wxString path = folder.File("twice.vxl");
+    WriteFileBytes(path, CrlfLines({"[Header]", "Name = \"First\"", "Name = \"Second\"", "", "[Header]",
+                                    "Author = \"Ann\""}));
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+    OpenThroughMenu(path);
+    EXPECT_EQ(frame->m_header.name, "Second");
+    EXPECT_EQ(frame->m_nameText->GetValue(), "Second");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].Contains("line 2: Name = \"First\"   (replaced by line 3)")) << told[0];
+
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->ProcessWindowEvent(save);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("\r\nName = \"First\"\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nName = \"Second\"\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nAuthor = \"Ann\"\r\n"), std::string::npos) << saved;
+    EXPECT_LT(saved.find("Name = \"First\""), saved.find("Name = \"Second\""));
 }
 
 TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)

@@ -264,23 +264,7 @@ TEST_F(UnsavedEdits, NewAndBrowseEditAskFirstAndCancelKeepsTheSet)
     EXPECT_EQ(frame->m_header.name, "Alps at dusk");
 
     // The browser chooses Beach to edit, then the question comes.
-    struct ChooseBeach : wxModalDialogHook
-    {
-        explicit ChooseBeach(const wxString& path) : path(path) { Register(); }
-        ~ChooseBeach() override { Unregister(); }
-        wxString path;
-        int Enter(wxDialog* dialog) override
-        {
-            auto* browser = dynamic_cast<MyBD*>(dialog);
-            if (!browser)
-                return wxID_NONE;
-            browser->result = BROWSE_EDIT;
-            browser->chosenSetFile = path;
-            browser->chosenSetFolder = FolderOf(path);
-            return wxID_OK;
-        }
-        void Exit(wxDialog*) override {}
-    } chooseBeach(beach);
+    const BrowserChoosesSet chooseBeach(beach);
     for (const int result : {BROWSE_EDIT})
     {
         UnsavedEditsAnswer answer(wxID_CANCEL);

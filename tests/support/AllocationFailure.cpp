@@ -2,19 +2,28 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <thread>
 
 namespace {
 
 std::atomic<bool> g_failing{false};
+std::atomic<bool> g_otherError{false};
 std::thread::id g_sparedThread;
+
+// Made without allocating: a std::runtime_error would ask operator new for its text.
+struct TestError : std::exception
+{
+    const char* what() const noexcept override { return kAllocationErrorText; }
+};
 
 }  // namespace
 
-FailAllocationsOnOtherThreads::FailAllocationsOnOtherThreads()
+FailAllocationsOnOtherThreads::FailAllocationsOnOtherThreads(bool otherError)
 {
     g_sparedThread = std::this_thread::get_id();
+    g_otherError.store(otherError, std::memory_order_release);
     g_failing.store(true, std::memory_order_release);
 }
 
@@ -29,7 +38,11 @@ FailAllocationsOnOtherThreads::~FailAllocationsOnOtherThreads()
 void* operator new(std::size_t size)
 {
     if (g_failing.load(std::memory_order_acquire) && std::this_thread::get_id() != g_sparedThread)
+    {
+        if (g_otherError.load(std::memory_order_acquire))
+            throw TestError();
         throw std::bad_alloc();
+    }
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -46,7 +59,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
     {
         return operator new(size);
     }
-    catch (const std::bad_alloc&)
+    catch (const std::exception&)
     {
         return nullptr;
     }
