@@ -16,6 +16,7 @@
 #   --cores LIST  run the program on these cores only (taskset -c LIST), e.g. 2,3
 #   --work DIR    where the collection and the program's copy go (default: /tmp/tessaro-browser-start)
 set -u
+. "$(dirname "$0")/start-support.sh"
 
 build=build
 sets=100000
@@ -70,11 +71,7 @@ EOF
 fi
 
 program="$work/program"
-rm -rf "$program"
-mkdir -p "$program"
-cp "$build/tessaro" "$program/"
-[ -d "$build/img" ] && cp -r "$build/img" "$program/"
-printf 'VexaDir = %s\nBstart = 1\n' "$collection" >"$program/tS.ini"
+copy_program "$build" "$program" "VexaDir = $collection\nBstart = 1\n"
 
 # The first row's and the second row's colours (the grid starts 40 pixels below the dialog's top).
 row_colours() {
@@ -86,18 +83,10 @@ row_colours() {
 times=()
 for run in $(seq 1 "$runs"); do
     display=:$((90 + run))
-    Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    sleep 1
-    sync
+    start_display $display
     load=$(cut -d' ' -f1 /proc/loadavg)
     start=$(date +%s.%N)
-    if [ -n "$cores" ]; then
-        DISPLAY=$display taskset -c "$cores" "$program/tessaro" >/dev/null 2>&1 &
-    else
-        DISPLAY=$display "$program/tessaro" >/dev/null 2>&1 &
-    fi
-    pid=$!
+    start_program "$program/tessaro"
     painted=
     while kill -0 $pid 2>/dev/null; do
         window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | awk '/"Browse"/ {print $1; exit}')
@@ -112,11 +101,8 @@ for run in $(seq 1 "$runs"); do
         fi
         sleep 0.05
     done
-    cpu=$(awk '{print ($14 + $15 + $16 + $17) / 100}' /proc/$pid/stat 2>/dev/null)
-    kill $pid 2>/dev/null
-    wait $pid 2>/dev/null
-    kill $xvfb
-    wait $xvfb 2>/dev/null
+    cpu=$(cpu_seconds $pid)
+    stop_program_and_display
     if [ -z "$painted" ]; then
         echo "run $run: the program ended before painting rows" >&2
         continue
@@ -126,5 +112,5 @@ for run in $(seq 1 "$runs"); do
     printf 'run %d: first rows painted after %.2f s, %s s of CPU, load %s before\n' "$run" "$seconds" "$cpu" "$load"
 done
 [ ${#times[@]} -gt 0 ] || exit 1
-median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+median=$(median "${times[@]}")
 printf 'median of %d: %.2f s (%s sets, cores %s)\n' "${#times[@]}" "$median" "$sets" "${cores:-all}"

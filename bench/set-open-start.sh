@@ -14,6 +14,7 @@
 #   --cores LIST  run the program on these cores only (taskset -c LIST), e.g. 0,1
 #   --work DIR    where the sets and the program's copy go (default: /tmp/tessaro-set-open-start)
 set -u
+. "$(dirname "$0")/start-support.sh"
 
 build=build
 runs=3
@@ -54,29 +55,16 @@ EOF
 fi
 
 program="$work/program"
-rm -rf "$program"
-mkdir -p "$program"
-cp "$build/tessaro" "$program/"
-[ -d "$build/img" ] && cp -r "$build/img" "$program/"
-printf 'VexaDir = %s\nBstart = 0\n' "$sets" >"$program/tS.ini"
+copy_program "$build" "$program" "VexaDir = $sets\nBstart = 0\n"
 
 # One timed start: prints the seconds to a shown window whose whole title is $1, then the CPU seconds.
 time_start() {
     local title=$1
     shift
-    local display=:$((90 + RANDOM % 100))
-    Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    local xvfb=$!
-    sleep 1
-    sync
-    local start shown= pid
+    local display=:$((90 + RANDOM % 100)) xvfb pid start shown=
+    start_display $display
     start=$(date +%s.%N)
-    if [ -n "$cores" ]; then
-        DISPLAY=$display taskset -c "$cores" "$program/tessaro" "$@" >/dev/null 2>&1 &
-    else
-        DISPLAY=$display "$program/tessaro" "$@" >/dev/null 2>&1 &
-    fi
-    pid=$!
+    start_program "$program/tessaro" "$@"
     while kill -0 $pid 2>/dev/null; do
         if [ -n "$(DISPLAY=$display xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ]; then
             shown=$(date +%s.%N)
@@ -85,11 +73,8 @@ time_start() {
         sleep 0.02
     done
     local cpu
-    cpu=$(awk '{print ($14 + $15 + $16 + $17) / 100}' /proc/$pid/stat 2>/dev/null)
-    kill $pid 2>/dev/null
-    wait $pid 2>/dev/null
-    kill $xvfb
-    wait $xvfb 2>/dev/null
+    cpu=$(cpu_seconds $pid)
+    stop_program_and_display
     [ -n "$shown" ] || return 1
     echo "$(echo "$shown - $start" | bc) $cpu"
 }
@@ -111,7 +96,7 @@ report() {
     done
     [ ${#times[@]} -gt 0 ] || return 1
     local median
-    median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+    median=$(median "${times[@]}")
     printf '%s: median of %d: %.2f s (cores %s)\n' "$label" "${#times[@]}" "$median" "${cores:-all}"
 }
 
