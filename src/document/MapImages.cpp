@@ -51,10 +51,9 @@ struct StatisticsSums
     double green = 0.0;
     double blue = 0.0;
     double level = 0.0;  // sum of R + G + B
-    // Extremes of 255 R + 255 G + 255 B, the level times 3: dividing rounds monotonically, so the extreme levels
-    // are these divided once at the end, not a division per pixel.
-    double maxTriple = -std::numeric_limits<double>::infinity();
-    double minTriple = std::numeric_limits<double>::infinity();
+    // Extremes of R + G + B: times 255 / 3 once at the end, they are the extreme levels.
+    double maxSum = -std::numeric_limits<double>::infinity();
+    double minSum = std::numeric_limits<double>::infinity();
 };
 
 StatisticsSums Combine(const StatisticsSums& a, const StatisticsSums& b)
@@ -64,10 +63,100 @@ StatisticsSums Combine(const StatisticsSums& a, const StatisticsSums& b)
     sum.green = a.green + b.green;
     sum.blue = a.blue + b.blue;
     sum.level = a.level + b.level;
-    sum.maxTriple = b.maxTriple > a.maxTriple ? b.maxTriple : a.maxTriple;
-    sum.minTriple = b.minTriple < a.minTriple ? b.minTriple : a.minTriple;
+    sum.maxSum = b.maxSum > a.maxSum ? b.maxSum : a.maxSum;
+    sum.minSum = b.minSum < a.minSum ? b.minSum : a.minSum;
     return sum;
 }
+
+// Two doubles, which the compiler keeps in one vector register on every x86-64 machine.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+constexpr int kLanes = 2;
+
+bool AllFinite(double value) { return value - value == 0.0; }
+bool AllFinite(Lanes values)
+{
+    const auto finite = values - values == 0.0;
+    return finite[0] && finite[1];
+}
+
+// The sums of a block of rows, pixel x of a row in lane x % 2, each lane with sums of its own: neighbouring pixels
+// are added side by side rather than one after another, and the lanes are added in lane order at the block's end.
+// The blocks do not depend on the thread count, so neither does any sum.
+struct LaneSums
+{
+    Lanes red = {};
+    Lanes green = {};
+    Lanes blue = {};
+    Lanes level = {};
+    Lanes maxSum = -std::numeric_limits<double>::infinity() + Lanes{};
+    Lanes minSum = std::numeric_limits<double>::infinity() + Lanes{};
+
+    // Pixels into their lanes: T is Lanes for two pixels at once or double for one, with the same arithmetic. A
+    // channel that is not finite counts as 0 (v - v is 0 only for a finite v; such a channel makes the sum not
+    // finite). A share is its channel times the reciprocal of the pixel's sum, one division a pixel; a pixel whose
+    // sum is not above 0 adds no share, and divides 1 so that no lane needs a branch.
+    template <class T>
+    static void Add(T r, T g, T b, T& red, T& green, T& blue, T& level, T& maxSum, T& minSum)
+    {
+        T s = r + g + b;
+        if (!AllFinite(s))
+        {
+            r = r - r == 0.0 ? r : 0.0;
+            g = g - g == 0.0 ? g : 0.0;
+            b = b - b == 0.0 ? b : 0.0;
+            s = r + g + b;
+        }
+        const T reciprocal = s > 0.0 ? 1.0 / (s > 0.0 ? s : 1.0) : 0.0;
+        red += r * reciprocal;
+        green += g * reciprocal;
+        blue += b * reciprocal;
+        level += s;
+        maxSum = s > maxSum ? s : maxSum;
+        minSum = s < minSum ? s : minSum;
+    }
+
+    // A row of `width` pixels; `next`, the row read after it (or nullptr), is asked from memory ahead of its use.
+    void AddRow(const FIRGBF* row, int width, const FIRGBF* next)
+    {
+        // The loop does too much per pixel for the processor to run far enough ahead of it in memory by itself:
+        // without being asked ahead, the pass waits on memory for more than half of its time.
+        constexpr int kAhead = 4096 / sizeof(FIRGBF);
+        int x = 0;
+        for (; x + kLanes <= width; x += kLanes)
+        {
+            const int ahead = x + kAhead;
+            if (ahead < width)
+                __builtin_prefetch(row + ahead);
+            else if (next)
+                __builtin_prefetch(next + (ahead - width));
+            const FIRGBF* p = row + x;
+            Add<Lanes>(Lanes{p[0].red, p[1].red}, Lanes{p[0].green, p[1].green}, Lanes{p[0].blue, p[1].blue}, red,
+                       green, blue, level, maxSum, minSum);
+        }
+        for (int lane = 0; x < width; ++x, ++lane)
+        {
+            double laneRed = red[lane], laneGreen = green[lane], laneBlue = blue[lane], laneLevel = level[lane];
+            double laneMax = maxSum[lane], laneMin = minSum[lane];
+            Add<double>(row[x].red, row[x].green, row[x].blue, laneRed, laneGreen, laneBlue, laneLevel, laneMax,
+                        laneMin);
+            red[lane] = laneRed;
+            green[lane] = laneGreen;
+            blue[lane] = laneBlue;
+            level[lane] = laneLevel;
+            maxSum[lane] = laneMax;
+            minSum[lane] = laneMin;
+        }
+    }
+
+    StatisticsSums Total() const
+    {
+        StatisticsSums total;
+        for (int lane = 0; lane < kLanes; ++lane)
+            total = Combine(total, StatisticsSums{red[lane], green[lane], blue[lane], level[lane], maxSum[lane],
+                                                  minSum[lane]});
+        return total;
+    }
+};
 
 // An image's rows as float RGB, each channel the value ConvertToFloatRgb gives it, without a full-size float copy:
 // float RGB rows are read in place; float RGBA and 24- and 32-bit rows are converted one at a time into the
@@ -107,6 +196,12 @@ public:
     bool IsOk() const { return m_image != nullptr && m_width > 0 && m_height > 0; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+
+    // Library row y when the rows are read in place, else nullptr.
+    const FIRGBF* InPlace(int y) const
+    {
+        return m_kind == Kind::Floats ? reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(m_image, y)) : nullptr;
+    }
 
     // Library row y (0 is the bottom); `buffer` holds a converted row and is sized here.
     const FIRGBF* Row(int y, std::vector<FIRGBF>& buffer) const
@@ -160,33 +255,13 @@ MapStatistics StatisticsOf(const FloatRows& rows)
     const StatisticsSums sums = ParallelRowsReduce(
         height, StatisticsSums{},
         [&](int y0, int y1) {
-            StatisticsSums block;
+            LaneSums block;
             std::vector<FIRGBF> buffer;
+            // Top row first, as the picture is read.
             for (int y = y0; y < y1; ++y)
-            {
-                // Top row first, as the picture is read.
-                const FIRGBF* row = rows.Row(height - 1 - y, buffer);
-                for (int x = 0; x < width; ++x)
-                {
-                    const double r = FiniteOrZero(row[x].red);
-                    const double g = FiniteOrZero(row[x].green);
-                    const double b = FiniteOrZero(row[x].blue);
-                    const double s = r + g + b;
-                    if (s > 0.0)
-                    {
-                        block.red += r / s;
-                        block.green += g / s;
-                        block.blue += b / s;
-                    }
-                    const double triple = 255.0 * r + 255.0 * g + 255.0 * b;
-                    if (triple > block.maxTriple)
-                        block.maxTriple = triple;
-                    if (triple < block.minTriple)
-                        block.minTriple = triple;
-                    block.level += s;
-                }
-            }
-            return block;
+                block.AddRow(rows.Row(height - 1 - y, buffer), width,
+                             y + 1 < y1 ? rows.InPlace(height - 2 - y) : nullptr);
+            return block.Total();
         },
         Combine);
 
@@ -194,9 +269,10 @@ MapStatistics StatisticsOf(const FloatRows& rows)
     stats.meanRed = SaturateToFloat(sums.red / pixels);
     stats.meanBlue = SaturateToFloat(sums.blue / pixels);
     stats.meanGreen = SaturateToFloat(sums.green / pixels);
-    // The brightest level counts from 0 and the darkest from 1000, as if both started there.
-    const double maxLevel = sums.maxTriple / 3.0;
-    const double minLevel = sums.minTriple / 3.0;
+    // The brightest level counts from 0 and the darkest from 1000, as if both started there. A level is
+    // (255 R + 255 G + 255 B) / 3; the extreme sums are scaled once, as scaling keeps their order.
+    const double maxLevel = 255.0 * sums.maxSum / 3.0;
+    const double minLevel = 255.0 * sums.minSum / 3.0;
     stats.maxLevel = SaturateToFloat(maxLevel > 0.0 ? maxLevel : 0.0);
     stats.minLevel = SaturateToFloat(minLevel < 1000.0 ? minLevel : 1000.0);
     stats.meanLevel = SaturateToFloat(sums.level / 3.0 / pixels);

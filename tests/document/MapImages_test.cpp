@@ -245,6 +245,36 @@ TEST(MapImages, ResultsDoNotDependOnTheThreadCount)
     EXPECT_EQ(oneRendered.rgb, manyRendered.rgb);
 }
 
+// Sums whose value depends on the order of adding: a level of 1e17 at the top and -1e17 at the bottom swallow the
+// small levels added next to them, and the shares of pixels a million times apart in brightness round differently
+// in each partial sum. Any cut of the rows that followed the thread count would change the results; the width
+// leaves a pixel over after the pairs of a row.
+TEST(MapImages, StatisticsAreTheSameForAnyThreadCountWhereTheOrderOfAddingMatters)
+{
+    const int width = 9, height = 203;
+    const FreeImagePtr image = MakeFloatImage(width, height, [&](int x, int y) {
+        if (y == height - 1 && x == 0)
+            return FloatPixel{1e17f, 1e17f, 1e17f};
+        if (y == 0 && x == width - 1)
+            return FloatPixel{-1e17f, -1e17f, -1e17f};
+        const float scale = (x + y) % 3 == 0 ? 1e6f : 1.0f;
+        return FloatPixel{scale * (0.1f + 0.07f * static_cast<float>(x)), scale * 0.3f,
+                          scale * (0.013f * static_cast<float>(y % 17) + 0.001f)};
+    });
+    SetParallelThreadCount(1);
+    const MapStatistics one = ComputeMapStatistics(image.get());
+    for (const int threads : {2, 3, 8, 32})
+    {
+        SetParallelThreadCount(threads);
+        const MapStatistics many = ComputeMapStatistics(image.get());
+        EXPECT_EQ(std::memcmp(&one, &many, sizeof(MapStatistics)), 0) << threads << " threads";
+    }
+    SetParallelThreadCount(0);
+    // The huge levels do not cancel to nothing: the small ones between them count.
+    EXPECT_NE(one.meanLevel, 0.0f);
+    EXPECT_FLOAT_EQ(one.maxLevel, 85.0f * 3e17f);
+}
+
 // Byte and float RGBA pictures are read a row at a time: every result is the one made from the library's own
 // float conversion of the whole picture, for any number of threads.
 TEST(MapImages, PicturesReadRowByRowMatchTheConvertedImage)
