@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
 
@@ -124,6 +125,9 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
     ParallelChunksInPercent(
         height, progress,
         [&](int r0, int r1) {
+            // The band's rows lie one after the other in memory, the last file row lowest.
+            PrepareFreshPages(FreeImage_GetScanLine(result.get(), height - r1),
+                              static_cast<std::size_t>(r1 - r0) * FreeImage_GetPitch(result.get()));
             for (int row = r0; row < r1 && !failed; ++row)
             {
                 auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row));

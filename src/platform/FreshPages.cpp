@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -57,6 +58,21 @@ void* AllocateFreshPages(std::size_t bytes)
     return block;
 }
 
+void PrepareFreshPages(void* begin, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(begin) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(begin) + bytes;
+    // Only a request: on an older system the writes that follow fault the pages in one by one.
+    if (bytes > 0)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 void AdviseHugePages(void* block, std::size_t bytes)
 {
     std::uintptr_t first = 0, end = 0;
@@ -76,8 +92,26 @@ void ReserveOnHugePages(std::vector<std::uint8_t>& buffer, std::size_t bytes)
 
 void FreeFreshPages(void* block, std::size_t bytes)
 {
-    if (block)
-        munmap(block, bytes);
+    if (!block)
+        return;
+    // Handing back 384 MiB of small pages takes 40 ms on one thread, and an unmapping holds the whole address
+    // space; letting go of the pages (which only reads it) runs on all threads at once, and the unmapping of the
+    // empty block then costs nothing.
+    constexpr std::size_t kSlice = std::size_t{32} << 20;
+    if (bytes >= 2 * kSlice)
+    {
+        try
+        {
+            ParallelForEach(static_cast<int>((bytes + kSlice - 1) / kSlice), [&](int slice) {
+                const std::size_t first = static_cast<std::size_t>(slice) * kSlice;
+                madvise(static_cast<std::uint8_t*>(block) + first, std::min(kSlice, bytes - first), MADV_DONTNEED);
+            });
+        }
+        catch (...)  // no thread to be had: the unmapping below lets go of the pages itself
+        {
+        }
+    }
+    munmap(block, bytes);
 }
 
 unsigned long long PhysicalMemoryBytes()

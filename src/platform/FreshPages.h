@@ -31,6 +31,11 @@ private:
     void* m_block;
 };
 
+// Gives [begin, begin + bytes) of a block of AllocateFreshPages its memory now, in one call, before a loop writes
+// it: a page fault for each small page costs more than the page itself. Pages that are there already are left
+// as they are; where the system cannot do this, the loop's own writes still fault the pages in.
+void PrepareFreshPages(void* begin, std::size_t bytes);
+
 // Asks for huge pages under the whole 2 MiB steps inside [block, block + bytes), memory the caller already owns
 // (only advice: nothing changes where the system has none). On machines whose page faults are expensive, as in
 // virtual machines, a large buffer touched for the first time page by page can cost more than the work done in it.

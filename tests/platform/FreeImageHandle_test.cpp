@@ -87,4 +87,25 @@ TEST(FreshPages, BlocksOverSeveralHugePagesAreZeroedAndWhole)
     }
 }
 
+// A large block is let go of on all threads, slice by slice: nothing beyond its end goes with it, not even the
+// block mapped right next to it.
+TEST(FreshPages, FreeingALargeBlockLeavesItsNeighbourAlone)
+{
+    const std::size_t bytes = (std::size_t{70} << 20) + 4096 * 3 + 17;
+    SetParallelThreadCount(4);
+    FreshBlock neighbour(std::size_t{4} << 20);
+    ASSERT_TRUE(neighbour);
+    std::memset(neighbour.Data(), 0x5a, std::size_t{4} << 20);
+    {
+        FreshBlock large(bytes);
+        ASSERT_TRUE(large);
+        std::memset(large.Data(), 0xa5, bytes);
+    }
+    SetParallelThreadCount(0);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < (std::size_t{4} << 20); ++i)
+        changed += neighbour.Data()[i] != 0x5a;
+    EXPECT_EQ(changed, 0u);
+}
+
 }  // namespace
