@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,34 +15,6 @@
 #include "platform/Saturate.h"
 
 std::function<void(const wxString& path)> g_imageDecodeObserver;
-
-namespace {
-
-DecodedImage DecodeUntold(const wxString& path)
-{
-    DecodedImage decoded;
-    decoded.path = path;
-    decoded.image = LoadImageFile(path, &decoded.failure);
-    if (decoded.image)
-    {
-        decoded.result = DecodeResult::Decoded;
-        decoded.failure.clear();
-    }
-    // Only the failure path looks at the type again: it tells a damaged file of a known kind (which still makes
-    // a black thumbnail) from one that is no image at all.
-    else if (DetectImageFileType(path) != FIF_UNKNOWN)
-        decoded.result = DecodeResult::Failed;
-    return decoded;
-}
-
-}  // namespace
-
-DecodedImage DecodeImageFile(const wxString& path)
-{
-    if (g_imageDecodeObserver)
-        g_imageDecodeObserver(path);
-    return DecodeUntold(path);
-}
 
 namespace {
 
@@ -244,27 +217,21 @@ private:
     int m_height = 0;
 };
 
-MapStatistics StatisticsOf(const FloatRows& rows)
+// The sums of the block of rows [y0, y1), counted from the top, as the picture is read.
+StatisticsSums BlockSums(const FloatRows& rows, int y0, int y1)
 {
-    MapStatistics stats;
-    if (!rows.IsOk())
-        return stats;
     const int width = rows.Width();
     const int height = rows.Height();
+    LaneSums block;
+    std::vector<FIRGBF> buffer;
+    for (int y = y0; y < y1; ++y)
+        block.AddRow(rows.Row(height - 1 - y, buffer), width, y + 1 < y1 ? rows.InPlace(height - 2 - y) : nullptr);
+    return block.Total();
+}
 
-    const StatisticsSums sums = ParallelRowsReduce(
-        height, StatisticsSums{},
-        [&](int y0, int y1) {
-            LaneSums block;
-            std::vector<FIRGBF> buffer;
-            // Top row first, as the picture is read.
-            for (int y = y0; y < y1; ++y)
-                block.AddRow(rows.Row(height - 1 - y, buffer), width,
-                             y + 1 < y1 ? rows.InPlace(height - 2 - y) : nullptr);
-            return block.Total();
-        },
-        Combine);
-
+MapStatistics StatisticsFromSums(const StatisticsSums& sums, int width, int height)
+{
+    MapStatistics stats;
     const double pixels = static_cast<double>(width) * height;
     stats.meanRed = SaturateToFloat(sums.red / pixels);
     stats.meanBlue = SaturateToFloat(sums.blue / pixels);
@@ -278,6 +245,73 @@ MapStatistics StatisticsOf(const FloatRows& rows)
     stats.meanLevel = SaturateToFloat(sums.level / 3.0 / pixels);
     return stats;
 }
+
+MapStatistics StatisticsOf(const FloatRows& rows)
+{
+    if (!rows.IsOk())
+        return MapStatistics{};
+    const StatisticsSums sums = ParallelRowsReduce(
+        rows.Height(), StatisticsSums{}, [&](int y0, int y1) { return BlockSums(rows, y0, y1); }, Combine);
+    return StatisticsFromSums(sums, rows.Width(), rows.Height());
+}
+
+// The statistics of a float RGB image gathered while a reader fills it, each block of rows summed as soon as it
+// is filled and still in the cache, instead of in a pass of its own over the whole image afterwards. The blocks,
+// their sums and the order they are combined in are those of StatisticsOf: the result is the same to the bit.
+class StatisticsGatherer
+{
+public:
+    RowsFilled Teller()
+    {
+        return [this](FIBITMAP* image, int first, int end) { Add(image, first, end); };
+    }
+
+    // The statistics of `image` when every block of it was told, and nothing else.
+    bool Result(FIBITMAP* image, MapStatistics& stats) const
+    {
+        if (m_broken || !image || image != m_image ||
+            std::find(m_added.begin(), m_added.end(), 0) != m_added.end())
+            return false;
+        StatisticsSums total;
+        for (const StatisticsSums& block : m_blocks)
+            total = Combine(total, block);
+        stats = StatisticsFromSums(total, static_cast<int>(FreeImage_GetWidth(image)),
+                                   static_cast<int>(FreeImage_GetHeight(image)));
+        return true;
+    }
+
+private:
+    void Add(FIBITMAP* image, int first, int end)
+    {
+        // Only float RGB rows are summed where they lie; the other types would be converted whole.
+        const bool inPlace = FreeImage_GetImageType(image) == FIT_RGBF;
+        const FloatRows rows(inPlace ? image : nullptr);
+        const bool wholeBlock = rows.IsOk() && first >= 0 && first % kRowsPerBlock == 0 &&
+                                end == std::min(rows.Height(), first + kRowsPerBlock);
+        const StatisticsSums sums = wholeBlock ? BlockSums(rows, first, end) : StatisticsSums{};
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_image && wholeBlock)
+        {
+            m_image = image;
+            const auto blocks = static_cast<size_t>((rows.Height() + kRowsPerBlock - 1) / kRowsPerBlock);
+            m_blocks.assign(blocks, StatisticsSums{});
+            m_added.assign(blocks, 0);
+        }
+        if (!wholeBlock || image != m_image)
+        {
+            m_broken = true;
+            return;
+        }
+        m_blocks[static_cast<size_t>(first / kRowsPerBlock)] = sums;
+        m_added[static_cast<size_t>(first / kRowsPerBlock)] = 1;
+    }
+
+    std::mutex m_lock;
+    FIBITMAP* m_image = nullptr;
+    std::vector<StatisticsSums> m_blocks;
+    std::vector<unsigned char> m_added;
+    bool m_broken = false;
+};
 
 // A float RGB image of width x height (no larger than the rows') whose every pixel is the mean of one block of
 // the rows' pixels; the blocks cut the picture into whole pixels, so each pixel counts in exactly one. A channel
@@ -330,14 +364,45 @@ FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
     return means;
 }
 
+DecodedImage DecodeUntold(const wxString& path)
+{
+    DecodedImage decoded;
+    decoded.path = path;
+    StatisticsGatherer gatherer;
+    decoded.image = LoadImageFile(path, &decoded.failure, nullptr, 0, gatherer.Teller());
+    if (decoded.image)
+    {
+        decoded.result = DecodeResult::Decoded;
+        decoded.failure.clear();
+        decoded.statisticsGathered = gatherer.Result(decoded.image.get(), decoded.statistics);
+    }
+    // Only the failure path looks at the type again: it tells a damaged file of a known kind (which still makes
+    // a black thumbnail) from one that is no image at all.
+    else if (DetectImageFileType(path) != FIF_UNKNOWN)
+        decoded.result = DecodeResult::Failed;
+    return decoded;
+}
+
 }  // namespace
+
+DecodedImage DecodeImageFile(const wxString& path)
+{
+    if (g_imageDecodeObserver)
+        g_imageDecodeObserver(path);
+    return DecodeUntold(path);
+}
 
 MapStatistics ComputeMapStatistics(FIBITMAP* image)
 {
     return StatisticsOf(FloatRows(image));
 }
 
-bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures)
+MapStatistics ComputeMapStatistics(const DecodedImage& decoded)
+{
+    return decoded.statisticsGathered ? decoded.statistics : ComputeMapStatistics(decoded.image.get());
+}
+
+bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures, const MapStatistics* known)
 {
     const FloatRows rows(image);
     if (!rows.IsOk())
@@ -360,7 +425,7 @@ bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures)
 
     pictures.width = width;
     pictures.height = height;
-    pictures.stats = StatisticsOf(rows);
+    pictures.stats = known ? *known : StatisticsOf(rows);
     pictures.preview = std::move(previewPixels);
     pictures.floatCopy = std::move(preview);
     return true;
@@ -372,7 +437,8 @@ void MakeLoadedPictures(LoadedImage& loaded)
     FIBITMAP* image = loaded.decoded.result == DecodeResult::Decoded ? loaded.decoded.image.get() : nullptr;
     if (!image)
         return;
-    loaded.picturesOk = MakeMapPictures(image, loaded.pictures);
+    loaded.picturesOk = MakeMapPictures(image, loaded.pictures,
+                                        loaded.decoded.statisticsGathered ? &loaded.decoded.statistics : nullptr);
     // A picture larger than its preview takes its thumbnail from the preview's block means: the library's filter,
     // which runs on one thread, then reads 500 x 250 pixels instead of the whole picture.
     const MapPictures& pictures = loaded.pictures;

@@ -93,7 +93,8 @@ std::uint32_t Swapped(std::uint32_t word) { return __builtin_bswap32(word); }
 
 }  // namespace
 
-FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress)
+FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress,
+                        const RowsFilled& filled)
 {
     image.reset();
     const int descriptor = fileno(stream);
@@ -155,6 +156,8 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
                         out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = value;
                     }
             }
+            if (filled && !failed)
+                filled(result.get(), r0, r1);
         });
     if (failed)
         return FileReading::Refuse(IncompleteReason());
