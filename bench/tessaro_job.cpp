@@ -111,13 +111,13 @@ int WriteInput(const wxString& path, int width, int height)
 
 int Read(const wxString& path)
 {
-    wxString failure;
-    FreeImagePtr image = LoadImageFile(path, &failure);
-    if (!image)
-        return Fail(failure);
-    const MapStatistics stats = ComputeMapStatistics(image.get());
-    std::printf("%u x %u, mean level %g, lowest %g, highest %g\n", FreeImage_GetWidth(image.get()),
-                FreeImage_GetHeight(image.get()), stats.meanLevel, stats.minLevel, stats.maxLevel);
+    // As the editor opens a map's file: its statistics gathered while it is read where the reader allows.
+    const DecodedImage decoded = DecodeImageFile(path);
+    if (!decoded.image)
+        return Fail(decoded.failure);
+    const MapStatistics stats = ComputeMapStatistics(decoded);
+    std::printf("%u x %u, mean level %g, lowest %g, highest %g\n", FreeImage_GetWidth(decoded.image.get()),
+                FreeImage_GetHeight(decoded.image.get()), stats.meanLevel, stats.minLevel, stats.maxLevel);
     return 0;
 }
 

@@ -5,9 +5,10 @@
 add_executable(tessaro_skin_generator ${CMAKE_SOURCE_DIR}/tools/skin/SkinGenerator.cpp
                                       ${CMAKE_SOURCE_DIR}/tools/skin/Font.cpp
                                       ${CMAKE_SOURCE_DIR}/src/platform/FreeImageHandle.cpp
-                                      ${CMAKE_SOURCE_DIR}/src/platform/FreshPages.cpp)
+                                      ${CMAKE_SOURCE_DIR}/src/platform/FreshPages.cpp
+                                      ${CMAKE_SOURCE_DIR}/src/platform/ParallelRows.cpp)
 target_include_directories(tessaro_skin_generator PRIVATE ${CMAKE_SOURCE_DIR}/src ${FREEIMAGE_INCLUDE_DIR})
-target_link_libraries(tessaro_skin_generator PRIVATE ${FREEIMAGE_LIBRARY})
+target_link_libraries(tessaro_skin_generator PRIVATE ${FREEIMAGE_LIBRARY} Threads::Threads)
 target_compile_options(tessaro_skin_generator PRIVATE -Wall -Wextra)
 
 set(TESSARO_SKIN_DIR ${TESSARO_PROGRAM_DIR}/img)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,34 +15,6 @@
 #include "platform/Saturate.h"
 
 std::function<void(const wxString& path)> g_imageDecodeObserver;
-
-namespace {
-
-DecodedImage DecodeUntold(const wxString& path)
-{
-    DecodedImage decoded;
-    decoded.path = path;
-    decoded.image = LoadImageFile(path, &decoded.failure);
-    if (decoded.image)
-    {
-        decoded.result = DecodeResult::Decoded;
-        decoded.failure.clear();
-    }
-    // Only the failure path looks at the type again: it tells a damaged file of a known kind (which still makes
-    // a black thumbnail) from one that is no image at all.
-    else if (DetectImageFileType(path) != FIF_UNKNOWN)
-        decoded.result = DecodeResult::Failed;
-    return decoded;
-}
-
-}  // namespace
-
-DecodedImage DecodeImageFile(const wxString& path)
-{
-    if (g_imageDecodeObserver)
-        g_imageDecodeObserver(path);
-    return DecodeUntold(path);
-}
 
 wxString OutsideSetFolderReason()
 {
@@ -57,10 +30,9 @@ struct StatisticsSums
     double green = 0.0;
     double blue = 0.0;
     double level = 0.0;  // sum of R + G + B
-    // Extremes of 255 R + 255 G + 255 B, the level times 3: dividing rounds monotonically, so the extreme levels
-    // are these divided once at the end, not a division per pixel.
-    double maxTriple = -std::numeric_limits<double>::infinity();
-    double minTriple = std::numeric_limits<double>::infinity();
+    // Extremes of R + G + B: times 255 / 3 once at the end, they are the extreme levels.
+    double maxSum = -std::numeric_limits<double>::infinity();
+    double minSum = std::numeric_limits<double>::infinity();
 };
 
 StatisticsSums Combine(const StatisticsSums& a, const StatisticsSums& b)
@@ -70,10 +42,100 @@ StatisticsSums Combine(const StatisticsSums& a, const StatisticsSums& b)
     sum.green = a.green + b.green;
     sum.blue = a.blue + b.blue;
     sum.level = a.level + b.level;
-    sum.maxTriple = b.maxTriple > a.maxTriple ? b.maxTriple : a.maxTriple;
-    sum.minTriple = b.minTriple < a.minTriple ? b.minTriple : a.minTriple;
+    sum.maxSum = b.maxSum > a.maxSum ? b.maxSum : a.maxSum;
+    sum.minSum = b.minSum < a.minSum ? b.minSum : a.minSum;
     return sum;
 }
+
+// Two doubles, which the compiler keeps in one vector register on every x86-64 machine.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+constexpr int kLanes = 2;
+
+bool AllFinite(double value) { return value - value == 0.0; }
+bool AllFinite(Lanes values)
+{
+    const auto finite = values - values == 0.0;
+    return finite[0] && finite[1];
+}
+
+// The sums of a block of rows, pixel x of a row in lane x % 2, each lane with sums of its own: neighbouring pixels
+// are added side by side rather than one after another, and the lanes are added in lane order at the block's end.
+// The blocks do not depend on the thread count, so neither does any sum.
+struct LaneSums
+{
+    Lanes red = {};
+    Lanes green = {};
+    Lanes blue = {};
+    Lanes level = {};
+    Lanes maxSum = -std::numeric_limits<double>::infinity() + Lanes{};
+    Lanes minSum = std::numeric_limits<double>::infinity() + Lanes{};
+
+    // Pixels into their lanes: T is Lanes for two pixels at once or double for one, with the same arithmetic. A
+    // channel that is not finite counts as 0 (v - v is 0 only for a finite v; such a channel makes the sum not
+    // finite). A share is its channel times the reciprocal of the pixel's sum, one division a pixel; a pixel whose
+    // sum is not above 0 adds no share, and divides 1 so that no lane needs a branch.
+    template <class T>
+    static void Add(T r, T g, T b, T& red, T& green, T& blue, T& level, T& maxSum, T& minSum)
+    {
+        T s = r + g + b;
+        if (!AllFinite(s))
+        {
+            r = r - r == 0.0 ? r : 0.0;
+            g = g - g == 0.0 ? g : 0.0;
+            b = b - b == 0.0 ? b : 0.0;
+            s = r + g + b;
+        }
+        const T reciprocal = s > 0.0 ? 1.0 / (s > 0.0 ? s : 1.0) : 0.0;
+        red += r * reciprocal;
+        green += g * reciprocal;
+        blue += b * reciprocal;
+        level += s;
+        maxSum = s > maxSum ? s : maxSum;
+        minSum = s < minSum ? s : minSum;
+    }
+
+    // A row of `width` pixels; `next`, the row read after it (or nullptr), is asked from memory ahead of its use.
+    void AddRow(const FIRGBF* row, int width, const FIRGBF* next)
+    {
+        // The loop does too much per pixel for the processor to run far enough ahead of it in memory by itself:
+        // without being asked ahead, the pass waits on memory for more than half of its time.
+        constexpr int kAhead = 4096 / sizeof(FIRGBF);
+        int x = 0;
+        for (; x + kLanes <= width; x += kLanes)
+        {
+            const int ahead = x + kAhead;
+            if (ahead < width)
+                __builtin_prefetch(row + ahead);
+            else if (next)
+                __builtin_prefetch(next + (ahead - width));
+            const FIRGBF* p = row + x;
+            Add<Lanes>(Lanes{p[0].red, p[1].red}, Lanes{p[0].green, p[1].green}, Lanes{p[0].blue, p[1].blue}, red,
+                       green, blue, level, maxSum, minSum);
+        }
+        for (int lane = 0; x < width; ++x, ++lane)
+        {
+            double laneRed = red[lane], laneGreen = green[lane], laneBlue = blue[lane], laneLevel = level[lane];
+            double laneMax = maxSum[lane], laneMin = minSum[lane];
+            Add<double>(row[x].red, row[x].green, row[x].blue, laneRed, laneGreen, laneBlue, laneLevel, laneMax,
+                        laneMin);
+            red[lane] = laneRed;
+            green[lane] = laneGreen;
+            blue[lane] = laneBlue;
+            level[lane] = laneLevel;
+            maxSum[lane] = laneMax;
+            minSum[lane] = laneMin;
+        }
+    }
+
+    StatisticsSums Total() const
+    {
+        StatisticsSums total;
+        for (int lane = 0; lane < kLanes; ++lane)
+            total = Combine(total, StatisticsSums{red[lane], green[lane], blue[lane], level[lane], maxSum[lane],
+                                                  minSum[lane]});
+        return total;
+    }
+};
 
 // An image's rows as float RGB, each channel the value ConvertToFloatRgb gives it, without a full-size float copy:
 // float RGB rows are read in place; float RGBA and 24- and 32-bit rows are converted one at a time into the
@@ -113,6 +175,12 @@ public:
     bool IsOk() const { return m_image != nullptr && m_width > 0 && m_height > 0; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+
+    // Library row y when the rows are read in place, else nullptr.
+    const FIRGBF* InPlace(int y) const
+    {
+        return m_kind == Kind::Floats ? reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(m_image, y)) : nullptr;
+    }
 
     // Library row y (0 is the bottom); `buffer` holds a converted row and is sized here.
     const FIRGBF* Row(int y, std::vector<FIRGBF>& buffer) const
@@ -155,59 +223,101 @@ private:
     int m_height = 0;
 };
 
-MapStatistics StatisticsOf(const FloatRows& rows)
+// The sums of the block of rows [y0, y1), counted from the top, as the picture is read.
+StatisticsSums BlockSums(const FloatRows& rows, int y0, int y1)
 {
-    MapStatistics stats;
-    if (!rows.IsOk())
-        return stats;
     const int width = rows.Width();
     const int height = rows.Height();
+    LaneSums block;
+    std::vector<FIRGBF> buffer;
+    for (int y = y0; y < y1; ++y)
+        block.AddRow(rows.Row(height - 1 - y, buffer), width, y + 1 < y1 ? rows.InPlace(height - 2 - y) : nullptr);
+    return block.Total();
+}
 
-    const StatisticsSums sums = ParallelRowsReduce(
-        height, StatisticsSums{},
-        [&](int y0, int y1) {
-            StatisticsSums block;
-            std::vector<FIRGBF> buffer;
-            for (int y = y0; y < y1; ++y)
-            {
-                // Top row first, as the picture is read.
-                const FIRGBF* row = rows.Row(height - 1 - y, buffer);
-                for (int x = 0; x < width; ++x)
-                {
-                    const double r = FiniteOrZero(row[x].red);
-                    const double g = FiniteOrZero(row[x].green);
-                    const double b = FiniteOrZero(row[x].blue);
-                    const double s = r + g + b;
-                    if (s > 0.0)
-                    {
-                        block.red += r / s;
-                        block.green += g / s;
-                        block.blue += b / s;
-                    }
-                    const double triple = 255.0 * r + 255.0 * g + 255.0 * b;
-                    if (triple > block.maxTriple)
-                        block.maxTriple = triple;
-                    if (triple < block.minTriple)
-                        block.minTriple = triple;
-                    block.level += s;
-                }
-            }
-            return block;
-        },
-        Combine);
-
+MapStatistics StatisticsFromSums(const StatisticsSums& sums, int width, int height)
+{
+    MapStatistics stats;
     const double pixels = static_cast<double>(width) * height;
     stats.meanRed = SaturateToFloat(sums.red / pixels);
     stats.meanBlue = SaturateToFloat(sums.blue / pixels);
     stats.meanGreen = SaturateToFloat(sums.green / pixels);
-    // The brightest level counts from 0 and the darkest from 1000, as if both started there.
-    const double maxLevel = sums.maxTriple / 3.0;
-    const double minLevel = sums.minTriple / 3.0;
+    // The brightest level counts from 0 and the darkest from 1000, as if both started there. A level is
+    // (255 R + 255 G + 255 B) / 3; the extreme sums are scaled once, as scaling keeps their order.
+    const double maxLevel = 255.0 * sums.maxSum / 3.0;
+    const double minLevel = 255.0 * sums.minSum / 3.0;
     stats.maxLevel = SaturateToFloat(maxLevel > 0.0 ? maxLevel : 0.0);
     stats.minLevel = SaturateToFloat(minLevel < 1000.0 ? minLevel : 1000.0);
     stats.meanLevel = SaturateToFloat(sums.level / 3.0 / pixels);
     return stats;
 }
+
+MapStatistics StatisticsOf(const FloatRows& rows)
+{
+    if (!rows.IsOk())
+        return MapStatistics{};
+    const StatisticsSums sums = ParallelRowsReduce(
+        rows.Height(), StatisticsSums{}, [&](int y0, int y1) { return BlockSums(rows, y0, y1); }, Combine);
+    return StatisticsFromSums(sums, rows.Width(), rows.Height());
+}
+
+// The statistics of a float RGB image gathered while a reader fills it, each block of rows summed as soon as it
+// is filled and still in the cache, instead of in a pass of its own over the whole image afterwards. The blocks,
+// their sums and the order they are combined in are those of StatisticsOf: the result is the same to the bit.
+class StatisticsGatherer
+{
+public:
+    RowsFilled Teller()
+    {
+        return [this](FIBITMAP* image, int first, int end) { Add(image, first, end); };
+    }
+
+    // The statistics of `image` when every block of it was told, and nothing else.
+    bool Result(FIBITMAP* image, MapStatistics& stats) const
+    {
+        if (m_broken || !image || image != m_image ||
+            std::find(m_added.begin(), m_added.end(), 0) != m_added.end())
+            return false;
+        StatisticsSums total;
+        for (const StatisticsSums& block : m_blocks)
+            total = Combine(total, block);
+        stats = StatisticsFromSums(total, static_cast<int>(FreeImage_GetWidth(image)),
+                                   static_cast<int>(FreeImage_GetHeight(image)));
+        return true;
+    }
+
+private:
+    void Add(FIBITMAP* image, int first, int end)
+    {
+        // Only float RGB rows are summed where they lie; the other types would be converted whole.
+        const bool inPlace = FreeImage_GetImageType(image) == FIT_RGBF;
+        const FloatRows rows(inPlace ? image : nullptr);
+        const bool wholeBlock = rows.IsOk() && first >= 0 && first % kRowsPerBlock == 0 &&
+                                end == std::min(rows.Height(), first + kRowsPerBlock);
+        const StatisticsSums sums = wholeBlock ? BlockSums(rows, first, end) : StatisticsSums{};
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_image && wholeBlock)
+        {
+            m_image = image;
+            const auto blocks = static_cast<size_t>((rows.Height() + kRowsPerBlock - 1) / kRowsPerBlock);
+            m_blocks.assign(blocks, StatisticsSums{});
+            m_added.assign(blocks, 0);
+        }
+        if (!wholeBlock || image != m_image)
+        {
+            m_broken = true;
+            return;
+        }
+        m_blocks[static_cast<size_t>(first / kRowsPerBlock)] = sums;
+        m_added[static_cast<size_t>(first / kRowsPerBlock)] = 1;
+    }
+
+    std::mutex m_lock;
+    FIBITMAP* m_image = nullptr;
+    std::vector<StatisticsSums> m_blocks;
+    std::vector<unsigned char> m_added;
+    bool m_broken = false;
+};
 
 // A float RGB image of width x height (no larger than the rows') whose every pixel is the mean of one block of
 // the rows' pixels; the blocks cut the picture into whole pixels, so each pixel counts in exactly one. A channel
@@ -260,14 +370,45 @@ FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
     return means;
 }
 
+DecodedImage DecodeUntold(const wxString& path)
+{
+    DecodedImage decoded;
+    decoded.path = path;
+    StatisticsGatherer gatherer;
+    decoded.image = LoadImageFile(path, &decoded.failure, nullptr, 0, gatherer.Teller());
+    if (decoded.image)
+    {
+        decoded.result = DecodeResult::Decoded;
+        decoded.failure.clear();
+        decoded.statisticsGathered = gatherer.Result(decoded.image.get(), decoded.statistics);
+    }
+    // Only the failure path looks at the type again: it tells a damaged file of a known kind (which still makes
+    // a black thumbnail) from one that is no image at all.
+    else if (DetectImageFileType(path) != FIF_UNKNOWN)
+        decoded.result = DecodeResult::Failed;
+    return decoded;
+}
+
 }  // namespace
+
+DecodedImage DecodeImageFile(const wxString& path)
+{
+    if (g_imageDecodeObserver)
+        g_imageDecodeObserver(path);
+    return DecodeUntold(path);
+}
 
 MapStatistics ComputeMapStatistics(FIBITMAP* image)
 {
     return StatisticsOf(FloatRows(image));
 }
 
-bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures)
+MapStatistics ComputeMapStatistics(const DecodedImage& decoded)
+{
+    return decoded.statisticsGathered ? decoded.statistics : ComputeMapStatistics(decoded.image.get());
+}
+
+bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures, const MapStatistics* known)
 {
     const FloatRows rows(image);
     if (!rows.IsOk())
@@ -290,7 +431,7 @@ bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures)
 
     pictures.width = width;
     pictures.height = height;
-    pictures.stats = StatisticsOf(rows);
+    pictures.stats = known ? *known : StatisticsOf(rows);
     pictures.preview = std::move(previewPixels);
     pictures.floatCopy = std::move(preview);
     return true;
@@ -302,7 +443,8 @@ void MakeLoadedPictures(LoadedImage& loaded)
     FIBITMAP* image = loaded.decoded.result == DecodeResult::Decoded ? loaded.decoded.image.get() : nullptr;
     if (!image)
         return;
-    loaded.picturesOk = MakeMapPictures(image, loaded.pictures);
+    loaded.picturesOk = MakeMapPictures(image, loaded.pictures,
+                                        loaded.decoded.statisticsGathered ? &loaded.decoded.statistics : nullptr);
     // A picture larger than its preview takes its thumbnail from the preview's block means: the library's filter,
     // which runs on one thread, then reads 500 x 250 pixels instead of the whole picture.
     const MapPictures& pictures = loaded.pictures;

@@ -27,6 +27,10 @@ struct DecodedImage
     DecodeResult result = DecodeResult::NotRecognised;
     FreeImagePtr image;  // set only for Decoded
     wxString failure;    // why it did not decode, naming the file; empty for Decoded
+    // The image's statistics (see ComputeMapStatistics) when they were gathered while its file was read, as its
+    // rows came in; otherwise they are made from the image when asked for.
+    bool statisticsGathered = false;
+    MapStatistics statistics;
 };
 
 // Opens and decodes an image file, its type taken from the contents.
@@ -43,6 +47,8 @@ extern std::function<void(const wxString& path)> g_imageDecodeObserver;
 // Sums run in double over row blocks that are combined in row order, so the result does not depend on the number
 // of threads.
 MapStatistics ComputeMapStatistics(FIBITMAP* image);
+// The statistics of a decoded image: those gathered as its file was read, else ComputeMapStatistics of it.
+MapStatistics ComputeMapStatistics(const DecodedImage& decoded);
 
 // Everything a map page needs from one decoded image.
 struct MapPictures
@@ -57,8 +63,8 @@ struct MapPictures
 // Fills `pictures` from a decoded image of any type. Float RGB, float RGBA and 24- and 32-bit images are read in
 // place, a row at a time, with no full-size float copy; other types are converted once. The preview is the mean of
 // whole blocks of pixels (each pixel counts in exactly one). False (and `pictures` untouched) when the image cannot
-// be converted or resampled.
-bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures);
+// be converted or resampled. `known`, when given, holds the image's statistics, already gathered.
+bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures, const MapStatistics* known = nullptr);
 
 // A file's decode and the toolkit-free pictures the main window makes of it, all made in the file's own task.
 struct LoadedImage

@@ -2,7 +2,11 @@
 // loader shows the user after "Could not load "<file>": ".
 #pragma once
 
+#include <functional>
+
 #include <wx/string.h>
+
+#include "platform/FreeImageHandle.h"
 
 struct FileReading
 {
@@ -19,6 +23,11 @@ struct FileReading
     static FileReading ToLibrary() { return FileReading{Plan::ToLibrary, wxString()}; }
     static FileReading Refuse(const wxString& why) { return FileReading{Plan::Refused, why}; }
 };
+
+// Told by a reader of each block of rows it has just filled for good, on the thread that filled it, while the
+// rows are still in the processor's cache: rows [first, end) of `image` counted from its top, a block of
+// ParallelRows over its height. Readers that do not fill their rows in such blocks tell nothing.
+using RowsFilled = std::function<void(FIBITMAP* image, int first, int end)>;
 
 // The reasons shared by every format.
 wxString DamagedReason();

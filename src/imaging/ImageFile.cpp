@@ -150,7 +150,7 @@ FreeImagePtr DecodeFromHandle(FREE_IMAGE_FORMAT type, FILE* stream, wxString& re
 // The format's own reader's decision on the file; the image library's, with the size its header declares
 // checked first, for the rest.
 FreeImagePtr DecodeFile(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stream, ProgressSink* progress,
-                        int jpegFlags, PfmGrey grey, wxString& problem)
+                        int jpegFlags, PfmGrey grey, const RowsFilled& filled, wxString& problem)
 {
     FreeImagePtr image;
     FileReading reading = FileReading::ToLibrary();
@@ -159,7 +159,7 @@ FreeImagePtr DecodeFile(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stre
     else if (type == FIF_HDR)
         reading = ReadHdrFile(stream, image, progress);
     else if (type == FIF_PFM)
-        reading = ReadPfmFile(stream, grey, image, progress);
+        reading = ReadPfmFile(stream, grey, image, progress, filled);
     if (reading.plan == FileReading::Plan::Decoded)
         return image;
     image.reset();
@@ -257,7 +257,7 @@ namespace {
 
 // LoadImageFile, with a grey float map made float RGB as it is read when `grey` asks for it.
 FreeImagePtr LoadDecoded(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags,
-                         PfmGrey grey)
+                         PfmGrey grey, const RowsFilled& filled = {})
 {
     FreeImagePtr image;
     wxFFile file;
@@ -266,7 +266,7 @@ FreeImagePtr LoadDecoded(const wxString& path, wxString* failure, ProgressSink* 
     // A file that opened is of a known type.
     if (file.IsOpened())
     {
-        image = DecodeFile(type, path, file.fp(), progress, jpegFlags, grey, problem);
+        image = DecodeFile(type, path, file.fp(), progress, jpegFlags, grey, filled, problem);
         file.Close();
         // A decoder that ignored the size it was checked for still gives no image beyond the limits.
         if (image && problem.empty())
@@ -291,9 +291,10 @@ FreeImagePtr LoadDecoded(const wxString& path, wxString* failure, ProgressSink* 
 
 }  // namespace
 
-FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags)
+FreeImagePtr LoadImageFile(const wxString& path, wxString* failure, ProgressSink* progress, int jpegFlags,
+                           const RowsFilled& filled)
 {
-    return LoadDecoded(path, failure, progress, jpegFlags, PfmGrey::AsFloat);
+    return LoadDecoded(path, failure, progress, jpegFlags, PfmGrey::AsFloat, filled);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include "imaging/FileReading.h"
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
@@ -42,9 +43,10 @@ void SetDecodedImageByteLimit(unsigned long long bytes);
 // header declares is checked before any pixel is allocated, and a picture the decoder made while warning that
 // data were lost (a cut or corrupt JPEG) is refused as damaged. Decoders that work in chunks report to `progress`.
 // `jpegFlags` go to the library's decoder when the file is a JPEG (its EXIF rotation, and a requested size in the
-// upper 16 bits, which the decoder meets by scaling while it decodes); other types decode as always.
+// upper 16 bits, which the decoder meets by scaling while it decodes); other types decode as always. `filled`
+// goes to the readers that tell of their rows as they fill them (see RowsFilled).
 FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr,
-                           int jpegFlags = 0);
+                           int jpegFlags = 0, const RowsFilled& filled = {});
 
 // Why LoadImageFile would give no image, as far as the file's header tells without decoding any pixel (a missing
 // file, an unknown type, a damaged or oversized header); empty when the header is sound.

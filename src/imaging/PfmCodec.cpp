@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
 
@@ -92,7 +93,8 @@ std::uint32_t Swapped(std::uint32_t word) { return __builtin_bswap32(word); }
 
 }  // namespace
 
-FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress)
+FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress,
+                        const RowsFilled& filled)
 {
     image.reset();
     const int descriptor = fileno(stream);
@@ -124,6 +126,9 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
     ParallelChunksInPercent(
         height, progress,
         [&](int r0, int r1) {
+            // The band's rows lie one after the other in memory, the last file row lowest.
+            PrepareFreshPages(FreeImage_GetScanLine(result.get(), height - r1),
+                              static_cast<std::size_t>(r1 - r0) * FreeImage_GetPitch(result.get()));
             for (int row = r0; row < r1 && !failed; ++row)
             {
                 auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row));
@@ -151,6 +156,8 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
                         out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = value;
                     }
             }
+            if (filled && !failed)
+                filled(result.get(), r0, r1);
         });
     if (failed)
         return FileReading::Refuse(IncompleteReason());

@@ -21,5 +21,6 @@ enum class PfmGrey
 // positive scale means big-endian samples, any other little-endian, and the scale's size is not applied; the
 // file's first row is the bitmap's top row. The result is the same for any thread count. A header laid out other
 // than plainly (comment lines allowed) is left to the image library; a declared size beyond the limits, or a file
-// shorter than the pixels it declares, is refused.
-FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress = nullptr);
+// shorter than the pixels it declares, is refused. `filled`, when given, is told of every block of rows.
+FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress = nullptr,
+                        const RowsFilled& filled = {});

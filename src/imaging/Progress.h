@@ -20,7 +20,7 @@ public:
 // Runs rows(first, end) over [0, count) in parallel, cut into chunks that run one after the other; before each
 // chunk, on the calling thread, report(first) is called with the chunk's first index. Without a receiver the
 // whole range is one chunk and report is never called. Chunking does not change the results of a loop whose
-// rows are independent.
+// rows are independent, and a chunk is whole blocks of ParallelRows: each block of a chunk is a block of the range.
 template <class Report, class Rows>
 void ParallelChunks(int count, ProgressSink* progress, Report&& report, Rows&& rows)
 {
@@ -28,7 +28,10 @@ void ParallelChunks(int count, ProgressSink* progress, Report&& report, Rows&& r
         return;
     int chunk = count;
     if (progress)
+    {
         chunk = std::max({kRowsPerBlock * ParallelThreadCount() * 4, (count + 49) / 50, 1});
+        chunk = (chunk + kRowsPerBlock - 1) / kRowsPerBlock * kRowsPerBlock;
+    }
     for (int first = 0; first < count; first += chunk)
     {
         if (progress)

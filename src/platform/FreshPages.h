@@ -1,14 +1,15 @@
 // Memory for full-size images straight from the kernel. Its pages arrive zeroed on first touch, so nothing has to
-// clear them in one serial pass, and the parallel loop that fills an image spreads those first touches over its
-// threads. Large huge-page-friendly blocks also keep the page faults of a 128 MiB image from dominating the work
-// done on it.
+// clear them in one serial pass. Huge pages, where they come quickly, keep the page faults of a 128 MiB image from
+// dominating the work done on it; where they do not, the block is left to small pages, which the parallel loop
+// that fills the image touches on its threads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// A zeroed block of at least `bytes`; nullptr when the system refuses it.
+// A zeroed block of at least `bytes`; nullptr when the system refuses it. Its huge pages are touched (on all
+// threads) before it is returned, each timed: after the first that is slow, the rest of the block gets small pages.
 void* AllocateFreshPages(std::size_t bytes);
 // Returns a block of AllocateFreshPages with the size it was asked for.
 void FreeFreshPages(void* block, std::size_t bytes);
@@ -29,6 +30,11 @@ private:
     std::size_t m_bytes;
     void* m_block;
 };
+
+// Gives [begin, begin + bytes) of a block of AllocateFreshPages its memory now, in one call, before a loop writes
+// it: a page fault for each small page costs more than the page itself. Pages that are there already are left
+// as they are; where the system cannot do this, the loop's own writes still fault the pages in.
+void PrepareFreshPages(void* begin, std::size_t bytes);
 
 // Asks for huge pages under the whole 2 MiB steps inside [block, block + bytes), memory the caller already owns
 // (only advice: nothing changes where the system has none). On machines whose page faults are expensive, as in

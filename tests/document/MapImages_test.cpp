@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "document/MapImages.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
+#include "platform/SafeFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -243,6 +245,89 @@ TEST(MapImages, ResultsDoNotDependOnTheThreadCount)
     EXPECT_EQ(std::memcmp(&one.stats, &many.stats, sizeof(MapStatistics)), 0);
     EXPECT_EQ(one.preview.rgb, many.preview.rgb);
     EXPECT_EQ(oneRendered.rgb, manyRendered.rgb);
+}
+
+// Sums whose value depends on the order of adding: a level of 1e17 at the top and -1e17 at the bottom swallow the
+// small levels added next to them, and the shares of pixels a million times apart in brightness round differently
+// in each partial sum. Any cut of the rows that followed the thread count would change the results; the width
+// leaves a pixel over after the pairs of a row.
+TEST(MapImages, StatisticsAreTheSameForAnyThreadCountWhereTheOrderOfAddingMatters)
+{
+    const int width = 9, height = 203;
+    const FreeImagePtr image = MakeFloatImage(width, height, [&](int x, int y) {
+        if (y == height - 1 && x == 0)
+            return FloatPixel{1e17f, 1e17f, 1e17f};
+        if (y == 0 && x == width - 1)
+            return FloatPixel{-1e17f, -1e17f, -1e17f};
+        const float scale = (x + y) % 3 == 0 ? 1e6f : 1.0f;
+        return FloatPixel{scale * (0.1f + 0.07f * static_cast<float>(x)), scale * 0.3f,
+                          scale * (0.013f * static_cast<float>(y % 17) + 0.001f)};
+    });
+    SetParallelThreadCount(1);
+    const MapStatistics one = ComputeMapStatistics(image.get());
+    for (const int threads : {2, 3, 8, 32})
+    {
+        SetParallelThreadCount(threads);
+        const MapStatistics many = ComputeMapStatistics(image.get());
+        EXPECT_EQ(std::memcmp(&one, &many, sizeof(MapStatistics)), 0) << threads << " threads";
+    }
+    SetParallelThreadCount(0);
+    // The huge levels do not cancel to nothing: the small ones between them count.
+    EXPECT_NE(one.meanLevel, 0.0f);
+    EXPECT_FLOAT_EQ(one.maxLevel, 85.0f * 3e17f);
+}
+
+// A float map's statistics are gathered block by block as its reader fills the rows: the same to the bit as the
+// pass over the finished image, for any thread count, on values whose sum depends on the order of adding. Files
+// whose reader does not tell of its rows, and a file cut short, gather nothing.
+TEST(MapImages, StatisticsGatheredWhileAFileIsReadEqualThePassAfterwards)
+{
+    const int width = 9, height = 203;
+    const FreeImagePtr image = MakeFloatImage(width, height, [&](int x, int y) {
+        const float scale = (x + y) % 3 == 0 ? 1e6f : 1.0f;
+        // Levels that cancel, in blocks of their own, with the small ones before, between and after them.
+        if (y == 100 && x == 3)
+            return FloatPixel{1e20f, 1e20f, 1e20f};
+        if (y == 200 && x == 4)
+            return FloatPixel{-1e20f, -1e20f, -1e20f};
+        return FloatPixel{scale * (0.1f + 0.07f * static_cast<float>(x)), scale * 0.3f,
+                          scale * (0.013f * static_cast<float>(y % 17) + 0.001f)};
+    });
+    TempFolder folder;
+    const wxString pfm = folder.File("map.pfm");
+    const wxString tiff = folder.File("map.tif");
+    ASSERT_TRUE(FreeImage_Save(FIF_PFM, image.get(), pfm.utf8_str(), 0));
+    ASSERT_TRUE(FreeImage_Save(FIF_TIFF, image.get(), tiff.utf8_str(), 0));
+    SetParallelThreadCount(1);
+    const MapStatistics one = ComputeMapStatistics(image.get());
+    for (const int threads : {1, 2, 3, 8, 32})
+    {
+        SetParallelThreadCount(threads);
+        const DecodedImage decoded = DecodeImageFile(pfm);
+        ASSERT_TRUE(decoded.image) << decoded.failure;
+        EXPECT_TRUE(decoded.statisticsGathered) << threads << " threads";
+        EXPECT_EQ(std::memcmp(&decoded.statistics, &one, sizeof(MapStatistics)), 0) << threads << " threads";
+        const MapStatistics used = ComputeMapStatistics(decoded);
+        EXPECT_EQ(std::memcmp(&used, &one, sizeof(MapStatistics)), 0) << threads << " threads";
+        MapPictures pictures;
+        ASSERT_TRUE(MakeMapPictures(decoded.image.get(), pictures, &decoded.statistics));
+        EXPECT_EQ(std::memcmp(&pictures.stats, &one, sizeof(MapStatistics)), 0) << threads << " threads";
+    }
+    SetParallelThreadCount(0);
+
+    const DecodedImage other = DecodeImageFile(tiff);
+    ASSERT_TRUE(other.image) << other.failure;
+    EXPECT_FALSE(other.statisticsGathered);
+    const MapStatistics made = ComputeMapStatistics(other);
+    EXPECT_EQ(std::memcmp(&made, &one, sizeof(MapStatistics)), 0);
+
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(pfm, bytes));
+    WriteFileBytes(pfm, bytes.substr(0, bytes.size() - 1));
+    const DecodedImage cut = DecodeImageFile(pfm);
+    EXPECT_FALSE(cut.image);
+    EXPECT_FALSE(cut.statisticsGathered);
+    EXPECT_TRUE(cut.failure.Contains("incomplete")) << cut.failure;
 }
 
 // Byte and float RGBA pictures are read a row at a time: every result is the one made from the library's own

@@ -1,7 +1,11 @@
 // The parallel float map reader against the image library's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -135,6 +139,57 @@ TEST(PfmCodec, HeaderCommentsAreReadInParallel)
         std::fclose(stream);
         ExpectSameBits(LibraryLoad(plain).get(), image.get(), header);
     }
+}
+
+// A reader's caller may work on each block of rows while it is in the cache: every block of ParallelRows is told
+// exactly once, also when the rows are read in chunks for a progress bar, and when it is told its rows hold their
+// final pixels. On one thread the chunks of 1700 rows are 34 rows each, not whole blocks, unless they are made so.
+TEST(PfmCodec, EachBlockOfRowsIsToldOnceWhenItIsFilled)
+{
+    struct Silent : ProgressSink
+    {
+        void Begin() override {}
+        void Progress(double) override {}
+        void End() override {}
+    } silent;
+    TempFolder folder;
+    const int width = 3, height = 1700;
+    const wxString path = folder.File("rows.pfm");
+    WriteFileBytes(path, PfmBytes("PF\n3 1700\n1.0\n", width, height, 3, true, 11));
+    const FreeImagePtr library = LibraryLoad(path);
+    ASSERT_TRUE(library);
+    const unsigned rowBytes = width * 12;
+    for (ProgressSink* progress : {static_cast<ProgressSink*>(nullptr), static_cast<ProgressSink*>(&silent)})
+        for (const int threads : {1, 3, 8})
+        {
+            SetParallelThreadCount(threads);
+            std::mutex lock;
+            std::vector<std::pair<int, int>> told;
+            int wrongRows = 0;
+            const RowsFilled filled = [&](FIBITMAP* image, int first, int end) {
+                std::lock_guard<std::mutex> hold(lock);
+                told.emplace_back(first, end);
+                for (int y = first; y < end; ++y)
+                    wrongRows += std::memcmp(FreeImage_GetScanLine(image, height - 1 - y),
+                                             FreeImage_GetScanLine(library.get(), height - 1 - y), rowBytes) != 0;
+            };
+            FILE* stream = std::fopen(path.utf8_str(), "rb");
+            ASSERT_TRUE(stream);
+            FreeImagePtr image;
+            EXPECT_EQ(ReadPfmFile(stream, PfmGrey::AsFloat, image, progress, filled).plan,
+                      FileReading::Plan::Decoded);
+            std::fclose(stream);
+            std::sort(told.begin(), told.end());
+            std::vector<std::pair<int, int>> blocks;
+            ParallelRows(height, [&](int first, int end) {
+                std::lock_guard<std::mutex> hold(lock);
+                blocks.emplace_back(first, end);
+            });
+            std::sort(blocks.begin(), blocks.end());
+            EXPECT_EQ(told, blocks) << threads << " threads, progress " << (progress != nullptr);
+            EXPECT_EQ(wrongRows, 0) << threads << " threads";
+        }
+    SetParallelThreadCount(0);
 }
 
 // Damaged headers, sizes and pixels cut short are refused quickly, with the file named and the reason given.

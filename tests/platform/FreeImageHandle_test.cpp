@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/FreeImageHandle.h"
+#include "platform/FreshPages.h"
+#include "platform/ParallelRows.h"
 
 namespace {
 
@@ -63,6 +65,47 @@ TEST(FreshImage, RefusesEmptySizes)
     EXPECT_FALSE(AllocateImageOnFreshPages(FIT_RGBF, 0, 4, 96));
     EXPECT_FALSE(AllocateImageOnFreshPages(FIT_RGBF, 4, 0, 96));
     EXPECT_FALSE(AllocateImageOnFreshPages(FIT_RGBF, -3, 4, 96));
+}
+
+// A block over several huge pages, not starting on one, is touched ahead on the worker threads: every byte of it
+// still reads 0 and takes a value, for one thread and for many.
+TEST(FreshPages, BlocksOverSeveralHugePagesAreZeroedAndWhole)
+{
+    const std::size_t bytes = (std::size_t{9} << 20) + 12345;
+    for (const int threads : {1, 4})
+    {
+        SetParallelThreadCount(threads);
+        FreshBlock block(bytes);
+        SetParallelThreadCount(0);
+        ASSERT_TRUE(block);
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            nonZero += block.Data()[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << threads << " threads";
+        std::memset(block.Data(), 0xa5, bytes);
+        EXPECT_EQ(block.Data()[bytes - 1], 0xa5);
+    }
+}
+
+// A large block is let go of on all threads, slice by slice: nothing beyond its end goes with it, not even the
+// block mapped right next to it.
+TEST(FreshPages, FreeingALargeBlockLeavesItsNeighbourAlone)
+{
+    const std::size_t bytes = (std::size_t{70} << 20) + 4096 * 3 + 17;
+    SetParallelThreadCount(4);
+    FreshBlock neighbour(std::size_t{4} << 20);
+    ASSERT_TRUE(neighbour);
+    std::memset(neighbour.Data(), 0x5a, std::size_t{4} << 20);
+    {
+        FreshBlock large(bytes);
+        ASSERT_TRUE(large);
+        std::memset(large.Data(), 0xa5, bytes);
+    }
+    SetParallelThreadCount(0);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < (std::size_t{4} << 20); ++i)
+        changed += neighbour.Data()[i] != 0x5a;
+    EXPECT_EQ(changed, 0u);
 }
 
 }  // namespace
