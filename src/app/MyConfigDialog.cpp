@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
@@ -128,6 +129,7 @@ MyConfigDialog::MyConfigDialog(wxWindow* parent, wxWindowID id, const wxString& 
                                     wxPoint(230, buttonY), wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "");
     m_okButton->SetBackgroundColour(colours.COk);
     m_closeButton->SetBackgroundColour(colours.COk);
+    KeepToClientFoot(*this, {m_okButton, m_closeButton}, FootRule::MoveWithRight);
 
     Bind(wxEVT_PAINT, &PaintSkinnedDialogBackground);
 

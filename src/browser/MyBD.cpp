@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/DelayedProgress.h"
 #include "controls/DialogKeys.h"
 #include "controls/MessageBox.h"
@@ -141,12 +142,14 @@ void MyBD::CreateImageView()
 void MyBD::CreateOkAndCancel()
 {
     const SkinBitmaps& skin = g_skinBitmaps;
-    // The corner box is drawn from the client size: the title bar's height is not known on every desktop.
+    // The corner box is drawn from the client size: the title bar's height is not known on every desktop, and a
+    // window manager's frame may take its room only after construction.
     const wxSize client = GetClientSize();
     okButton = AddButton(ID_BD_OK, skin.butok, skin.butok_mo, 0, wxPoint(client.x - 35, client.y - 28),
                          SizeOf(skin.butok), g_skinColours.COk);
     cancelButton = AddButton(ID_BD_CANCEL, skin.butcancel, skin.butcancel_mo, 0,
                              wxPoint(client.x - 60, client.y - 28), SizeOf(skin.butcancel), g_skinColours.COk);
+    KeepToClientFoot(*this, {okButton, cancelButton}, FootRule::MoveWithRight);
 }
 
 void MyBD::CreatePictureButtons()
@@ -249,6 +252,7 @@ void MyBD::CreateGrid()
     };
     // Below the command icons, where no set's texts or pictures ever reach.
     fillNote = AddText(wxString(), wxPoint(8, std::max(555, GetClientSize().y - 17)), 8, false);
+    KeepToClientFoot(*this, {fillNote}, FootRule::Move);
 }
 
 void MyBD::HidePictureButtons()

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
@@ -89,10 +90,11 @@ void MySetFolderDialog::AddOkAndCancel()
     // Inside the corner box the background draws 30 pixels high at the client area's foot, as in the program's
     // other skinned dialogs: placed by the window's outer size, they stood half over the plain area above it.
     const wxSize client = GetClientSize();
-    AddSkinButton(this, ID_DIALOG_OK, g_skinBitmaps.butok, g_skinBitmaps.butok_mo,
-                  wxPoint(client.x - 40, client.y - 28), g_skinColours.COk);
-    AddSkinButton(this, ID_DIALOG_CANCEL, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo,
-                  wxPoint(client.x - 80, client.y - 28), g_skinColours.COk);
+    wxWindow* ok = AddSkinButton(this, ID_DIALOG_OK, g_skinBitmaps.butok, g_skinBitmaps.butok_mo,
+                                 wxPoint(client.x - 40, client.y - 28), g_skinColours.COk);
+    wxWindow* cancel = AddSkinButton(this, ID_DIALOG_CANCEL, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo,
+                                     wxPoint(client.x - 80, client.y - 28), g_skinColours.COk);
+    KeepToClientFoot(*this, {ok, cancel}, FootRule::MoveWithRight);
 }
 
 void MySetFolderDialog::MyDialogOk(wxCommandEvent&)

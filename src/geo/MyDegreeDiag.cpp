@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/DelayedProgress.h"
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
@@ -154,6 +155,8 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
     };
     m_okButton = button(ID_DEGREE_OK, 40, g_skinBitmaps.butok, g_skinBitmaps.butok_mo);
     m_cancelButton = button(ID_DEGREE_CANCEL, 80, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo);
+    KeepToClientFoot(*this, {m_okButton, m_cancelButton}, FootRule::MoveWithRight);
+    KeepToClientFoot(*this, {m_placemarkList}, FootRule::Stretch);
     AnswerEscapeAndReturn(*this, ID_DEGREE_CANCEL, ID_DEGREE_OK);
 
     DecimalToDms();

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MessageBox.h"
@@ -65,6 +66,7 @@ MyAddMultibleLightsDialog::MyAddMultibleLightsDialog(wxWindow* parent, wxWindowI
         auto* button = new ApplyButton(this, b.id, b.normal, b.hover, 0, wxPoint(b.x, y), wxDefaultSize,
                                        wxBORDER_NONE, wxDefaultValidator, "");
         button->SetBackgroundColour(g_skinColours.COk);
+        KeepToClientFoot(*this, {button}, FootRule::MoveWithRight);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
@@ -471,6 +472,7 @@ void ImportDialog::CreateButtons(int x1, int x2)
         else
             m_restoreButtons[row.restore] = button;
     }
+    KeepToClientFoot(*this, {m_makeSetButton, m_closeButton}, FootRule::MoveWithRight);
 }
 
 void ImportDialog::CreateFields(int x0)
@@ -509,6 +511,7 @@ void ImportDialog::CreateFields(int x0)
         field->SetBackgroundColour(setName ? g_skinColours.COk : g_skinColours.Cinputbg);
         this->*row.member = field;
     }
+    KeepToClientFoot(*this, {m_setNameField}, FootRule::MoveWithRight);
     // A set name wider than its field has itself as tooltip, as it is typed too.
     TipWholeFieldText(*m_setNameField);
     m_setNameField->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {

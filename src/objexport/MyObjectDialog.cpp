@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/MessageBox.h"
 #include "controls/ApplyButton.h"
 #include "controls/DialogKeys.h"
@@ -125,6 +126,7 @@ MyObjectDialog::MyObjectDialog(wxWindow* parent, wxWindowID id, const wxString& 
     };
     m_exportButton = button(ID_OBJECT_EXPORT, 40, g_skinBitmaps.butok, g_skinBitmaps.butok_mo);
     m_cancelButton = button(ID_OBJECT_CANCEL, 90, g_skinBitmaps.butcancel, g_skinBitmaps.butcancel_mo);
+    KeepToClientFoot(*this, {m_objectNameField, m_exportButton, m_cancelButton}, FootRule::MoveWithRight);
     // The buttons are drawn ones with ids of their own, which the toolkit's keys do not find.
     AnswerEscapeAndReturn(*this, ID_OBJECT_CANCEL, ID_OBJECT_EXPORT);
 

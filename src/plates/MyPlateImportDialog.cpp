@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
@@ -65,6 +66,7 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
     m_closeButton = new ApplyButton(this, ID_PLATE_IMPORT_CLOSE, skin.butcancel, skin.butcancel_mo, 0,
                                     wxPoint(460, buttonY), wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "");
     m_closeButton->SetBackgroundColour(colours.COk);
+    KeepToClientFoot(*this, {m_okButton, m_closeButton}, FootRule::MoveWithRight);
 
     m_thumbView = new MyThumbFrame(this, ID_PLATE_IMPORT_THUMB_VIEW, wxNullBitmap, wxPoint(10, 10),
                                       wxSize(500, 250));

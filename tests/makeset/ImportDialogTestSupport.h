@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/filefn.h>
 #include <wx/testing.h>
 
