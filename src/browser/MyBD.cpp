@@ -245,7 +245,8 @@ void MyBD::CreateGrid()
     grid->filterByComment = 1;
     grid->selectedEntry = -1;
     // One line for the whole scan, kept up as rows scrolled into view try their icons.
-    thumbnailNote = AddText(wxString(), wxPoint(230, 5), 8, false);
+    // Beside the title, in the row above the collection list (y 20), which its text passes over at x 400.
+    thumbnailNote = AddText(wxString(), wxPoint(230, 2), 8, false);
     grid->onThumbnailFailures = [this](int failures) {
         thumbnailNote->SetLabelText(ThumbnailFailureNotice(failures));
         thumbnailNote->SetSize(thumbnailNote->GetBestSize());

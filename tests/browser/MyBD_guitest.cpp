@@ -107,6 +107,8 @@ TEST_F(Browser, ThumbnailsThatDoNotLoadAreCrossedOutAndCountedInOneLine)
     EXPECT_EQ(grid->thumbFailures, 2);
     EXPECT_EQ(browser->thumbnailNote->GetLabelText(),
               "2 thumbnails could not be loaded (crossed out in the list).");
+    // The note runs past x 400, over the collection list's row: it keeps to the row above it.
+    EXPECT_FALSE(browser->thumbnailNote->GetRect().Intersects(browser->collectionPopup->GetRect()));
     const int dusk = grid->EntryOf(3);
     const int fog = grid->EntryOf(5);
     for (int k = 0; k < grid->entryCount; ++k)
