@@ -96,8 +96,9 @@ struct LaneSums
         minSum = s < minSum ? s : minSum;
     }
 
-    // A row of `width` pixels; `next`, the row read after it (or nullptr), is asked from memory ahead of its use.
-    void AddRow(const FIRGBF* row, int width, const FIRGBF* next)
+    // A row of `width` pixels, read through `pixels` (see FloatPixels), which asks memory ahead of its use.
+    template <class Pixels>
+    void AddRow(const Pixels& pixels, int width)
     {
         // The loop does too much per pixel for the processor to run far enough ahead of it in memory by itself:
         // without being asked ahead, the pass waits on memory for more than half of its time.
@@ -105,21 +106,17 @@ struct LaneSums
         int x = 0;
         for (; x + kLanes <= width; x += kLanes)
         {
-            const int ahead = x + kAhead;
-            if (ahead < width)
-                __builtin_prefetch(row + ahead);
-            else if (next)
-                __builtin_prefetch(next + (ahead - width));
-            const FIRGBF* p = row + x;
+            pixels.Ahead(x + kAhead, width);
+            const FIRGBF p[kLanes] = {pixels[x], pixels[x + 1]};
             Add<Lanes>(Lanes{p[0].red, p[1].red}, Lanes{p[0].green, p[1].green}, Lanes{p[0].blue, p[1].blue}, red,
                        green, blue, level, maxSum, minSum);
         }
         for (int lane = 0; x < width; ++x, ++lane)
         {
+            const FIRGBF p = pixels[x];
             double laneRed = red[lane], laneGreen = green[lane], laneBlue = blue[lane], laneLevel = level[lane];
             double laneMax = maxSum[lane], laneMin = minSum[lane];
-            Add<double>(row[x].red, row[x].green, row[x].blue, laneRed, laneGreen, laneBlue, laneLevel, laneMax,
-                        laneMin);
+            Add<double>(p.red, p.green, p.blue, laneRed, laneGreen, laneBlue, laneLevel, laneMax, laneMin);
             red[lane] = laneRed;
             green[lane] = laneGreen;
             blue[lane] = laneBlue;
@@ -239,6 +236,43 @@ private:
     int m_height = 0;
 };
 
+// A row of float pixels as the statistics read it; `next`, the row read after it (or nullptr), is asked from
+// memory ahead of its use.
+struct FloatPixels
+{
+    const FIRGBF* row;
+    const FIRGBF* next;
+    FIRGBF operator[](int x) const { return row[x]; }
+    void Ahead(int ahead, int width) const
+    {
+        if (ahead < width)
+            __builtin_prefetch(row + ahead);
+        else if (next)
+            __builtin_prefetch(next + (ahead - width));
+    }
+};
+
+// A 24- or 32-bit row read as the same floats FloatRows gives, a pixel at a time, with no float row made first.
+struct BytePixels
+{
+    const BYTE* row;
+    const BYTE* next;
+    int step;
+    const std::array<float, 256>& unit = FloatRows::ByteShares();
+    FIRGBF operator[](int x) const
+    {
+        const BYTE* pixel = row + static_cast<ptrdiff_t>(x) * step;
+        return FIRGBF{unit[pixel[FI_RGBA_RED]], unit[pixel[FI_RGBA_GREEN]], unit[pixel[FI_RGBA_BLUE]]};
+    }
+    void Ahead(int ahead, int width) const
+    {
+        if (ahead < width)
+            __builtin_prefetch(row + static_cast<ptrdiff_t>(ahead) * step);
+        else if (next)
+            __builtin_prefetch(next + static_cast<ptrdiff_t>(ahead - width) * step);
+    }
+};
+
 // The sums of the block of rows [y0, y1), counted from the top, as the picture is read.
 StatisticsSums BlockSums(const FloatRows& rows, int y0, int y1)
 {
@@ -247,7 +281,15 @@ StatisticsSums BlockSums(const FloatRows& rows, int y0, int y1)
     LaneSums block;
     std::vector<FIRGBF> buffer;
     for (int y = y0; y < y1; ++y)
-        block.AddRow(rows.Row(height - 1 - y, buffer), width, y + 1 < y1 ? rows.InPlace(height - 2 - y) : nullptr);
+    {
+        const bool last = y + 1 == y1;
+        int step = 0;
+        if (const BYTE* bytes = rows.ByteRow(height - 1 - y, step))
+            block.AddRow(BytePixels{bytes, last ? nullptr : rows.ByteRow(height - 2 - y, step), step}, width);
+        else
+            block.AddRow(FloatPixels{rows.Row(height - 1 - y, buffer), last ? nullptr : rows.InPlace(height - 2 - y)},
+                         width);
+    }
     return block.Total();
 }
 
