@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -94,8 +96,9 @@ struct LaneSums
         minSum = s < minSum ? s : minSum;
     }
 
-    // A row of `width` pixels; `next`, the row read after it (or nullptr), is asked from memory ahead of its use.
-    void AddRow(const FIRGBF* row, int width, const FIRGBF* next)
+    // A row of `width` pixels, read through `pixels` (see FloatPixels), which asks memory ahead of its use.
+    template <class Pixels>
+    void AddRow(const Pixels& pixels, int width)
     {
         // The loop does too much per pixel for the processor to run far enough ahead of it in memory by itself:
         // without being asked ahead, the pass waits on memory for more than half of its time.
@@ -103,21 +106,17 @@ struct LaneSums
         int x = 0;
         for (; x + kLanes <= width; x += kLanes)
         {
-            const int ahead = x + kAhead;
-            if (ahead < width)
-                __builtin_prefetch(row + ahead);
-            else if (next)
-                __builtin_prefetch(next + (ahead - width));
-            const FIRGBF* p = row + x;
+            pixels.Ahead(x + kAhead, width);
+            const FIRGBF p[kLanes] = {pixels[x], pixels[x + 1]};
             Add<Lanes>(Lanes{p[0].red, p[1].red}, Lanes{p[0].green, p[1].green}, Lanes{p[0].blue, p[1].blue}, red,
                        green, blue, level, maxSum, minSum);
         }
         for (int lane = 0; x < width; ++x, ++lane)
         {
+            const FIRGBF p = pixels[x];
             double laneRed = red[lane], laneGreen = green[lane], laneBlue = blue[lane], laneLevel = level[lane];
             double laneMax = maxSum[lane], laneMin = minSum[lane];
-            Add<double>(row[x].red, row[x].green, row[x].blue, laneRed, laneGreen, laneBlue, laneLevel, laneMax,
-                        laneMin);
+            Add<double>(p.red, p.green, p.blue, laneRed, laneGreen, laneBlue, laneLevel, laneMax, laneMin);
             red[lane] = laneRed;
             green[lane] = laneGreen;
             blue[lane] = laneBlue;
@@ -196,16 +195,30 @@ public:
                 buffer[static_cast<size_t>(x)] = FIRGBF{in[x].red, in[x].green, in[x].blue};
             return buffer.data();
         }
+        const std::array<float, 256>& unit = ByteShares();
+        for (int x = 0; x < m_width; ++x, bits += m_byteStep)
+            buffer[static_cast<size_t>(x)] =
+                FIRGBF{unit[bits[FI_RGBA_RED]], unit[bits[FI_RGBA_GREEN]], unit[bits[FI_RGBA_BLUE]]};
+        return buffer.data();
+    }
+
+    // Library row y of a 24- or 32-bit image as its bytes, `step` bytes a pixel; nullptr for the other types.
+    const BYTE* ByteRow(int y, int& step) const
+    {
+        step = m_byteStep;
+        return m_kind == Kind::Bytes ? FreeImage_GetScanLine(m_image, y) : nullptr;
+    }
+
+    // A byte's channel value as the float rows give it.
+    static const std::array<float, 256>& ByteShares()
+    {
         static const std::array<float, 256> unit = [] {
             std::array<float, 256> table{};
             for (int i = 0; i < 256; ++i)
                 table[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
             return table;
         }();
-        for (int x = 0; x < m_width; ++x, bits += m_byteStep)
-            buffer[static_cast<size_t>(x)] =
-                FIRGBF{unit[bits[FI_RGBA_RED]], unit[bits[FI_RGBA_GREEN]], unit[bits[FI_RGBA_BLUE]]};
-        return buffer.data();
+        return unit;
     }
 
 private:
@@ -223,6 +236,43 @@ private:
     int m_height = 0;
 };
 
+// A row of float pixels as the statistics read it; `next`, the row read after it (or nullptr), is asked from
+// memory ahead of its use.
+struct FloatPixels
+{
+    const FIRGBF* row;
+    const FIRGBF* next;
+    FIRGBF operator[](int x) const { return row[x]; }
+    void Ahead(int ahead, int width) const
+    {
+        if (ahead < width)
+            __builtin_prefetch(row + ahead);
+        else if (next)
+            __builtin_prefetch(next + (ahead - width));
+    }
+};
+
+// A 24- or 32-bit row read as the same floats FloatRows gives, a pixel at a time, with no float row made first.
+struct BytePixels
+{
+    const BYTE* row;
+    const BYTE* next;
+    int step;
+    const std::array<float, 256>& unit = FloatRows::ByteShares();
+    FIRGBF operator[](int x) const
+    {
+        const BYTE* pixel = row + static_cast<ptrdiff_t>(x) * step;
+        return FIRGBF{unit[pixel[FI_RGBA_RED]], unit[pixel[FI_RGBA_GREEN]], unit[pixel[FI_RGBA_BLUE]]};
+    }
+    void Ahead(int ahead, int width) const
+    {
+        if (ahead < width)
+            __builtin_prefetch(row + static_cast<ptrdiff_t>(ahead) * step);
+        else if (next)
+            __builtin_prefetch(next + static_cast<ptrdiff_t>(ahead - width) * step);
+    }
+};
+
 // The sums of the block of rows [y0, y1), counted from the top, as the picture is read.
 StatisticsSums BlockSums(const FloatRows& rows, int y0, int y1)
 {
@@ -231,7 +281,15 @@ StatisticsSums BlockSums(const FloatRows& rows, int y0, int y1)
     LaneSums block;
     std::vector<FIRGBF> buffer;
     for (int y = y0; y < y1; ++y)
-        block.AddRow(rows.Row(height - 1 - y, buffer), width, y + 1 < y1 ? rows.InPlace(height - 2 - y) : nullptr);
+    {
+        const bool last = y + 1 == y1;
+        int step = 0;
+        if (const BYTE* bytes = rows.ByteRow(height - 1 - y, step))
+            block.AddRow(BytePixels{bytes, last ? nullptr : rows.ByteRow(height - 2 - y, step), step}, width);
+        else
+            block.AddRow(FloatPixels{rows.Row(height - 1 - y, buffer), last ? nullptr : rows.InPlace(height - 2 - y)},
+                         width);
+    }
     return block.Total();
 }
 
@@ -319,6 +377,66 @@ private:
     bool m_broken = false;
 };
 
+// The channel sums of the blocks of rows [first, end) of a 24- or 32-bit image into `sums` (three a block); false
+// for the other types. A byte's float value is a whole multiple of 2^-31 (at least 1/255 > 2^-8, with a 24-bit
+// mantissa), and a block of the largest image has fewer than 2^17 pixels, so its sums stay below 2^22: added in
+// doubles every partial sum is exact, and whole numbers of 2^-31 added in integers give the same sums to the bit,
+// without a float row made first.
+bool SumByteBlocks(const FloatRows& rows, int first, int end, const std::vector<int>& columnStart,
+                   std::vector<std::uint64_t>& whole, std::vector<double>& sums)
+{
+    static const std::array<std::uint32_t, 256> scaledShares = [] {
+        std::array<std::uint32_t, 256> table{};
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = static_cast<std::uint32_t>(std::ldexp(static_cast<double>(FloatRows::ByteShares()[i]), 31));
+        return table;
+    }();
+    int step = 0;
+    if (!rows.ByteRow(first, step))
+        return false;
+    whole.assign(sums.size(), 0);
+    for (int sy = first; sy < end; ++sy)
+    {
+        const BYTE* bits = rows.ByteRow(sy, step);
+        for (size_t x = 0; x + 1 < columnStart.size(); ++x)
+        {
+            std::uint64_t* sum = whole.data() + x * 3;
+            const BYTE* const stop = bits + static_cast<ptrdiff_t>(columnStart[x + 1]) * step;
+            for (const BYTE* pixel = bits + static_cast<ptrdiff_t>(columnStart[x]) * step; pixel < stop;
+                 pixel += step)
+            {
+                sum[0] += scaledShares[pixel[FI_RGBA_RED]];
+                sum[1] += scaledShares[pixel[FI_RGBA_GREEN]];
+                sum[2] += scaledShares[pixel[FI_RGBA_BLUE]];
+            }
+        }
+    }
+    for (size_t k = 0; k < whole.size(); ++k)
+        sums[k] = std::ldexp(static_cast<double>(whole[k]), -31);
+    return true;
+}
+
+// The same sums for rows of any other type, read as float rows; a channel that is not finite counts as 0.
+void SumFloatBlocks(const FloatRows& rows, int first, int end, const std::vector<int>& columnStart,
+                    std::vector<FIRGBF>& buffer, std::vector<double>& sums)
+{
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (int sy = first; sy < end; ++sy)
+    {
+        const FIRGBF* in = rows.Row(sy, buffer);
+        for (size_t x = 0; x + 1 < columnStart.size(); ++x)
+        {
+            double* sum = sums.data() + x * 3;
+            for (int sx = columnStart[x]; sx < columnStart[x + 1]; ++sx)
+            {
+                sum[0] += FiniteOrZero(in[sx].red);
+                sum[1] += FiniteOrZero(in[sx].green);
+                sum[2] += FiniteOrZero(in[sx].blue);
+            }
+        }
+    }
+}
+
 // A float RGB image of width x height (no larger than the rows') whose every pixel is the mean of one block of
 // the rows' pixels; the blocks cut the picture into whole pixels, so each pixel counts in exactly one. A channel
 // that is not finite counts as 0: one damaged pixel weighs as one pixel, not as its whole block. Each output
@@ -335,27 +453,14 @@ FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
         columnStart[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * sourceWidth / width);
     ParallelRows(height, [&](int y0, int y1) {
         std::vector<double> sums(static_cast<size_t>(width) * 3);
+        std::vector<std::uint64_t> whole;
         std::vector<FIRGBF> buffer;
         for (int y = y0; y < y1; ++y)
         {
             const int first = static_cast<int>(static_cast<long long>(y) * sourceHeight / height);
             const int end = static_cast<int>(static_cast<long long>(y + 1) * sourceHeight / height);
-            std::fill(sums.begin(), sums.end(), 0.0);
-            for (int sy = first; sy < end; ++sy)
-            {
-                const FIRGBF* in = rows.Row(sy, buffer);
-                for (int x = 0; x < width; ++x)
-                {
-                    double* sum = sums.data() + static_cast<size_t>(x) * 3;
-                    for (int sx = columnStart[static_cast<size_t>(x)]; sx < columnStart[static_cast<size_t>(x) + 1];
-                         ++sx)
-                    {
-                        sum[0] += FiniteOrZero(in[sx].red);
-                        sum[1] += FiniteOrZero(in[sx].green);
-                        sum[2] += FiniteOrZero(in[sx].blue);
-                    }
-                }
-            }
+            if (!SumByteBlocks(rows, first, end, columnStart, whole, sums))
+                SumFloatBlocks(rows, first, end, columnStart, buffer, sums);
             auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(means.get(), y));
             for (int x = 0; x < width; ++x)
             {

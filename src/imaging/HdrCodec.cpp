@@ -647,7 +647,7 @@ FileReading JudgeHdrHeader(std::string_view bytes)
     return ParseHeader(bytes, dataStart, layout);
 }
 
-FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress)
+FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress, const RowsFilled& filled)
 {
     image.reset();
     size_t at = 0;
@@ -672,12 +672,14 @@ FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink*
         for (int s = s0; s < s1; ++s)
             DecodeScanline(data, scanlines[static_cast<size_t>(s)], length, work.data(), places.First(s), places.step,
                            values);
+        if (filled && !layout.columns && layout.fromTop)
+            filled(result.get(), s0, s1);
     });
     image = std::move(result);
     return FileReading::Done();
 }
 
-FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress, const RowsFilled& filled)
 {
     image.reset();
     struct stat status{};
@@ -690,5 +692,5 @@ FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
         return FileReading::Refuse(OutOfMemoryReason());
     if (!ReadInParallel(fileno(stream), bytes.Data(), length))
         return FileReading::Refuse(DamagedReason());
-    return DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress);
+    return DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress, filled);
 }

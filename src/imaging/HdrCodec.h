@@ -26,11 +26,14 @@ bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress = null
 // or flat scanlines, flat ones in the older coding with repeated pixels too, in any of the eight orientations the
 // resolution line can give, turned upright. XYZE pixels are turned into linear RGB of the file's PRIMARIES, or of
 // Rec. 709 (sRGB) with a D65 white when it names none. Data other than RGBE and XYZE are left to the image library;
-// a size beyond the limits, damaged runs or bytes that end before the last scanline are refused.
-FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress = nullptr);
+// a size beyond the limits, damaged runs or bytes that end before the last scanline are refused. Files whose
+// scanlines are the picture's rows from the top tell `filled` of them.
+FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress = nullptr,
+                      const RowsFilled& filled = {});
 
 // The same for an open file, read whole on all threads.
-FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
+FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr,
+                        const RowsFilled& filled = {});
 
 // DecodeHdr's judgement of the header alone, the pixels unread: Done for a header it takes, ToLibrary or Refused
 // as DecodeHdr would say.

@@ -157,7 +157,7 @@ FreeImagePtr DecodeFile(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stre
     if (type == FIF_EXR)
         reading = ReadExrFile(stream, image, progress);
     else if (type == FIF_HDR)
-        reading = ReadHdrFile(stream, image, progress);
+        reading = ReadHdrFile(stream, image, progress, filled);
     else if (type == FIF_PFM)
         reading = ReadPfmFile(stream, grey, image, progress, filled);
     if (reading.plan == FileReading::Plan::Decoded)

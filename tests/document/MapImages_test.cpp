@@ -315,6 +315,20 @@ TEST(MapImages, StatisticsGatheredWhileAFileIsReadEqualThePassAfterwards)
     }
     SetParallelThreadCount(0);
 
+    // A Radiance file's rows are told as they are decoded too; its pixels are those its coding keeps.
+    const wxString hdr = folder.File("map.hdr");
+    ASSERT_TRUE(FreeImage_Save(FIF_HDR, image.get(), hdr.utf8_str(), 0));
+    for (const int threads : {1, 3, 8})
+    {
+        SetParallelThreadCount(threads);
+        const DecodedImage decoded = DecodeImageFile(hdr);
+        ASSERT_TRUE(decoded.image) << decoded.failure;
+        EXPECT_TRUE(decoded.statisticsGathered) << threads << " threads";
+        const MapStatistics afterwards = ComputeMapStatistics(decoded.image.get());
+        EXPECT_EQ(std::memcmp(&decoded.statistics, &afterwards, sizeof(MapStatistics)), 0) << threads << " threads";
+    }
+    SetParallelThreadCount(0);
+
     const DecodedImage other = DecodeImageFile(tiff);
     ASSERT_TRUE(other.image) << other.failure;
     EXPECT_FALSE(other.statisticsGathered);

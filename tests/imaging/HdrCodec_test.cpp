@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,40 @@ std::string OrientedFile(FIBITMAP* picture, const std::string& orientation)
 }
 
 }  // namespace
+
+// Rows are told as they are filled, each once, in whole blocks from the top, for any thread count; where the file's
+// scanlines are columns or run upwards a block of rows is not done at once, and nothing is told.
+TEST(HdrCodec, TellsTheRowsOfFilesStoredFromTheTop)
+{
+    const int height = 29;
+    FreeImagePtr picture = HdrFixture(37, height);
+    for (const char* orientation : {"-Y+X", "-Y-X", "+Y+X", "+X-Y"})
+        for (const int threads : {1, 3})
+        {
+            SCOPED_TRACE(testing::Message() << orientation << ", " << threads << " threads");
+            std::mutex lock;
+            std::vector<int> told(height, 0);
+            FIBITMAP* toldImage = nullptr;
+            bool wholeBlocks = true;
+            const RowsFilled filled = [&](FIBITMAP* image, int first, int end) {
+                std::lock_guard<std::mutex> hold(lock);
+                toldImage = image;
+                wholeBlocks =
+                    wholeBlocks && first % kRowsPerBlock == 0 && end == std::min(height, first + kRowsPerBlock);
+                for (int y = first; y < end; ++y)
+                    ++told[static_cast<size_t>(y)];
+            };
+            SetParallelThreadCount(threads);
+            FreeImagePtr decoded;
+            const FileReading reading = DecodeHdr(OrientedFile(picture.get(), orientation), decoded, nullptr, filled);
+            SetParallelThreadCount(0);
+            ASSERT_EQ(reading.plan, FileReading::Plan::Decoded);
+            const bool fromTop = orientation[0] == '-' && orientation[1] == 'Y';
+            EXPECT_EQ(toldImage, fromTop ? decoded.get() : nullptr);
+            EXPECT_TRUE(wholeBlocks);
+            EXPECT_EQ(told, std::vector<int>(height, fromTop ? 1 : 0));
+        }
+}
 
 // Every orientation the resolution line can give reads as the upright picture, run-length coded or flat.
 TEST(HdrCodec, EveryOrientationReadsUpright)
