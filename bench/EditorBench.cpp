@@ -83,7 +83,8 @@ TESSARO_BENCH_VS("set open: both files decoded side by side, then thumbnails, pr
                      bool loaded = true;
                      run.Time([&] {
                          const std::vector<LoadedImage> images =
-                             LoadImageFiles({files.background, files.environment});
+                             LoadImageFiles({files.background, files.environment},
+                                            {WholeImage::Keep, WholeImage::Drop});
                          for (const LoadedImage& image : images)
                              loaded = image.picturesOk && image.thumbnail.IsOk() && loaded;
                      });

@@ -32,7 +32,8 @@ void PrintUsage()
                  "usage: tessaro_job JOB ARGUMENTS\n"
                  "  input OUT [WIDTH HEIGHT]  writes the synthetic panorama (default 8192 x 4096); an .exr as\n"
                  "                            float ZIP, the usual layout of rendered panoramas\n"
-                 "  read IN                   decodes IN and prints its size and statistics; writes nothing\n"
+                 "  read IN                   opens IN as the editor opens a map (statistics, preview, thumbnail) and\n"
+                 "                            prints its size and statistics; writes nothing\n"
                  "  convert IN OUT            decodes IN and saves it as OUT\n"
                  "  blur IN OUT RADIUS        the plain panorama blur\n"
                  "  drago IN OUT              Drago's operator, gamma 2.2, exposure 0\n"
@@ -111,13 +112,16 @@ int WriteInput(const wxString& path, int width, int height)
 
 int Read(const wxString& path)
 {
-    // As the editor opens a map's file: its statistics gathered while it is read where the reader allows.
-    const DecodedImage decoded = DecodeImageFile(path);
-    if (!decoded.image)
-        return Fail(decoded.failure);
-    const MapStatistics stats = ComputeMapStatistics(decoded);
-    std::printf("%u x %u, mean level %g, lowest %g, highest %g\n", FreeImage_GetWidth(decoded.image.get()),
-                FreeImage_GetHeight(decoded.image.get()), stats.meanLevel, stats.minLevel, stats.maxLevel);
+    // As the editor opens an environment or reflection map: its statistics, preview and thumbnail, the picture
+    // not kept whole.
+    const LoadedImage loaded = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+    if (loaded.decoded.result != DecodeResult::Decoded)
+        return Fail(loaded.decoded.failure);
+    if (!loaded.picturesOk)
+        return Fail(wxString::Format("no picture could be made of \"%s\".", path));
+    const MapPictures& pictures = loaded.pictures;
+    std::printf("%d x %d, mean level %g, lowest %g, highest %g\n", pictures.width, pictures.height,
+                pictures.stats.meanLevel, pictures.stats.minLevel, pictures.stats.maxLevel);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
+#include "imaging/PfmCodec.h"
 #include "imaging/ToneOperators.h"
 #include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
@@ -416,63 +417,159 @@ bool SumByteBlocks(const FloatRows& rows, int first, int end, const std::vector<
     return true;
 }
 
-// The same sums for rows of any other type, read as float rows; a channel that is not finite counts as 0.
+// One float row added to the channel sums of its blocks; a channel that is not finite counts as 0. Red and green
+// are added side by side in one vector register, blue beside them: each channel's sum takes the same values in
+// the same order as one at a time would.
+void AddRowToBlocks(const FIRGBF* in, const std::vector<int>& columnStart, std::vector<double>& sums)
+{
+    for (size_t x = 0; x + 1 < columnStart.size(); ++x)
+    {
+        double* sum = sums.data() + x * 3;
+        Lanes redGreen = {sum[0], sum[1]};
+        double blue = sum[2];
+        for (int sx = columnStart[x]; sx < columnStart[x + 1]; ++sx)
+        {
+            const Lanes pixel = {in[sx].red, in[sx].green};
+            const double b = in[sx].blue;
+            redGreen += pixel - pixel == 0.0 ? pixel : Lanes{};
+            blue += b - b == 0.0 ? b : 0.0;
+        }
+        sum[0] = redGreen[0];
+        sum[1] = redGreen[1];
+        sum[2] = blue;
+    }
+}
+
+// The same sums for rows of any other type, read as float rows.
 void SumFloatBlocks(const FloatRows& rows, int first, int end, const std::vector<int>& columnStart,
                     std::vector<FIRGBF>& buffer, std::vector<double>& sums)
 {
     std::fill(sums.begin(), sums.end(), 0.0);
     for (int sy = first; sy < end; ++sy)
+        AddRowToBlocks(rows.Row(sy, buffer), columnStart, sums);
+}
+
+// Where each block column of a picture `sourceWidth` pixels wide cut into `width` begins, and one more entry
+// where the last ends; the blocks cut it into whole pixels, so each pixel counts in exactly one.
+std::vector<int> BlockColumnStarts(int sourceWidth, int width)
+{
+    std::vector<int> columnStart(static_cast<size_t>(width) + 1);
+    for (int x = 0; x <= width; ++x)
+        columnStart[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * sourceWidth / width);
+    return columnStart;
+}
+
+// The first source row (from the bottom) of block row y of `height`; block row `height` begins past the last.
+int BlockRowStart(int y, int sourceHeight, int height)
+{
+    return static_cast<int>(static_cast<long long>(y) * sourceHeight / height);
+}
+
+// Row y of the means from the sums of its blocks, which are `rowCount` rows high.
+void WriteBlockMeans(FIBITMAP* means, int y, int rowCount, const std::vector<int>& columnStart,
+                     const std::vector<double>& sums)
+{
+    auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(means, y));
+    for (size_t x = 0; x + 1 < columnStart.size(); ++x)
     {
-        const FIRGBF* in = rows.Row(sy, buffer);
-        for (size_t x = 0; x + 1 < columnStart.size(); ++x)
-        {
-            double* sum = sums.data() + x * 3;
-            for (int sx = columnStart[x]; sx < columnStart[x + 1]; ++sx)
-            {
-                sum[0] += FiniteOrZero(in[sx].red);
-                sum[1] += FiniteOrZero(in[sx].green);
-                sum[2] += FiniteOrZero(in[sx].blue);
-            }
-        }
+        const double count = static_cast<double>(rowCount) * (columnStart[x + 1] - columnStart[x]);
+        const double* sum = sums.data() + x * 3;
+        out[x] = FIRGBF{static_cast<float>(sum[0] / count), static_cast<float>(sum[1] / count),
+                        static_cast<float>(sum[2] / count)};
     }
 }
 
 // A float RGB image of width x height (no larger than the rows') whose every pixel is the mean of one block of
-// the rows' pixels; the blocks cut the picture into whole pixels, so each pixel counts in exactly one. A channel
-// that is not finite counts as 0: one damaged pixel weighs as one pixel, not as its whole block. Each output
-// row sums its own block in a fixed order: the same result for any number of threads.
+// the rows' pixels. A channel that is not finite counts as 0: one damaged pixel weighs as one pixel, not as its
+// whole block. Each output row sums its own block in a fixed order: the same result for any number of threads.
 FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
 {
-    const int sourceWidth = rows.Width();
     const int sourceHeight = rows.Height();
     FreeImagePtr means(FreeImage_AllocateT(FIT_RGBF, width, height));
     if (!means)
         return nullptr;
-    std::vector<int> columnStart(static_cast<size_t>(width) + 1);
-    for (int x = 0; x <= width; ++x)
-        columnStart[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * sourceWidth / width);
+    const std::vector<int> columnStart = BlockColumnStarts(rows.Width(), width);
     ParallelRows(height, [&](int y0, int y1) {
         std::vector<double> sums(static_cast<size_t>(width) * 3);
         std::vector<std::uint64_t> whole;
         std::vector<FIRGBF> buffer;
         for (int y = y0; y < y1; ++y)
         {
-            const int first = static_cast<int>(static_cast<long long>(y) * sourceHeight / height);
-            const int end = static_cast<int>(static_cast<long long>(y + 1) * sourceHeight / height);
+            const int first = BlockRowStart(y, sourceHeight, height);
+            const int end = BlockRowStart(y + 1, sourceHeight, height);
             if (!SumByteBlocks(rows, first, end, columnStart, whole, sums))
                 SumFloatBlocks(rows, first, end, columnStart, buffer, sums);
-            auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(means.get(), y));
-            for (int x = 0; x < width; ++x)
-            {
-                const double count = static_cast<double>(end - first) *
-                                     (columnStart[static_cast<size_t>(x) + 1] - columnStart[static_cast<size_t>(x)]);
-                const double* sum = sums.data() + static_cast<size_t>(x) * 3;
-                out[x] = FIRGBF{static_cast<float>(sum[0] / count), static_cast<float>(sum[1] / count),
-                                static_cast<float>(sum[2] / count)};
-            }
+            WriteBlockMeans(means.get(), y, end - first, columnStart, sums);
         }
     });
     return means;
+}
+
+// The statistics (as StatisticsOf) and the block means (as BlockMeans, width x height) of a float map read from
+// its file in one pass: each row is read once, added to its block of the means, and held with the rows of its
+// block of the statistics until that block is whole, which is then summed top row first as StatisticsOf sums it.
+// A task owns the statistics blocks whose lowest row is among its rows and reads on past them to finish the last
+// one, so a block that straddles two tasks has its upper rows read twice. The blocks, sums and orders are those
+// of the two functions: the same bits as from the decoded picture, for any number of threads.
+bool StatisticsAndMeansOfFile(const PfmRows& file, int width, int height, MapStatistics& stats,
+                              FreeImagePtr& means)
+{
+    const int sourceWidth = file.Width();
+    const int sourceHeight = file.Height();
+    FreeImagePtr result(FreeImage_AllocateT(FIT_RGBF, width, height));
+    if (!result)
+        return false;
+    const std::vector<int> columnStart = BlockColumnStarts(sourceWidth, width);
+    // Statistics block b holds the rows [LowestRow(b), TopRow(b)], counted from the bottom.
+    const auto blockOf = [&](int row) { return (sourceHeight - 1 - row) / kRowsPerBlock; };
+    const auto lowestRow = [&](int b) { return std::max(0, sourceHeight - (b + 1) * kRowsPerBlock); };
+    const auto topRow = [&](int b) { return sourceHeight - 1 - b * kRowsPerBlock; };
+    std::vector<StatisticsSums> blockSums(static_cast<size_t>(blockOf(0)) + 1);
+    const auto rowWidth = static_cast<size_t>(sourceWidth);
+    ParallelRows(height, [&](int y0, int y1) {
+        const int first = BlockRowStart(y0, sourceHeight, height);
+        const int end = BlockRowStart(y1, sourceHeight, height);
+        const int lastBlock = blockOf(end - 1);
+        const int stop = lowestRow(lastBlock) >= first ? topRow(lastBlock) + 1 : end;
+        // Slot i holds row LowestRow(b) + i of the block being gathered; the last slot a row whose block another
+        // task sums.
+        std::vector<FIRGBF> held((kRowsPerBlock + 1) * rowWidth);
+        std::vector<double> sums(static_cast<size_t>(width) * 3, 0.0);
+        int y = y0;
+        for (int row = first; row < stop; ++row)
+        {
+            const int b = blockOf(row);
+            const bool owned = lowestRow(b) >= first;
+            FIRGBF* pixels = held.data() + static_cast<size_t>(owned ? row - lowestRow(b) : kRowsPerBlock) * rowWidth;
+            file.ReadRow(sourceHeight - 1 - row, pixels);
+            if (row < end)
+            {
+                AddRowToBlocks(pixels, columnStart, sums);
+                const int blockEnd = BlockRowStart(y + 1, sourceHeight, height);
+                if (row + 1 == blockEnd)
+                {
+                    WriteBlockMeans(result.get(), y, blockEnd - BlockRowStart(y, sourceHeight, height), columnStart,
+                                    sums);
+                    std::fill(sums.begin(), sums.end(), 0.0);
+                    ++y;
+                }
+            }
+            if (owned && row == topRow(b))
+            {
+                LaneSums lanes;
+                for (int k = row; k >= lowestRow(b); --k)
+                    lanes.AddRow(FloatPixels{held.data() + static_cast<size_t>(k - lowestRow(b)) * rowWidth, nullptr},
+                                 sourceWidth);
+                blockSums[static_cast<size_t>(b)] = lanes.Total();
+            }
+        }
+    });
+    StatisticsSums total;
+    for (const StatisticsSums& block : blockSums)
+        total = Combine(total, block);
+    stats = StatisticsFromSums(total, sourceWidth, sourceHeight);
+    means = std::move(result);
+    return true;
 }
 
 DecodedImage DecodeUntold(const wxString& path)
@@ -513,6 +610,79 @@ MapStatistics ComputeMapStatistics(const DecodedImage& decoded)
     return decoded.statisticsGathered ? decoded.statistics : ComputeMapStatistics(decoded.image.get());
 }
 
+namespace {
+
+// The pictures from a preview-size float copy of the picture, which they keep.
+bool PicturesFromCopy(FreeImagePtr preview, int width, int height, const MapStatistics& stats,
+                      MapPictures& pictures)
+{
+    if (!preview)
+        return false;
+    // The map tools read the copy as it is: none of its pixels may be NaN or infinite, as in the block means.
+    ZeroNonFinite(preview.get());
+    DisplayPixels previewPixels = MakeDisplayPixels(preview.get(), static_cast<int>(FreeImage_GetWidth(preview.get())),
+                                                    static_cast<int>(FreeImage_GetHeight(preview.get())));
+    if (!previewPixels.IsOk())
+        return false;
+    pictures.width = width;
+    pictures.height = height;
+    pictures.stats = stats;
+    pictures.preview = std::move(previewPixels);
+    pictures.floatCopy = std::move(preview);
+    return true;
+}
+
+// The thumbnail of a picture larger than its preview is made from the preview's block means: the library's
+// filter, which runs on one thread, then reads 500 x 250 pixels instead of the whole picture.
+bool Reduced(const MapPictures& pictures)
+{
+    return pictures.preview.width < pictures.width || pictures.preview.height < pictures.height;
+}
+
+// The pictures of a float map larger than its preview, read from its file a row at a time, for the statistics and
+// then for the preview's block means: the same pictures as from its decode, to the bit, without the bitmap of the
+// whole picture (its memory would have to be owned and cleared only to be filled, read twice and let go).
+// False when the file is no such map or could not be read to its end: its whole decode then says why.
+bool PicturesFromFileRows(const wxString& path, LoadedImage& loaded)
+{
+    PfmRows file;
+    if (!file.Open(path))
+        return false;
+    const PixelSize fitted = DisplaySize(file.Width(), file.Height(), 0, 0);
+    if (fitted.width == file.Width() && fitted.height == file.Height())
+        return false;  // a small map: its decode is its preview
+    MapStatistics stats;
+    FreeImagePtr means;
+    MapPictures pictures;
+    if (!StatisticsAndMeansOfFile(file, fitted.width, fitted.height, stats, means) || file.Failed() ||
+        !PicturesFromCopy(std::move(means), file.Width(), file.Height(), stats, pictures))
+        return false;
+    loaded.decoded.path = path;
+    loaded.decoded.result = DecodeResult::Decoded;
+    loaded.decoded.statisticsGathered = true;
+    loaded.decoded.statistics = pictures.stats;
+    loaded.madePictures = true;
+    loaded.picturesOk = true;
+    loaded.thumbnail = IconThumbnailPixels(pictures.floatCopy.get());
+    loaded.pictures = std::move(pictures);
+    return true;
+}
+
+LoadedImage LoadUntold(const wxString& path, WholeImage whole)
+{
+    LoadedImage loaded;
+    if (whole == WholeImage::Drop && PicturesFromFileRows(path, loaded))
+        return loaded;
+    loaded = LoadedImage();
+    loaded.decoded = DecodeUntold(path);
+    MakeLoadedPictures(loaded);
+    if (whole == WholeImage::Drop)
+        loaded.decoded.image.reset();
+    return loaded;
+}
+
+}  // namespace
+
 bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures, const MapStatistics* known)
 {
     const FloatRows rows(image);
@@ -520,26 +690,12 @@ bool MakeMapPictures(FIBITMAP* image, MapPictures& pictures, const MapStatistics
         return false;
     const int width = rows.Width();
     const int height = rows.Height();
-
     const PixelSize fitted = DisplaySize(width, height, 0, 0);
     // The float copy outlives the full image, so it is its own bitmap even when no resampling is needed.
-    FreeImagePtr preview(fitted.width == width && fitted.height == height
-                             ? ConvertToFloatRgb(image)
-                             : BlockMeans(rows, fitted.width, fitted.height));
-    if (!preview)
-        return false;
-    // The map tools read the copy as it is: none of its pixels may be NaN or infinite, as in the block means.
-    ZeroNonFinite(preview.get());
-    DisplayPixels previewPixels = MakeDisplayPixels(preview.get(), fitted.width, fitted.height);
-    if (!previewPixels.IsOk())
-        return false;
-
-    pictures.width = width;
-    pictures.height = height;
-    pictures.stats = known ? *known : StatisticsOf(rows);
-    pictures.preview = std::move(previewPixels);
-    pictures.floatCopy = std::move(preview);
-    return true;
+    return PicturesFromCopy(fitted.width == width && fitted.height == height
+                                ? ConvertToFloatRgb(image)
+                                : BlockMeans(rows, fitted.width, fitted.height),
+                            width, height, known ? *known : StatisticsOf(rows), pictures);
 }
 
 void MakeLoadedPictures(LoadedImage& loaded)
@@ -550,15 +706,11 @@ void MakeLoadedPictures(LoadedImage& loaded)
         return;
     loaded.picturesOk = MakeMapPictures(image, loaded.pictures,
                                         loaded.decoded.statisticsGathered ? &loaded.decoded.statistics : nullptr);
-    // A picture larger than its preview takes its thumbnail from the preview's block means: the library's filter,
-    // which runs on one thread, then reads 500 x 250 pixels instead of the whole picture.
-    const MapPictures& pictures = loaded.pictures;
-    const bool reduced = loaded.picturesOk && (pictures.preview.width < pictures.width ||
-                                                pictures.preview.height < pictures.height);
-    loaded.thumbnail = IconThumbnailPixels(reduced ? pictures.floatCopy.get() : image);
+    const bool reduced = loaded.picturesOk && Reduced(loaded.pictures);
+    loaded.thumbnail = IconThumbnailPixels(reduced ? loaded.pictures.floatCopy.get() : image);
 }
 
-std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths)
+std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths, const std::vector<WholeImage>& whole)
 {
     if (g_imageDecodeObserver)
         for (const wxString& path : paths)
@@ -570,8 +722,8 @@ std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths)
         names.push_back(path.utf8_string());
     ParallelForEach(static_cast<int>(paths.size()), [&](int i) {
         LoadedImage& slot = loaded[static_cast<size_t>(i)];
-        slot.decoded = DecodeUntold(wxString::FromUTF8(names[static_cast<size_t>(i)]));
-        MakeLoadedPictures(slot);
+        const auto at = static_cast<size_t>(i);
+        slot = LoadUntold(wxString::FromUTF8(names[at]), at < whole.size() ? whole[at] : WholeImage::Keep);
     });
     return loaded;
 }

@@ -6,23 +6,16 @@
 #include <cstring>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FreshPages.h"
+#include "platform/Paths.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
 
 namespace {
-
-struct PfmHeader
-{
-    bool colour = false;
-    int width = 0;
-    int height = 0;
-    bool bigEndian = false;
-    std::size_t dataStart = 0;
-};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -60,7 +53,7 @@ bool ParseSize(std::string_view head, std::size_t& at, int& value)
 // "PF" or "Pf", width and height after blanks or comment lines, one blank, then the scale on a line of its own
 // (comment lines before it), the pixels right after its line end: the layouts writers use. The library's reader takes more (any separators between the numbers); those files
 // go to it.
-bool ParseHeader(std::string_view head, PfmHeader& header)
+bool ParseHeader(std::string_view head, PfmLayout& header)
 {
     if (head.size() < 3 || head[0] != 'P' || (head[1] != 'F' && head[1] != 'f'))
         return false;
@@ -91,6 +84,47 @@ bool ParseHeader(std::string_view head, PfmHeader& header)
 
 std::uint32_t Swapped(std::uint32_t word) { return __builtin_bswap32(word); }
 
+std::size_t FileRowBytes(const PfmLayout& header)
+{
+    return static_cast<std::size_t>(header.width) * (header.colour ? 3 : 1) * sizeof(float);
+}
+
+bool HoldsAllRows(int descriptor, const PfmLayout& header)
+{
+    struct stat status{};
+    return fstat(descriptor, &status) == 0 &&
+           static_cast<unsigned long long>(status.st_size) >=
+               header.dataStart + FileRowBytes(header) * static_cast<std::size_t>(header.height);
+}
+
+// File row `row` (0 is the first) into `out`, as floats in the machine's order: the file's samples, or a grey
+// row's value in all three channels of an RGB row when `expandGrey` is set. False when the file ends first.
+bool ReadFileRow(int descriptor, const PfmLayout& header, int row, bool expandGrey, float* out)
+{
+    const std::size_t fileRow = FileRowBytes(header);
+    const std::size_t samples = fileRow / sizeof(float);
+    // A grey row is read into the last third of its RGB row and spread forwards: pixel x is written over samples
+    // no later than its own, all read already.
+    float* in = expandGrey ? out + 2 * static_cast<std::size_t>(header.width) : out;
+    if (!ReadAt(descriptor, in, fileRow, header.dataStart + fileRow * static_cast<std::size_t>(row)))
+        return false;
+    if (header.bigEndian)
+        for (std::size_t i = 0; i < samples; ++i)
+        {
+            std::uint32_t word;
+            std::memcpy(&word, in + i, 4);
+            word = Swapped(word);
+            std::memcpy(in + i, &word, 4);
+        }
+    if (expandGrey)
+        for (int x = 0; x < header.width; ++x)
+        {
+            const float value = in[x];
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = value;
+        }
+    return true;
+}
+
 }  // namespace
 
 FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, ProgressSink* progress,
@@ -100,7 +134,7 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
     const int descriptor = fileno(stream);
     char headBytes[4096];
     const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
-    PfmHeader header;
+    PfmLayout header;
     if (headSize <= 0 || !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), header))
         return FileReading::ToLibrary();
     const wxString tooLarge =
@@ -108,14 +142,10 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
     if (!tooLarge.empty())
         return FileReading::Refuse(tooLarge);
 
+    if (!HoldsAllRows(descriptor, header))
+        return FileReading::Refuse(IncompleteReason());
     const int width = header.width;
     const int height = header.height;
-    const std::size_t samples = static_cast<std::size_t>(width) * (header.colour ? 3 : 1);
-    const std::size_t fileRow = samples * sizeof(float);
-    struct stat status{};
-    if (fstat(descriptor, &status) != 0 ||
-        static_cast<unsigned long long>(status.st_size) < header.dataStart + fileRow * static_cast<std::size_t>(height))
-        return FileReading::Refuse(IncompleteReason());
 
     const bool expandGrey = !header.colour && grey == PfmGrey::AsRgb;
     FreeImagePtr result = header.colour || expandGrey ? AllocateImageOnFreshPages(FIT_RGBF, width, height, 96)
@@ -130,32 +160,9 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
             PrepareFreshPages(FreeImage_GetScanLine(result.get(), height - r1),
                               static_cast<std::size_t>(r1 - r0) * FreeImage_GetPitch(result.get()));
             for (int row = r0; row < r1 && !failed; ++row)
-            {
-                auto* out = reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row));
-                // A grey row is read into the last third of its RGB row and spread forwards: pixel x is written
-                // over samples no later than its own, all read already.
-                float* in = expandGrey ? out + 2 * static_cast<std::size_t>(width) : out;
-                if (!ReadAt(descriptor, in, fileRow,
-                            static_cast<off_t>(header.dataStart + fileRow * static_cast<std::size_t>(row))))
-                {
+                if (!ReadFileRow(descriptor, header, row, expandGrey,
+                             reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row))))
                     failed = true;
-                    break;
-                }
-                if (header.bigEndian)
-                    for (std::size_t i = 0; i < samples; ++i)
-                    {
-                        std::uint32_t word;
-                        std::memcpy(&word, in + i, 4);
-                        word = Swapped(word);
-                        std::memcpy(in + i, &word, 4);
-                    }
-                if (expandGrey)
-                    for (int x = 0; x < width; ++x)
-                    {
-                        const float value = in[x];
-                        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = value;
-                    }
-            }
             if (filled && !failed)
                 filled(result.get(), r0, r1);
         });
@@ -163,4 +170,43 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
         return FileReading::Refuse(IncompleteReason());
     image = std::move(result);
     return FileReading::Done();
+}
+
+PfmRows::~PfmRows()
+{
+    if (m_descriptor >= 0)
+        close(m_descriptor);
+}
+
+bool PfmRows::Open(const wxString& path)
+{
+    if (m_descriptor >= 0 || !IsRegularFile(path))
+        return false;
+    // Not blocking: the name may have become a pipe since it was looked at.
+    const int descriptor = open(path.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    char headBytes[4096];
+    const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
+    PfmLayout layout;
+    struct stat status{};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || headSize <= 0 ||
+        !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), layout) ||
+        !SizeReason(layout.width, layout.height, 96).empty() || !HoldsAllRows(descriptor, layout))
+    {
+        close(descriptor);
+        return false;
+    }
+    m_descriptor = descriptor;
+    m_layout = layout;
+    return true;
+}
+
+void PfmRows::ReadRow(int fromTop, FIRGBF* out) const
+{
+    if (fromTop >= 0 && fromTop < m_layout.height &&
+        ReadFileRow(m_descriptor, m_layout, fromTop, !m_layout.colour, reinterpret_cast<float*>(out)))
+        return;
+    std::memset(static_cast<void*>(out), 0, static_cast<std::size_t>(m_layout.width) * sizeof(FIRGBF));
+    m_failed = true;
 }

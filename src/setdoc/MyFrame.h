@@ -91,7 +91,8 @@ public:
 
     // The map loaders draw into m_previewImage, which the caller turns into a bitmap. The thumbnail of any
     // image file, black where the file holds no picture; false when the file does not open or is no image.
-    bool LoadIconThumb(const wxString& path);
+    // `whole` is for the map load of the same file that usually follows (see WholeFor).
+    bool LoadIconThumb(const wxString& path, WholeImage whole);
     // The fitted preview, with the image's size and statistics in m_loadedWidth, m_loadedHeight and
     // m_loadStats; kinds 1 to 3 also replace that map's float copy. False, with nothing changed, for a file
     // that does not load.
@@ -494,8 +495,10 @@ private:
     LoadedImage m_iconDecode;  // the thumbnail's decode, kept for the map load of the same file
     // Decodes made side by side ahead of the loads that take them, with their pictures, by path.
     std::vector<LoadedImage> m_decodedAhead;
-    // The decode of a file: one made ahead when there is one (its pictures made), else a fresh one (none made).
-    LoadedImage TakeDecode(const wxString& path);
+    // The decode of a file with its pictures: one made ahead when there is one, else a fresh one.
+    LoadedImage TakeDecode(const wxString& path, WholeImage whole);
+    // Whether a map of this kind keeps its full-size decode: only the background's, which Make Preview scales.
+    static WholeImage WholeFor(int kind);
     // The background's full-size decode, kept while its file is the background so that Make Preview does not read
     // the file again.
     DecodedImage m_backgroundDecode;

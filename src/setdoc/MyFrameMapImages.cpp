@@ -13,7 +13,7 @@
 #include "setdoc/MapPages.h"
 #include "setdoc/MyFrame.h"
 
-bool MyFrame::LoadIconThumb(const wxString& path)
+bool MyFrame::LoadIconThumb(const wxString& path, WholeImage whole)
 {
     // An earlier decode that no map load took is let go before a new file is read.
     m_iconDecode = LoadedImage();
@@ -25,7 +25,7 @@ bool MyFrame::LoadIconThumb(const wxString& path)
         m_lastLoadFailure = OutsideSetFolderReason();
         return false;
     }
-    LoadedImage loaded = TakeDecode(path);
+    LoadedImage loaded = TakeDecode(path, whole);
     m_lastLoadFailure = loaded.decoded.failure;
     if (loaded.decoded.result == DecodeResult::NotRecognised)
         return false;
@@ -46,7 +46,7 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
         m_lastLoadFailure = OutsideSetFolderReason();
         return false;
     }
-    LoadedImage loaded = m_iconDecode.decoded.path == path ? std::move(m_iconDecode) : TakeDecode(path);
+    LoadedImage loaded = m_iconDecode.decoded.path == path ? std::move(m_iconDecode) : TakeDecode(path, WholeFor(kind));
     m_iconDecode = LoadedImage();
     m_lastLoadFailure = loaded.decoded.failure;
     if (loaded.decoded.result != DecodeResult::Decoded)
@@ -90,7 +90,12 @@ bool MyFrame::LoadMapImage(const wxString& path, int kind)
     return true;
 }
 
-LoadedImage MyFrame::TakeDecode(const wxString& path)
+WholeImage MyFrame::WholeFor(int kind)
+{
+    return kind == MAP_BACKGROUND ? WholeImage::Keep : WholeImage::Drop;
+}
+
+LoadedImage MyFrame::TakeDecode(const wxString& path, WholeImage whole)
 {
     for (LoadedImage& ahead : m_decodedAhead)
         if (ahead.decoded.path == path && !ahead.decoded.path.empty())
@@ -99,9 +104,7 @@ LoadedImage MyFrame::TakeDecode(const wxString& path)
             ahead = LoadedImage();
             return taken;
         }
-    LoadedImage fresh;
-    fresh.decoded = DecodeImageFile(path);
-    return fresh;
+    return std::move(LoadImageFiles({path}, {whole}).front());
 }
 
 void MyFrame::DropDecodesAhead()
@@ -125,7 +128,7 @@ MyFrame::PagePictures MyFrame::LoadPagePictures(const wxString& path, int kind)
     if (kind < MAP_ICON || kind > MAP_REFLECTION)
         return found;
     const MapPage& page = kMapPages[kind];
-    found.thumbnail = LoadIconThumb(path);
+    found.thumbnail = LoadIconThumb(path, WholeFor(kind));
     if (found.thumbnail)
     {
         this->*page.thumb = wxBitmap(m_previewImage);

@@ -87,7 +87,12 @@ SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFold
         if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end())
             files.push_back(file);
     }
-    read.decoded = LoadImageFiles(files);
+    // Only the background is wanted whole after its pictures are made (Make Preview scales it).
+    const wxString background = set.backgroundNamed ? PathInsideFolder(imageFolder, set.background.file) : wxString();
+    std::vector<WholeImage> whole;
+    for (const wxString& file : files)
+        whole.push_back(file == background ? WholeImage::Keep : WholeImage::Drop);
+    read.decoded = LoadImageFiles(files, whole);
     return read;
 }
 

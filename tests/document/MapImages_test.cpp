@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "document/MapImages.h"
 #include "imaging/ImageFile.h"
+#include "imaging/PfmCodec.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
 #include "support/TestSupport.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -714,4 +718,143 @@ TEST(MapImages, FloatMapWithAlphaKeepsItsBrightSpot)
         for (int x = 0; x < static_cast<int>(FreeImage_GetWidth(pictures.floatCopy.get())); ++x)
             brightest = std::max(brightest, GetFloatPixel(pictures.floatCopy.get(), x, y).r);
     EXPECT_NEAR(brightest, 40000.0f, 1.0f);
+}
+
+namespace {
+
+// A float map's bytes: channel values from 2^-30 to 2^30, some negative, some NaN or infinite, in the byte order
+// and kind ("PF" colour, "Pf" grey) asked for. In pixel 2 of every eighth row from the second, 2^100, and minus
+// that four rows down: they cancel, and the smaller values that survive beside them are those added after both,
+// so any change in the order of adding shows in the means and the statistics.
+std::string FloatMapBytes(int width, int height, bool colour, bool bigEndian)
+{
+    std::string bytes = std::string(colour ? "PF" : "Pf") + "\n" + std::to_string(width) + " " +
+                        std::to_string(height) + "\n" + (bigEndian ? "1.0" : "-1.0") + "\n";
+    const long long samples = static_cast<long long>(width) * height * (colour ? 3 : 1);
+    bytes.reserve(bytes.size() + static_cast<size_t>(samples) * 4);
+    unsigned seed = 7;
+    for (long long i = 0; i < samples; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        float value = std::ldexp(1.0f + static_cast<float>(seed >> 8 & 0xffff) / 65536.0f,
+                                 static_cast<int>(seed >> 24 & 63) - 31);
+        if (seed % 11 == 0)
+            value = -value;
+        if (seed % 4999 == 0)
+            value = seed % 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        const long long pixel = i / (colour ? 3 : 1);
+        const long long row = pixel / width;
+        if (pixel % width == 2 && (row % 8 == 1 || row % 8 == 5))
+            value = std::ldexp(row % 8 == 1 ? 1.0f : -1.0f, 100);
+        unsigned word;
+        std::memcpy(&word, &value, 4);
+        for (int b = 0; b < 4; ++b)
+            bytes += static_cast<char>(word >> (bigEndian ? 24 - 8 * b : 8 * b));
+    }
+    return bytes;
+}
+
+void ExpectSamePictures(const LoadedImage& expected, const LoadedImage& got, const std::string& what)
+{
+    ASSERT_EQ(got.decoded.result, DecodeResult::Decoded) << what << ": " << got.decoded.failure;
+    ASSERT_TRUE(got.picturesOk && expected.picturesOk) << what;
+    EXPECT_EQ(std::memcmp(&got.pictures.stats, &expected.pictures.stats, sizeof got.pictures.stats), 0) << what;
+    EXPECT_EQ(got.pictures.width, expected.pictures.width) << what;
+    EXPECT_EQ(got.pictures.height, expected.pictures.height) << what;
+    EXPECT_EQ(got.pictures.preview.rgb, expected.pictures.preview.rgb) << what;
+    EXPECT_EQ(got.thumbnail.rgb, expected.thumbnail.rgb) << what;
+    FIBITMAP* a = expected.pictures.floatCopy.get();
+    FIBITMAP* b = got.pictures.floatCopy.get();
+    ASSERT_EQ(FreeImage_GetWidth(b), FreeImage_GetWidth(a)) << what;
+    ASSERT_EQ(FreeImage_GetHeight(b), FreeImage_GetHeight(a)) << what;
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)),
+                              FreeImage_GetWidth(a) * sizeof(FIRGBF)),
+                  0)
+            << what << ", float copy row " << y;
+}
+
+}  // namespace
+
+// A float map whose whole picture is not kept is read from its file a row at a time, for its statistics and its
+// preview in one pass: the pictures are those of its whole decode to the bit, for one thread or eight, whatever
+// its kind, byte order or height (statistics blocks that straddle the preview's rows), and no picture is kept.
+TEST(MapImages, FloatMapsNotKeptWholeGiveTheirDecodesPictures)
+{
+    TempFolder folder;
+    const struct
+    {
+        int width, height;
+        bool colour, bigEndian;
+    } cases[] = {
+        {1000, 333, true, false}, {2048, 1024, true, true}, {1203, 611, false, false},
+        {700, 260, true, false},  {620, 9, true, true},     {4100, 17, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                 (c.colour ? " colour" : " grey") + (c.bigEndian ? " big-endian" : "");
+        const wxString path = folder.File("map.pfm");
+        WriteFileBytes(path, FloatMapBytes(c.width, c.height, c.colour, c.bigEndian));
+        const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
+        ASSERT_TRUE(whole.decoded.image) << what;
+        for (const int threads : {1, 8})
+        {
+            SetParallelThreadCount(threads);
+            const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+            SetParallelThreadCount(0);
+            EXPECT_FALSE(rows.decoded.image) << what;
+            ExpectSamePictures(whole, rows, what + ", " + std::to_string(threads) + " threads");
+        }
+    }
+}
+
+// Read a row at a time, a large float map never has its whole picture in memory: the peak grows by a fraction of
+// what its decode holds.
+TEST(MapImages, AFloatMapNotKeptWholeIsNeverHeldWhole)
+{
+    TempFolder folder;
+    const wxString path = folder.File("large.pfm");
+    const int width = 4096, height = 2048;
+    WriteFileBytes(path, FloatMapBytes(width, height, true, false));
+    const auto peakKiB = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stoll(line.substr(6));
+        return -1LL;
+    };
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5" << std::flush;
+    if (!reset || peakKiB() < 0)
+        GTEST_SKIP() << "the peak memory of the process cannot be reset here";
+    reset.close();
+    const long long before = peakKiB();
+    const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+    ASSERT_TRUE(rows.picturesOk) << rows.decoded.failure;
+    const long long pictureKiB = static_cast<long long>(width) * height * 12 / 1024;
+    EXPECT_LT(peakKiB() - before, pictureKiB / 3);
+}
+
+// A file cut short after it was opened reads as zeros from the cut on and says so; the loader then leaves it to
+// the whole decode, which names what is wrong.
+TEST(MapImages, AFloatMapCutWhileReadIsToldAsIncomplete)
+{
+    TempFolder folder;
+    const wxString path = folder.File("cut.pfm");
+    WriteFileBytes(path, FloatMapBytes(600, 300, true, false));
+    PfmRows file;
+    ASSERT_TRUE(file.Open(path));
+    std::vector<FIRGBF> row(600, FIRGBF{1.0f, 1.0f, 1.0f});
+    file.ReadRow(0, row.data());
+    EXPECT_FALSE(file.Failed());
+    ASSERT_EQ(truncate(path.utf8_str(), 100 * 600 * 12), 0);
+    file.ReadRow(299, row.data());
+    EXPECT_TRUE(file.Failed());
+    EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](const FIRGBF& p) { return p.red == 0.0f && p.blue == 0.0f; }));
+
+    const LoadedImage loaded = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+    EXPECT_EQ(loaded.decoded.result, DecodeResult::Failed);
+    EXPECT_TRUE(loaded.decoded.failure.Contains("incomplete")) << loaded.decoded.failure;
 }

@@ -42,7 +42,7 @@ TEST_F(MapImagesFrame, IconThumbAndMapOfOneFileDecodeItOnce)
     const long long oneDecode = counter.Take();
     ASSERT_GT(oneDecode, 0);
 
-    ASSERT_TRUE(frame->LoadIconThumb(path));
+    ASSERT_TRUE(frame->LoadIconThumb(path, WholeImage::Drop));
     EXPECT_EQ(frame->m_previewImage.GetSize(), wxSize(50, 50));
     ASSERT_TRUE(frame->LoadMapImage(path, MAP_ENVIRONMENT));
     EXPECT_LT(counter.Take(), oneDecode * 3 / 2);
@@ -52,7 +52,7 @@ TEST_F(MapImagesFrame, IconThumbAndMapOfOneFileDecodeItOnce)
     EXPECT_EQ(frame->m_envFloatLoaded, 1);
 
     // A map of another file than the thumbnail's reads its own.
-    ASSERT_TRUE(frame->LoadIconThumb(path));
+    ASSERT_TRUE(frame->LoadIconThumb(path, WholeImage::Drop));
     const wxString other = WriteImage(folder, "other.exr", picture.get(), FIF_EXR);
     counter.Take();
     ASSERT_TRUE(frame->LoadMapImage(other, MAP_REFLECTION));
@@ -73,13 +73,13 @@ TEST_F(MapImagesFrame, FailuresLeaveTheSetAsItWas)
     frame->m_loadedWidth = 77;
     for (const wxString& path : {missing, text})
     {
-        EXPECT_FALSE(frame->LoadIconThumb(path)) << path;
+        EXPECT_FALSE(frame->LoadIconThumb(path, WholeImage::Drop)) << path;
         EXPECT_EQ(LastImagePath, path);
         EXPECT_EQ(frame->m_previewImage.GetSize(), wxSize(50, 50));
         EXPECT_FALSE(frame->LoadMapImage(path, MAP_BACKGROUND)) << path;
     }
     // A file of a known type that does not decode still gives the black thumbnail.
-    EXPECT_TRUE(frame->LoadIconThumb(damaged));
+    EXPECT_TRUE(frame->LoadIconThumb(damaged, WholeImage::Drop));
     EXPECT_EQ(At(frame->m_previewImage, 0, 0), *wxBLACK);
     EXPECT_FALSE(frame->LoadMapImage(damaged, MAP_BACKGROUND));
     EXPECT_EQ(frame->m_loadedWidth, 77);
