@@ -104,27 +104,36 @@ struct LaneSums
         // The loop does too much per pixel for the processor to run far enough ahead of it in memory by itself:
         // without being asked ahead, the pass waits on memory for more than half of its time.
         constexpr int kAhead = 4096 / sizeof(FIRGBF);
+        // The sums stay in registers for the row: kept in the members, each addition would wait on the store of
+        // the one before it.
+        Lanes r = red, g = green, b = blue, l = level, high = maxSum, low = minSum;
         int x = 0;
         for (; x + kLanes <= width; x += kLanes)
         {
             pixels.Ahead(x + kAhead, width);
             const FIRGBF p[kLanes] = {pixels[x], pixels[x + 1]};
-            Add<Lanes>(Lanes{p[0].red, p[1].red}, Lanes{p[0].green, p[1].green}, Lanes{p[0].blue, p[1].blue}, red,
-                       green, blue, level, maxSum, minSum);
+            Add<Lanes>(Lanes{p[0].red, p[1].red}, Lanes{p[0].green, p[1].green}, Lanes{p[0].blue, p[1].blue}, r, g,
+                       b, l, high, low);
         }
         for (int lane = 0; x < width; ++x, ++lane)
         {
             const FIRGBF p = pixels[x];
-            double laneRed = red[lane], laneGreen = green[lane], laneBlue = blue[lane], laneLevel = level[lane];
-            double laneMax = maxSum[lane], laneMin = minSum[lane];
+            double laneRed = r[lane], laneGreen = g[lane], laneBlue = b[lane], laneLevel = l[lane];
+            double laneMax = high[lane], laneMin = low[lane];
             Add<double>(p.red, p.green, p.blue, laneRed, laneGreen, laneBlue, laneLevel, laneMax, laneMin);
-            red[lane] = laneRed;
-            green[lane] = laneGreen;
-            blue[lane] = laneBlue;
-            level[lane] = laneLevel;
-            maxSum[lane] = laneMax;
-            minSum[lane] = laneMin;
+            r[lane] = laneRed;
+            g[lane] = laneGreen;
+            b[lane] = laneBlue;
+            l[lane] = laneLevel;
+            high[lane] = laneMax;
+            low[lane] = laneMin;
         }
+        red = r;
+        green = g;
+        blue = b;
+        level = l;
+        maxSum = high;
+        minSum = low;
     }
 
     StatisticsSums Total() const
@@ -520,7 +529,7 @@ bool StatisticsAndMeansOfFile(const PfmRows& file, int width, int height, MapSta
     if (!result)
         return false;
     const std::vector<int> columnStart = BlockColumnStarts(sourceWidth, width);
-    // Statistics block b holds the rows [LowestRow(b), TopRow(b)], counted from the bottom.
+    // Statistics block b holds the rows lowestRow(b) to topRow(b), counted from the bottom.
     const auto blockOf = [&](int row) { return (sourceHeight - 1 - row) / kRowsPerBlock; };
     const auto lowestRow = [&](int b) { return std::max(0, sourceHeight - (b + 1) * kRowsPerBlock); };
     const auto topRow = [&](int b) { return sourceHeight - 1 - b * kRowsPerBlock; };
@@ -531,7 +540,7 @@ bool StatisticsAndMeansOfFile(const PfmRows& file, int width, int height, MapSta
         const int end = BlockRowStart(y1, sourceHeight, height);
         const int lastBlock = blockOf(end - 1);
         const int stop = lowestRow(lastBlock) >= first ? topRow(lastBlock) + 1 : end;
-        // Slot i holds row LowestRow(b) + i of the block being gathered; the last slot a row whose block another
+        // Slot i holds row lowestRow(b) + i of the block being gathered; the last slot a row whose block another
         // task sums.
         std::vector<FIRGBF> held((kRowsPerBlock + 1) * rowWidth);
         std::vector<double> sums(static_cast<size_t>(width) * 3, 0.0);
@@ -673,7 +682,6 @@ LoadedImage LoadUntold(const wxString& path, WholeImage whole)
     LoadedImage loaded;
     if (whole == WholeImage::Drop && PicturesFromFileRows(path, loaded))
         return loaded;
-    loaded = LoadedImage();
     loaded.decoded = DecodeUntold(path);
     MakeLoadedPictures(loaded);
     if (whole == WholeImage::Drop)

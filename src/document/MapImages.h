@@ -25,7 +25,7 @@ struct DecodedImage
 {
     wxString path;
     DecodeResult result = DecodeResult::NotRecognised;
-    FreeImagePtr image;  // set only for Decoded
+    FreeImagePtr image;  // set only for Decoded, and not once let go (see WholeImage)
     wxString failure;    // why it did not decode, naming the file; empty for Decoded
     // The image's statistics (see ComputeMapStatistics) when they were gathered while its file was read, as its
     // rows came in; otherwise they are made from the image when asked for.
