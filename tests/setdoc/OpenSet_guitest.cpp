@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -1139,6 +1141,69 @@ TEST_F(OpenSet, PlateTexturesAreSharedAndFreedWhenTheNextSetOpens)
     frame->m_plateCanvas->Update();
     ASSERT_TRUE(frame->m_plateCanvas->m_thumbBitmaps[2].IsOk());
     EXPECT_TRUE(frame->m_plateCanvas->m_thumbBitmaps[0].IsSameAs(frame->m_plateCanvas->m_thumbBitmaps[2]));
+}
+
+// Opening a set keeps only the background's picture whole, which Make Preview then scales without reading its file
+// again; a large float map named as environment and reflection is read a row at a time and never held whole.
+TEST_F(OpenSet, OnlyTheBackgroundIsKeptWhole)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's quarantine keeps freed memory resident";
+#endif
+    TempFolder folder;
+    // A background whose file is large beside the preview Make Preview writes and reads back.
+    FreeImagePtr background(FreeImage_Allocate(2048, 1024, 24));
+    unsigned seed = 1;
+    for (int y = 0; y < 1024; ++y)
+    {
+        BYTE* row = FreeImage_GetScanLine(background.get(), y);
+        for (int i = 0; i < 2048 * 3; ++i)
+            row[i] = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 24);
+    }
+    ASSERT_TRUE(SaveImage(background.get(), folder.File("bg.png"), FIF_PNG));
+    const int width = 4096, height = 2048;
+    std::string map = "PF\n4096 2048\n-1.0\n";
+    const float pixel[3] = {0.5f, 0.25f, 2.0f};
+    std::string row(static_cast<size_t>(width) * sizeof pixel, '\0');
+    for (int x = 0; x < width; ++x)
+        std::memcpy(&row[static_cast<size_t>(x) * sizeof pixel], pixel, sizeof pixel);
+    for (int y = 0; y < height; ++y)
+        map += row;
+    WriteFileBytes(folder.File("big.pfm"), map);
+    map = std::string();
+    const wxString path = folder.File("maps.vxl");
+    WriteFileBytes(path, CrlfLines({"[Header]", "Name = \"Maps\"", "", "[Background]", "BGfile = \"bg.png\"", "",
+                                    "[Enviroment]", "EVfile = \"big.pfm\"", "", "[Reflection]",
+                                    "REFfile = \"big.pfm\""}));
+
+    const auto peakKiB = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stoll(line.substr(6));
+        return -1LL;
+    };
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5" << std::flush;
+    if (!reset || peakKiB() < 0)
+        GTEST_SKIP() << "the peak memory of the process cannot be reset here";
+    reset.close();
+    const long long before = peakKiB();
+    ASSERT_TRUE(frame->ReadSetFile(path, folder.Path()));
+    EXPECT_LT(peakKiB() - before, static_cast<long long>(width) * height * 12 / 1024 / 3);
+    EXPECT_EQ(frame->m_environment.present, 1);
+    EXPECT_EQ(frame->m_environment.imageWidth, width);
+    EXPECT_EQ(frame->m_reflection.imageHeight, height);
+    EXPECT_NEAR(frame->m_environment.stats.meanLevel, 2.75f / 3.0f, 1e-6f);
+
+    ReadCounter counter;
+    wxCommandEvent press(wxEVT_BUTTON, ID_MAKE_PREVIEW);
+    frame->GetEventHandler()->ProcessEvent(press);
+    ASSERT_FALSE(frame->m_header.previewFile.empty());
+    EXPECT_TRUE(wxFileExists(JoinPath(folder.Path(), frame->m_header.previewFile)));
+    EXPECT_LT(counter.Take(), static_cast<long long>(ReadFileBytes(folder.File("bg.png")).size()) / 4)
+        << "only the new preview picture is read";
 }
 
 }  // namespace mainwindow
