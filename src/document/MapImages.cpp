@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/FinitePixels.h"
+#include "imaging/HdrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PfmCodec.h"
 #include "imaging/ToneOperators.h"
@@ -514,13 +515,14 @@ FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
     return means;
 }
 
-// The statistics (as StatisticsOf) and the block means (as BlockMeans, width x height) of a float map read from
-// its file in one pass: each row is read once, added to its block of the means, and held with the rows of its
+// The statistics (as StatisticsOf) and the block means (as BlockMeans, width x height) of a picture read from
+// its file a row at a time (PfmRows, HdrRows) in one pass: each row is read once, added to its block of the means, and held with the rows of its
 // block of the statistics until that block is whole, which is then summed top row first as StatisticsOf sums it.
 // A task owns the statistics blocks whose lowest row is among its rows and reads on past them to finish the last
 // one, so a block that straddles two tasks has its upper rows read twice. The blocks, sums and orders are those
 // of the two functions: the same bits as from the decoded picture, for any number of threads.
-bool StatisticsAndMeansOfFile(const PfmRows& file, int width, int height, MapStatistics& stats,
+template <class FileRows>
+bool StatisticsAndMeansOfFile(const FileRows& file, int width, int height, MapStatistics& stats,
                               FreeImagePtr& means)
 {
     const int sourceWidth = file.Width();
@@ -648,18 +650,16 @@ bool Reduced(const MapPictures& pictures)
     return pictures.preview.width < pictures.width || pictures.preview.height < pictures.height;
 }
 
-// The pictures of a float map larger than its preview, read from its file a row at a time, for the statistics and
-// then for the preview's block means: the same pictures as from its decode, to the bit, without the bitmap of the
-// whole picture (its memory would have to be owned and cleared only to be filled, read twice and let go).
-// False when the file is no such map or could not be read to its end: its whole decode then says why.
-bool PicturesFromFileRows(const wxString& path, LoadedImage& loaded)
+// The pictures of a picture larger than its preview, read from its file a row at a time, for the statistics and
+// the preview's block means in one pass: the same pictures as from its decode, to the bit, without the bitmap of
+// the whole picture (its memory would have to be owned and cleared only to be filled, read and let go). False
+// when the picture is small (its decode is its preview) or the file could not be read to its end.
+template <class FileRows>
+bool PicturesFromRows(const FileRows& file, const wxString& path, LoadedImage& loaded)
 {
-    PfmRows file;
-    if (!file.Open(path))
-        return false;
     const PixelSize fitted = DisplaySize(file.Width(), file.Height(), 0, 0);
     if (fitted.width == file.Width() && fitted.height == file.Height())
-        return false;  // a small map: its decode is its preview
+        return false;
     MapStatistics stats;
     FreeImagePtr means;
     MapPictures pictures;
@@ -675,6 +675,17 @@ bool PicturesFromFileRows(const wxString& path, LoadedImage& loaded)
     loaded.thumbnail = IconThumbnailPixels(pictures.floatCopy.get());
     loaded.pictures = std::move(pictures);
     return true;
+}
+
+// The pictures of a float map or a Radiance file read a row at a time (see PicturesFromRows); false for any other
+// file, and for one of those that is refused there: its whole decode then says why.
+bool PicturesFromFileRows(const wxString& path, LoadedImage& loaded)
+{
+    PfmRows floatMap;
+    if (floatMap.Open(path))
+        return PicturesFromRows(floatMap, path, loaded);
+    HdrRows radiance;
+    return radiance.Open(path) && PicturesFromRows(radiance, path, loaded);
 }
 
 LoadedImage LoadUntold(const wxString& path, WholeImage whole)

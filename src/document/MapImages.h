@@ -91,7 +91,8 @@ enum class WholeImage
 // Several image files, each decoded as DecodeImageFile gives it and its pictures made, in a task of its own (the
 // library decodes separate bitmaps safely), side by side, in the order of the paths. The observer hears of every
 // path on the calling thread before the work starts. whole[i] says whether paths[i] keeps its decoded image (Keep
-// for a path past the end of `whole`). One that drops it has an empty `decoded.image`; a float map larger than its
-// preview is then read from its file a row at a time and never held whole, with the same pictures and statistics.
+// for a path past the end of `whole`). One that drops it has an empty `decoded.image`; a PFM or Radiance file
+// larger than its preview is then read a row at a time and never held whole, with the same pictures and
+// statistics.
 std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths,
                                         const std::vector<WholeImage>& whole = {});

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "imaging/FileReading.h"
 #include "platform/FreshPages.h"
@@ -679,18 +681,88 @@ FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink*
     return FileReading::Done();
 }
 
+namespace {
+
+// The whole of an open file read into memory on all threads (fresh pages, no cleared buffer first).
+FileReading ReadIntoFreshPages(int descriptor, std::unique_ptr<FreshBlock>& bytes, size_t& length)
+{
+    struct stat status{};
+    if (fstat(descriptor, &status) != 0 || status.st_size <= 0)
+        return FileReading::Refuse(DamagedReason());
+    length = static_cast<size_t>(status.st_size);
+    bytes = std::make_unique<FreshBlock>(length);
+    if (!*bytes)
+        return FileReading::Refuse(OutOfMemoryReason());
+    if (!ReadInParallel(descriptor, bytes->Data(), length))
+        return FileReading::Refuse(DamagedReason());
+    return FileReading::Done();
+}
+
+}  // namespace
+
 FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress, const RowsFilled& filled)
 {
     image.reset();
-    struct stat status{};
-    if (fstat(fileno(stream), &status) != 0 || status.st_size <= 0)
-        return FileReading::Refuse(DamagedReason());
-    // The whole file read into memory on all threads (fresh pages, no cleared buffer first).
-    const auto length = static_cast<size_t>(status.st_size);
-    const FreshBlock bytes(length);
-    if (!bytes)
-        return FileReading::Refuse(OutOfMemoryReason());
-    if (!ReadInParallel(fileno(stream), bytes.Data(), length))
-        return FileReading::Refuse(DamagedReason());
-    return DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes.Data()), length), image, progress, filled);
+    std::unique_ptr<FreshBlock> bytes;
+    size_t length = 0;
+    const FileReading read = ReadIntoFreshPages(fileno(stream), bytes, length);
+    if (read.plan != FileReading::Plan::Decoded)
+        return read;
+    return DecodeHdr(std::string_view(reinterpret_cast<const char*>(bytes->Data()), length), image, progress, filled);
+}
+
+struct HdrRows::Held
+{
+    std::unique_ptr<FreshBlock> bytes;
+    HdrLayout layout;
+    std::vector<Scanline> scanlines;
+    std::unique_ptr<PixelValues> values;
+};
+
+HdrRows::HdrRows() = default;
+HdrRows::~HdrRows() = default;
+
+bool HdrRows::Open(const wxString& path)
+{
+    if (m_held)
+        return false;
+    const int descriptor = OpenRegularFileForReading(path);
+    if (descriptor < 0)
+        return false;
+    // The header first: a file of another kind is not read whole only to be turned away.
+    char head[4096];
+    const ssize_t headSize = pread(descriptor, head, sizeof head, 0);
+    auto held = std::make_unique<Held>();
+    size_t length = 0;
+    const bool read = headSize > 0 &&
+                      JudgeHdrHeader(std::string_view(head, static_cast<size_t>(headSize))).plan ==
+                          FileReading::Plan::Decoded &&
+                      ReadIntoFreshPages(descriptor, held->bytes, length).plan == FileReading::Plan::Decoded;
+    close(descriptor);
+    if (!read)
+        return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(held->bytes->Data()), length);
+    size_t at = 0;
+    if (ParseHeader(bytes, at, held->layout).plan != FileReading::Plan::Decoded || held->layout.columns ||
+        FindScanlines(bytes, at, held->layout, held->scanlines).plan != FileReading::Plan::Decoded)
+        return false;
+    held->values = std::make_unique<PixelValues>(held->layout);
+    m_held = std::move(held);
+    return true;
+}
+
+int HdrRows::Width() const { return m_held ? m_held->layout.width : 0; }
+int HdrRows::Height() const { return m_held ? m_held->layout.height : 0; }
+
+void HdrRows::ReadRow(int fromTop, FIRGBF* out) const
+{
+    const HdrLayout& layout = m_held->layout;
+    const int scanline = layout.fromTop ? fromTop : layout.height - 1 - fromTop;
+    const auto pixel = static_cast<std::ptrdiff_t>(sizeof(FIRGBF));
+    BYTE* first = reinterpret_cast<BYTE*>(out) + (layout.fromLeft ? 0 : (layout.width - 1) * pixel);
+    // Kept by each thread for its next row: a row is asked for thousands of times in a pass.
+    thread_local std::vector<std::uint8_t> work;
+    work.resize(static_cast<size_t>(layout.width) * 4);
+    DecodeScanline(m_held->bytes->Data(), m_held->scanlines[static_cast<size_t>(scanline)], layout.width,
+                   work.data(), first, layout.fromLeft ? pixel : -pixel, *m_held->values);
 }

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include <wx/string.h>
 
 #include "imaging/FileReading.h"
 #include "imaging/Progress.h"
@@ -38,3 +41,30 @@ FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
 // DecodeHdr's judgement of the header alone, the pixels unread: Done for a header it takes, ToLibrary or Refused
 // as DecodeHdr would say.
 FileReading JudgeHdrHeader(std::string_view bytes);
+
+// A Radiance file's pixels decoded a scanline at a time, in the rows of the caller's choosing, for a caller that
+// reads each row once or twice and keeps no bitmap of the whole picture: what is held is the file's bytes, not the
+// picture's floats.
+class HdrRows
+{
+public:
+    HdrRows();
+    ~HdrRows();
+    HdrRows(const HdrRows&) = delete;
+    HdrRows& operator=(const HdrRows&) = delete;
+
+    // False, holding nothing, unless `path` is a file DecodeHdr decodes whose scanlines are the picture's rows
+    // (any of the four orientations that keep them rows) and whose every scanline is whole; LoadImageFile says why
+    // of any file refused here.
+    bool Open(const wxString& path);
+    int Width() const;
+    int Height() const;
+    // Row `fromTop` (0 is the picture's top) as DecodeHdr gives it; any thread may ask for any row.
+    void ReadRow(int fromTop, FIRGBF* out) const;
+    // Always false: the file's bytes are held once it is open, so no row can fail.
+    bool Failed() const { return false; }
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};

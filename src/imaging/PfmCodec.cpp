@@ -6,12 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FreshPages.h"
-#include "platform/Paths.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
 
@@ -180,18 +178,15 @@ PfmRows::~PfmRows()
 
 bool PfmRows::Open(const wxString& path)
 {
-    if (m_descriptor >= 0 || !IsRegularFile(path))
+    if (m_descriptor >= 0)
         return false;
-    // Not blocking: the name may have become a pipe since it was looked at.
-    const int descriptor = open(path.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = OpenRegularFileForReading(path);
     if (descriptor < 0)
         return false;
     char headBytes[4096];
     const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
     PfmLayout layout;
-    struct stat status{};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || headSize <= 0 ||
-        !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), layout) ||
+    if (headSize <= 0 || !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), layout) ||
         !SizeReason(layout.width, layout.height, 96).empty() || !HoldsAllRows(descriptor, layout))
     {
         close(descriptor);

@@ -489,6 +489,20 @@ bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes)
     return true;
 }
 
+int OpenRegularFileForReading(const wxString& path)
+{
+    if (path.empty())
+        return -1;
+    const int descriptor = ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status{};
+    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
 bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset)
 {
     auto* out = static_cast<char*>(buffer);

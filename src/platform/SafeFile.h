@@ -33,6 +33,10 @@ WriteResult CopyFileSafely(const wxString& source, const wxString& target);
 // `maxBytes`, in which case nothing of it is read.
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes = -1);
 
+// A descriptor open for reading the regular file `path`, or -1. It is opened without blocking and checked once
+// open, so that a name that is, or has just become, a pipe, a device or a folder is never waited on.
+int OpenRegularFileForReading(const wxString& path);
+
 // All `bytes` at `offset` of an open file, however many reads the system takes; false on an error or where the
 // file ends first.
 bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/MapImages.h"
+#include "imaging/HdrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PfmCodec.h"
 #include "platform/ParallelRows.h"
@@ -774,6 +775,47 @@ void ExpectSamePictures(const LoadedImage& expected, const LoadedImage& got, con
             << what << ", float copy row " << y;
 }
 
+// A Radiance file of width x height: run-length coded by the program's encoder, or flat four-byte pixels with a
+// few repeat marks of the older coding; its FORMAT and resolution lines as given ("-Y %d +X %d" fills in the
+// height and the width in that order, "+X %d -Y %d" the width first).
+std::string RadianceBytes(int width, int height, const char* resolution, const std::string& format, bool flat)
+{
+    char line[64];
+    const bool widthFirst = std::string(resolution).find('X') < std::string(resolution).find('Y');
+    std::snprintf(line, sizeof line, resolution, widthFirst ? width : height, widthFirst ? height : width);
+    std::string pixels;
+    unsigned seed = 3;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    if (flat)
+    {
+        for (long long i = 0; i < static_cast<long long>(width) * height; ++i)
+        {
+            const bool repeat = i % width > 0 && i % 97 == 5;
+            const unsigned value = next();
+            pixels += repeat ? std::string{1, 1, 1, static_cast<char>(1)}
+                             : std::string{static_cast<char>((value & 255) | 128), static_cast<char>(value >> 8 & 255),
+                                           static_cast<char>(value >> 4 & 255),
+                                           static_cast<char>(100 + static_cast<int>(value % 60))};
+        }
+    }
+    else
+    {
+        // The scanlines as the rows of a picture of their own: the picture's columns when the width comes first.
+        const int length = widthFirst ? height : width;
+        const FreeImagePtr picture = MakeFloatImage(length, widthFirst ? width : height, [&](int, int) {
+            const unsigned value = next();
+            return FloatPixel{
+                std::ldexp(1.0f + static_cast<float>(value % 1000) / 1000.0f, static_cast<int>(value % 40) - 20),
+                static_cast<float>(value % 7) / 7.0f, static_cast<float>(value % 13)};
+        });
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(EncodeHdr(picture.get(), bytes));
+        const std::string file(bytes.begin(), bytes.end());
+        pixels = file.substr(file.find('\n', file.find("\n-Y ") + 1) + 1);
+    }
+    return "#?RADIANCE\nFORMAT=" + format + "\n\n" + line + "\n" + pixels;
+}
+
 }  // namespace
 
 // A float map whose whole picture is not kept is read from its file a row at a time, for its statistics and its
@@ -809,14 +851,16 @@ TEST(MapImages, FloatMapsNotKeptWholeGiveTheirDecodesPictures)
     }
 }
 
-// Read a row at a time, a large float map never has its whole picture in memory: the peak grows by a fraction of
-// what its decode holds.
-TEST(MapImages, AFloatMapNotKeptWholeIsNeverHeldWhole)
+// Read a row at a time, a large float map or Radiance map never has its whole picture in memory: the peak grows
+// by a fraction of what its decode holds (a Radiance map's file is held, a third of the picture's floats at most).
+TEST(MapImages, AMapNotKeptWholeIsNeverHeldWhole)
 {
     TempFolder folder;
-    const wxString path = folder.File("large.pfm");
     const int width = 4096, height = 2048;
-    WriteFileBytes(path, FloatMapBytes(width, height, true, false));
+    const wxString floatMap = folder.File("large.pfm");
+    WriteFileBytes(floatMap, FloatMapBytes(width, height, true, false));
+    const wxString radiance = folder.File("large.hdr");
+    WriteFileBytes(radiance, RadianceBytes(width, height, "-Y %d +X %d", "32-bit_rle_rgbe", false));
     const auto peakKiB = [] {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -825,16 +869,19 @@ TEST(MapImages, AFloatMapNotKeptWholeIsNeverHeldWhole)
                 return std::stoll(line.substr(6));
         return -1LL;
     };
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5" << std::flush;
-    if (!reset || peakKiB() < 0)
-        GTEST_SKIP() << "the peak memory of the process cannot be reset here";
-    reset.close();
-    const long long before = peakKiB();
-    const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
-    ASSERT_TRUE(rows.picturesOk) << rows.decoded.failure;
-    const long long pictureKiB = static_cast<long long>(width) * height * 12 / 1024;
-    EXPECT_LT(peakKiB() - before, pictureKiB / 3);
+    for (const wxString& path : {floatMap, radiance})
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5" << std::flush;
+        if (!reset || peakKiB() < 0)
+            GTEST_SKIP() << "the peak memory of the process cannot be reset here";
+        reset.close();
+        const long long before = peakKiB();
+        const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+        ASSERT_TRUE(rows.picturesOk) << rows.decoded.failure;
+        const long long pictureKiB = static_cast<long long>(width) * height * 12 / 1024;
+        EXPECT_LT(peakKiB() - before, pictureKiB / 2) << path;
+    }
 }
 
 // A file cut short after it was opened reads as zeros from the cut on and says so; the loader then leaves it to
@@ -857,4 +904,43 @@ TEST(MapImages, AFloatMapCutWhileReadIsToldAsIncomplete)
     const LoadedImage loaded = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
     EXPECT_EQ(loaded.decoded.result, DecodeResult::Failed);
     EXPECT_TRUE(loaded.decoded.failure.Contains("incomplete")) << loaded.decoded.failure;
+}
+
+
+// A Radiance map not kept whole is decoded a scanline at a time into the same one pass: the same pictures as its
+// whole decode, whatever its coding, pixel format or orientation; a file whose scanlines are columns is decoded
+// whole, as before.
+TEST(MapImages, RadianceMapsNotKeptWholeGiveTheirDecodesPictures)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        int width, height;
+        const char* resolution;
+        const char* format;
+        bool flat;
+    } cases[] = {
+        {"run-length", 1000, 333, "-Y %d +X %d", "32-bit_rle_rgbe", false},
+        {"from the bottom", 700, 260, "+Y %d +X %d", "32-bit_rle_rgbe", false},
+        {"from the right", 1203, 611, "-Y %d -X %d", "32-bit_rle_rgbe", false},
+        {"XYZE from the bottom right", 640, 321, "+Y %d -X %d", "32-bit_rle_xyze", false},
+        {"flat with repeats", 900, 300, "-Y %d +X %d", "32-bit_rle_rgbe", true},
+        {"columns", 800, 400, "+X %d -Y %d", "32-bit_rle_rgbe", false},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("map.hdr");
+        WriteFileBytes(path, RadianceBytes(c.width, c.height, c.resolution, c.format, c.flat));
+        const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
+        ASSERT_TRUE(whole.decoded.image) << c.name << ": " << whole.decoded.failure;
+        for (const int threads : {1, 8})
+        {
+            SetParallelThreadCount(threads);
+            const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+            SetParallelThreadCount(0);
+            EXPECT_FALSE(rows.decoded.image) << c.name;
+            ExpectSamePictures(whole, rows, std::string(c.name) + ", " + std::to_string(threads) + " threads");
+        }
+    }
 }
