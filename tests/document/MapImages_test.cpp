@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -855,32 +854,25 @@ TEST(MapImages, FloatMapsNotKeptWholeGiveTheirDecodesPictures)
 // by a fraction of what its decode holds (a Radiance map's file is held, a third of the picture's floats at most).
 TEST(MapImages, AMapNotKeptWholeIsNeverHeldWhole)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks resident in its quarantine, so the peak would count every row buffer the
+    // read ever held, not the few it holds at once.
+    GTEST_SKIP() << "the address sanitizer's quarantine keeps freed memory resident";
+#endif
     TempFolder folder;
     const int width = 4096, height = 2048;
     const wxString floatMap = folder.File("large.pfm");
     WriteFileBytes(floatMap, FloatMapBytes(width, height, true, false));
     const wxString radiance = folder.File("large.hdr");
     WriteFileBytes(radiance, RadianceBytes(width, height, "-Y %d +X %d", "32-bit_rle_rgbe", false));
-    const auto peakKiB = [] {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stoll(line.substr(6));
-        return -1LL;
-    };
     for (const wxString& path : {floatMap, radiance})
     {
-        std::ofstream reset("/proc/self/clear_refs");
-        reset << "5" << std::flush;
-        if (!reset || peakKiB() < 0)
-            GTEST_SKIP() << "the peak memory of the process cannot be reset here";
-        reset.close();
-        const long long before = peakKiB();
+        if (!ResetResidentPeak())
+            GTEST_SKIP() << "this system keeps no resettable resident peak";
+        const long long before = ResidentPeak();
         const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
         ASSERT_TRUE(rows.picturesOk) << rows.decoded.failure;
-        const long long pictureKiB = static_cast<long long>(width) * height * 12 / 1024;
-        EXPECT_LT(peakKiB() - before, pictureKiB / 2) << path;
+        EXPECT_LT(ResidentPeak() - before, static_cast<long long>(width) * height * 12 / 2) << path;
     }
 }
 

@@ -187,35 +187,6 @@ TEST_P(SaveMatrix, AFailedWriteReturnsFalseAndKeepsTheOldFile)
     EXPECT_EQ(FolderContents(folder.Path()).size(), 1u) << "no temporary is left behind";
 }
 
-namespace {
-
-// The process's resident peak since the last reset, in bytes; 0 where the system does not say.
-long long ResidentPeak()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long long kilobytes = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %lld kB", &kilobytes) == 1)
-            break;
-    std::fclose(status);
-    return kilobytes * 1024;
-}
-
-// Starts a new resident peak from the memory in use now; false where the system cannot.
-bool ResetResidentPeak()
-{
-    FILE* refs = std::fopen("/proc/self/clear_refs", "w");
-    if (!refs)
-        return false;
-    const bool written = std::fputs("5", refs) >= 0;
-    return std::fclose(refs) == 0 && written;
-}
-
-}  // namespace
-
 // A save of a large float image holds only a bounded buffer beside the image, never the whole encoded file.
 TEST(SaveImage, AFloatSaveHoldsLittleBesideTheImage)
 {

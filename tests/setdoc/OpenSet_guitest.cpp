@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <cstring>
 #include <map>
 #include <set>
@@ -1176,22 +1175,11 @@ TEST_F(OpenSet, OnlyTheBackgroundIsKeptWhole)
                                     "[Enviroment]", "EVfile = \"big.pfm\"", "", "[Reflection]",
                                     "REFfile = \"big.pfm\""}));
 
-    const auto peakKiB = [] {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stoll(line.substr(6));
-        return -1LL;
-    };
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5" << std::flush;
-    if (!reset || peakKiB() < 0)
-        GTEST_SKIP() << "the peak memory of the process cannot be reset here";
-    reset.close();
-    const long long before = peakKiB();
+    if (!ResetResidentPeak())
+        GTEST_SKIP() << "this system keeps no resettable resident peak";
+    const long long before = ResidentPeak();
     ASSERT_TRUE(frame->ReadSetFile(path, folder.Path()));
-    EXPECT_LT(peakKiB() - before, static_cast<long long>(width) * height * 12 / 1024 / 3);
+    EXPECT_LT(ResidentPeak() - before, static_cast<long long>(width) * height * 12 / 3);
     EXPECT_EQ(frame->m_environment.present, 1);
     EXPECT_EQ(frame->m_environment.imageWidth, width);
     EXPECT_EQ(frame->m_reflection.imageHeight, height);

@@ -162,6 +162,29 @@ void MakeFolders(const wxString& path)
     std::filesystem::create_directories(std::string(path.utf8_str()));
 }
 
+long long ResidentPeak()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+bool ResetResidentPeak()
+{
+    FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs)
+        return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
+}
+
 FloatPixel GetFloatPixel(FIBITMAP* image, int x, int y)
 {
     const auto* row = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(image, y));

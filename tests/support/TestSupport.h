@@ -45,6 +45,11 @@ void WriteFileBytes(const wxString& path, const std::string& bytes);
 // Makes the folder and any missing parents.
 void MakeFolders(const wxString& path);
 
+// The process's resident peak since the last reset, in bytes; 0 where the system does not say.
+long long ResidentPeak();
+// Starts a new resident peak from the memory in use now; false where the system cannot.
+bool ResetResidentPeak();
+
 // Pixels that are no number.
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
