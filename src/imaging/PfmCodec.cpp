@@ -159,7 +159,7 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
                               static_cast<std::size_t>(r1 - r0) * FreeImage_GetPitch(result.get()));
             for (int row = r0; row < r1 && !failed; ++row)
                 if (!ReadFileRow(descriptor, header, row, expandGrey,
-                             reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row))))
+                                 reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row))))
                     failed = true;
             if (filled && !failed)
                 filled(result.get(), r0, r1);
