@@ -33,10 +33,7 @@ while [ $# -gt 0 ]; do
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
-for tool in Xvfb xwininfo import python3; do
-    command -v $tool >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
-[ -x "$build/tessaro" ] || { echo "no $build/tessaro" >&2; exit 1; }
+require_program_and_tools Xvfb xwininfo import python3
 
 collection="$work/collection-$sets"
 if [ ! -f "$collection/.complete" ]; then

@@ -29,10 +29,7 @@ while [ $# -gt 0 ]; do
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
-for tool in Xvfb xdotool convert python3 bc; do
-    command -v $tool >/dev/null || { echo "needs $tool" >&2; exit 1; }
-done
-[ -x "$build/tessaro" ] || { echo "no $build/tessaro" >&2; exit 1; }
+require_program_and_tools Xvfb xdotool convert python3 bc
 
 sets="$work/sets"
 if [ ! -f "$sets/.complete" ]; then

@@ -1,5 +1,14 @@
 # Shared by the scripts that time the editor's start as a whole process (sourced, not run).
 
+# Ends the script with a message unless every command named is installed and $build/tessaro is built.
+require_program_and_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
+    done
+    [ -x "$build/tessaro" ] || { echo "no $build/tessaro" >&2; exit 1; }
+}
+
 # Copies the program and its pictures from build folder $1 into folder $2 beside a settings file of its own with the
 # text $3, so that nothing of the user's settings is read or written.
 copy_program() {

@@ -95,6 +95,23 @@ bool HoldsAllRows(int descriptor, const PfmLayout& header)
                header.dataStart + FileRowBytes(header) * static_cast<std::size_t>(header.height);
 }
 
+// The header of an open file and whether its pixels are read here: Decoded when they are (`asRgb`: a grey map is
+// to become float RGB), ToLibrary for a header laid out otherwise, Refused for a size beyond the limits or a file
+// shorter than the pixels it declares.
+FileReading ReadLayout(int descriptor, bool asRgb, PfmLayout& header)
+{
+    char headBytes[4096];
+    const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
+    if (headSize <= 0 || !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), header))
+        return FileReading::ToLibrary();
+    const wxString tooLarge = SizeReason(header.width, header.height, header.colour || asRgb ? 96 : 32);
+    if (!tooLarge.empty())
+        return FileReading::Refuse(tooLarge);
+    if (!HoldsAllRows(descriptor, header))
+        return FileReading::Refuse(IncompleteReason());
+    return FileReading::Done();
+}
+
 // File row `row` (0 is the first) into `out`, as floats in the machine's order: the file's samples, or a grey
 // row's value in all three channels of an RGB row when `expandGrey` is set. False when the file ends first.
 bool ReadFileRow(int descriptor, const PfmLayout& header, int row, bool expandGrey, float* out)
@@ -130,18 +147,10 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
 {
     image.reset();
     const int descriptor = fileno(stream);
-    char headBytes[4096];
-    const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
     PfmLayout header;
-    if (headSize <= 0 || !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), header))
-        return FileReading::ToLibrary();
-    const wxString tooLarge =
-        SizeReason(header.width, header.height, header.colour || grey == PfmGrey::AsRgb ? 96 : 32);
-    if (!tooLarge.empty())
-        return FileReading::Refuse(tooLarge);
-
-    if (!HoldsAllRows(descriptor, header))
-        return FileReading::Refuse(IncompleteReason());
+    const FileReading layout = ReadLayout(descriptor, grey == PfmGrey::AsRgb, header);
+    if (layout.plan != FileReading::Plan::Decoded)
+        return layout;
     const int width = header.width;
     const int height = header.height;
 
@@ -183,17 +192,13 @@ bool PfmRows::Open(const wxString& path)
     const int descriptor = OpenRegularFileForReading(path);
     if (descriptor < 0)
         return false;
-    char headBytes[4096];
-    const ssize_t headSize = pread(descriptor, headBytes, sizeof headBytes, 0);
-    PfmLayout layout;
-    if (headSize <= 0 || !ParseHeader(std::string_view(headBytes, static_cast<std::size_t>(headSize)), layout) ||
-        !SizeReason(layout.width, layout.height, 96).empty() || !HoldsAllRows(descriptor, layout))
+    if (ReadLayout(descriptor, true, m_layout).plan != FileReading::Plan::Decoded)
     {
         close(descriptor);
+        m_layout = PfmLayout();
         return false;
     }
     m_descriptor = descriptor;
-    m_layout = layout;
     return true;
 }
 
