@@ -1,27 +1,39 @@
 #include "geo/GeoCore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <wx/arrstr.h>
 #include <wx/wxcrt.h>
 
 #include "platform/CNumbers.h"
-#include "platform/Saturate.h"
 
 Dms DecimalToDms(double value)
 {
     Dms dms;
-    const float a = SaturateToFloat(value);
-    float degrees = 0.0f;
-    const float fraction = std::modf(a, &degrees);
-    const float b = std::fabs(fraction * 60.0f);
-    float minutes = 0.0f;
-    const float rest = std::modf(b, &minutes);
-    dms.deg = degrees;
-    dms.min = minutes;
-    dms.sec = rest * 60.0f;
+    const double fraction = std::modf(value, &dms.deg);
+    const double rest = std::modf(std::fabs(fraction * 60.0), &dms.min);
+    dms.sec = rest * 60.0;
     return dms;
+}
+
+double MapPickDegrees(float fraction, double extentDegrees, int viewPixels, double zoom)
+{
+    const double degrees = static_cast<double>(fraction) * extentDegrees;
+    // A float between 0.25 and 0.5 steps by 2^-25; a finer pixel than twice that is held no finer.
+    const double floatStep = extentDegrees * std::ldexp(1.0, -24);
+    const double pixel = viewPixels > 0 && zoom > 0.0 ? extentDegrees / (viewPixels * zoom) : extentDegrees;
+    const double step = std::isfinite(pixel) ? std::max(pixel, floatStep) : floatStep;
+    if (!std::isfinite(degrees) || !(step > 0.0))
+        return degrees;
+    // Powers of ten up to 1e15 are exact doubles, so the quotient below is the double nearest the decimal value.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    size_t digits = 0;
+    while (digits + 1 < std::size(kPowers) && kPowers[digits] * step < 1.0)
+        ++digits;
+    return std::round(degrees * kPowers[digits]) / kPowers[digits];
 }
 
 double DmsToDecimal(const Dms& dms)

@@ -18,11 +18,17 @@ struct Dms
     double sec = 0.0;
 };
 
-// A decimal coordinate split in single precision: degrees toward zero keeping the sign (a value between -1 and 0
-// gives negative zero), whole minutes and the seconds left.
+// A decimal coordinate split: degrees toward zero keeping the sign (a value between -1 and 0 gives negative zero),
+// whole minutes and the seconds left, all in double precision, so that the split adds nothing to the value.
 Dms DecimalToDms(double value);
 // Back to decimal degrees: minutes and seconds are subtracted when the degrees are negative or a negative zero.
 double DmsToDecimal(const Dms& dms);
+
+// A position picked on the world map, in degrees: `fraction` (-0.5 to 0.5, as the view holds it in a float) of the
+// map's extent `extentDegrees` (360 across, 180 up), picked on a view `viewPixels` wide (or high) at `zoom`. The
+// value keeps the decimal digits one pixel of the map as shown spans and no more: the fewest digits whose last
+// place is no wider than a pixel (0.6 degrees a pixel keeps one), never finer than the float the pick was held in.
+double MapPickDegrees(float fraction, double extentDegrees, int viewPixels, double zoom);
 
 // "lo %10f" and "la %10f" of the decimal values.
 wxString LongitudeReadout(double longitude);

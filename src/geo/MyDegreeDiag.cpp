@@ -182,17 +182,27 @@ void MyDegreeDiag::DecimalToDms()
 {
     const Dms longitude = ::DecimalToDms(m_longitude);
     const Dms latitude = ::DecimalToDms(m_latitude);
+    m_longDeg = longitude.deg;
+    m_longMin = longitude.min;
+    m_longSec = longitude.sec;
+    m_latDeg = latitude.deg;
+    m_latMin = latitude.min;
+    m_latSec = latitude.sec;
     const double values[6] = {longitude.deg, longitude.min, longitude.sec, latitude.deg, latitude.min, latitude.sec};
-    // Each SetValue runs the field's handler at once: the decimal values follow the numbers as shown.
+    // The fields show six decimals of each number; the decimal values stay as they came, so that a location
+    // accepted without an edit comes back as it went in. Only the user's typing recomputes them.
+    m_fillingFields = true;
     for (int i = 0; i < 6; ++i)
         m_fields[i]->SetValue(FormatCFixed(values[i]));
+    m_fillingFields = false;
+    ShowReadouts();
 }
 
 void MyDegreeDiag::OnDegreeText(wxCommandEvent& event)
 {
     double* const members[6] = {&m_longDeg, &m_longMin, &m_longSec, &m_latDeg, &m_latMin, &m_latSec};
     const int index = event.GetId() - ID_LONG_DEG;
-    if (index < 0 || index >= 6 || !m_fields[index])
+    if (m_fillingFields || index < 0 || index >= 6 || !m_fields[index])
         return;
     *members[index] = DegreeFieldValue(m_fields[index]->GetValue());
     DmsToDecimal();
@@ -310,19 +320,15 @@ void MyDegreeDiag::OnImportExifGps(wxCommandEvent&)
         TellUser("The picture " + path + " holds no GPS position.");
         return;
     }
-    if (const wxString problem = LocationProblem(::DmsToDecimal(latitude), ::DmsToDecimal(longitude));
-        !problem.empty())
+    const double gpsLatitude = ::DmsToDecimal(latitude);
+    const double gpsLongitude = ::DmsToDecimal(longitude);
+    if (const wxString problem = LocationProblem(gpsLatitude, gpsLongitude); !problem.empty())
     {
         TellUser("The GPS position of " + path + " was not taken: " + problem);
         return;
     }
-    m_latDeg = latitude.deg;
-    m_latMin = latitude.min;
-    m_latSec = latitude.sec;
-    m_longDeg = longitude.deg;
-    m_longMin = longitude.min;
-    m_longSec = longitude.sec;
-    DmsToDecimal();
+    m_latitude = gpsLatitude;
+    m_longitude = gpsLongitude;
     DecimalToDms();
 }
 

@@ -45,8 +45,7 @@ public:
 
     // The six numbers to the decimal values and the readouts.
     void DmsToDecimal();
-    // The decimal values to the six fields; each field's text handler recomputes the decimal values from what it
-    // shows.
+    // The decimal values to the six numbers and their fields; the decimal values stay as they are.
     void DecimalToDms();
 
 private:
@@ -60,6 +59,8 @@ private:
     void ShowReadouts();
     wxString ChooseFile(const wxString& title, const wxString& wildcard);
     void TellUser(const wxString& message);
+
+    bool m_fillingFields = false;  // the program, not the user, sets the fields
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,6 +4,7 @@
 
 #include <wx/dcclient.h>
 
+#include "geo/GeoCore.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "imaging/SquareTexture.h"
@@ -27,7 +28,11 @@ wxEND_EVENT_TABLE()
 MyWorldDialog::MyWorldDialog(wxWindow* parent, wxWindowID id, const wxString& mapPath, const wxString& title,
                              const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                              float startLatitude, float startLongitude)
-    : wxDialog(parent, id, title, pos, size, style, name), m_pickX(startLongitude), m_pickY(startLatitude)
+    : wxDialog(parent, id, title, pos, size, style, name),
+      m_pickX(startLongitude),
+      m_pickY(startLatitude),
+      m_startX(startLongitude),
+      m_startY(startLatitude)
 {
     SetMinSize(wxSize(kMinWidth, kMinHeight));
     {
@@ -38,7 +43,24 @@ MyWorldDialog::MyWorldDialog(wxWindow* parent, wxWindowID id, const wxString& ma
     m_mapView = new GLCanvasW(this, wxID_ANY, wxPoint(0, 0), GetClientSize(), 0, "3DView");
     m_mapView->m_pickX = m_pickX;
     m_mapView->m_pickY = m_pickY;
+    m_pickView = GetClientSize();
+    // Before the view's own handler moves the mark: how fine a pixel of the map was where it was clicked.
+    m_mapView->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        event.Skip();
+        m_pickView = wxSize(m_mapView->m_canvasWidth, m_mapView->m_canvasHeight);
+        m_pickZoom = m_mapView->m_zoom;
+    });
     m_mapView->SetFocus();
+}
+
+double MyWorldDialog::PickedLatitude() const
+{
+    return MapPickDegrees(m_pickY, 180.0, m_pickView.y, m_pickZoom);
+}
+
+double MyWorldDialog::PickedLongitude() const
+{
+    return MapPickDegrees(m_pickX, 360.0, m_pickView.x, m_pickZoom);
 }
 
 void MyWorldDialog::CopyPick()

@@ -23,7 +23,20 @@ public:
     float m_pickX = 0.0f;  // longitude / 360
     float m_pickY = 0.0f;  // latitude / 180
 
+    // Whether the mark was moved from where the dialog put it: a location accepted unmoved stays the set's own,
+    // untouched by the float the mark is held in.
+    bool MarkMoved() const { return m_pickX != m_startX || m_pickY != m_startY; }
+    // The picked position in degrees, to the digits one pixel of the map spanned when it was clicked.
+    double PickedLatitude() const;
+    double PickedLongitude() const;
+
 private:
+    float m_startX = 0.0f;
+    float m_startY = 0.0f;
+    // The view's size and zoom at the last left click, which set the mark.
+    wxSize m_pickView;
+    double m_pickZoom = 1.0;
+
     void CopyPick();
     void OnKeyDown(wxKeyEvent& event);
     void OnRightDown(wxMouseEvent& event);

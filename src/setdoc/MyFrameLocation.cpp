@@ -125,10 +125,11 @@ void MyFrame::OnWorldMap(wxCommandEvent& /*event*/)
                                      SaturateToFloat(m_header.geoLat / 180.0),
                                      SaturateToFloat(m_header.geoLong / 360.0));
     dialog->ShowModal();
-    if (dialog->m_result == 1)
+    // Accepted with the mark where the dialog put it, the location stays as it is to its last digit.
+    if (dialog->m_result == 1 && dialog->MarkMoved())
     {
-        const double latitude = static_cast<double>(dialog->m_pickY) * 180.0;
-        const double longitude = static_cast<double>(dialog->m_pickX) * 360.0;
+        const double latitude = dialog->PickedLatitude();
+        const double longitude = dialog->PickedLongitude();
         // The view's marker may lie off the map when zoomed and panned, or be no number at all.
         if (const wxString problem = LocationProblem(latitude, longitude); problem.empty())
         {

@@ -31,8 +31,8 @@ void ExpectDmsTable()
         const char* readout;
     };
     const Case cases[] = {
-        {47.376888, 47, 22, 36.797791, 47.37688827527778, "la  47.376888"},
-        {-122.419416, -122, 25, 9.906006, -122.419418335, "la -122.419416"},
+        {47.376888, 47, 22, 36.7968, 47.376888, "la  47.376888"},
+        {-122.419416, -122, 25, 9.8976, -122.419416, "la -122.419416"},
         {-0.5, -0.0, 30, 0, -0.5, "la  -0.500000"},
         {0.5, 0, 30, 0, 0.5, "la   0.500000"},
     };
@@ -58,6 +58,41 @@ void ExpectDmsTable()
 TEST(GeoCore, DegreesMinutesSecondsAndBack)
 {
     ExpectDmsTable();
+}
+
+// A pick on the world map keeps the decimal digits one pixel of the map as shown spans, never the float's noise.
+TEST(GeoCore, AMapPickKeepsTheDigitsAPixelSpans)
+{
+    struct Case
+    {
+        float fraction;
+        double extent;
+        int pixels;
+        double zoom;
+        double degrees;
+    };
+    const Case cases[] = {
+        // 0.6 degrees a pixel: one decimal.
+        {47.3769f / 180.0f, 180.0, 300, 1.0, 47.4},
+        {-0.3f, 360.0, 600, 1.0, -108.0},
+        // A pixel of exactly a tenth still keeps one decimal; zoomed ten times, two.
+        {47.3769f / 180.0f, 180.0, 1800, 1.0, 47.4},
+        {47.3769f / 180.0f, 180.0, 300, 10.0, 47.38},
+        {-122.419416f / 360.0f, 360.0, 600, 100.0, -122.419},
+        // Whole degrees where a pixel spans more than one.
+        {47.3769f / 180.0f, 180.0, 100, 1.0, 47.0},
+        // Zoomed beyond what the float holds: no finer than it.
+        {47.3769f / 180.0f, 180.0, 300, 1e9, 47.37690},
+        {0.0f, 360.0, 600, 1.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        const double picked = MapPickDegrees(c.fraction, c.extent, c.pixels, c.zoom);
+        EXPECT_EQ(picked, c.degrees) << c.fraction << " " << c.pixels << " " << c.zoom << ": "
+                                     << FormatCShortest(picked);
+    }
+    EXPECT_TRUE(std::isnan(MapPickDegrees(std::numeric_limits<float>::quiet_NaN(), 360.0, 600, 1.0)));
+    EXPECT_EQ(MapPickDegrees(0.75f, 360.0, 600, 1.0), 270.0) << "off the map: refused later, not here";
 }
 
 TEST(GeoCore, DegreesMinutesSecondsUnderACommaLocale)

@@ -22,6 +22,7 @@
 #include "geo/MyKltCanvas.h"
 #include "geo/MyWorldDialog.h"
 #include "imaging/ImageFile.h"
+#include "platform/CNumbers.h"
 #include "imaging/SharedFloatImage.h"
 #include "preview/GLCanvasW.h"
 #include "setdoc/MainWindowTestSupport.h"
@@ -169,17 +170,19 @@ TEST_F(Location, DegreeDialogFillsItsFieldsAndFollowsTyping)
     MyDegreeDiag dialog(frame, wxID_ANY, 47.376888, -122.419416, "Degree calculation and kml import");
     EXPECT_EQ(dialog.m_fields[3]->GetValue(), "47.000000");
     EXPECT_EQ(dialog.m_fields[4]->GetValue(), "22.000000");
-    EXPECT_EQ(dialog.m_fields[5]->GetValue(), "36.797791");
+    EXPECT_EQ(dialog.m_fields[5]->GetValue(), "36.796800");
     EXPECT_EQ(dialog.m_fields[0]->GetValue(), "-122.000000");
-    EXPECT_NEAR(dialog.m_latitude, 47.37688827527778, 1e-12);
-    EXPECT_NEAR(dialog.m_longitude, -122.419418335, 1e-9);
+    EXPECT_EQ(dialog.m_fields[2]->GetValue(), "9.897600");
+    // Filling the fields changes no number: only typing does.
+    EXPECT_EQ(dialog.m_latitude, 47.376888);
+    EXPECT_EQ(dialog.m_longitude, -122.419416);
     EXPECT_EQ(dialog.m_latReadout->GetLabel(), "la  47.376888");
     // Typing runs the handler at once.
     dialog.m_fields[3]->SetValue("-0");
-    EXPECT_NEAR(dialog.m_latitude, -0.37688827527778, 1e-12);
+    EXPECT_NEAR(dialog.m_latitude, -0.376888, 1e-12);
     dialog.m_fields[3]->SetValue("nan");
     EXPECT_TRUE(std::isfinite(dialog.m_latitude));
-    EXPECT_NEAR(dialog.m_latitude, 0.37688827527778, 1e-12);
+    EXPECT_NEAR(dialog.m_latitude, 0.376888, 1e-12);
     EXPECT_EQ(dialog.m_placemarkList->m_selectedRow, -1);
     EXPECT_EQ(dialog.m_dialogResult, 0);
 }
@@ -305,6 +308,7 @@ TEST_F(Location, WorldMapShowsTheMapAndAClickThenReturnWritesTheLocation)
 {
     TestWorldMap map;
     int redLeft = 0, blueRight = 0;
+    double picked[2] = {}, pixel[2] = {};  // latitude, longitude
     Answer<MyWorldDialog> answer([&](MyWorldDialog& dialog) {
         GLCanvasW* view = dialog.m_mapView;
         ASSERT_TRUE(OnScreen(view));
@@ -320,15 +324,26 @@ TEST_F(Location, WorldMapShowsTheMapAndAClickThenReturnWritesTheLocation)
         glReadPixels(size.x * 7 / 8, size.y / 2 + 20, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, right);
         redLeft = left[0] > 200 && left[2] < 60;
         blueRight = right[2] > 200 && right[0] < 60;
-        Mouse(view, wxEVT_LEFT_DOWN, size.x / 2, size.y / 2);
+        Mouse(view, wxEVT_LEFT_DOWN, size.x / 3, size.y / 3);
+        picked[0] = view->m_pickY * 180.0;
+        picked[1] = view->m_pickX * 360.0;
+        pixel[0] = 180.0 / size.y;
+        pixel[1] = 360.0 / size.x;
         Key(view, WXK_RETURN);
     });
     Command(ID_WORLD_MAP);
     ASSERT_EQ(answer.m_shown, 1);
     EXPECT_TRUE(redLeft);
     EXPECT_TRUE(blueRight);
-    EXPECT_NEAR(frame->m_header.geoLat, 0.0, 1e-9);
-    EXPECT_NEAR(frame->m_header.geoLong, 0.0, 1e-9);
+    // The point clicked, to the digits a pixel of the map spans (more than half a degree: one decimal).
+    const double written[2] = {frame->m_header.geoLat, frame->m_header.geoLong};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_GT(pixel[i], 0.1);
+        EXPECT_NEAR(written[i], picked[i], pixel[i] / 2);
+        EXPECT_EQ(written[i], std::round(written[i] * 10) / 10) << FormatCShortest(written[i]);
+    }
+    EXPECT_NE(written[0], 0.0);
     EXPECT_FALSE(SharedFloatImage);
 }
 
@@ -336,7 +351,6 @@ TEST_F(Location, WorldMapKeysAndRightPress)
 {
     TestWorldMap map;
     const double startLat = 47.376888;
-    const double expectedLat = static_cast<double>(static_cast<float>(startLat / 180.0)) * 180.0;
     const struct
     {
         const char* what;
@@ -365,7 +379,7 @@ TEST_F(Location, WorldMapKeysAndRightPress)
         Answer<MyWorldDialog> answer(c.act);
         Command(ID_WORLD_MAP);
         ASSERT_EQ(answer.m_shown, 1);
-        EXPECT_EQ(frame->m_header.geoLat, c.accepted ? expectedLat : startLat);
+        EXPECT_EQ(frame->m_header.geoLat, startLat) << "the mark did not move";
         EXPECT_FALSE(SharedFloatImage) << "also when the dialog closed before its first draw";
     }
 }
@@ -606,7 +620,92 @@ TEST_F(Location, DegreeDialogTextsAreWholeAndApart)
     check("opened");
     dialog.m_fields[0]->SetValue("-216");
     dialog.m_fields[1]->SetValue("40");
+    dialog.m_fields[2]->SetValue("0");
     EXPECT_EQ(dialog.m_longReadout->GetLabelText(), "lo -216.666667");
     check("typed past the limits");
     dialog.Hide();
+}
+
+// Each way into the set's location, accepted without an edit, leaves the numbers as they were to the last digit
+// and the set unchanged; a placemark or a photograph's position comes in as its source gives it.
+TEST_F(Location, AcceptedWithoutAnEditTheLocationStaysAsItWas)
+{
+    // More digits than the degree fields show: what the user may have typed in the main window.
+    const double kLat = 47.376912345678;
+    const double kLong = -122.419416123;
+    TestWorldMap map;
+    TempFolder folder;
+    WriteFileBytes(folder.File("zurich.kml"), "<?xml version=\"1.0\"?>\n<kml>\n<Placemark>\n<name>Zurich</name>\n"
+                                              "<Point><coordinates>8.5417,47.3769,0</coordinates></Point>\n"
+                                              "</Placemark>\n</kml>\n");
+    WriteGpsPhoto(folder.File("photo.jpg"), {{47, 1}, {22, 1}, {3684, 100}}, {{8, 1}, {32, 1}, {3012, 100}});
+    frame->m_chooseFile = [&](const wxString& title, const wxString&, const wxString&) -> wxString {
+        return folder.File(title.Contains("kml") ? "zurich.kml" : "photo.jpg");
+    };
+    auto returnKey = [](wxWindow& window) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_RETURN;
+        key.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(key);
+    };
+    const double gpsLat = DmsToDecimal(Dms{47, 22, 36.84});
+    const double gpsLong = DmsToDecimal(Dms{8, 32, 30.12});
+    const struct
+    {
+        const char* what;
+        int command;
+        std::function<void(wxDialog&)> act;
+        double latitude, longitude;  // afterwards
+        bool changed;
+    } cases[] = {
+        {"degree dialog, Return", ID_DEGREE_DIALOG, returnKey, kLat, kLong, false},
+        {"degree dialog, OK", ID_DEGREE_DIALOG, [](wxDialog& d) { Press(&d, 1606); }, kLat, kLong, false},
+        {"world map, Return", ID_WORLD_MAP,
+         [](wxDialog& d) { Key(static_cast<MyWorldDialog&>(d).m_mapView, WXK_RETURN); }, kLat, kLong,
+         false},
+        {"world map, right press", ID_WORLD_MAP,
+         [](wxDialog& d) { Mouse(static_cast<MyWorldDialog&>(d).m_mapView, wxEVT_RIGHT_DOWN, 5, 5); }, kLat, kLong,
+         false},
+        {"degree dialog, a kml placemark", ID_DEGREE_DIALOG,
+         [&](wxDialog& d) {
+             Press(&d, 1608);
+             Mouse(static_cast<MyDegreeDiag&>(d).m_placemarkList, wxEVT_LEFT_DOWN, 10, 5);
+             wxTheApp->ProcessPendingEvents();
+             returnKey(d);
+         },
+         47.3769, 8.5417, true},
+        {"degree dialog, a photograph's position", ID_DEGREE_DIALOG,
+         [&](wxDialog& d) {
+             Press(&d, 1609);
+             returnKey(d);
+         },
+         gpsLat, gpsLong, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        frame->m_header.geoLat = kLat;
+        frame->m_header.geoLong = kLong;
+        frame->MarkSetSaved();
+        ASSERT_FALSE(frame->HasUnsavedEdits());
+        int shown = 0;
+        auto act = [&](wxDialog& dialog) {
+            ++shown;
+            c.act(dialog);
+        };
+        if (c.command == ID_WORLD_MAP)
+        {
+            Answer<MyWorldDialog> answer(act);
+            Command(c.command);
+        }
+        else
+        {
+            Answer<MyDegreeDiag> answer(act);
+            Command(c.command);
+        }
+        ASSERT_EQ(shown, 1);
+        EXPECT_EQ(frame->m_header.geoLat, c.latitude);
+        EXPECT_EQ(frame->m_header.geoLong, c.longitude);
+        EXPECT_EQ(frame->HasUnsavedEdits(), c.changed);
+    }
 }
