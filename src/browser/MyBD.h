@@ -193,6 +193,8 @@ private:
     // The file of the map the image view shows (background, environment or reflection); empty for any other
     // picture or while no set is chosen.
     wxString ShownMapPath() const;
+    // The same for the viewers; a map the set names with no path (empty, or leading out of its folder) is told.
+    wxString MapToView();
     void ShowPicture(const wxString& path);
     // The chosen set's picture of one kind in the image view; `present` (a map's flag) shows the viewer buttons,
     // `shown` (when not 0) becomes mapShown.

@@ -11,6 +11,7 @@
 #include "controls/ApplyButton.h"
 #include "controls/MyFullDiag.h"
 #include "controls/WholeText.h"
+#include "document/MapImages.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
 #include "platform/Paths.h"
@@ -187,14 +188,32 @@ wxString MyBD::ShownMapPath() const
     }
 }
 
-void MyBD::OnViewFlat(wxCommandEvent& /*event*/)
+wxString MyBD::MapToView()
 {
     const wxString path = ShownMapPath();
-    if (path.empty() || DetectImageFileType(path) == FIF_UNKNOWN)
+    if (!path.empty() || chosenEntry < 0 || chosenEntry >= grid->entryCount)
+        return path;
+    const size_t k = static_cast<size_t>(chosenEntry);
+    // The map is named but has no path: its name is empty or leads out of the set's folder.
+    const bool named = (mapShown == 1 && grid->entryHasBg[k] == 1) || (mapShown == 2 && grid->entryHasEv[k] == 1) ||
+                       (mapShown == 3 && grid->entryHasRef[k] == 1);
+    if (named)
+        ShowMessage("The set names no picture inside its folder for this map. " + OutsideSetFolderReason());
+    return path;
+}
+
+void MyBD::OnViewFlat(wxCommandEvent& /*event*/)
+{
+    const wxString path = MapToView();
+    if (path.empty())
         return;
-    SharedFloatImage = LoadFloatImage(path);
+    wxString failure;
+    SharedFloatImage = LoadFloatImage(path, &failure);
     if (!SharedFloatImage)
+    {
+        ShowMessage(failure);
         return;
+    }
     MyFullDiag viewer(this, wxID_ANY, "View Flat", wxDefaultPosition, wxSize(500, 500),
                       wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "View Pano");
     // The viewer made its picture when it was built.
@@ -204,17 +223,24 @@ void MyBD::OnViewFlat(wxCommandEvent& /*event*/)
 
 void MyBD::OnView3D(wxCommandEvent& /*event*/)
 {
-    const wxString path = ShownMapPath();
-    if (path.empty() || DetectImageFileType(path) == FIF_UNKNOWN)
+    const wxString path = MapToView();
+    if (path.empty())
         return;
     {
-        const FreeImagePtr loaded = LoadImageFile(path);
+        wxString failure;
+        const FreeImagePtr loaded = LoadImageFile(path, &failure);
         if (!loaded)
+        {
+            ShowMessage(failure);
             return;
+        }
         SharedFloatImage = FitToPowerOfTwoSquare(loaded.get(), 128, 1024);
     }
     if (!SharedFloatImage)
+    {
+        ShowMessage("The map \"" + path + "\" could not be made into a sphere's texture: there is not enough memory.");
         return;
+    }
     // The view uploads at its first paint and again at each exposure change, so the slot holds the map for the
     // whole modal run and is emptied afterwards, also when the viewer closed before it painted.
     {

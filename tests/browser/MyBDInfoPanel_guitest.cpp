@@ -18,6 +18,7 @@
 #include "controls/MyIcns.h"
 #include "preview/GLCanvas.h"
 #include "preview/MyGLDiag.h"
+#include "document/MapImages.h"
 #include "document/SetFileTestSupport.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
@@ -548,6 +549,71 @@ TEST_F(Sheets, AStoppedContactSheetWritesNothingAndOpensNothing)
     EXPECT_EQ(wxDir::GetAllFiles(out, &written), 0u);
     EXPECT_TRUE(launched.empty());
     EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A map the viewers cannot read is told in the window with the loader's reason, once a click, and no viewer opens.
+TEST_F(InfoPanel, ViewersTellWhyAMapDoesNotOpen)
+{
+    // An environment map cut short, and a background named out of the set's folder.
+    MakeFolders(JoinPath(collection, "d_cut"));
+    WriteText(JoinPath(collection, "d_cut/d.vxl"),
+              "[Header]\r\nName = \"Cut\"\r\n[Background]\r\nBGfile = \"../a_long/bg.pfm\"\r\nBGmap = 1\r\n"
+              "[Enviroment]\r\nEVfile = \"env.pfm\"\r\nEVmap = 1\r\n");
+    WriteFloatImage(JoinPath(collection, "d_cut/env.pfm"),
+                    MakeFloatImage(64, 32, [](int, int) { return FloatPixel{0.5f, 0.5f, 0.5f}; }).get(), FIF_PFM);
+    const std::string whole = ReadFileBytes(JoinPath(collection, "d_cut/env.pfm"));
+    WriteFileBytes(JoinPath(collection, "d_cut/env.pfm"), whole.substr(0, whole.size() / 2));
+    browser->ScanCollection();
+    PumpFor(50);
+    auto rowOf = [&](const wxString& name) {
+        for (int i = 0; i < browser->grid->entryCount; ++i)
+            if (browser->grid->entryName[static_cast<size_t>(browser->grid->EntryOf(i))] == name)
+                return i;
+        return -1;
+    };
+    wxString cutReason;
+    LoadImageFile(JoinPath(collection, "d_cut/env.pfm"), &cutReason);
+    ASSERT_TRUE(cutReason.StartsWith("Could not load \"" + JoinPath(collection, "d_cut/env.pfm") + "\": "))
+        << cutReason;
+
+    struct Case
+    {
+        const char* set;
+        int button;
+        wxString told;
+    };
+    const Case cases[] = {
+        {"Cube", ID_BD_BACKGROUND,
+         "Could not load \"" + JoinPath(collection, "b_cube/missing.hdr") +
+             "\": the file is missing or is not a regular file."},
+        {"Cut", ID_BD_ENVIRONMENT, cutReason},
+        {"Cut", ID_BD_BACKGROUND,
+         "The set names no picture inside its folder for this map. " + OutsideSetFolderReason()},
+    };
+    ViewerAnswer flat;
+    SphereViewerAnswer sphere;
+    for (const Case& c : cases)
+    {
+        for (const int viewer : {ID_BD_VIEW_FLAT, ID_BD_VIEW_3D})
+        {
+            SCOPED_TRACE(std::string(c.set) + " " + std::to_string(c.button) + " " + std::to_string(viewer));
+            const int row = rowOf(c.set);
+            ASSERT_GE(row, 0);
+            PressRow(*browser, row);
+            ClickId(*browser, c.button);
+            messages.clear();
+            ClickId(*browser, viewer);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.told);
+        }
+    }
+    EXPECT_EQ(flat.viewers, 0);
+    EXPECT_EQ(sphere.viewers, 0);
+    EXPECT_FALSE(SharedFloatImage);
 }
 
 }  // namespace
