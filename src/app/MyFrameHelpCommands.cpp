@@ -19,6 +19,6 @@ void BindHelpCommands(MyFrame& frame)
         wxID_ABOUT);
     // A page the desktop could not open is told in a box, not only on the terminal.
     g_openFailureSink = ShowMessageBoxLater;
-    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kForumAddress); }, ID_VISIT_FORUM);
-    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kUpdatesAddress); }, ID_VISIT_UPDATES);
+    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kForumAddress, {}); }, ID_VISIT_FORUM);
+    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kUpdatesAddress, {}); }, ID_VISIT_UPDATES);
 }

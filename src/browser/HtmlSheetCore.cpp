@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 
 #include "document/SetFileParsers.h"
@@ -590,4 +591,42 @@ std::vector<wxString> ContactSheetReport(const ContactSheetWrite& sheet)
     if (!sheet.cancelled && !sheet.written.ok && !sheet.written.message.empty())
         lines.push_back(sheet.written.message);
     return lines;
+}
+
+namespace {
+
+// Whether a line of the opener's output says that the page is not there.
+bool CallsPageMissing(const wxString& line, const wxString& pagePath, const wxString& address)
+{
+    const wxString name = wxFileName(pagePath).GetFullName();
+    const wxString addressName = address.AfterLast('/');
+    if (!(line.Contains(name) || (!addressName.empty() && line.Contains(addressName))))
+        return false;
+    const wxString lower = line.Lower();
+    for (const char* missing : {"does not exist", "doesn't exist", "no such file", "not found", "cannot find"})
+        if (lower.Contains(missing))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+wxString SheetNotShownMessage(const wxString& sheet, const wxString& pagePath, const OpenFailure& failure,
+                              bool pageExists)
+{
+    wxString message = "The " + sheet + " was written to\n" + pagePath +
+                       "\nNo web browser showed it: open it there by hand.\n\n";
+    if (failure.opener.empty())
+        return message + "This desktop has no program set to open web pages.";
+    message += "The desktop's opener " + failure.opener + " " + failure.how;
+    if (failure.notStarted)
+        return message + ". Install the package xdg-utils to have pages shown from here.";
+    message += " without showing the page.";
+    wxString said;
+    for (const wxString& line : wxSplit(failure.said, '\n', '\0'))
+        if (!(pageExists && CallsPageMissing(line, pagePath, failure.target)))
+            said += (said.empty() ? "" : "\n") + line;
+    if (!said.empty())
+        message += "\n\nWhat " + failure.opener + " said:\n" + said;
+    return message;
 }

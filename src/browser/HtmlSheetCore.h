@@ -15,6 +15,7 @@
 #include "browser/CollectionScan.h"
 #include "document/SetFileLines.h"
 #include "platform/SafeFile.h"
+#include "platform/WebLauncher.h"
 
 // One map's values. A key missing from the file leaves its number at 0 (shown as 0, and projection 0 as
 // "spherical").
@@ -127,3 +128,10 @@ ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, 
 // What the user is told of a written or failed sheet, one line each: how many icons it left out, the thumbnails
 // that failed, and the page's own failure. Empty when there is nothing to tell.
 std::vector<wxString> ContactSheetReport(const ContactSheetWrite& sheet);
+
+// What the user is told when a written sheet (`sheet`: "content sheet" or "contact sheet") was not shown: first
+// that it was written and its whole path, to open by hand; then, in the program's words, why no browser showed it;
+// then what the opener said. An opener that cannot follow the page's address may call the page missing: with
+// `pageExists` such lines of its output are left out, as they are untrue.
+wxString SheetNotShownMessage(const wxString& sheet, const wxString& pagePath, const OpenFailure& failure,
+                              bool pageExists);

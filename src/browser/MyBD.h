@@ -201,6 +201,8 @@ private:
     void ShowEntryPicture(std::vector<wxString> CollectionModel::*path, std::vector<int> CollectionModel::*present,
                           int shown);
     void ReportSheetFailures(const std::vector<wxString>& failures);
+    // Opens a written sheet in the web browser; when none shows it, the user is told where it is.
+    void ShowWrittenSheet(const wxString& sheet, const wxString& pagePath);
 
     void OnShowBackground(wxCommandEvent& event);
     void OnShowIcon(wxCommandEvent& event);

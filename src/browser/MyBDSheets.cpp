@@ -9,7 +9,9 @@
 
 #include "browser/HtmlSheetCore.h"
 #include "browser/MyBrowseCanvas.h"
+#include "controls/MessageBox.h"
 #include "imaging/ImageFile.h"
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/WebLauncher.h"
 #include "settings/Settings.h"
@@ -43,6 +45,14 @@ void MyBD::ReportSheetFailures(const std::vector<wxString>& failures)
         ShowMessage(wxJoin(wxArrayString(failures.size(), failures.data()), '\n', '\0'));
 }
 
+void MyBD::ShowWrittenSheet(const wxString& sheet, const wxString& pagePath)
+{
+    // Told from the opener's thread, maybe after the browser has closed: the message holds all it needs.
+    g_launchBrowser(wxFileName::FileNameToURL(wxFileName(pagePath)), [sheet, pagePath](const OpenFailure& failure) {
+        ShowMessageBoxLater(SheetNotShownMessage(sheet, pagePath, failure, IsRegularFile(pagePath)));
+    });
+}
+
 void MyBD::OnContentSheet(wxCommandEvent& /*event*/)
 {
     if (chosenSetFile.empty())
@@ -56,7 +66,7 @@ void MyBD::OnContentSheet(wxCommandEvent& /*event*/)
     const bool written = WriteSetHtml(chosenSetFile, *page, chosenSetFolder, failures);
     ReportSheetFailures(failures);
     if (written)
-        g_launchBrowser(wxFileName::FileNameToURL(wxFileName(*page)));
+        ShowWrittenSheet("content sheet", *page);
 }
 
 void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
@@ -69,10 +79,6 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
                                      m_fillDone, m_fillTotal));
         return;
     }
-    const std::optional<wxString> page = g_sheetPathChooser(this, "Save the contact sheet as",
-                                                            CurrentCollectionFolder, "index.html");
-    if (!page || page->empty())
-        return;
     // The "Filename:" line names the image loaded last when the command started.
     const wxString lastImage = LastImagePath;
     // Every set of the collection in listing order, whatever the filter shows.
@@ -80,6 +86,18 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
     const size_t count = std::min(grid->entryName.size(), grid->entrySetFile.size());
     for (size_t n = 0; n < count; ++n)
         sets.push_back({grid->entryFolder[n], grid->entrySetFile[n]});
+    if (sets.empty())
+    {
+        ShowMessage(CurrentCollectionFolder.empty()
+                        ? wxString("No collection is chosen: a contact sheet would list no set, so none was written.")
+                        : "The collection \"" + CurrentCollectionFolder +
+                              "\" holds no set: a contact sheet would list none, so none was written.");
+        return;
+    }
+    const std::optional<wxString> page = g_sheetPathChooser(this, "Save the contact sheet as",
+                                                            CurrentCollectionFolder, "index.html");
+    if (!page || page->empty())
+        return;
     ContactSheetWrite sheet;
     {
         wxBusyCursor busy;
@@ -91,5 +109,5 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
         return;  // nothing was written: the old sheet stays as it was
     ReportSheetFailures(ContactSheetReport(sheet));
     if (sheet.written.ok)
-        g_launchBrowser(wxFileName::FileNameToURL(wxFileName(*page)));
+        ShowWrittenSheet("contact sheet", *page);
 }

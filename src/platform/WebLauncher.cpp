@@ -8,34 +8,65 @@
 
 std::vector<wxString> g_desktopOpener = {"/usr/bin/xdg-open"};
 
-wxString OpenWithDesktopAndWait(const wxString& target)
+wxString DescribeOpenFailure(const OpenFailure& failure)
 {
+    const wxString target = "\"" + failure.target + "\" could not be opened: ";
+    if (failure.opener.empty())
+        return target + "this desktop has no program to open it.";
+    wxString message = target + failure.opener + " " + failure.how + ".";
+    if (failure.notStarted)
+        message += " Install the desktop's opener (the package xdg-utils) to open pages and folders from here.";
+    else if (!failure.said.empty())
+        message += "\n\n" + failure.said;
+    return message;
+}
+
+std::optional<OpenFailure> RunDesktopOpener(const wxString& target)
+{
+    OpenFailure failure;
+    failure.target = target;
     if (g_desktopOpener.empty())
-        return "\"" + target + "\" could not be opened: this desktop has no program to open it.";
+        return failure;
     std::vector<wxString> argv = g_desktopOpener;
     argv.push_back(target);
     const ProcessOutcome outcome = RunProcess(argv);
     if (outcome.Succeeded())
-        return wxString();
-    const wxString opener = wxFileName(argv[0]).GetFullName();
-    wxString message = "\"" + target + "\" could not be opened: " + opener + " " + DescribeProcessEnd(outcome) + ".";
-    if (outcome.end == ProcessEnd::NotStarted)
-        message += " Install the desktop's opener (the package xdg-utils) to open pages and folders from here.";
-    else if (!outcome.errorTail.empty())
-        message += "\n\n" + outcome.errorTail;
-    return message;
+        return std::nullopt;
+    failure.opener = wxFileName(argv[0]).GetFullName();
+    failure.how = DescribeProcessEnd(outcome);
+    failure.notStarted = outcome.end == ProcessEnd::NotStarted;
+    failure.said = outcome.errorTail;
+    return failure;
+}
+
+wxString OpenWithDesktopAndWait(const wxString& target)
+{
+    const std::optional<OpenFailure> failure = RunDesktopOpener(target);
+    return failure ? DescribeOpenFailure(*failure) : wxString();
+}
+
+void OpenWithDesktopThen(const wxString& target, OpenFailureHandler failed)
+{
+    // The thread owns copies of what it uses: the caller's window may be gone by the time the opener ends.
+    std::thread([target, failed = std::move(failed)] {
+        if (const std::optional<OpenFailure> failure = RunDesktopOpener(target); failure && failed)
+            failed(*failure);
+    }).detach();
 }
 
 void OpenWithDesktop(const wxString& target, OpenFailureSink failed)
 {
-    // The thread owns copies of what it uses: the caller's window may be gone by the time the opener ends.
-    std::thread([target, failed = std::move(failed)] {
-        const wxString message = OpenWithDesktopAndWait(target);
-        if (!message.empty() && failed)
-            failed(message);
-    }).detach();
+    OpenWithDesktopThen(target, [failed = std::move(failed)](const OpenFailure& failure) {
+        if (failed)
+            failed(DescribeOpenFailure(failure));
+    });
 }
 
 OpenFailureSink g_openFailureSink;
 
-BrowserLauncher g_launchBrowser = [](const wxString& address) { OpenWithDesktop(address, g_openFailureSink); };
+BrowserLauncher g_launchBrowser = [](const wxString& address, const OpenFailureHandler& failed) {
+    if (failed)
+        OpenWithDesktopThen(address, failed);
+    else
+        OpenWithDesktop(address, g_openFailureSink);
+};

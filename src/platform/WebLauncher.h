@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
@@ -10,20 +11,40 @@
 // The desktop's opener and the arguments before the target; tests put a stand-in here.
 extern std::vector<wxString> g_desktopOpener;
 
-// Runs the opener on `target` (a web address, a file:// URL, a file or a folder) and waits for it to end: empty
-// when it opened the target, otherwise one sentence for the user naming the target and why it did not open.
+// Why the desktop's opener did not open a target.
+struct OpenFailure
+{
+    wxString target;
+    wxString opener;          // its file name ("xdg-open"); empty when the desktop has none
+    wxString how;             // how its run ended, as DescribeProcessEnd words it
+    bool notStarted = false;  // it could not even be started
+    wxString said;            // the last lines it wrote to its standard error
+};
+
+// One sentence for the user naming the target and why it did not open, with what the opener said after it.
+wxString DescribeOpenFailure(const OpenFailure& failure);
+
+// Runs the opener on `target` (a web address, a file:// URL, a file or a folder) and waits for it to end: nothing
+// when it opened the target.
+std::optional<OpenFailure> RunDesktopOpener(const wxString& target);
+// The same, told: empty when it opened the target, else DescribeOpenFailure's message.
 wxString OpenWithDesktopAndWait(const wxString& target);
 
 // Told why a target did not open; called on the opener's own thread, never on the caller's.
 using OpenFailureSink = std::function<void(const wxString& message)>;
+using OpenFailureHandler = std::function<void(const OpenFailure& failure)>;
 
 // Starts the opener on a thread of its own and returns at once: on some desktops the opener ends only when the
 // program it started does, which may be hours later. A failure goes to `failed`.
+void OpenWithDesktopThen(const wxString& target, OpenFailureHandler failed);
+// The same, the failure told in DescribeOpenFailure's words.
 void OpenWithDesktop(const wxString& target, OpenFailureSink failed);
 
-// Where the failures of g_launchBrowser's default go; the program sets it to show them in its window.
+// Where the failures of g_launchBrowser's default go when its caller gives no handler; the program sets it to
+// show them in its window.
 extern OpenFailureSink g_openFailureSink;
 
-// Opens a web page (an address or a file:// URL) in the system's default browser; tests put their own here.
-using BrowserLauncher = std::function<void(const wxString& address)>;
+// Opens a web page (an address or a file:// URL) in the system's default browser; a failure goes to `failed`, or
+// to g_openFailureSink when that is empty. Tests put their own here.
+using BrowserLauncher = std::function<void(const wxString& address, const OpenFailureHandler& failed)>;
 extern BrowserLauncher g_launchBrowser;

@@ -574,3 +574,40 @@ TEST(HtmlSheet, AContactSheetCountsTheIconsItLeftOut)
 }
 
 }  // namespace
+
+// A sheet no browser showed: where it is comes first, then why in the program's words, then what the opener
+// said, less its claims that a page which is there is missing.
+TEST(HtmlSheet, ASheetNoBrowserShowedIsToldWithItsPathFirst)
+{
+    const wxString page = "/home/u/out dir/city #1.html";
+    const wxString address = "file:///home/u/out%20dir/city%20%231.html";
+    const wxString head = "The content sheet was written to\n" + page + "\nNo web browser showed it: open it there by hand.\n\n";
+    const wxString said = "grep: not found\nxdg-open: file '/home/u/out%20dir/city%20%231.html' does not exist\n"
+                          "gio: /home/u/out dir/city #1.html: No such file or directory\nbrowser: gave up";
+    struct Case
+    {
+        const char* what;
+        OpenFailure failure;
+        bool pageExists;
+        wxString told;
+    };
+    const Case cases[] = {
+        {"no opener", {address, "", "", false, ""}, true,
+         head + "This desktop has no program set to open web pages."},
+        {"opener not installed", {address, "xdg-open", "could not be started (No such file or directory)", true, ""},
+         true,
+         head + "The desktop's opener xdg-open could not be started (No such file or directory). Install the package "
+                "xdg-utils to have pages shown from here."},
+        {"the page is there", {address, "xdg-open", "ended with exit status 2", false, said}, true,
+         head + "The desktop's opener xdg-open ended with exit status 2 without showing the page.\n\n"
+                "What xdg-open said:\ngrep: not found\nbrowser: gave up"},
+        {"the page is gone again", {address, "xdg-open", "ended with exit status 2", false, said}, false,
+         head + "The desktop's opener xdg-open ended with exit status 2 without showing the page.\n\n"
+                "What xdg-open said:\n" + said},
+        {"it said nothing else", {address, "xdg-open", "ended with exit status 2", false,
+                                  "xdg-open: file '/home/u/out dir/city #1.html' does not exist"}, true,
+         head + "The desktop's opener xdg-open ended with exit status 2 without showing the page."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SheetNotShownMessage("content sheet", page, c.failure, c.pageExists), c.told) << c.what;
+}

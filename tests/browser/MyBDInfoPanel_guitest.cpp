@@ -415,7 +415,9 @@ protected:
             asked.push_back(message + "|" + start + "|" + name);
             return answer;
         };
-        g_launchBrowser = [this](const wxString& address) { launched.push_back(address); };
+        g_launchBrowser = [this](const wxString& address, const OpenFailureHandler&) {
+            launched.push_back(address);
+        };
         out = JoinPath(folder.Path(), "out dir #1");
         MakeFolders(out);
     }
@@ -554,6 +556,40 @@ TEST_F(Sheets, AStoppedContactSheetWritesNothingAndOpensNothing)
 }  // namespace
 
 namespace {
+
+// A contact sheet with no set to list says so before it asks for a path, and writes nothing.
+TEST_F(Sheets, AContactSheetWithNothingToListSaysSoAndWritesNothing)
+{
+    const wxString none = JoinPath(folder.Path(), "no sets");
+    MakeFolders(none);
+    answer = JoinPath(out, "index.html");
+    struct Case
+    {
+        wxString collection;  // empty: none chosen
+        const char* says;
+    };
+    const Case cases[] = {
+        {none, "The collection \"%s\" holds no set: a contact sheet would list none, so none was written."},
+        {"", "No collection is chosen: a contact sheet would list no set, so none was written."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.says);
+        messages.clear();
+        CollectionFolders = c.collection.empty() ? std::vector<wxString>{} : std::vector<wxString>{c.collection};
+        CurrentCollectionFolder = c.collection;
+        browser->ScanCollection();
+        PumpFor(50);
+        ASSERT_EQ(browser->grid->entryCount, 0);
+        ClickId(*browser, ID_BD_CONTACT_SHEET);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], wxString::Format(c.says, c.collection));
+        EXPECT_TRUE(asked.empty()) << "no path is asked for";
+        EXPECT_TRUE(launched.empty());
+        wxArrayString written;
+        EXPECT_EQ(wxDir::GetAllFiles(out, &written), 0u);
+    }
+}
 
 // A map the viewers cannot read is told in the window with the loader's reason, once a click, and no viewer opens.
 TEST_F(InfoPanel, ViewersTellWhyAMapDoesNotOpen)

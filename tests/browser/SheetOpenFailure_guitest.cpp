@@ -1,4 +1,5 @@
-// A web browser that cannot start after a content sheet is written: what it said reaches the window whole.
+// A written sheet that no web browser shows: the box says first that the sheet was written and where, then why
+// in the program's words, then what the opener said, without its untrue claim that the page is missing.
 #include <optional>
 #include <string>
 
@@ -10,55 +11,107 @@ namespace {
 
 using namespace browsertest;
 
-TEST(SheetOpenFailure, TheBrowsersLongErrorLineReachesTheBoxWhole)
+// Runs one sheet command with the desktop's opener replaced by a shell script and returns what the box said.
+class SheetOpenFailure : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        collection = JoinPath(folder.Path(), "sets");
+        WriteCollection(collection, {SetOnDisk("alps", "Alps")});
+        CollectionFolders = {collection};
+        CurrentCollectionFolder = collection;
+        CollectionIndex = 0;
+        MakeFolders(JoinPath(folder.Path(), "out dir"));
+        g_sheetPathChooser = [this](wxWindow*, const wxString&, const wxString&, const wxString&) {
+            return std::optional<wxString>(page);
+        };
+        g_openFailureSink = ShowMessageBoxLater;  // as the program sets it
+    }
+    void TearDown() override
+    {
+        g_sheetPathChooser = savedChooser;
+        g_desktopOpener = savedOpener;
+        g_openFailureSink = savedSink;
+    }
+
+    wxString Told(int command, const std::string& script)
+    {
+        g_desktopOpener = {"/bin/sh", "-c", script};
+        MessageBoxCatcher boxes;
+        auto* browser = new MyBD(nullptr, wxID_ANY, "Browse");
+        browser->Show();
+        PumpFor(50);
+        PressRow(*browser, 0);
+        ClickId(*browser, command);
+        PumpUntil([&] { return !boxes.messages.empty(); }, 10000);
+        browser->Destroy();
+        PumpFor(20);
+        EXPECT_EQ(boxes.messages.size(), 1u);
+        return boxes.messages.empty() ? wxString() : boxes.messages[0];
+    }
+
     mainwindow::BuiltSkin skin;
     SavedCollections saved;
     TempFolder folder;
-    const wxString collection = JoinPath(folder.Path(), "sets");
-    WriteCollection(collection, {SetOnDisk("alps", "Alps")});
-    CollectionFolders = {collection};
-    CurrentCollectionFolder = collection;
-    CollectionIndex = 0;
-
+    wxString collection;
+    wxString page;
     const SheetPathChooser savedChooser = g_sheetPathChooser;
     const std::vector<wxString> savedOpener = g_desktopOpener;
     const OpenFailureSink savedSink = g_openFailureSink;
-    const wxString page = JoinPath(folder.Path(), "alps.html");
-    g_sheetPathChooser = [&](wxWindow*, const wxString&, const wxString&, const wxString&) {
-        return std::optional<wxString>(page);
-    };
+};
+
+TEST_F(SheetOpenFailure, TheBoxSaysWhereTheSheetIsThenWhyThenWhatTheOpenerSaid)
+{
     // What a browser refusing to start said once: one line, longer than a box's row and than the lines the program
     // used to keep of it, ending in the address that explains it.
-    const std::string said = "[24754:24754:1216/012001.641012:ERROR:content/browser/zygote_host/zygote_host_impl_linux"
-                             ".cc:103] Running as root without --no-sandbox is not supported. See "
-                             "https://crbug.com/638180.";
-    g_desktopOpener = {"/bin/sh", "-c", "echo 'Opening in existing browser session.'; echo '" + said + "' >&2; exit 4"};
-    g_openFailureSink = ShowMessageBoxLater;  // as the program sets it
-
-    MessageBoxCatcher boxes;
-    auto* browser = new MyBD(nullptr, wxID_ANY, "Browse");
-    browser->Show();
-    PumpFor(50);
-    PressRow(*browser, 0);
-    ClickId(*browser, ID_BD_CONTENT_SHEET);
-    const auto opened = [&] {
-        for (const wxString& message : boxes.messages)
-            if (message.Contains("could not be opened"))
-                return message;
-        return wxString();
+    const std::string chromium = "[24754:24754:1216/012001.641012:ERROR:content/browser/zygote_host/zygote_host_impl_"
+                                 "linux.cc:103] Running as root without --no-sandbox is not supported. See "
+                                 "https://crbug.com/638180.";
+    struct Case
+    {
+        const char* what;
+        int command;
+        const char* sheet;
+        const char* pageName;
+        // The opener's script; $0 is the address it was given.
+        std::string script;
+        std::vector<std::string> said;     // in the box, after the reason
+        std::vector<std::string> notSaid;  // nowhere in the box
+        const char* reason;
     };
-    const bool told = PumpUntil([&] { return !opened().empty(); }, 10000);
-    g_sheetPathChooser = savedChooser;
-    g_desktopOpener = savedOpener;
-    g_openFailureSink = savedSink;
-    browser->Destroy();
-    PumpFor(20);
-
-    EXPECT_TRUE(IsRegularFile(page));
-    ASSERT_TRUE(told);
-    EXPECT_EQ(opened(), "\"" + wxFileName::FileNameToURL(wxFileName(page)) +
-                            "\" could not be opened: sh ended with exit status 4.\n\n" + wxString::FromUTF8(said));
+    const Case cases[] = {
+        {"no browser on the path: the opener calls the written page missing", ID_BD_CONTENT_SHEET, "content sheet",
+         "city.html",
+         "for i in 1 2 3 4; do echo 'grep: not found' >&2; done; "
+         "echo \"xdg-open: file '$(echo \"$0\" | sed 's|^file://||')' does not exist\" >&2; exit 2",
+         {"grep: not found"},
+         {"does not exist"},
+         "sh ended with exit status 2"},
+        {"a browser that will not run as root", ID_BD_CONTACT_SHEET, "contact sheet", "index.html",
+         "echo 'Opening in existing browser session.'; echo '" + chromium + "' >&2; exit 4",
+         {chromium},
+         {},
+         "sh ended with exit status 4"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        page = JoinPath(JoinPath(folder.Path(), "out dir"), c.pageName);
+        const wxString told = Told(c.command, c.script);
+        EXPECT_TRUE(IsRegularFile(page));
+        EXPECT_TRUE(told.StartsWith(wxString("The ") + c.sheet + " was written to\n" + page + "\n")) << told;
+        const int reason = told.Find(c.reason);
+        EXPECT_NE(reason, wxNOT_FOUND) << told;
+        for (const std::string& line : c.said)
+        {
+            const int at = told.Find(wxString::FromUTF8(line));
+            EXPECT_NE(at, wxNOT_FOUND) << line << "\n" << told;
+            EXPECT_GT(at, reason) << "the opener's words come after the program's";
+        }
+        for (const std::string& line : c.notSaid)
+            EXPECT_EQ(told.Find(wxString::FromUTF8(line)), wxNOT_FOUND) << line << "\n" << told;
+    }
 }
 
 }  // namespace
