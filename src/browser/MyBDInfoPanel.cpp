@@ -238,7 +238,7 @@ void MyBD::OnView3D(wxCommandEvent& /*event*/)
     }
     if (!SharedFloatImage)
     {
-        ShowMessage("The map \"" + path + "\" could not be made into a sphere's texture: there is not enough memory.");
+        ShowMessage("The map \"" + path + "\" was read but could not be reduced to the sphere view's texture.");
         return;
     }
     // The view uploads at its first paint and again at each exposure change, so the slot holds the map for the
