@@ -20,7 +20,7 @@ std::optional<wxString> ChooseSheetPathWithDialog(wxWindow* parent, const wxStri
                                                   const wxString& name)
 {
     // A save dialog: the page is usually new, and the file dialog for opening would insist on an existing one.
-    wxFileDialog dialog(parent, message, folder, name, "all files (*)|*", wxFD_SAVE);
+    wxFileDialog dialog(parent, message, folder, name, "all files (*)|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return dialog.GetPath();

@@ -23,8 +23,8 @@ wxString ChooseWithDialog(wxWindow* parent, const wxString& title, const wxStrin
 wxString ChooseSaveWithDialog(wxWindow* parent, const wxString& title, const wxString& folder,
                               const wxString& wildcard)
 {
-    wxFileDialog dialog(parent, title, folder, wxEmptyString, wildcard, wxFD_SAVE, wxDefaultPosition,
-                        wxDefaultSize, "filedlg");
+    wxFileDialog dialog(parent, title, folder, wxEmptyString, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
     return dialog.GetPath();
