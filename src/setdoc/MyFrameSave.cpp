@@ -2,7 +2,6 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 
 #include "controls/MessageBox.h"
 #include "settings/Settings.h"
@@ -21,10 +20,11 @@ std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString
 
 SaveSetChooser g_saveSetChooser = ChooseSaveSetWithDialog;
 
+// The program's own box for every question that names a file: a long name breaks across lines, inside the screen.
 ReplaceQuestion g_askReplaceSet = [](wxWindow* parent, const wxString& path) {
     const wxString message =
         wxString::Format("\"%s\" already exists.\nDo you want to replace it?", wxFileName(path).GetFullName());
-    return wxMessageBox(message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
+    return ShowMessageBox(parent, message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 };
 
 wxString WithSetExtension(const wxString& path)
@@ -93,7 +93,7 @@ ReplaceQuestion g_askOverwriteChangedSet = [](wxWindow* parent, const wxString& 
         "\"%s\" was changed on disk after this editor opened or last saved it, perhaps by another program.\n"
         "Overwrite it with the set shown here?",
         wxFileName(path).GetFullName());
-    wxMessageDialog question(parent, message, "Save Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    MyMessageDialog question(parent, message, "Save Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
     question.SetYesNoLabels("&Overwrite", "&Don't Save");
     return question.ShowModal() == wxID_YES;
 };

@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include "controls/MessageBox.h"
 #include "settings/Settings.h"
 #include "platform/Paths.h"
 #include "skin/MainWindowIds.h"
@@ -195,7 +196,7 @@ TEST_F(SaveSet, TheRealDialogAndQuestion)
                dialog.GetFilename() + "|" + ((dialog.GetWindowStyle() & wxFD_OVERWRITE_PROMPT) ? "ask" : "");
     };
     wxTEST_DIALOG(Command(ID_SAVE_SET_AS), FileDialogAnswer(folder.File("Alps"), look),
-                  wxExpectModal<wxMessageDialog>(wxID_NO));
+                  wxExpectDismissableModal<MyMessageDialog>(wxID_NO));
     EXPECT_EQ(seen, "Save Vexa as...|" + folder.Path() + "|Vexa files (*.vxl)|*.vxl||");
     EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), "kept");
     EXPECT_EQ(frame->m_hasSetPath, 0);
