@@ -600,6 +600,7 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
         return;
     const size_t i = static_cast<size_t>(chosenListing);
     DuplicateResult copied;
+    wxString destination;
     {
         MyDupliDialog question(this, wxID_ANY, "Duplicate");
         question.SetBackgroundColour(g_skinColours.Cbg);
@@ -614,11 +615,22 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
             return;
         std::vector<wxString> collections = CollectionFolders;
         collections.push_back(CurrentCollectionFolder);
-        copied = DuplicateSet(grid->entrySetFile[i], grid->entryFolder[i],
-                              DuplicateDestination(question.Destination(), CurrentCollectionFolder), collections);
+        destination = DuplicateDestination(question.Destination(), CurrentCollectionFolder);
+        copied = DuplicateSet(grid->entrySetFile[i], grid->entryFolder[i], destination, collections);
     }
-    if (!copied.message.empty())
-        ShowMessage(copied.message);
+    // What failed and what was left out, in one message after the copy: a copy without its pictures must not
+    // look complete. Every name whole, with its reason.
+    wxString message = copied.message;
+    if (!copied.refused && !copied.skippedFiles.empty())
+    {
+        message << (message.empty() ? "" : "\n\n") << "The copy in \"" << destination
+                << "\" was made without these files the set names:";
+        for (size_t k = 0; k < copied.skippedFiles.size(); ++k)
+            message << "\n\"" << copied.skippedFiles[k] << "\": "
+                    << (k < copied.skipReasons.size() ? copied.skipReasons[k] : wxString("not copied")) << ".";
+    }
+    if (!message.empty())
+        ShowMessage(message);
     // Nothing written: the browser stays as it is.
     if (copied.refused)
         return;

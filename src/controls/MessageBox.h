@@ -1,21 +1,45 @@
-// The program's message boxes. A message may list every file of a collection that failed; shown whole, such a box
-// grows taller than the screen and its buttons cannot be reached. Every box is therefore shown bounded: about
-// twenty lines, then a line that says how many more there were.
+// The program's message boxes. A message may list every file of a collection that failed, or name a file whose
+// name has thousands of characters. Shown as the toolkit's box does, the first grows taller than the screen and the
+// second wider, and their buttons cannot be reached. Every box here therefore stays on the screen: a long list
+// shows its first lines and says how many more there were, a long name is broken across lines (never cut, so
+// that the user can tell which file it is), and a text taller than the box's rows scrolls in a read-only field.
 #pragma once
 
 #include <wx/defs.h>
+#include <wx/msgdlg.h>
 #include <wx/string.h>
 
 class wxWindow;
 
-inline constexpr int kMessageRows = 20;       // rows of text a box shows at most
-inline constexpr int kMessageRowChars = 60;   // characters the box shows in one row before it wraps
-inline constexpr int kMessageLineChars = 480; // a longer line (a deep path, a huge name) is cut in its middle
+inline constexpr int kMessageRows = 20;      // lines of a message a box shows at most, and rows before it scrolls
+inline constexpr int kMessageRowChars = 80;  // about this many characters make a row of the box's text
 
-// The message as a box shows it: lines longer than kMessageLineChars cut in the middle with an ellipsis, and when
-// the lines take more than kMessageRows rows (a long line takes several), the first lines that fit followed by
-// "… and N more" (N: the lines left out). A message that fits comes back unchanged.
+// The message as a box shows it: when it has more than kMessageRows lines, the first kMessageRows - 1 followed by
+// "… and N more" (N: the lines left out). Every line shown is whole. A message that fits comes back unchanged.
 wxString BoundedMessage(const wxString& message);
+
+// A message box built by the program, answered like the toolkit's (ShowModal gives wxID_OK, wxID_YES, wxID_NO or
+// wxID_CANCEL; the labels can be set) and found by the same hooks (it is a wxMessageDialogBase), that never grows
+// past the screen it opens on. Its text wraps at about kMessageRowChars characters, a word or name longer than that
+// broken where it must; a text of more than kMessageRows rows, or more than the screen holds, shows whole in a
+// read-only field that scrolls.
+class MyMessageDialog : public wxMessageDialogBase
+{
+public:
+    MyMessageDialog(wxWindow* parent, const wxString& message, const wxString& caption = "Tessaro",
+                    long style = wxOK | wxICON_ERROR);
+
+    int ShowModal() override;
+
+    // What the box shows of its message: the text with the breaks it added, or, when it scrolls, the field with
+    // the message whole. Built by ShowModal; null before.
+    wxWindow* TextWindow() const { return m_text; }
+
+private:
+    void Build();
+
+    wxWindow* m_text = nullptr;
+};
 
 // Shows the bounded message in a modal box over parent and returns the box's answer (wxYES, wxNO, wxOK, wxCANCEL).
 int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& title = "Tessaro",

@@ -329,6 +329,9 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
         if (inside.empty() || !IsRegularFile(source) || !IsInsideFolder(source, setFolder))
         {
             result.skippedFiles.push_back(name);
+            result.skipReasons.push_back(inside.empty()          ? "its name leads out of the set's folder"
+                                         : !IsRegularFile(source) ? "no such file in the set's folder"
+                                                                  : "a link to a file outside the set's folder");
             continue;
         }
         const wxString copy = JoinPath(dest, inside);

@@ -61,6 +61,7 @@ struct DuplicateResult
     wxString setFileCopy;  // the description file written; empty when none was
     std::vector<wxString> copiedFiles;   // the copies written
     std::vector<wxString> skippedFiles;  // named files missing or lying outside the set folder
+    std::vector<wxString> skipReasons;   // why each of skippedFiles was left, by the same index
     wxString message;      // why it was refused or what failed; empty otherwise
 };
 

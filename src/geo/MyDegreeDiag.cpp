@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -12,6 +11,7 @@
 #include "controls/DelayedProgress.h"
 #include "controls/DialogKeys.h"
 #include "controls/ApplyButton.h"
+#include "controls/MessageBox.h"
 #include "controls/MyIcns.h"
 #include "controls/MyTxtCanvas.h"
 #include "geo/GpsScan.h"
@@ -274,7 +274,7 @@ void MyDegreeDiag::TellUser(const wxString& message)
     if (m_tellUser)
         m_tellUser(message);
     else
-        wxMessageBox(message, "Tessaro", wxOK | wxICON_ERROR, this);
+        ShowMessageBox(this, message);
 }
 
 void MyDegreeDiag::OnImportKml(wxCommandEvent&)

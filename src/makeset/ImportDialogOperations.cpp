@@ -110,7 +110,7 @@ bool ImportDialog::AskReplace(const wxString& question)
 {
     if (m_askReplace)
         return m_askReplace(question);
-    return wxMessageBox(question, "HDR to Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+    return ShowMessageBox(this, question, "HDR to Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 
 void ImportDialog::ShowPreviewResult(FIBITMAP* result)

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -37,6 +38,15 @@ bool IsFileLargerThan(const wxString& path, long long maxBytes)
 {
     struct stat info {};
     return !path.empty() && ::stat(path.utf8_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maxBytes;
+}
+
+bool IsReadOnlyFile(const wxString& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.utf8_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // No write bit at all: the user's own "read-only", which the superuser's access() would not report.
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.utf8_str(), W_OK) != 0;
 }
 
 wxString FolderOf(const wxString& path)

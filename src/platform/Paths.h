@@ -19,6 +19,10 @@ bool IsRegularFile(const wxString& path);
 // True for a regular file of more than `maxBytes` bytes, looked at without opening it.
 bool IsFileLargerThan(const wxString& path, long long maxBytes);
 
+// True for an existing regular file the user may not write (a link is followed): one made read-only, or another
+// user's that only the folder's permissions would let a rename replace.
+bool IsReadOnlyFile(const wxString& path);
+
 // The folder part of a path ("" when it has none).
 wxString FolderOf(const wxString& path);
 

@@ -121,9 +121,10 @@ void MyFrame::OnLoadObject(wxCommandEvent& /*event*/)
 
 void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
 {
-    if (m_background.present != 1)
+    if (m_background.file.empty())
     {
         RefreshPanel();
+        TellUser("The preview picture was not made: the set has no background picture to make it from.");
         return;
     }
     FreeImagePtr rescaled;
@@ -133,9 +134,13 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
     bool saved = false;
     {
         const BusyWork busy;
-        // The background as loaded, while it is still the background's file; otherwise the file as it is now.
+        // The background as loaded, while it is still the background's file; otherwise the file as it is now. A
+        // background that did not load is read again, so that the user learns why it gives no preview (missing, a
+        // name leading out of the folder, not a picture), or gets the preview when it reads now.
         const wxString source = PathInsideFolder(m_imageFolder, m_background.file);
-        FIBITMAP* background = m_backgroundDecode.path == source ? m_backgroundDecode.image.get() : nullptr;
+        FIBITMAP* background = m_background.present == 1 && m_backgroundDecode.path == source
+                                   ? m_backgroundDecode.image.get()
+                                   : nullptr;
         FreeImagePtr loaded;
         if (!background && IsRegularFile(source))
         {

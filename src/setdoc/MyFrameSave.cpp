@@ -2,7 +2,6 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 
 #include "controls/MessageBox.h"
 #include "settings/Settings.h"
@@ -21,10 +20,22 @@ std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString
 
 SaveSetChooser g_saveSetChooser = ChooseSaveSetWithDialog;
 
+// The program's own box for every question that names a file: a long name breaks across lines, inside the screen.
 ReplaceQuestion g_askReplaceSet = [](wxWindow* parent, const wxString& path) {
     const wxString message =
         wxString::Format("\"%s\" already exists.\nDo you want to replace it?", wxFileName(path).GetFullName());
-    return wxMessageBox(message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
+    return ShowMessageBox(parent, message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
+};
+
+// Yes saves as Save always does, and the new file keeps the read-only mode the user gave the old one (the safe
+// writer gives a replacing file its predecessor's permissions): the file stays protected, and the next Save asks
+// again.
+ReplaceQuestion g_askReplaceReadOnlySet = [](wxWindow* parent, const wxString& path) {
+    const wxString message = wxString::Format(
+        "\"%s\" is read-only.\nReplace it with the set shown here? It stays read-only.", wxFileName(path).GetFullName());
+    MyMessageDialog question(parent, message, "Save Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    question.SetYesNoLabels("&Replace", "&Don't Save");
+    return question.ShowModal() == wxID_YES;
 };
 
 wxString WithSetExtension(const wxString& path)
@@ -49,7 +60,7 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
     if (!chosen || chosen->empty())
         return std::nullopt;
     const wxString path = WithSetExtension(*chosen);
-    if (wxFileName::Exists(path) && !g_askReplaceSet(&frame, path))
+    if (wxFileName::Exists(path) && !(IsReadOnlyFile(path) ? g_askReplaceReadOnlySet : g_askReplaceSet)(&frame, path))
         return std::nullopt;
     return path;
 }
@@ -93,7 +104,7 @@ ReplaceQuestion g_askOverwriteChangedSet = [](wxWindow* parent, const wxString& 
         "\"%s\" was changed on disk after this editor opened or last saved it, perhaps by another program.\n"
         "Overwrite it with the set shown here?",
         wxFileName(path).GetFullName());
-    wxMessageDialog question(parent, message, "Save Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    MyMessageDialog question(parent, message, "Save Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
     question.SetYesNoLabels("&Overwrite", "&Don't Save");
     return question.ShowModal() == wxID_YES;
 };
@@ -105,6 +116,9 @@ bool MyFrame::SaveSet()
     if (m_hasSetPath != 0)
     {
         if (ChangedOnDisk(m_setPath, m_setFileStamp) && !g_askOverwriteChangedSet(this, m_setPath))
+            return false;
+        // Made read-only by the user on purpose: not replaced unasked.
+        if (IsReadOnlyFile(m_setPath) && !g_askReplaceReadOnlySet(this, m_setPath))
             return false;
         if (!WriteAndReport(*this, m_setPath))
             return false;

@@ -17,6 +17,8 @@ extern SaveSetChooser g_saveSetChooser;
 // Asks whether an existing file may be replaced: true for yes.
 using ReplaceQuestion = std::function<bool(wxWindow* parent, const wxString& path)>;
 extern ReplaceQuestion g_askReplaceSet;
+// Asks whether a file the user may not write (made read-only) may be replaced: true for yes.
+extern ReplaceQuestion g_askReplaceReadOnlySet;
 // Asks whether the set's own file, changed on disk since it was read or saved, may be overwritten: true for yes.
 extern ReplaceQuestion g_askOverwriteChangedSet;
 

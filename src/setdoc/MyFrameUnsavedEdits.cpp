@@ -3,8 +3,8 @@
 // so an edit undone by hand leaves nothing to ask about, and no handler has to remember to flag its change
 // (SavedSet.h compares without writing the whole text). The title looks again only after an event that can change
 // the set, so an idle editor compares nothing however large its set.
-#include <wx/msgdlg.h>
 
+#include "controls/MessageBox.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
 #include "settings/Settings.h"
@@ -97,7 +97,7 @@ bool MyFrame::SettleUnsavedEdits()
         return true;
     const wxString name = ShownName();
     const wxString shown = name.empty() ? wxString("The set") : "\"" + name + "\"";
-    wxMessageDialog question(this, shown + " has unsaved edits.\nSave them first?", "Tessaro",
+    MyMessageDialog question(this, shown + " has unsaved edits.\nSave them first?", "Tessaro",
                              wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
     question.SetYesNoCancelLabels("&Save", "&Discard", "&Cancel");
     const int answer = question.ShowModal();

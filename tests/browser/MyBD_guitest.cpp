@@ -16,6 +16,7 @@
 #include "controls/MyCheckbox.h"
 #include "controls/MyIcns.h"
 #include "controls/MyPopup.h"
+#include "platform/FolderListing.h"
 #include "setdoc/MyFrameSave.h"
 #include "setdoc/UnsavedEditsAnswer.h"
 #include "skin/MainWindowIds.h"
@@ -755,6 +756,44 @@ TEST_F(BrowseLoop, DuplicateCopiesTheChosenSetAndReopens)
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(ReadFileBytes(JoinPath(collection, "city/city.vxl")), beach);
     EXPECT_FALSE(wxFileExists(JoinPath(collection, "city/beach.vxl")));
+}
+
+// A set whose picture names the copy cannot follow: the copy is made, and one box after it names each file left
+// out whole, with why.
+TEST_F(BrowseLoop, DuplicateNamesEveryFileItLeftOutAndWhy)
+{
+    const wxString huge = wxString('h', 10240) + "_Bg.hdr";  // a 10 kB name, no such file
+    WriteFileBytes(root + "/outside.hdr", "not the set's");
+    WriteCollection(collection, {{"dusk", "Dusk", "", "[Background]\r\nBGfile = \"../../outside.hdr\"\r\n"
+                                                      "[Enviroment]\r\nEVfile = \"" + huge + "\"\r\n"
+                                                      "[Reflection]\r\nREFfile = \"/etc/hostname\"\r\n", false}});
+    frame->m_showWriteFailure = nullptr;  // the box itself, answered below
+    BrowserScript script({[](MyBD& b) {
+        PressRow(b, 3);  // alps, beach, city, dusk
+        ClickId(b, ID_BD_DUPLICATE);
+    }});
+    script.duplicateTo = "dusk copy";
+    const MessageBoxCatcher boxes;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    const wxString copy = JoinPath(collection, "dusk copy");
+    EXPECT_TRUE(wxFileExists(JoinPath(copy, "dusk.vxl")));
+    EXPECT_EQ(ListFolder(copy, FolderEntryKind::Files), std::vector<wxString>{"dusk.vxl"});
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "The copy in \"" + copy + "\" was made without these files the set names:\n"
+                                 "\"../../outside.hdr\": its name leads out of the set's folder.\n"
+                                 "\"" + huge + "\": no such file in the set's folder.\n"
+                                 "\"/etc/hostname\": its name leads out of the set's folder.");
+    EXPECT_EQ(script.otherModals, 0);
+
+    // A set whose files all came along says nothing.
+    BrowserScript whole({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_DUPLICATE);
+    }});
+    whole.duplicateTo = "alps copy";
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_TRUE(wxFileExists(JoinPath(collection, "alps copy/icon.png")));
+    EXPECT_EQ(boxes.messages.size(), 1u);
 }
 
 TEST_F(BrowseLoop, ADuplicateGoesIntoANewFolderTheNextBrowserLists)

@@ -36,7 +36,7 @@ TEST(BoundedMessage, ShortMessagesComeBackUnchanged)
         EXPECT_EQ(BoundedMessage(message), message);
 }
 
-TEST(BoundedMessage, ManyLinesStopAtTwentyRowsAndCountTheRest)
+TEST(BoundedMessage, ManyLinesStopAtTwentyAndCountTheRest)
 {
     const struct
     {
@@ -47,7 +47,7 @@ TEST(BoundedMessage, ManyLinesStopAtTwentyRowsAndCountTheRest)
     } cases[] = {
         {21, 20, 20, 2},      // one too many: 19 lines and "… and 2 more"
         {300, 20, 20, 281},   // a collection full of damaged sets
-        {100, 100, 10, 91},   // two rows each: 9 lines fit in the 19 rows
+        {100, 300, 20, 81},   // long lines are kept whole: the box scrolls them
     };
     for (const auto& c : cases)
     {
@@ -56,20 +56,16 @@ TEST(BoundedMessage, ManyLinesStopAtTwentyRowsAndCountTheRest)
         EXPECT_EQ(shown.back(), kEllipsis + wxString::Format(" and %d more", c.more));
         EXPECT_TRUE(shown[0].StartsWith("0 "));
         EXPECT_TRUE(shown[shown.size() - 2].StartsWith(wxString::Format("%d ", c.lines - c.more - 1)));
+        EXPECT_EQ(shown[shown.size() - 2].length(), Split(Lines(c.lines, c.length))[shown.size() - 2].length());
     }
 }
 
-TEST(BoundedMessage, AVeryLongLineKeepsBothEnds)
+// A name is never cut: the user could not tell which file it is.
+TEST(BoundedMessage, AVeryLongLineStaysWhole)
 {
     const wxString path = "/home/user/" + wxString('d', 5000) + "/set.vxl";
-    const wxString shown = BoundedMessage("Could not write\n" + path);
-    const wxArrayString lines = Split(shown);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Could not write");
-    EXPECT_EQ(static_cast<int>(lines[1].length()), kMessageLineChars);
-    EXPECT_TRUE(lines[1].StartsWith("/home/user/ddd"));
-    EXPECT_TRUE(lines[1].EndsWith("ddd/set.vxl"));
-    EXPECT_NE(lines[1].Find(kEllipsis), wxNOT_FOUND);
+    for (const wxString& message : {"Could not write\n" + path, "Could not keep the picture \"" + path + "\"."})
+        EXPECT_EQ(BoundedMessage(message), message);
 }
 
 // What another program said on its standard error, as a failure message carries it: its sentences and addresses

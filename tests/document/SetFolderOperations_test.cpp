@@ -221,6 +221,8 @@ TEST(DuplicateSet, IntoANewFolderTheCopyHoldsEveryNamedFileAndTheScanListsIt)
         EXPECT_EQ(ReadFileBytes(dest + "/" + name), std::string("bytes of ") + name) << name;
     EXPECT_EQ(result.copiedFiles.size(), std::size(DuplicateFixture::kNamed));
     EXPECT_EQ(result.skippedFiles, (std::vector<wxString>{"gone.obj", "../outside.hdr"}));
+    EXPECT_EQ(result.skipReasons, (std::vector<wxString>{"no such file in the set's folder",
+                                                         "its name leads out of the set's folder"}));
     EXPECT_FALSE(Exists(dest + "/outside.hdr"));
 
     // Every line kept but the Name, which is the new folder's; the quote cannot end the value.
@@ -364,6 +366,9 @@ TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
     EXPECT_TRUE(result.message.empty()) << result.message;
     EXPECT_EQ(result.copiedFiles, (std::vector<wxString>{dest + "/flat.hdr", dest + "/inlink.hdr"}));
     EXPECT_EQ(result.skippedFiles, (std::vector<wxString>{"outlink.hdr", absolute, "maps/../../outside.hdr"}));
+    EXPECT_EQ(result.skipReasons, (std::vector<wxString>{"a link to a file outside the set's folder",
+                                                         "its name leads out of the set's folder",
+                                                         "its name leads out of the set's folder"}));
     EXPECT_EQ(ReadFileBytes(dest + "/inlink.hdr"), "bytes of ref.hdr");
     EXPECT_FALSE(Exists(dest + "/nowhere"));
     EXPECT_TRUE(watch.Opened().empty());

@@ -193,10 +193,15 @@ TEST_F(MapFiles, MakePreviewWritesIntoTheSetFolderOrKeepsTheOldPreview)
     std::vector<wxString> messages;
     frame->m_showWriteFailure = [&](const wxString& message) { messages.push_back(message); };
 
-    // No background: only a refresh.
+    // No background: a refresh, and the user is told there is nothing to make the preview from, in a box.
+    frame->m_tellUser = nullptr;
     Click(frame->m_bgButton);
     MarkStale();
-    Click(frame->m_makePreviewButton);
+    {
+        const MessageBoxCatcher boxes;
+        Click(frame->m_makePreviewButton);
+        EXPECT_EQ(boxes.messages.size(), 1u);
+    }
     EXPECT_TRUE(Refreshed());
     EXPECT_EQ(frame->m_currentMap, MAP_BACKGROUND);
     EXPECT_FALSE(wxFileName::FileExists(set + "/Hall_Prev.jpg"));
@@ -258,6 +263,55 @@ TEST_F(MapFiles, MakePreviewWritesIntoTheSetFolderOrKeepsTheOldPreview)
     EXPECT_EQ(frame->m_iconShowsPreview, 1);
     EXPECT_EQ(ReadFileBytes(blocked + "/Old_Prev.jpg"), "old picture");
     EXPECT_TRUE(wxDir::Exists(blocked + "/Hall_Prev.jpg"));
+}
+
+// A background that gave no picture when the set was opened: Make Preview says which file and why, in a box, and
+// keeps the preview the set had; one that reads by now gives the preview.
+TEST_F(MapFiles, MakePreviewSaysWhyTheBackgroundCannotBeRead)
+{
+    const wxString set = MakeFolder(folder.Path(), "set");
+    const wxString inner = MakeFolder(set, "inner");
+    WriteFileBytes(inner + "/Text_Bg.hdr", "a note, not a picture");
+    ASSERT_TRUE(SaveImage(Gradient(64, 32).get(), set + "/Out_Bg.hdr", FIF_HDR));
+    const wxString notMade = "The preview picture was not made: ";
+    struct Case
+    {
+        wxString file;
+        wxString said;
+    };
+    const Case cases[] = {
+        {"", notMade + "the set has no background picture to make it from."},
+        {"Gone_Bg.hdr", notMade + "the background \"Gone_Bg.hdr\" could not be loaded.\n\"" + inner +
+                            "/Gone_Bg.hdr\": no such file."},
+        {"../Out_Bg.hdr",
+         notMade + "the background \"../Out_Bg.hdr\" could not be loaded.\n" + OutsideSetFolderReason()},
+        {"Text_Bg.hdr", notMade + "the background \"Text_Bg.hdr\" could not be loaded.\nCould not load \"" + inner +
+                            "/Text_Bg.hdr\": it is not an image of a known type."},
+    };
+    frame->m_imageFolder = inner;
+    frame->m_header.previewFile = "Old_Prev.jpg";
+    frame->m_tellUser = nullptr;  // the box itself, answered by the hook
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        frame->m_background.file = c.file;
+        frame->m_background.present = 0;
+        const MessageBoxCatcher boxes;
+        Click(frame->m_makePreviewButton);
+        EXPECT_EQ(boxes.messages, std::vector<wxString>{c.said});
+        EXPECT_EQ(frame->m_header.previewFile, "Old_Prev.jpg");
+    }
+    EXPECT_EQ(wxDir(inner).HasFiles("*_Prev.jpg"), false);
+    EXPECT_FALSE(wxFileName::FileExists(set + "/Out_Prev.jpg"));
+
+    // Put in place since: read now, and the preview is made.
+    ASSERT_TRUE(SaveImage(Gradient(64, 32).get(), inner + "/Gone_Bg.hdr", FIF_HDR));
+    frame->m_background.file = "Gone_Bg.hdr";
+    const MessageBoxCatcher boxes;
+    Click(frame->m_makePreviewButton);
+    EXPECT_TRUE(boxes.messages.empty());
+    EXPECT_TRUE(wxFileName::FileExists(inner + "/Gone_Prev.jpg"));
+    EXPECT_EQ(frame->m_header.previewFile, "Gone_Prev.jpg");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include <sys/stat.h>
+
+#include "controls/MessageBox.h"
 #include "settings/Settings.h"
 #include "platform/Paths.h"
 #include "skin/MainWindowIds.h"
@@ -195,10 +198,56 @@ TEST_F(SaveSet, TheRealDialogAndQuestion)
                dialog.GetFilename() + "|" + ((dialog.GetWindowStyle() & wxFD_OVERWRITE_PROMPT) ? "ask" : "");
     };
     wxTEST_DIALOG(Command(ID_SAVE_SET_AS), FileDialogAnswer(folder.File("Alps"), look),
-                  wxExpectModal<wxMessageDialog>(wxID_NO));
+                  wxExpectDismissableModal<MyMessageDialog>(wxID_NO));
     EXPECT_EQ(seen, "Save Vexa as...|" + folder.Path() + "|Vexa files (*.vxl)|*.vxl||");
     EXPECT_EQ(ReadFileBytes(folder.File("Alps.vxl")), "kept");
     EXPECT_EQ(frame->m_hasSetPath, 0);
+}
+
+// A set file the user made read-only is not replaced unasked. No keeps its bytes and mode; Yes writes the set, and
+// the file stays read-only. Save as onto such a file asks the same question.
+TEST_F(SaveSet, AReadOnlySetFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const wxString file = folder.File("alps.vxl");
+    WriteFileBytes(file, "as opened");
+    ASSERT_EQ(::chmod(file.utf8_str(), 0444), 0);
+    const auto mode = [&file] {
+        struct stat info {};
+        ::stat(file.utf8_str(), &info);
+        return info.st_mode & 07777;
+    };
+    OpenedFrom(file);
+    const std::string alps = Named("Alps");
+
+    MessageBoxCatcher boxes;
+    boxes.answer = wxID_NO;
+    Command(ID_SAVE_SET);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "\"alps.vxl\" is read-only.\nReplace it with the set shown here? It stays read-only.");
+    EXPECT_EQ(ReadFileBytes(file), "as opened");
+    EXPECT_EQ(mode(), 0444u);
+
+    boxes.answer = wxID_YES;
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(file), alps);
+    EXPECT_EQ(mode(), 0444u);
+    EXPECT_TRUE(messages.empty());
+
+    // Save as: the read-only question in place of the plain replace question.
+    boxes.answer = wxID_NO;
+    answers = {file};
+    const std::string other = Named("Other");
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(boxes.messages.size(), 3u);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(ReadFileBytes(file), alps);
+
+    // A file that may be written is saved without a question.
+    ASSERT_EQ(::chmod(file.utf8_str(), 0644), 0);
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(boxes.messages.size(), 3u);
+    EXPECT_EQ(ReadFileBytes(file), other);
 }
 
 }  // namespace

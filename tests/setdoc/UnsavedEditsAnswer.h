@@ -20,7 +20,7 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         if (!box || !box->GetMessage().Contains("unsaved edits"))
             return wxID_NONE;
         asked.push_back(box->GetMessage());

@@ -70,7 +70,8 @@ inline std::vector<wxString> FirstLines(const std::vector<wxString>& messages)
     return lines;
 }
 
-// Answers every message box with OK and keeps what it said, with the window it stood over, while it exists.
+// Answers every message box with `answer` (OK unless set) and keeps what it said, with the window it stood over,
+// while it exists.
 class MessageBoxCatcher : public wxModalDialogHook
 {
 public:
@@ -78,16 +79,18 @@ public:
     ~MessageBoxCatcher() override { Unregister(); }
     std::vector<wxString> messages;
     std::vector<wxWindow*> parents;
+    int answer = wxID_OK;
 
 protected:
     int Enter(wxDialog* dialog) override
     {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        // The toolkit's boxes and the program's own.
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         if (!box)
             return wxID_NONE;
         messages.push_back(box->GetMessage());
         parents.push_back(box->GetParent());
-        return wxID_OK;
+        return answer;
     }
     void Exit(wxDialog*) override {}
 };

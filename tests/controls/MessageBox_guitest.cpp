@@ -1,0 +1,134 @@
+// The program's message box as the user sees it: inside the screen whatever it says, every character of a name
+// there to read, and answered through the same hooks as the toolkit's box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <wx/display.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tokenzr.h>
+
+#include "controls/MessageBox.h"
+#include "support/GuiTestSupport.h"
+
+namespace {
+
+// Lets every program box show, hands it to `look` once it runs its modal loop, then answers it with `answer`.
+class LookAtShownBox : public wxModalDialogHook
+{
+public:
+    explicit LookAtShownBox(std::function<void(MyMessageDialog&)> look, int answer = wxID_OK)
+        : m_look(std::move(look)), m_answer(answer)
+    {
+        Register();
+    }
+    ~LookAtShownBox() override { Unregister(); }
+    int boxes = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<MyMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        ++boxes;
+        box->CallAfter([this, box] {
+            PumpUntil([box] { return box->IsShownOnScreen(); }, 500);
+            m_look(*box);
+            box->EndModal(m_answer);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(MyMessageDialog&)> m_look;
+    int m_answer;
+};
+
+// What the box shows of its message, with the breaks it added taken out again.
+wxString ShownText(MyMessageDialog& box, bool& scrolls)
+{
+    if (auto* field = dynamic_cast<wxTextCtrl*>(box.TextWindow()))
+    {
+        scrolls = true;
+        return field->GetValue();
+    }
+    scrolls = false;
+    auto* label = dynamic_cast<wxStaticText*>(box.TextWindow());
+    return label ? label->GetLabelText() : wxString();
+}
+
+wxString Unbroken(wxString text)
+{
+    text.Replace("\n", "");
+    return text;
+}
+
+TEST(MessageBoxShown, StaysOnTheScreenWithEveryCharacterOfALongName)
+{
+    const wxString hugeName = wxString('n', 10240) + ".hdr";  // 10 kB, no blank, no separator
+    const wxString longName = "maps/" + wxString('m', 300) + "_Bg.hdr";
+    struct Case
+    {
+        const char* what;
+        wxString message;
+        bool scrolls;
+        int rows;  // at least
+    };
+    const Case cases[] = {
+        {"a sentence", "The preview picture was not made: the set has no background picture.", false, 1},
+        {"a name wider than the screen", "The picture \"" + longName + "\" was not copied:\nno such file.", false, 5},
+        {"a name of 10 kB", "The picture \"" + hugeName + "\" was not copied:\nno such file.", true, 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wxRect box;
+        wxRect screen;
+        wxString shown;
+        bool scrolls = false;
+        LookAtShownBox look([&](MyMessageDialog& dialog) {
+            box = dialog.GetScreenRect();
+            screen = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(&dialog)))).GetClientArea();
+            shown = ShownText(dialog, scrolls);
+        });
+        EXPECT_EQ(ShowMessageBox(nullptr, c.message), wxOK);
+        ASSERT_EQ(look.boxes, 1);
+        EXPECT_TRUE(screen.Contains(box)) << "box " << box.x << "," << box.y << " " << box.width << "x" << box.height;
+        EXPECT_LE(box.width, screen.width);
+        EXPECT_EQ(scrolls, c.scrolls);
+        EXPECT_EQ(Unbroken(shown), Unbroken(c.message));
+        EXPECT_GE(static_cast<int>(shown.Freq('\n')) + 1, c.rows);
+    }
+}
+
+TEST(MessageBoxShown, AnswersAsTheToolkitsBoxDoes)
+{
+    struct Case
+    {
+        long style;
+        int answer;  // the button pressed
+        int result;  // what ShowMessageBox gives
+    };
+    const Case cases[] = {
+        {wxOK | wxICON_ERROR, wxID_OK, wxOK},
+        {wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_YES, wxYES},
+        {wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO, wxNO},
+        {wxYES_NO | wxCANCEL, wxID_CANCEL, wxCANCEL},
+    };
+    for (const Case& c : cases)
+    {
+        LookAtShownBox look([](MyMessageDialog&) {}, c.answer);
+        EXPECT_EQ(ShowMessageBox(nullptr, "Replace it?", "Tessaro", c.style), c.result) << c.answer;
+    }
+    // The hooks the tests answer the toolkit's boxes with take this one too.
+    MessageBoxCatcher catcher;
+    EXPECT_EQ(ShowMessageBox(nullptr, "Said once."), wxOK);
+    EXPECT_EQ(catcher.messages, std::vector<wxString>{"Said once."});
+}
+
+}  // namespace
