@@ -409,22 +409,24 @@ Skip SkipComponent(std::string_view bytes, size_t& at, int length)
 // so on. No pixel a writer makes has three such bytes: its largest channel byte is at least 128, or all are 0.
 bool RepeatMark(const std::uint8_t* pixel) { return pixel[0] == 1 && pixel[1] == 1 && pixel[2] == 1; }
 
-// How many times the repeat mark `pixel` repeats, `shift` counting the marks just before it.
-long long RepeatCount(const std::uint8_t* pixel, int& shift)
+// Marks in a row multiply by 256 each. A fifth could only repeat the pixel no times, or 2^32 times and more, past
+// the end of any scanline, so it is damage, and the count of marks before one never grows past four.
+constexpr int kMostRepeatMarksInARow = 4;
+
+// How many times the repeat mark `pixel` repeats after `marksBefore` marks in a row.
+long long RepeatCount(const std::uint8_t* pixel, int marksBefore)
 {
-    const long long count = static_cast<long long>(pixel[3]) << std::min(shift, 32);
-    shift += 8;
-    return count;
+    return static_cast<long long>(pixel[3]) << (8 * marksBefore);
 }
 
-// Steps over a scanline of four-byte pixels; `repeats` tells whether it holds any repeat mark. Damaged when a
-// repeat has no pixel before it in the scanline or runs past its end.
+// Steps over a scanline of four-byte pixels; `repeats` tells whether it holds any repeat mark. Damaged as soon as a
+// repeat has no pixel before it in the scanline or would run past its end.
 Skip SkipPixelScanline(std::string_view bytes, size_t& at, int length, bool& repeats)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     repeats = false;
     long long filled = 0;
-    int shift = 0;
+    int marks = 0;
     while (filled < length)
     {
         if (bytes.size() - at < 4)
@@ -434,12 +436,14 @@ Skip SkipPixelScanline(std::string_view bytes, size_t& at, int length, bool& rep
         if (!RepeatMark(pixel))
         {
             ++filled;
-            shift = 0;
+            marks = 0;
             continue;
         }
         repeats = true;
-        const long long count = RepeatCount(pixel, shift);
-        if (filled == 0 || count > length - filled)
+        if (filled == 0 || marks == kMostRepeatMarksInARow)
+            return Skip::Damaged;
+        const long long count = RepeatCount(pixel, marks++);
+        if (count > length - filled)
             return Skip::Damaged;
         filled += count;
     }
@@ -477,7 +481,7 @@ void DecodeComponent(const std::uint8_t* data, size_t& at, int length, std::uint
 void ExpandRepeats(const std::uint8_t* data, size_t at, int length, std::uint8_t* out)
 {
     long long filled = 0;
-    int shift = 0;
+    int marks = 0;
     while (filled < length)
     {
         const std::uint8_t* pixel = data + at;
@@ -486,10 +490,10 @@ void ExpandRepeats(const std::uint8_t* data, size_t at, int length, std::uint8_t
         {
             std::memcpy(out + 4 * filled, pixel, 4);
             ++filled;
-            shift = 0;
+            marks = 0;
             continue;
         }
-        for (const long long end = filled + RepeatCount(pixel, shift); filled < end; ++filled)
+        for (const long long end = filled + RepeatCount(pixel, marks++); filled < end; ++filled)
             std::memcpy(out + 4 * filled, out + 4 * (filled - 1), 4);
     }
 }

@@ -455,11 +455,18 @@ TEST(HdrCodec, FilesOfOtherWritersGiveTheirPixelsOrATrueReason)
     // 300 pixels: one, then 43 + (1 << 8) repeats; and b, 3 repeats of it, a, b.
     const std::vector<std::uint8_t> long1 = join({pa, repeat(43), repeat(1)});
     std::vector<std::array<int, 4>> longRow(300, A);
+    std::vector<std::array<int, 4>> longRowThenB = longRow;
+    longRowThenB.push_back(B);
     FreeImagePtr flatXyz = XyzFixture(5, 3);   // flat: too short for run-length scanlines
     FreeImagePtr codedXyz = XyzFixture(40, 3);  // run-length coded
     FreeImagePtr flatRead, codedRead;
     ASSERT_EQ(DecodeHdr(RadianceFile(flatXyz.get(), "32-bit_rle_rgbe"), flatRead).plan, FileReading::Plan::Decoded);
     ASSERT_EQ(DecodeHdr(RadianceFile(codedXyz.get(), "32-bit_rle_rgbe"), codedRead).plan, FileReading::Plan::Decoded);
+
+    const std::vector<std::uint8_t> zeroMarks = join({pa, repeat(0), repeat(0), repeat(0), repeat(0)});
+    std::vector<std::uint8_t> markChain = pa;
+    for (int i = 0; i < 1000; ++i)
+        markChain.insert(markChain.end(), {1, 1, 1, 0});
 
     const std::string xyze = "32-bit_rle_xyze", rec2020 = std::string(kRec2020Primaries) + "\n";
     RadianceCase cases[] = {
@@ -480,6 +487,14 @@ TEST(HdrCodec, FilesOfOtherWritersGiveTheirPixelsOrATrueReason)
          RgbePicture({{B, B, B, B, A, B}, {A, A, B, B, B, A}}), ""},
         {"old-coding-no-pixel-before.hdr", OldCodingFile(4, {join({repeat(1), pa, pa, pa})}), nullptr, "damaged"},
         {"old-coding-past-the-end.hdr", OldCodingFile(4, {join({pa, repeat(4)})}), nullptr, "damaged"},
+        // Four marks in a row, the last two of no count, are 43 + (1 << 8) repeats still.
+        {"old-coding-four-marks.hdr", OldCodingFile(301, {join({long1, repeat(0), repeat(0), pb}), join({long1, pb})}),
+         RgbePicture({longRowThenB, longRowThenB}), ""},
+        // A fifth mark in a row could only repeat nothing or run past the end: a chain of them is damage, however
+        // long, and is not followed to its end.
+        {"old-coding-five-marks.hdr", OldCodingFile(4, {join({zeroMarks, repeat(0), pa, pa, pa})}), nullptr,
+         "damaged"},
+        {"old-coding-mark-chain.hdr", OldCodingFile(4, {join({markChain, pa, pa, pa})}), nullptr, "damaged"},
         {"old-coding-cut.hdr", OldCodingFile(300, {long1, join({pa, repeat(43)})}), nullptr, "incomplete"},
         {"wide.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 70000\n" + std::string(4 * 70000, '\0'), nullptr,
          "it is 70000 x 1 pixels, and this program opens no picture with a side longer than 65536 pixels"},
