@@ -1,8 +1,8 @@
 #include "imaging/HdrCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -194,8 +194,7 @@ bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress)
 namespace {
 
 // How the file's scanlines lie in the picture, from the resolution line ("-Y 512 +X 1024" is the usual: rows
-// from the top, each from the left). The first axis is the one that changes from scanline to scanline. XYZE
-// pixels are turned into RGB with `toRgb`, a matrix by rows.
+// from the top, each from the left). The first axis is the one that changes from scanline to scanline.
 struct HdrLayout
 {
     int width = 0;
@@ -204,56 +203,31 @@ struct HdrLayout
     bool fromTop = true;      // -Y: the picture's rows run downwards in the file
     bool fromLeft = true;     // +X: its columns run rightwards
     bool xyz = false;         // the pixels hold CIE X, Y and Z instead of red, green and blue
-    float toRgb[9] = {};
     int Scanlines() const { return columns ? width : height; }
     int Length() const { return columns ? height : width; }
 };
 
-// Red, green, blue and white as x, y chromaticities: Rec. 709, the primaries of sRGB, with a D65 white.
-constexpr double kRec709[8] = {0.640, 0.330, 0.300, 0.600, 0.150, 0.060, 0.3127, 0.3290};
+// The format defines its XYZE pixels against its own standard RGB, whose red, green and blue have the x, y
+// chromaticities below, and whose white is the equal-energy white (1/3, 1/3), not D65: RGB (1, 1, 1) is XYZ
+// (1, 1, 1), so a grey stays grey both ways. A PRIMARIES line in the header describes the RGB a file's pixels were
+// meant in; it does not change what an XYZE pixel is, and every float this program holds is of its one working
+// RGB, so XYZE pixels are always turned into this RGB.
+constexpr double kRadianceRgb[8] = {0.640, 0.330, 0.290, 0.600, 0.150, 0.060, 1.0 / 3.0, 1.0 / 3.0};
 
-// The eight numbers of a PRIMARIES line, in the C locale whatever the user's.
-bool ParsePrimaries(std::string_view text, double chromaticities[8])
-{
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    const auto skipBlanks = [&] {
-        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r'))
-            ++at;
-    };
-    for (int i = 0; i < 8; ++i)
-    {
-        skipBlanks();
-        const std::from_chars_result read = std::from_chars(at, end, chromaticities[i]);
-        if (read.ec != std::errc())
-            return false;
-        at = read.ptr;
-    }
-    skipBlanks();
-    return at == end;
-}
-
-bool Invert(const double m[9], double inverse[9])
+void Invert(const double m[9], double inverse[9])
 {
     const double cofactor[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
                                 m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
                                 m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
     const double determinant = m[0] * cofactor[0] + m[1] * cofactor[3] + m[2] * cofactor[6];
-    if (!(std::fabs(determinant) > 1e-12) || !std::isfinite(determinant))
-        return false;
     for (int i = 0; i < 9; ++i)
         inverse[i] = cofactor[i] / determinant;
-    return true;
 }
 
-// The matrix from CIE XYZ to the RGB whose red, green, blue and white have these chromaticities, white of
+// The matrix by rows from CIE XYZ to the RGB whose red, green, blue and white have these chromaticities, white of
 // luminance 1 becoming (1, 1, 1): the inverse of the primaries' XYZ, each scaled so that they add up to the white.
-// False for chromaticities that span no colours.
-bool XyzToRgbMatrix(const double chromaticities[8], float toRgb[9])
+std::array<float, 9> XyzToRgbMatrix(const double chromaticities[8])
 {
-    for (int i = 1; i < 8; i += 2)
-        if (!(chromaticities[i] > 0.0) || !std::isfinite(chromaticities[i - 1]))
-            return false;
     // Column i: primary i's X, Y, Z at luminance 1.
     double primaries[9];
     for (int i = 0; i < 3; ++i)
@@ -264,29 +238,27 @@ bool XyzToRgbMatrix(const double chromaticities[8], float toRgb[9])
         primaries[6 + i] = (1.0 - x - y) / y;
     }
     double inverse[9];
-    if (!Invert(primaries, inverse))
-        return false;
+    Invert(primaries, inverse);
     const double x = chromaticities[6], y = chromaticities[7];
     const double white[3] = {x / y, 1.0, (1.0 - x - y) / y};
+    std::array<float, 9> toRgb{};
     for (int row = 0; row < 3; ++row)
     {
+        // Row `row` of the inverse gives primary `row`'s share of an XYZ colour; the white's share of it is the
+        // luminance that primary adds to the white, which becomes 1.
         const double* r = inverse + 3 * row;
         const double share = r[0] * white[0] + r[1] * white[1] + r[2] * white[2];
-        if (!(std::fabs(share) > 1e-12))
-            return false;
         for (int column = 0; column < 3; ++column)
-            toRgb[3 * row + column] = static_cast<float>(r[column] / share);
+            toRgb[static_cast<size_t>(3 * row + column)] = static_cast<float>(r[column] / share);
     }
-    return true;
+    return toRgb;
 }
 
-// The header's lines up to the empty one: the pixels' format (RGBE or XYZE; another goes to the image library)
-// and the primaries XYZE pixels are turned into.
+// The header's lines up to the empty one: the pixels' format (RGBE or XYZE; another goes to the image library).
 FileReading ReadHeaderLines(std::string_view bytes, size_t& at, HdrLayout& layout)
 {
     if (bytes.compare(0, 2, "#?") != 0)
         return FileReading::ToLibrary();
-    std::string_view primaries;
     for (;;)
     {
         const size_t end = bytes.find('\n', at);
@@ -302,17 +274,7 @@ FileReading ReadHeaderLines(std::string_view bytes, size_t& at, HdrLayout& layou
             if (!layout.xyz && line != "FORMAT=32-bit_rle_rgbe")
                 return FileReading::ToLibrary();
         }
-        else if (line.compare(0, 10, "PRIMARIES=") == 0)
-            primaries = line.substr(10);
     }
-    if (!layout.xyz)
-        return FileReading::Done();
-    double chromaticities[8];
-    std::copy(kRec709, kRec709 + 8, chromaticities);
-    if ((!primaries.empty() && !ParsePrimaries(primaries, chromaticities)) ||
-        !XyzToRgbMatrix(chromaticities, layout.toRgb))
-        return FileReading::Refuse("its PRIMARIES line names no red, green, blue and white its XYZE pixels could "
-                                   "be turned into");
     return FileReading::Done();
 }
 
@@ -546,14 +508,13 @@ struct PixelValues
 {
     float scale[256];
     bool xyz = false;
-    float toRgb[9] = {};
+    std::array<float, 9> toRgb;
 
-    explicit PixelValues(const HdrLayout& layout) : xyz(layout.xyz)
+    explicit PixelValues(const HdrLayout& layout) : xyz(layout.xyz), toRgb(XyzToRgbMatrix(kRadianceRgb))
     {
         scale[0] = 0.0f;
         for (int e = 1; e < 256; ++e)
             scale[e] = static_cast<float>(std::ldexp(1.0, e - (128 + 8)));
-        std::copy(layout.toRgb, layout.toRgb + 9, toRgb);
     }
 };
 
@@ -563,7 +524,7 @@ template <int Stride, bool Xyz, bool Packed>
 void StorePixels(const std::uint8_t* first, std::ptrdiff_t gap, int length, BYTE* out, std::ptrdiff_t step,
                  const PixelValues& values)
 {
-    const float* m = values.toRgb;
+    const float* m = values.toRgb.data();
     for (int i = 0; i < length; ++i, out += Packed ? static_cast<std::ptrdiff_t>(sizeof(FIRGBF)) : step)
     {
         const std::uint8_t* pixel = first + static_cast<std::ptrdiff_t>(i) * Stride;
