@@ -254,16 +254,31 @@ std::array<float, 9> XyzToRgbMatrix(const double chromaticities[8])
     return toRgb;
 }
 
-// The header's lines up to the empty one: the pixels' format (RGBE or XYZE; another goes to the image library).
+// A Radiance header holds a few lines of text of any length, a long one being a view or a command line of some
+// thousand characters; beyond this bound the file is taken for something else than a picture with a header, and
+// not searched further. The header and its resolution line lie well within the first MiB a loader reads of a file
+// to judge it.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
+
+wxString HeaderTooLongReason()
+{
+    return wxString::Format("its header is longer than %zu bytes, far more than a Radiance header holds",
+                            kMaxHeaderBytes);
+}
+
+// The header's lines up to the empty one, of any length as long as the whole header keeps to kMaxHeaderBytes: the
+// pixels' format (RGBE or XYZE; another goes to the image library). A header that has not ended when the bytes
+// end is incomplete, unless there were more than the bound already.
 FileReading ReadHeaderLines(std::string_view bytes, size_t& at, HdrLayout& layout)
 {
     if (bytes.compare(0, 2, "#?") != 0)
         return FileReading::ToLibrary();
+    const std::string_view header = bytes.substr(0, kMaxHeaderBytes);
     for (;;)
     {
-        const size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos || end - at > 4096)
-            return FileReading::Refuse(end == std::string_view::npos ? IncompleteReason() : DamagedReason());
+        const size_t end = header.find('\n', at);
+        if (end == std::string_view::npos)
+            return FileReading::Refuse(bytes.size() < kMaxHeaderBytes ? IncompleteReason() : HeaderTooLongReason());
         const std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
         if (line.empty())
@@ -694,13 +709,14 @@ bool HdrRows::Open(const wxString& path)
     const int descriptor = OpenRegularFileForReading(path);
     if (descriptor < 0)
         return false;
-    // The header first: a file of another kind is not read whole only to be turned away.
-    char head[4096];
-    const ssize_t headSize = pread(descriptor, head, sizeof head, 0);
+    // The header first: a file of another kind is not read whole only to be turned away. The resolution line after
+    // the longest header is at most 65 bytes.
+    std::string head(kMaxHeaderBytes + 128, '\0');
+    const ssize_t headSize = pread(descriptor, head.data(), head.size(), 0);
     auto held = std::make_unique<Held>();
     size_t length = 0;
     const bool read = headSize > 0 &&
-                      JudgeHdrHeader(std::string_view(head, static_cast<size_t>(headSize))).plan ==
+                      JudgeHdrHeader(std::string_view(head.data(), static_cast<size_t>(headSize))).plan ==
                           FileReading::Plan::Decoded &&
                       ReadIntoFreshPages(descriptor, held->bytes, length).plan == FileReading::Plan::Decoded;
     close(descriptor);

@@ -599,3 +599,113 @@ TEST(HdrCodec, APrimariesLineDoesNotChangeWhatXyzeReadsAs)
         EXPECT_TRUE(SamePixels(named.get(), plain.get())) << primaries;
     }
 }
+
+namespace {
+
+// The Radiance file of `picture` with `lines` added to its header after the FORMAT line.
+std::string WithHeaderLines(FIBITMAP* picture, const std::string& lines)
+{
+    return RadianceFile(picture, "32-bit_rle_rgbe", lines);
+}
+
+// Every row HdrRows gives of the file at `path`, as a picture, or none when it does not open it.
+FreeImagePtr ReadByRows(const wxString& path)
+{
+    HdrRows rows;
+    if (!rows.Open(path))
+        return nullptr;
+    FreeImagePtr image = MakeFloatImage(rows.Width(), rows.Height(), [](int, int) { return FloatPixel{}; });
+    for (int fromTop = 0; fromTop < rows.Height(); ++fromTop)
+        rows.ReadRow(fromTop, reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(image.get(), rows.Height() - 1 - fromTop)));
+    return image;
+}
+
+}  // namespace
+
+// Header lines of any length are read, by the whole decode, the row reader and the check at a set's open alike,
+// as long as the whole header keeps to 256 KiB (the empty line that ends it included).
+TEST(HdrCodec, HeaderLinesOfAnyLengthAreRead)
+{
+    const FreeImagePtr picture = HdrFixture(64, 9);
+    FreeImagePtr plain;
+    ASSERT_EQ(DecodeHdr(RadianceFile(picture.get(), "32-bit_rle_rgbe"), plain).plan, FileReading::Plan::Decoded);
+    const std::string view = "VIEW= -vtv -vp 1 2 3 -vd 0 1 0 -vu 0 0 1";
+    const std::string plainHeader = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n";
+    const size_t limit = 256 * 1024;
+    const struct
+    {
+        const char* name;
+        std::string lines;
+    } cases[] = {
+        {"view.hdr", view + std::string(5005 - view.size(), ' ') + "\n"},
+        {"comment.hdr", "#" + std::string(5001, 'c') + "\n"},
+        {"long-line.hdr", "#" + std::string(200000, 'c') + "\n"},
+        {"many-lines.hdr", [] {
+             std::string lines;
+             for (int i = 0; i < 3000; ++i)
+                 lines += "pcomb -s 0.5 picture" + std::to_string(i) + ".hdr\n";
+             return lines;
+         }()},
+        // The header exactly as long as the bound.
+        {"at-the-bound.hdr", "#" + std::string(limit - plainHeader.size() - 2, 'c') + "\n"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = WithHeaderLines(picture.get(), c.lines);
+        FreeImagePtr decoded;
+        const FileReading reading = DecodeHdr(file, decoded);
+        ASSERT_EQ(reading.plan, FileReading::Plan::Decoded) << reading.reason;
+        EXPECT_TRUE(SamePixels(decoded.get(), plain.get()));
+        const wxString path = folder.File(c.name);
+        WriteFileBytes(path, file);
+        EXPECT_EQ(ImageHeaderProblem(path), "");
+        wxString failure;
+        EXPECT_TRUE(SamePixels(LoadImageFile(path, &failure).get(), plain.get())) << failure;
+        EXPECT_TRUE(SamePixels(ReadByRows(path).get(), plain.get()));
+    }
+}
+
+// A header past the bound, in one line or in many, is refused naming the bound, and read no further: the row
+// reader does not open it either.
+TEST(HdrCodec, AHeaderPastItsBoundIsRefusedNamingIt)
+{
+    const FreeImagePtr picture = HdrFixture(64, 9);
+    const std::string plainHeader = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n";
+    const size_t limit = 256 * 1024;
+    std::string manyLines;
+    while (manyLines.size() <= limit)
+        manyLines += "# a history line of some length, written by one program after another\n";
+    const struct
+    {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"one-line.hdr", WithHeaderLines(picture.get(), "#" + std::string(300000, 'c') + "\n")},
+        {"many-lines.hdr", WithHeaderLines(picture.get(), manyLines)},
+        {"past-the-bound.hdr", WithHeaderLines(picture.get(), "#" + std::string(limit - plainHeader.size() - 1, 'c') + "\n")},
+        {"never-ending.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n" + std::string(3 * limit, 'c')},
+    };
+    const std::string reason = "its header is longer than 262144 bytes";
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FreeImagePtr decoded;
+        const FileReading reading = DecodeHdr(c.file, decoded);
+        EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
+        EXPECT_TRUE(reading.reason.Contains(reason)) << reading.reason;
+        const wxString path = folder.File(c.name);
+        WriteFileBytes(path, c.file);
+        EXPECT_TRUE(ImageHeaderProblem(path).Contains(reason)) << ImageHeaderProblem(path);
+        wxString failure;
+        EXPECT_FALSE(LoadImageFile(path, &failure));
+        EXPECT_TRUE(failure.Contains(c.name) && failure.Contains(reason)) << failure;
+        EXPECT_FALSE(ReadByRows(path));
+    }
+    // A header cut short well within the bound is still an incomplete file.
+    FreeImagePtr decoded;
+    EXPECT_EQ(DecodeHdr("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n#" + std::string(6000, 'c'), decoded).reason,
+              IncompleteReason());
+}
