@@ -643,7 +643,7 @@ TEST(HdrCodec, HeaderLinesOfAnyLengthAreRead)
         {"many-lines.hdr", [] {
              std::string lines;
              for (int i = 0; i < 3000; ++i)
-                 lines += "pcomb -s 0.5 picture" + std::to_string(i) + ".hdr\n";
+                 lines += "combine -s 0.5 picture" + std::to_string(i) + ".hdr\n";
              return lines;
          }()},
         // The header exactly as long as the bound.
