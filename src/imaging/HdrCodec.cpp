@@ -1,8 +1,8 @@
 #include "imaging/HdrCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -194,8 +194,7 @@ bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress)
 namespace {
 
 // How the file's scanlines lie in the picture, from the resolution line ("-Y 512 +X 1024" is the usual: rows
-// from the top, each from the left). The first axis is the one that changes from scanline to scanline. XYZE
-// pixels are turned into RGB with `toRgb`, a matrix by rows.
+// from the top, each from the left). The first axis is the one that changes from scanline to scanline.
 struct HdrLayout
 {
     int width = 0;
@@ -204,56 +203,31 @@ struct HdrLayout
     bool fromTop = true;      // -Y: the picture's rows run downwards in the file
     bool fromLeft = true;     // +X: its columns run rightwards
     bool xyz = false;         // the pixels hold CIE X, Y and Z instead of red, green and blue
-    float toRgb[9] = {};
     int Scanlines() const { return columns ? width : height; }
     int Length() const { return columns ? height : width; }
 };
 
-// Red, green, blue and white as x, y chromaticities: Rec. 709, the primaries of sRGB, with a D65 white.
-constexpr double kRec709[8] = {0.640, 0.330, 0.300, 0.600, 0.150, 0.060, 0.3127, 0.3290};
+// The format defines its XYZE pixels against its own standard RGB, whose red, green and blue have the x, y
+// chromaticities below, and whose white is the equal-energy white (1/3, 1/3), not D65: RGB (1, 1, 1) is XYZ
+// (1, 1, 1), so a grey stays grey both ways. A PRIMARIES line in the header describes the RGB a file's pixels were
+// meant in; it does not change what an XYZE pixel is, and every float this program holds is of its one working
+// RGB, so XYZE pixels are always turned into this RGB.
+constexpr double kRadianceRgb[8] = {0.640, 0.330, 0.290, 0.600, 0.150, 0.060, 1.0 / 3.0, 1.0 / 3.0};
 
-// The eight numbers of a PRIMARIES line, in the C locale whatever the user's.
-bool ParsePrimaries(std::string_view text, double chromaticities[8])
-{
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    const auto skipBlanks = [&] {
-        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r'))
-            ++at;
-    };
-    for (int i = 0; i < 8; ++i)
-    {
-        skipBlanks();
-        const std::from_chars_result read = std::from_chars(at, end, chromaticities[i]);
-        if (read.ec != std::errc())
-            return false;
-        at = read.ptr;
-    }
-    skipBlanks();
-    return at == end;
-}
-
-bool Invert(const double m[9], double inverse[9])
+void Invert(const double m[9], double inverse[9])
 {
     const double cofactor[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
                                 m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
                                 m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
     const double determinant = m[0] * cofactor[0] + m[1] * cofactor[3] + m[2] * cofactor[6];
-    if (!(std::fabs(determinant) > 1e-12) || !std::isfinite(determinant))
-        return false;
     for (int i = 0; i < 9; ++i)
         inverse[i] = cofactor[i] / determinant;
-    return true;
 }
 
-// The matrix from CIE XYZ to the RGB whose red, green, blue and white have these chromaticities, white of
+// The matrix by rows from CIE XYZ to the RGB whose red, green, blue and white have these chromaticities, white of
 // luminance 1 becoming (1, 1, 1): the inverse of the primaries' XYZ, each scaled so that they add up to the white.
-// False for chromaticities that span no colours.
-bool XyzToRgbMatrix(const double chromaticities[8], float toRgb[9])
+std::array<float, 9> XyzToRgbMatrix(const double chromaticities[8])
 {
-    for (int i = 1; i < 8; i += 2)
-        if (!(chromaticities[i] > 0.0) || !std::isfinite(chromaticities[i - 1]))
-            return false;
     // Column i: primary i's X, Y, Z at luminance 1.
     double primaries[9];
     for (int i = 0; i < 3; ++i)
@@ -264,34 +238,47 @@ bool XyzToRgbMatrix(const double chromaticities[8], float toRgb[9])
         primaries[6 + i] = (1.0 - x - y) / y;
     }
     double inverse[9];
-    if (!Invert(primaries, inverse))
-        return false;
+    Invert(primaries, inverse);
     const double x = chromaticities[6], y = chromaticities[7];
     const double white[3] = {x / y, 1.0, (1.0 - x - y) / y};
+    std::array<float, 9> toRgb{};
     for (int row = 0; row < 3; ++row)
     {
+        // Row `row` of the inverse gives primary `row`'s share of an XYZ colour; the white's share of it is the
+        // luminance that primary adds to the white, which becomes 1.
         const double* r = inverse + 3 * row;
         const double share = r[0] * white[0] + r[1] * white[1] + r[2] * white[2];
-        if (!(std::fabs(share) > 1e-12))
-            return false;
         for (int column = 0; column < 3; ++column)
-            toRgb[3 * row + column] = static_cast<float>(r[column] / share);
+            toRgb[static_cast<size_t>(3 * row + column)] = static_cast<float>(r[column] / share);
     }
-    return true;
+    return toRgb;
 }
 
-// The header's lines up to the empty one: the pixels' format (RGBE or XYZE; another goes to the image library)
-// and the primaries XYZE pixels are turned into.
+// A Radiance header holds a few lines of text of any length, a long one being a view or a command line of some
+// thousand characters; beyond this bound the file is taken for something else than a picture with a header, and
+// not searched further. The header and its resolution line lie well within the first MiB a loader reads of a file
+// to judge it.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
+
+wxString HeaderTooLongReason()
+{
+    return wxString::Format("its header is longer than %zu bytes, far more than a Radiance header holds",
+                            kMaxHeaderBytes);
+}
+
+// The header's lines up to the empty one, of any length as long as the whole header keeps to kMaxHeaderBytes: the
+// pixels' format (RGBE or XYZE; another goes to the image library). A header that has not ended when the bytes
+// end is incomplete, unless there were more than the bound already.
 FileReading ReadHeaderLines(std::string_view bytes, size_t& at, HdrLayout& layout)
 {
     if (bytes.compare(0, 2, "#?") != 0)
         return FileReading::ToLibrary();
-    std::string_view primaries;
+    const std::string_view header = bytes.substr(0, kMaxHeaderBytes);
     for (;;)
     {
-        const size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos || end - at > 4096)
-            return FileReading::Refuse(end == std::string_view::npos ? IncompleteReason() : DamagedReason());
+        const size_t end = header.find('\n', at);
+        if (end == std::string_view::npos)
+            return FileReading::Refuse(bytes.size() < kMaxHeaderBytes ? IncompleteReason() : HeaderTooLongReason());
         const std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
         if (line.empty())
@@ -302,17 +289,7 @@ FileReading ReadHeaderLines(std::string_view bytes, size_t& at, HdrLayout& layou
             if (!layout.xyz && line != "FORMAT=32-bit_rle_rgbe")
                 return FileReading::ToLibrary();
         }
-        else if (line.compare(0, 10, "PRIMARIES=") == 0)
-            primaries = line.substr(10);
     }
-    if (!layout.xyz)
-        return FileReading::Done();
-    double chromaticities[8];
-    std::copy(kRec709, kRec709 + 8, chromaticities);
-    if ((!primaries.empty() && !ParsePrimaries(primaries, chromaticities)) ||
-        !XyzToRgbMatrix(chromaticities, layout.toRgb))
-        return FileReading::Refuse("its PRIMARIES line names no red, green, blue and white its XYZE pixels could "
-                                   "be turned into");
     return FileReading::Done();
 }
 
@@ -409,22 +386,24 @@ Skip SkipComponent(std::string_view bytes, size_t& at, int length)
 // so on. No pixel a writer makes has three such bytes: its largest channel byte is at least 128, or all are 0.
 bool RepeatMark(const std::uint8_t* pixel) { return pixel[0] == 1 && pixel[1] == 1 && pixel[2] == 1; }
 
-// How many times the repeat mark `pixel` repeats, `shift` counting the marks just before it.
-long long RepeatCount(const std::uint8_t* pixel, int& shift)
+// Marks in a row multiply by 256 each. A fifth could only repeat the pixel no times, or 2^32 times and more, past
+// the end of any scanline, so it is damage, and the count of marks before one never grows past four.
+constexpr int kMostRepeatMarksInARow = 4;
+
+// How many times the repeat mark `pixel` repeats after `marksBefore` marks in a row.
+long long RepeatCount(const std::uint8_t* pixel, int marksBefore)
 {
-    const long long count = static_cast<long long>(pixel[3]) << std::min(shift, 32);
-    shift += 8;
-    return count;
+    return static_cast<long long>(pixel[3]) << (8 * marksBefore);
 }
 
-// Steps over a scanline of four-byte pixels; `repeats` tells whether it holds any repeat mark. Damaged when a
-// repeat has no pixel before it in the scanline or runs past its end.
+// Steps over a scanline of four-byte pixels; `repeats` tells whether it holds any repeat mark. Damaged as soon as a
+// repeat has no pixel before it in the scanline or would run past its end.
 Skip SkipPixelScanline(std::string_view bytes, size_t& at, int length, bool& repeats)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     repeats = false;
     long long filled = 0;
-    int shift = 0;
+    int marks = 0;
     while (filled < length)
     {
         if (bytes.size() - at < 4)
@@ -434,12 +413,14 @@ Skip SkipPixelScanline(std::string_view bytes, size_t& at, int length, bool& rep
         if (!RepeatMark(pixel))
         {
             ++filled;
-            shift = 0;
+            marks = 0;
             continue;
         }
         repeats = true;
-        const long long count = RepeatCount(pixel, shift);
-        if (filled == 0 || count > length - filled)
+        if (filled == 0 || marks == kMostRepeatMarksInARow)
+            return Skip::Damaged;
+        const long long count = RepeatCount(pixel, marks++);
+        if (count > length - filled)
             return Skip::Damaged;
         filled += count;
     }
@@ -477,7 +458,7 @@ void DecodeComponent(const std::uint8_t* data, size_t& at, int length, std::uint
 void ExpandRepeats(const std::uint8_t* data, size_t at, int length, std::uint8_t* out)
 {
     long long filled = 0;
-    int shift = 0;
+    int marks = 0;
     while (filled < length)
     {
         const std::uint8_t* pixel = data + at;
@@ -486,10 +467,10 @@ void ExpandRepeats(const std::uint8_t* data, size_t at, int length, std::uint8_t
         {
             std::memcpy(out + 4 * filled, pixel, 4);
             ++filled;
-            shift = 0;
+            marks = 0;
             continue;
         }
-        for (const long long end = filled + RepeatCount(pixel, shift); filled < end; ++filled)
+        for (const long long end = filled + RepeatCount(pixel, marks++); filled < end; ++filled)
             std::memcpy(out + 4 * filled, out + 4 * (filled - 1), 4);
     }
 }
@@ -542,14 +523,13 @@ struct PixelValues
 {
     float scale[256];
     bool xyz = false;
-    float toRgb[9] = {};
+    std::array<float, 9> toRgb;
 
-    explicit PixelValues(const HdrLayout& layout) : xyz(layout.xyz)
+    explicit PixelValues(const HdrLayout& layout) : xyz(layout.xyz), toRgb(XyzToRgbMatrix(kRadianceRgb))
     {
         scale[0] = 0.0f;
         for (int e = 1; e < 256; ++e)
             scale[e] = static_cast<float>(std::ldexp(1.0, e - (128 + 8)));
-        std::copy(layout.toRgb, layout.toRgb + 9, toRgb);
     }
 };
 
@@ -559,7 +539,7 @@ template <int Stride, bool Xyz, bool Packed>
 void StorePixels(const std::uint8_t* first, std::ptrdiff_t gap, int length, BYTE* out, std::ptrdiff_t step,
                  const PixelValues& values)
 {
-    const float* m = values.toRgb;
+    const float* m = values.toRgb.data();
     for (int i = 0; i < length; ++i, out += Packed ? static_cast<std::ptrdiff_t>(sizeof(FIRGBF)) : step)
     {
         const std::uint8_t* pixel = first + static_cast<std::ptrdiff_t>(i) * Stride;
@@ -729,13 +709,14 @@ bool HdrRows::Open(const wxString& path)
     const int descriptor = OpenRegularFileForReading(path);
     if (descriptor < 0)
         return false;
-    // The header first: a file of another kind is not read whole only to be turned away.
-    char head[4096];
-    const ssize_t headSize = pread(descriptor, head, sizeof head, 0);
+    // The header first: a file of another kind is not read whole only to be turned away. The resolution line after
+    // the longest header is at most 65 bytes.
+    std::string head(kMaxHeaderBytes + 128, '\0');
+    const ssize_t headSize = pread(descriptor, head.data(), head.size(), 0);
     auto held = std::make_unique<Held>();
     size_t length = 0;
     const bool read = headSize > 0 &&
-                      JudgeHdrHeader(std::string_view(head, static_cast<size_t>(headSize))).plan ==
+                      JudgeHdrHeader(std::string_view(head.data(), static_cast<size_t>(headSize))).plan ==
                           FileReading::Plan::Decoded &&
                       ReadIntoFreshPages(descriptor, held->bytes, length).plan == FileReading::Plan::Decoded;
     close(descriptor);

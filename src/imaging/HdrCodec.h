@@ -27,10 +27,11 @@ bool EncodeHdr(FIBITMAP* floatRgb, ByteSink& sink, ProgressSink* progress = null
 
 // Decodes a file's bytes into a float RGB bitmap, bottom row first, as the image library's reader does: run-length
 // or flat scanlines, flat ones in the older coding with repeated pixels too, in any of the eight orientations the
-// resolution line can give, turned upright. XYZE pixels are turned into linear RGB of the file's PRIMARIES, or of
-// Rec. 709 (sRGB) with a D65 white when it names none. Data other than RGBE and XYZE are left to the image library;
-// a size beyond the limits, damaged runs or bytes that end before the last scanline are refused. Files whose
-// scanlines are the picture's rows from the top tell `filled` of them.
+// resolution line can give, turned upright. XYZE pixels are turned into the format's own standard RGB, with its
+// equal-energy white, whatever PRIMARIES line the header has. Header lines may be of any length, the header as a
+// whole of at most 256 KiB. Data other than RGBE and XYZE are left to the image library; a size beyond the limits,
+// damaged runs or bytes that end before the last scanline are refused. Files whose scanlines are the picture's
+// rows from the top tell `filled` of them.
 FileReading DecodeHdr(std::string_view bytes, FreeImagePtr& image, ProgressSink* progress = nullptr,
                       const RowsFilled& filled = {});
 

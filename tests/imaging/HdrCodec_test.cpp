@@ -352,16 +352,10 @@ TEST(FileProgress, LongLoadsAndSavesReportTheirProgress)
 
 namespace {
 
-// Matrices from CIE XYZ to linear RGB by rows, as their standards print them (sRGB with its D65 white, and
-// Rec. 2020), independent of the reader's own derivation from the chromaticities.
-constexpr double kXyzToSrgb[9] = {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570};
-constexpr double kXyzToRec2020[9] = {1.7166512, -0.3556708, -0.2533663, -0.6666844, 1.6164812,
-                                     0.0157685, 0.0176399,  -0.0427706, 0.9421031};
 const char* const kRec2020Primaries = "PRIMARIES= 0.708 0.292 0.170 0.797 0.131 0.046 0.3127 0.3290";
 
-// The CIE XYZ of a few colours stored as the channels of a picture: the D65 white, sRGB's red primary, a dark
-// grey and a saturated green, over and over.
-FreeImagePtr XyzFixture(int width, int height)
+// A few colours stored as the channels of a picture: a near white, a red, a dark grey and a green, over and over.
+FreeImagePtr ColourFixture(int width, int height)
 {
     const FloatPixel colours[] = {{0.9505f, 1.0f, 1.089f}, {0.4124f, 0.2126f, 0.0193f}, {0.02f, 0.021f, 0.023f},
                                   {0.3f, 0.6f, 0.1f}};
@@ -376,18 +370,6 @@ std::string RadianceFile(FIBITMAP* picture, const std::string& format, const std
     std::string file(bytes.begin(), bytes.end());
     const std::string rgbe = "FORMAT=32-bit_rle_rgbe\n";
     return file.replace(file.find(rgbe), rgbe.size(), "FORMAT=" + format + "\n" + extra);
-}
-
-// The picture's pixels times the matrix: what an XYZE file of those XYZ values must read as.
-FreeImagePtr TimesMatrix(FIBITMAP* picture, const double* m)
-{
-    return MakeFloatImage(static_cast<int>(FreeImage_GetWidth(picture)), static_cast<int>(FreeImage_GetHeight(picture)),
-                          [&](int x, int y) {
-                              const FloatPixel p = GetFloatPixel(picture, x, y);
-                              return FloatPixel{static_cast<float>(m[0] * p.r + m[1] * p.g + m[2] * p.b),
-                                                static_cast<float>(m[3] * p.r + m[4] * p.g + m[5] * p.b),
-                                                static_cast<float>(m[6] * p.r + m[7] * p.g + m[8] * p.b)};
-                          });
 }
 
 // A Radiance file in the older coding: the header, then for each scanline its pixels as four bytes each.
@@ -411,7 +393,8 @@ FreeImagePtr RgbePicture(const std::vector<std::vector<std::array<int, 4>>>& row
     });
 }
 
-::testing::AssertionResult NearPixels(FIBITMAP* image, FIBITMAP* expected, float tolerance)
+// Each channel within `absolute` plus `share` of the pixel's largest channel in `expected`.
+::testing::AssertionResult NearPixels(FIBITMAP* image, FIBITMAP* expected, float absolute, float share = 0.0f)
 {
     if (!image || FreeImage_GetWidth(image) != FreeImage_GetWidth(expected) ||
         FreeImage_GetHeight(image) != FreeImage_GetHeight(expected))
@@ -420,6 +403,7 @@ FreeImagePtr RgbePicture(const std::vector<std::vector<std::array<int, 4>>>& row
         for (int x = 0; x < static_cast<int>(FreeImage_GetWidth(image)); ++x)
         {
             const FloatPixel a = GetFloatPixel(image, x, y), b = GetFloatPixel(expected, x, y);
+            const float tolerance = absolute + share * std::max({b.r, b.g, b.b});
             if (std::fabs(a.r - b.r) > tolerance || std::fabs(a.g - b.g) > tolerance ||
                 std::fabs(a.b - b.b) > tolerance)
                 return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << a.r << " " << a.g << " "
@@ -455,31 +439,33 @@ TEST(HdrCodec, FilesOfOtherWritersGiveTheirPixelsOrATrueReason)
     // 300 pixels: one, then 43 + (1 << 8) repeats; and b, 3 repeats of it, a, b.
     const std::vector<std::uint8_t> long1 = join({pa, repeat(43), repeat(1)});
     std::vector<std::array<int, 4>> longRow(300, A);
-    FreeImagePtr flatXyz = XyzFixture(5, 3);   // flat: too short for run-length scanlines
-    FreeImagePtr codedXyz = XyzFixture(40, 3);  // run-length coded
-    FreeImagePtr flatRead, codedRead;
-    ASSERT_EQ(DecodeHdr(RadianceFile(flatXyz.get(), "32-bit_rle_rgbe"), flatRead).plan, FileReading::Plan::Decoded);
-    ASSERT_EQ(DecodeHdr(RadianceFile(codedXyz.get(), "32-bit_rle_rgbe"), codedRead).plan, FileReading::Plan::Decoded);
+    std::vector<std::array<int, 4>> longRowThenB = longRow;
+    longRowThenB.push_back(B);
+    FreeImagePtr colours = ColourFixture(40, 3);
+    FreeImagePtr coloursRead;
+    ASSERT_EQ(DecodeHdr(RadianceFile(colours.get(), "32-bit_rle_rgbe"), coloursRead).plan, FileReading::Plan::Decoded);
+    const std::vector<std::uint8_t> zeroMarks = join({pa, repeat(0), repeat(0), repeat(0), repeat(0)});
+    std::vector<std::uint8_t> markChain = pa;
+    for (int i = 0; i < 1000; ++i)
+        markChain.insert(markChain.end(), {1, 1, 1, 0});
 
-    const std::string xyze = "32-bit_rle_xyze", rec2020 = std::string(kRec2020Primaries) + "\n";
     RadianceCase cases[] = {
-        {"xyze-flat.hdr", RadianceFile(flatXyz.get(), xyze), TimesMatrix(flatRead.get(), kXyzToSrgb), ""},
-        {"xyze-coded.hdr", RadianceFile(codedXyz.get(), xyze), TimesMatrix(codedRead.get(), kXyzToSrgb), ""},
-        {"xyze-rec2020.hdr", RadianceFile(codedXyz.get(), xyze, rec2020), TimesMatrix(codedRead.get(), kXyzToRec2020),
-         ""},
-        {"xyze-flat-rec2020.hdr", RadianceFile(flatXyz.get(), xyze, std::string(kRec2020Primaries) + "\r\n"),
-         TimesMatrix(flatRead.get(), kXyzToRec2020), ""},
-        {"xyze-no-primaries.hdr", RadianceFile(flatXyz.get(), xyze, "PRIMARIES= 0 0 0 0 0 0 0 0\n"), nullptr,
-         "its PRIMARIES line names no red, green, blue and white"},
-        {"xyze-primaries-cut.hdr", RadianceFile(flatXyz.get(), xyze, "PRIMARIES= 0.64 0.33 0.3\n"), nullptr,
-         "its PRIMARIES line"},
-        // An RGBE file's PRIMARIES change nothing, as before.
-        {"rgbe-rec2020.hdr", RadianceFile(codedXyz.get(), "32-bit_rle_rgbe", rec2020), CopyImage(codedRead.get()), ""},
+        // An RGBE file's PRIMARIES change nothing.
+        {"rgbe-rec2020.hdr", RadianceFile(colours.get(), "32-bit_rle_rgbe", std::string(kRec2020Primaries) + "\n"),
+         CopyImage(coloursRead.get()), ""},
         {"old-coding.hdr", OldCodingFile(300, {long1, long1}), RgbePicture({longRow, longRow}), ""},
         {"old-coding-mixed.hdr", OldCodingFile(6, {join({pb, repeat(3), pa, pb}), join({pa, pa, pb, repeat(2), pa})}),
          RgbePicture({{B, B, B, B, A, B}, {A, A, B, B, B, A}}), ""},
         {"old-coding-no-pixel-before.hdr", OldCodingFile(4, {join({repeat(1), pa, pa, pa})}), nullptr, "damaged"},
         {"old-coding-past-the-end.hdr", OldCodingFile(4, {join({pa, repeat(4)})}), nullptr, "damaged"},
+        // Four marks in a row, the last two of no count, are 43 + (1 << 8) repeats still.
+        {"old-coding-four-marks.hdr", OldCodingFile(301, {join({long1, repeat(0), repeat(0), pb}), join({long1, pb})}),
+         RgbePicture({longRowThenB, longRowThenB}), ""},
+        // A fifth mark in a row could only repeat nothing or run past the end: a chain of them is damage, however
+        // long, and is not followed to its end.
+        {"old-coding-five-marks.hdr", OldCodingFile(4, {join({zeroMarks, repeat(0), pa, pa, pa})}), nullptr,
+         "damaged"},
+        {"old-coding-mark-chain.hdr", OldCodingFile(4, {join({markChain, pa, pa, pa})}), nullptr, "damaged"},
         {"old-coding-cut.hdr", OldCodingFile(300, {long1, join({pa, repeat(43)})}), nullptr, "incomplete"},
         {"wide.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 70000\n" + std::string(4 * 70000, '\0'), nullptr,
          "it is 70000 x 1 pixels, and this program opens no picture with a side longer than 65536 pixels"},
@@ -502,4 +488,224 @@ TEST(HdrCodec, FilesOfOtherWritersGiveTheirPixelsOrATrueReason)
         EXPECT_FALSE(image) << c.name;
         EXPECT_TRUE(failure.Contains(c.name) && failure.Contains(c.reason)) << c.name << ": " << failure;
     }
+}
+
+namespace {
+
+// The format's standard RGB: red, green, blue and its equal-energy white as x, y chromaticities.
+constexpr double kStandardRgb[8] = {0.640, 0.330, 0.290, 0.600, 0.150, 0.060, 1.0 / 3.0, 1.0 / 3.0};
+
+double Determinant(const double m[9])
+{
+    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+           m[2] * (m[3] * m[7] - m[4] * m[6]);
+}
+
+// The matrix by rows from that RGB to CIE XYZ, the way the format defines its XYZE: column i is primary i's XYZ
+// at the luminance for which the three add up to the white of luminance 1 (solved by Cramer's rule).
+std::array<double, 9> StandardRgbToXyz()
+{
+    const double* c = kStandardRgb;
+    double primaries[9];
+    for (int i = 0; i < 3; ++i)
+    {
+        primaries[i] = c[2 * i] / c[2 * i + 1];
+        primaries[3 + i] = 1.0;
+        primaries[6 + i] = (1.0 - c[2 * i] - c[2 * i + 1]) / c[2 * i + 1];
+    }
+    const double white[3] = {c[6] / c[7], 1.0, (1.0 - c[6] - c[7]) / c[7]};
+    std::array<double, 9> toXyz{};
+    for (int i = 0; i < 3; ++i)
+    {
+        double replaced[9];
+        std::copy(primaries, primaries + 9, replaced);
+        for (int row = 0; row < 3; ++row)
+            replaced[3 * row + i] = white[row];
+        const double luminance = Determinant(replaced) / Determinant(primaries);
+        for (int row = 0; row < 3; ++row)
+            toXyz[static_cast<size_t>(3 * row + i)] = primaries[3 * row + i] * luminance;
+    }
+    return toXyz;
+}
+
+// The picture's pixels times the matrix.
+FreeImagePtr TimesMatrix(FIBITMAP* picture, const std::array<double, 9>& m)
+{
+    return MakeFloatImage(static_cast<int>(FreeImage_GetWidth(picture)), static_cast<int>(FreeImage_GetHeight(picture)),
+                          [&](int x, int y) {
+                              const FloatPixel p = GetFloatPixel(picture, x, y);
+                              return FloatPixel{static_cast<float>(m[0] * p.r + m[1] * p.g + m[2] * p.b),
+                                                static_cast<float>(m[3] * p.r + m[4] * p.g + m[5] * p.b),
+                                                static_cast<float>(m[6] * p.r + m[7] * p.g + m[8] * p.b)};
+                          });
+}
+
+// Saturated and mixed colours of the standard RGB over many magnitudes.
+FreeImagePtr RgbFixture(int width, int height)
+{
+    const FloatPixel colours[] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},     {0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.0f},
+                                  {0.2f, 0.5f, 0.9f}, {0.8f, 0.45f, 0.125f}, {1.0f, 1.0f, 1.0f}, {0.05f, 0.9f, 0.6f}};
+    return MakeFloatImage(width, height, [&](int x, int y) {
+        const FloatPixel c = colours[static_cast<size_t>(x + 3 * y) % 8];
+        const float scale = std::ldexp(1.0f, (x + y) % 13 - 6);
+        return FloatPixel{c.r * scale, c.g * scale, c.b * scale};
+    });
+}
+
+}  // namespace
+
+// XYZE pixels are the format's XYZ, whose white is the equal-energy one: X = Y = Z reads as grey of that level,
+// and a picture stored as XYZE by the format's definition reads as the RGB it was, flat or run-length coded.
+TEST(HdrCodec, XyzePixelsReadAsTheFormatsOwnRgb)
+{
+    const std::array<double, 9> toXyz = StandardRgbToXyz();
+    for (const int width : {5, 40})  // flat and run-length coded
+    {
+        SCOPED_TRACE(testing::Message() << width << " pixels wide");
+        const FreeImagePtr grey = MakeFloatImage(width, 3, [](int x, int) {
+            const float level = std::ldexp(1.0f, x % 7 - 3);
+            return FloatPixel{level, level, level};
+        });
+        FreeImagePtr greyRead;
+        ASSERT_EQ(DecodeHdr(RadianceFile(grey.get(), "32-bit_rle_xyze"), greyRead).plan, FileReading::Plan::Decoded);
+        EXPECT_TRUE(NearPixels(greyRead.get(), grey.get(), 0.0f, 1e-4f));
+
+        // The RGBE picture as it reads, and its twin: those values turned into XYZ and stored as XYZE.
+        FreeImagePtr rgbRead, twinRead;
+        ASSERT_EQ(DecodeHdr(RadianceFile(RgbFixture(width, 9).get(), "32-bit_rle_rgbe"), rgbRead).plan,
+                  FileReading::Plan::Decoded);
+        const FreeImagePtr twin = TimesMatrix(rgbRead.get(), toXyz);
+        ASSERT_EQ(DecodeHdr(RadianceFile(twin.get(), "32-bit_rle_xyze"), twinRead).plan, FileReading::Plan::Decoded);
+        // Each XYZ channel is stored to 1/128 of the largest or better, and the way back to RGB multiplies that error
+        // by the size of the inverse matrix's rows: about one percent of the pixel at most.
+        EXPECT_TRUE(NearPixels(twinRead.get(), rgbRead.get(), 0.0f, 0.02f));
+    }
+}
+
+// A PRIMARIES line names the RGB a file was meant in; the XYZ of an XYZE file is what it is, so the pixels read the
+// same whatever the line says, even when it names nothing usable.
+TEST(HdrCodec, APrimariesLineDoesNotChangeWhatXyzeReadsAs)
+{
+    const FreeImagePtr picture = RgbFixture(40, 5);
+    FreeImagePtr plain;
+    ASSERT_EQ(DecodeHdr(RadianceFile(picture.get(), "32-bit_rle_xyze"), plain).plan, FileReading::Plan::Decoded);
+    for (const std::string& primaries : {std::string(kRec2020Primaries), std::string("PRIMARIES= 0 0 0 0 0 0 0 0"),
+                                        std::string("PRIMARIES= 0.64 0.33 0.3")})
+    {
+        FreeImagePtr named;
+        ASSERT_EQ(DecodeHdr(RadianceFile(picture.get(), "32-bit_rle_xyze", primaries + "\n"), named).plan,
+                  FileReading::Plan::Decoded)
+            << primaries;
+        EXPECT_TRUE(SamePixels(named.get(), plain.get())) << primaries;
+    }
+}
+
+namespace {
+
+// The Radiance file of `picture` with `lines` added to its header after the FORMAT line.
+std::string WithHeaderLines(FIBITMAP* picture, const std::string& lines)
+{
+    return RadianceFile(picture, "32-bit_rle_rgbe", lines);
+}
+
+// Every row HdrRows gives of the file at `path`, as a picture, or none when it does not open it.
+FreeImagePtr ReadByRows(const wxString& path)
+{
+    HdrRows rows;
+    if (!rows.Open(path))
+        return nullptr;
+    FreeImagePtr image = MakeFloatImage(rows.Width(), rows.Height(), [](int, int) { return FloatPixel{}; });
+    for (int fromTop = 0; fromTop < rows.Height(); ++fromTop)
+        rows.ReadRow(fromTop, reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(image.get(), rows.Height() - 1 - fromTop)));
+    return image;
+}
+
+}  // namespace
+
+// Header lines of any length are read, by the whole decode, the row reader and the check at a set's open alike,
+// as long as the whole header keeps to 256 KiB (the empty line that ends it included).
+TEST(HdrCodec, HeaderLinesOfAnyLengthAreRead)
+{
+    const FreeImagePtr picture = HdrFixture(64, 9);
+    FreeImagePtr plain;
+    ASSERT_EQ(DecodeHdr(RadianceFile(picture.get(), "32-bit_rle_rgbe"), plain).plan, FileReading::Plan::Decoded);
+    const std::string view = "VIEW= -vtv -vp 1 2 3 -vd 0 1 0 -vu 0 0 1";
+    const std::string plainHeader = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n";
+    const size_t limit = 256 * 1024;
+    const struct
+    {
+        const char* name;
+        std::string lines;
+    } cases[] = {
+        {"view.hdr", view + std::string(5005 - view.size(), ' ') + "\n"},
+        {"comment.hdr", "#" + std::string(5001, 'c') + "\n"},
+        {"long-line.hdr", "#" + std::string(200000, 'c') + "\n"},
+        {"many-lines.hdr", [] {
+             std::string lines;
+             for (int i = 0; i < 3000; ++i)
+                 lines += "combine -s 0.5 picture" + std::to_string(i) + ".hdr\n";
+             return lines;
+         }()},
+        // The header exactly as long as the bound.
+        {"at-the-bound.hdr", "#" + std::string(limit - plainHeader.size() - 2, 'c') + "\n"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = WithHeaderLines(picture.get(), c.lines);
+        FreeImagePtr decoded;
+        const FileReading reading = DecodeHdr(file, decoded);
+        ASSERT_EQ(reading.plan, FileReading::Plan::Decoded) << reading.reason;
+        EXPECT_TRUE(SamePixels(decoded.get(), plain.get()));
+        const wxString path = folder.File(c.name);
+        WriteFileBytes(path, file);
+        EXPECT_EQ(ImageHeaderProblem(path), "");
+        wxString failure;
+        EXPECT_TRUE(SamePixels(LoadImageFile(path, &failure).get(), plain.get())) << failure;
+        EXPECT_TRUE(SamePixels(ReadByRows(path).get(), plain.get()));
+    }
+}
+
+// A header past the bound, in one line or in many, is refused naming the bound, and read no further: the row
+// reader does not open it either.
+TEST(HdrCodec, AHeaderPastItsBoundIsRefusedNamingIt)
+{
+    const FreeImagePtr picture = HdrFixture(64, 9);
+    const std::string plainHeader = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n";
+    const size_t limit = 256 * 1024;
+    std::string manyLines;
+    while (manyLines.size() <= limit)
+        manyLines += "# a history line of some length, written by one program after another\n";
+    const struct
+    {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"one-line.hdr", WithHeaderLines(picture.get(), "#" + std::string(300000, 'c') + "\n")},
+        {"many-lines.hdr", WithHeaderLines(picture.get(), manyLines)},
+        {"past-the-bound.hdr", WithHeaderLines(picture.get(), "#" + std::string(limit - plainHeader.size() - 1, 'c') + "\n")},
+        {"never-ending.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n" + std::string(3 * limit, 'c')},
+    };
+    const std::string reason = "its header is longer than 262144 bytes";
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FreeImagePtr decoded;
+        const FileReading reading = DecodeHdr(c.file, decoded);
+        EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
+        EXPECT_TRUE(reading.reason.Contains(reason)) << reading.reason;
+        const wxString path = folder.File(c.name);
+        WriteFileBytes(path, c.file);
+        EXPECT_TRUE(ImageHeaderProblem(path).Contains(reason)) << ImageHeaderProblem(path);
+        wxString failure;
+        EXPECT_FALSE(LoadImageFile(path, &failure));
+        EXPECT_TRUE(failure.Contains(c.name) && failure.Contains(reason)) << failure;
+        EXPECT_FALSE(ReadByRows(path));
+    }
+    // A header cut short well within the bound is still an incomplete file.
+    FreeImagePtr decoded;
+    EXPECT_EQ(DecodeHdr("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n#" + std::string(6000, 'c'), decoded).reason,
+              IncompleteReason());
 }
