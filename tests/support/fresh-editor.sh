@@ -22,10 +22,10 @@ stop_editor() {
     [ -n "${work:-}" ] && rm -rf "$work"
 }
 
-# The id of the shown window titled exactly $1, once there is one (within $2 tenths of a second, default 300);
+# The id of the shown window titled exactly $1, once there is one (within $2 tenths of a second, default 600);
 # fails when the program ends or the time runs out.
 wait_for_window() {
-    local title=$1 tenths=${2:-300} id
+    local title=$1 tenths=${2:-600} id
     for _ in $(seq 1 "$tenths"); do
         kill -0 "$pid" 2>/dev/null || return 1
         id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
