@@ -22,20 +22,26 @@ using namespace dialogtest;
 class DialogKeys : public ProgramDialogs
 {
 protected:
+    // Shows the dialog with the pointer over it: with no window manager the keyboard goes where the pointer is.
+    void ShowUnderThePointer(wxDialog& dialog)
+    {
+        dialog.Show();
+        dialog.Raise();
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
+        PumpFor(100);
+        wxUIActionSimulator sim;
+        sim.MouseMove(dialog.GetScreenRect().GetLeftTop() + wxPoint(10, dialog.GetSize().y / 2));
+        PumpFor(50);
+    }
+
     // Shows the dialog, presses the key over it and reports whether it closed and whether it was accepted.
     void Press(const DialogCase& c, int key, bool expectAccepted)
     {
         SCOPED_TRACE(std::string(c.name) + (key == WXK_ESCAPE ? " / Escape" : " / Return"));
         wxDialog* dialog = c.open();
         ASSERT_NE(dialog, nullptr);
-        dialog->Show();
-        dialog->Raise();
-        ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
-        PumpFor(100);
+        ASSERT_NO_FATAL_FAILURE(ShowUnderThePointer(*dialog));
         wxUIActionSimulator sim;
-        // With no window manager the keyboard goes where the pointer is.
-        sim.MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
-        PumpFor(50);
         sim.Char(key);
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
         if (c.accepted)
@@ -156,14 +162,8 @@ TEST_F(DialogKeys, TypingWithNoClickReplacesTheFirstFieldsDefault)
         // Every one of them opens with a default in the field, which the typing must replace.
         if (field->IsEmpty())
             field->ChangeValue("default");
-        dialog->Show();
-        dialog->Raise();
-        ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
-        PumpFor(100);
+        ASSERT_NO_FATAL_FAILURE(ShowUnderThePointer(*dialog));
         wxUIActionSimulator sim;
-        // With no window manager the keyboard goes where the pointer is.
-        sim.MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
-        PumpFor(50);
         sim.Text("42");
         EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == "42"; }, 2000)) << "the field holds \""
                                                                                 << field->GetValue() << "\"";
