@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "imaging/ExrCodec.h"
@@ -28,6 +27,7 @@ struct BenchCase
     std::string name;
     std::string reference;
     BenchBody body;
+    double maxRatio = 0.0;  // 0: no target
 };
 
 std::vector<BenchCase>& Registry()
@@ -53,7 +53,8 @@ void PrintUsage()
         "usage: tessaro_bench [--threads N] [--runs N] [--filter TEXT[,TEXT...]] [--input all|synthetic|real] "
         "[--list]\n"
         "  --threads N   worker threads of the row-parallel loops (default: one per core)\n"
-        "  --runs N      timed runs per operation; the median is printed (default 5)\n"
+        "  --runs N      timed runs per operation, or rounds for one timed against a reference; the median is\n"
+        "                printed (default 5)\n"
         "  --filter T    only operations whose name contains one of the texts\n"
         "  --input I     the synthetic 8192x4096 panorama, the real 1024x512 one, or both\n"
         "  --list        print the operations and stop\n"
@@ -213,6 +214,72 @@ Outcome MeasureInChild(const BenchCase& bench, FIBITMAP* input, int runs)
     return outcome;
 }
 
+const BenchCase* FindBench(const std::string& name)
+{
+    for (const BenchCase& bench : Registry())
+        if (bench.name == name)
+            return &bench;
+    return nullptr;
+}
+
+// An operation timed against its reference: one child process each per round, the order swapped every round, so
+// that the machine's drift between rounds reaches both sides alike. Each round gives one time per side and their
+// ratio; the verdict is the median of the ratios.
+struct Paired
+{
+    Outcome own;  // the operation's row: medians over the rounds, its highest peak
+    std::vector<double> ratios;  // the operation's time over the reference's, per round
+};
+
+Paired MeasurePaired(const BenchCase& bench, const BenchCase& reference, FIBITMAP* input, int rounds)
+{
+    Paired paired;
+    std::vector<double> seconds, cpu;
+    double fastest = 0.0, peak = -1.0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const bool referenceFirst = round % 2 == 0;
+        const Outcome first = MeasureInChild(referenceFirst ? reference : bench, input, 1);
+        const Outcome second = MeasureInChild(referenceFirst ? bench : reference, input, 1);
+        const Outcome& own = referenceFirst ? second : first;
+        const Outcome& theirs = referenceFirst ? first : second;
+        if (!own.ok)
+        {
+            paired.own = own;
+            return paired;
+        }
+        seconds.push_back(own.median);
+        cpu.push_back(own.cpu);
+        fastest = seconds.size() == 1 ? own.fastest : std::min(fastest, own.fastest);
+        peak = std::max(peak, own.peakMiB);
+        if (theirs.ok && theirs.median > 0.0)
+            paired.ratios.push_back(own.median / theirs.median);
+    }
+    paired.own.ok = true;
+    paired.own.median = Median(seconds);
+    paired.own.fastest = fastest;
+    paired.own.cpu = Median(cpu);
+    paired.own.peakMiB = peak;
+    return paired;
+}
+
+// "1.72x the time of <reference> (rounds 1.65 to 1.93); target at most 1.30x: missed"
+std::string RatioVerdict(const std::vector<double>& ratios, const std::string& reference, double maxRatio)
+{
+    const double ratio = Median(ratios);
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    char text[512];
+    std::snprintf(text, sizeof text, "%.2fx the time of \"%s\" (rounds %.2f to %.2f)", ratio, reference.c_str(),
+                  *low, *high);
+    std::string verdict = text;
+    if (maxRatio > 0.0)
+    {
+        std::snprintf(text, sizeof text, "; target at most %.2fx: %s", maxRatio, ratio <= maxRatio ? "met" : "missed");
+        verdict += text;
+    }
+    return verdict;
+}
+
 struct Input
 {
     std::string label;
@@ -277,8 +344,13 @@ void BenchRun::Time(const std::function<void()>& work)
 }
 
 BenchRegistrar::BenchRegistrar(const char* name, const char* reference, BenchBody body)
+    : BenchRegistrar(name, reference, 0.0, std::move(body))
 {
-    Registry().push_back({name, reference ? reference : "", std::move(body)});
+}
+
+BenchRegistrar::BenchRegistrar(const char* name, const char* reference, double maxRatio, BenchBody body)
+{
+    Registry().push_back({name, reference ? reference : "", std::move(body), maxRatio});
 }
 
 FreeImagePtr MakeSyntheticPanorama(int width, int height)
@@ -373,7 +445,11 @@ int RunBenchmarks(int argc, char** argv)
                 UsableCoreCount(), ParallelThreadCount(), options.runs, load[0]);
     std::printf("%-50s %-20s %8s %8s %8s %8s\n", "operation", "input", "median", "fastest", "cpu", "peak");
 
-    std::map<std::pair<std::string, std::string>, Outcome> results;
+    struct Verdict
+    {
+        std::string name, input, text;
+    };
+    std::vector<Verdict> verdicts;
     for (const Input& input : inputs)
     {
         if (!input.image)
@@ -385,8 +461,18 @@ int RunBenchmarks(int argc, char** argv)
         {
             if (!Selected(options, bench.name))
                 continue;
-            const Outcome outcome = MeasureInChild(bench, input.image.get(), options.runs);
-            results[{bench.name, input.label}] = outcome;
+            const BenchCase* reference = bench.reference.empty() ? nullptr : FindBench(bench.reference);
+            Outcome outcome;
+            if (reference)
+            {
+                Paired paired = MeasurePaired(bench, *reference, input.image.get(), options.runs);
+                outcome = paired.own;
+                if (!paired.ratios.empty())
+                    verdicts.push_back({bench.name, input.label,
+                                        RatioVerdict(paired.ratios, bench.reference, bench.maxRatio)});
+            }
+            else
+                outcome = MeasureInChild(bench, input.image.get(), options.runs);
             if (outcome.ok)
                 std::printf("%-50s %-20s %8.3f %8.3f %8.3f %8.1f\n", bench.name.c_str(), input.label.c_str(),
                             outcome.median, outcome.fastest, outcome.cpu, outcome.peakMiB);
@@ -396,20 +482,10 @@ int RunBenchmarks(int argc, char** argv)
         }
     }
 
-    bool headed = false;
-    for (const Input& input : inputs)
-        for (const BenchCase& bench : Registry())
-        {
-            const auto own = results.find({bench.name, input.label});
-            const auto reference = results.find({bench.reference, input.label});
-            if (bench.reference.empty() || own == results.end() || reference == results.end() || !own->second.ok ||
-                !reference->second.ok || own->second.median <= 0.0)
-                continue;
-            if (!headed)
-                std::printf("\nmedian speed-up against the reference on the same input:\n");
-            headed = true;
-            std::printf("%-50s %-20s %7.1fx faster than %s\n", bench.name.c_str(), input.label.c_str(),
-                        reference->second.median / own->second.median, bench.reference.c_str());
-        }
+    if (!verdicts.empty())
+        std::printf("\nagainst the reference on the same input, timed in alternating rounds (median of the rounds' "
+                    "ratios):\n");
+    for (const Verdict& verdict : verdicts)
+        std::printf("%-50s %-20s %s\n", verdict.name.c_str(), verdict.input.c_str(), verdict.text.c_str());
     return 0;
 }

@@ -16,8 +16,11 @@
 // its timed runs needed above what they started with (the input and the untimed preparation), untouched by what
 // ran before. Results made inside the timed function should be released there, as a caller would, or they stay
 // in the peak of the next run.
-// TESSARO_BENCH_VS(name, reference, body) also prints how many times faster the operation is than the
-// operation named `reference` on the same input in the same run.
+// TESSARO_BENCH_VS(name, reference, body) also prints the operation's time as a multiple of the time of the
+// operation named `reference` on the same input. The two are timed in alternating rounds, a child process each
+// (reference first in one round, the operation first in the next), so a drift of the machine's load moves both
+// alike; the operation's own row gives its figures from those rounds. TESSARO_BENCH_VS_AT_MOST(name, reference,
+// ratio, body) also says whether the multiple stays within `ratio`.
 #pragma once
 
 #include <functional>
@@ -69,6 +72,8 @@ using BenchBody = std::function<void(BenchRun&)>;
 struct BenchRegistrar
 {
     BenchRegistrar(const char* name, const char* reference, BenchBody body);
+    // maxRatio: the most the operation may take as a multiple of the reference's time.
+    BenchRegistrar(const char* name, const char* reference, double maxRatio, BenchBody body);
 };
 
 #define TESSARO_BENCH_JOIN2(a, b) a##b
@@ -77,6 +82,8 @@ struct BenchRegistrar
     static const BenchRegistrar TESSARO_BENCH_JOIN(benchRegistrar, __LINE__)(name, nullptr, __VA_ARGS__)
 #define TESSARO_BENCH_VS(name, reference, ...) \
     static const BenchRegistrar TESSARO_BENCH_JOIN(benchRegistrar, __LINE__)(name, reference, __VA_ARGS__)
+#define TESSARO_BENCH_VS_AT_MOST(name, reference, maxRatio, ...) \
+    static const BenchRegistrar TESSARO_BENCH_JOIN(benchRegistrar, __LINE__)(name, reference, maxRatio, __VA_ARGS__)
 
 // A deterministic float RGB panorama: a sky gradient over a darker ground, a tiny very bright sun and a little
 // noise, the same bytes on every run and for any thread count.

@@ -17,6 +17,8 @@
 namespace {
 
 const char* const kSlowestAlone = "set open: the background JPEG decoded alone (the set's slowest file)";
+// Opening a set may take at most this many times the decode of its slowest file alone.
+constexpr double kSetOpenTarget = 1.3;
 const char* const kDirectLanczos = "make preview: Lanczos over the full background, one thread";
 
 // The set's two large files as the benchmark's input makes them: the background as a JPEG of the input's size
@@ -70,10 +72,9 @@ TESSARO_BENCH("set open: the environment HDR (half size) decoded alone", [](Benc
         run.Skip("the environment did not decode");
 });
 
-// The whole image work of opening such a set; the target is at most 1.3 times the slowest decode alone, that is
-// a speed-up of at least 0.77 in the report.
-TESSARO_BENCH_VS("set open: both files decoded side by side, then thumbnails, previews, statistics", kSlowestAlone,
-                 [](BenchRun& run) {
+// The whole image work of opening such a set; the target is at most 1.3 times the slowest decode alone.
+TESSARO_BENCH_VS_AT_MOST("set open: both files decoded side by side, then thumbnails, previews, statistics",
+                         kSlowestAlone, kSetOpenTarget, [](BenchRun& run) {
                      const SetFiles files = WriteSetFiles(run);
                      if (files.background.empty() || files.environment.empty())
                      {
@@ -94,7 +95,8 @@ TESSARO_BENCH_VS("set open: both files decoded side by side, then thumbnails, pr
 
 // The same set opened through the main window, as File > Open does: its image work and everything the window
 // does with the results (page buttons, previews, the float copies' pictures, the panel). Needs a display.
-TESSARO_BENCH_VS("set open: the same set read by the editor window", kSlowestAlone, [](BenchRun& run) {
+TESSARO_BENCH_VS_AT_MOST("set open: the same set read by the editor window", kSlowestAlone, kSetOpenTarget,
+                         [](BenchRun& run) {
     if (!StartWindowsHere())
         return run.Skip("needs a display");
     const SetFiles files = WriteSetFiles(run);

@@ -8,6 +8,7 @@
 
 #include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
+#include "controls/FirstField.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
@@ -213,6 +214,7 @@ void MyConfigDialog::BuildGeneralPage()
 
     AddLabel("plugin Directory:", wxPoint(30, 164), page);
     m_pluginFolderText = AddTextField(ID_CONFIG_PLUGIN_TEXT, m_pluginFolder, wxPoint(60, 181), wxSize(220, 15), page);
+    TypeFirstInto(*m_pluginFolderText);
     m_pickPluginFolder = new ApplyButton(this, ID_CONFIG_PICK_PLUGIN, g_skinBitmaps.filebutton_mo,
                                          g_skinBitmaps.filebutton_mo, 0, wxPoint(282, 181), wxSize(15, 15),
                                          wxBORDER_NONE, wxDefaultValidator, "");

@@ -10,6 +10,7 @@
 
 #include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
+#include "controls/FirstField.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
@@ -174,6 +175,7 @@ MyDupliDialog::MyDupliDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     m_destField->SetForegroundColour(g_skinColours.Cinputfg);
     m_destField->SetBackgroundColour(g_skinColours.Cinputbg);
     ReturnAnswersIn(*m_destField);
+    TypeFirstInto(*m_destField);
     m_destField->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         FitDestinationField();
         event.Skip();

@@ -6,6 +6,7 @@
 
 #include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
+#include "controls/FirstField.h"
 #include "controls/ApplyButton.h"
 #include "controls/MessageBox.h"
 #include "lights/LightPlacingRules.h"
@@ -46,6 +47,7 @@ MyAddMultibleLightsDialog::MyAddMultibleLightsDialog(wxWindow* parent, wxWindowI
     m_amountField->SetFont(SkinFont(kSkinLabelPoints));
     m_amountField->SetForegroundColour(g_skinColours.Cinputfg);
     m_amountField->SetBackgroundColour(g_skinColours.Cinputbg);
+    TypeFirstInto(*m_amountField);
 
     // In the bottom right-hand box the skinned background draws; from the client size, as the caption's height
     // is not known on every desktop.

@@ -10,6 +10,7 @@
 
 #include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
+#include "controls/FirstField.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
@@ -514,6 +515,7 @@ void ImportDialog::CreateFields(int x0)
     KeepToClientFoot(*this, {m_setNameField}, FootRule::MoveWithRight);
     // A set name wider than its field has itself as tooltip, as it is typed too.
     TipWholeFieldText(*m_setNameField);
+    TypeFirstInto(*m_setNameField);
     m_setNameField->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         TipWholeFieldText(*m_setNameField);
         event.Skip();

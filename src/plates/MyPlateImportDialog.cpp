@@ -8,6 +8,7 @@
 
 #include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
+#include "controls/FirstField.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
@@ -84,6 +85,7 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
     AddLabel("Filename:", wxPoint(160, 287));
     m_thumbNameField = AddField(ID_PLATE_IMPORT_THUMB_NAME, "", wxPoint(220, 287), wxSize(280, 15),
                                 wxTE_PROCESS_ENTER);
+    TypeFirstInto(*m_thumbNameField);
     m_thumbFormatPopup = AddFormatPopup(ID_PLATE_IMPORT_THUMB_FORMAT, m_thumbFormat, wxPoint(220, 304));
     AddLabel("Size", wxPoint(160, 321));
     m_sizeField = AddField(ID_PLATE_IMPORT_SIZE, "128", wxPoint(220, 321), wxSize(50, 15), wxTE_PROCESS_ENTER);

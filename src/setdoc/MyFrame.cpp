@@ -20,6 +20,7 @@
 #include "controls/MySlider.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
+#include "platform/FirstShow.h"
 #include "platform/Paths.h"
 #include "plates/MyPlateCanvas.h"
 #include "preview/GLCanvasPlate.h"
@@ -405,6 +406,8 @@ MyFrame::MyFrame(const wxString& title)
     SetAcceleratorTable(wxAcceleratorTable(1, &openSet));
 
     SetMinSize(wxSize(kMainWindowMinWidth, kMainWindowMinHeight));
+    // The menu bar must not be laid out in the stand-in size the window has before a window manager sizes it.
+    SizeFirstLayout(GetHandle(), GetSize().x, GetSize().y);
     MarkSetSaved();
 }
 

@@ -2,6 +2,10 @@
 // keys are pressed for real, through the X server, with the pointer over the dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -18,20 +22,26 @@ using namespace dialogtest;
 class DialogKeys : public ProgramDialogs
 {
 protected:
+    // Shows the dialog with the pointer over it: with no window manager the keyboard goes where the pointer is.
+    void ShowUnderThePointer(wxDialog& dialog)
+    {
+        dialog.Show();
+        dialog.Raise();
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
+        PumpFor(100);
+        wxUIActionSimulator sim;
+        sim.MouseMove(dialog.GetScreenRect().GetLeftTop() + wxPoint(10, dialog.GetSize().y / 2));
+        PumpFor(50);
+    }
+
     // Shows the dialog, presses the key over it and reports whether it closed and whether it was accepted.
     void Press(const DialogCase& c, int key, bool expectAccepted)
     {
         SCOPED_TRACE(std::string(c.name) + (key == WXK_ESCAPE ? " / Escape" : " / Return"));
         wxDialog* dialog = c.open();
         ASSERT_NE(dialog, nullptr);
-        dialog->Show();
-        dialog->Raise();
-        ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
-        PumpFor(100);
+        ASSERT_NO_FATAL_FAILURE(ShowUnderThePointer(*dialog));
         wxUIActionSimulator sim;
-        // With no window manager the keyboard goes where the pointer is.
-        sim.MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
-        PumpFor(50);
         sim.Char(key);
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
         if (c.accepted)
@@ -124,6 +134,43 @@ TEST_F(DialogKeys, EscapeOverTheOpenListClosesIt)
     EXPECT_TRUE(PumpUntil([&] { return !popup->m_list->IsShown(); }, 2000)) << "the list stays open";
     frame->Destroy();
     PumpFor(20);
+}
+
+// What the user types into a dialog, with no click first, goes into the field it is typed into first and replaces
+// the default there, from the dialog's first opening on. The field each dialog exists for, or its first one.
+TEST_F(DialogKeys, TypingWithNoClickReplacesTheFirstFieldsDefault)
+{
+    const std::map<std::string, std::function<wxTextCtrl*(wxDialog&)>> firstFields = {
+        {"Config", [](wxDialog& d) { return static_cast<MyConfigDialog&>(d).m_pluginFolderText; }},
+        {"Add Multible Lights", [](wxDialog& d) { return static_cast<MyAddMultibleLightsDialog&>(d).m_amountField; }},
+        {"Duplicate", [](wxDialog& d) { return static_cast<MyDupliDialog&>(d).m_destField; }},
+        {"Import Plate", [](wxDialog& d) { return static_cast<MyPlateImportDialog&>(d).m_thumbNameField; }},
+        {"HDR to Vexa", [](wxDialog& d) { return static_cast<ImportDialog&>(d).m_setNameField; }},
+    };
+    size_t seen = 0;
+    for (const DialogCase& c : Dialogs())
+    {
+        const auto first = firstFields.find(c.name);
+        if (first == firstFields.end())
+            continue;
+        ++seen;
+        SCOPED_TRACE(c.name);
+        wxDialog* dialog = c.open();
+        ASSERT_NE(dialog, nullptr);
+        wxTextCtrl* field = first->second(*dialog);
+        ASSERT_NE(field, nullptr);
+        // Every one of them opens with a default in the field, which the typing must replace.
+        if (field->IsEmpty())
+            field->ChangeValue("default");
+        ASSERT_NO_FATAL_FAILURE(ShowUnderThePointer(*dialog));
+        wxUIActionSimulator sim;
+        sim.Text("42");
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == "42"; }, 2000)) << "the field holds \""
+                                                                                << field->GetValue() << "\"";
+        dialog->Destroy();
+        PumpFor(20);
+    }
+    EXPECT_EQ(seen, firstFields.size());
 }
 
 }  // namespace

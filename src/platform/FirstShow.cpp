@@ -1,0 +1,45 @@
+#include "platform/FirstShow.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+// As GTK declares it; the program is built without the toolkit's development files.
+struct Allocation
+{
+    int x, y, width, height;
+};
+
+using GetAllocation = void (*)(void* widget, Allocation* allocation);
+using SetAllocation = void (*)(void* widget, const Allocation* allocation);
+using GetRealized = int (*)(void* widget);
+using TypeCheck = int (*)(void* instance, unsigned long type);
+using WidgetType = unsigned long (*)();
+
+template <class Function>
+Function Lookup(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_DEFAULT, name));
+}
+
+}  // namespace
+
+void SizeFirstLayout(void* nativeWindow, int width, int height)
+{
+    static const auto isA = Lookup<TypeCheck>("g_type_check_instance_is_a");
+    static const auto widgetType = Lookup<WidgetType>("gtk_widget_get_type");
+    static const auto getAllocation = Lookup<GetAllocation>("gtk_widget_get_allocation");
+    static const auto setAllocation = Lookup<SetAllocation>("gtk_widget_set_allocation");
+    static const auto realized = Lookup<GetRealized>("gtk_widget_get_realized");
+    if (!nativeWindow || !isA || !widgetType || !getAllocation || !setAllocation || !realized ||
+        !isA(nativeWindow, widgetType()) || realized(nativeWindow) || width < 2 || height < 2)
+        return;
+    Allocation allocation{};
+    getAllocation(nativeWindow, &allocation);
+    // GTK's allocation of a widget never laid out is 1 x 1.
+    if (allocation.width > 1 || allocation.height > 1)
+        return;
+    allocation.width = width;
+    allocation.height = height;
+    setAllocation(nativeWindow, &allocation);
+}

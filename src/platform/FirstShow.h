@@ -1,0 +1,10 @@
+// A top-level window's first showing under a window manager.
+#pragma once
+
+// The window library shows a new top-level window only once the window manager has told it the frame's extents,
+// and meanwhile realizes the GTK window at a stand-in size of 2 x 1 pixels; GTK then lays the window's children out
+// in that size once, and a menu bar, which cannot be narrower than its titles, makes it log a critical fault.
+// Called before the first showing, this lets that first layout use `width` x `height` instead (the window's own
+// size; the window manager's size follows at once). A window that is realized or sized already, or anything but a
+// GTK widget, is left as it is.
+void SizeFirstLayout(void* nativeWindow, int width, int height);

@@ -1,0 +1,76 @@
+# The real editor started as a new user starts it, driven by real key presses through the X server (sourced by the
+# scripts that check the executable, not run). Needs xdotool and xwininfo.
+
+# Starts program $1 with further arguments as a fresh user: no settings anywhere (the first start asks through the
+# settings dialog), a home and a program folder of its own under $work. Leaves the process id in $pid; its
+# standard output and error go to $work/out.log and $work/err.log. The caller's EXIT trap runs stop_editor.
+start_fresh_editor() {
+    local program=$1
+    shift
+    program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+    work=$(mktemp -d) || exit 1
+    mkdir -p "$work/home" "$work/program"
+    ln -s "$(dirname "$program")/img" "$work/program/img"
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+        TESSARO_PROGRAM_DIR="$work/program" GSETTINGS_BACKEND=memory \
+        "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
+    pid=$!
+}
+
+stop_editor() {
+    [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "${work:-}" ] && rm -rf "$work"
+}
+
+# The id of the shown window titled exactly $1, once there is one (within $2 tenths of a second, default 600);
+# fails when the program ends or the time runs out.
+wait_for_window() {
+    local title=$1 tenths=${2:-600} id
+    for _ in $(seq 1 "$tenths"); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Presses the keys ($2...) in the window titled $1 once it shows, as a user would with no click: without a window
+# manager the X server gives the keyboard to the window under the pointer, so the pointer rests inside it first.
+# A window manager gives the keyboard to the new window itself.
+press_in() {
+    local title=$1 id
+    shift
+    id=$(wait_for_window "$title") || { echo "no window \"$title\" showed" >&2; return 1; }
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove $((X + 40)) $((Y + 40))
+    sleep 0.3
+    xdotool "$@"
+}
+
+# The first start as a new user meets it: the settings dialog answered with Return, the start-up browser closed
+# with Escape, then the main window, untitled.
+through_first_start() {
+    press_in "Tessaro Config" key Return && press_in "Browse" key Escape && wait_for_window "Tessaro" >/dev/null
+}
+
+# Fails, telling why, when the program ended, a sanitizer reported, or the toolkit logged a critical fault.
+check_ran_clean() {
+    local report
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "The editor ended." >&2
+        tail -n 40 "$work/err.log" >&2
+        return 1
+    fi
+    report=$(grep -E 'runtime error|AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|Gtk-CRITICAL' \
+        "$work/err.log" | head -n 5)
+    if [ -n "$report" ]; then
+        echo "The editor did not run clean:" >&2
+        tail -n 40 "$work/err.log" >&2
+        return 1
+    fi
+}
