@@ -13,6 +13,7 @@
 #include "controls/ClientFoot.h"
 #include "controls/DelayedProgress.h"
 #include "controls/DialogKeys.h"
+#include "controls/FirstField.h"
 #include "controls/MessageBox.h"
 #include "browser/MyBrowseCanvas.h"
 #include "browser/SetFolderDialogs.h"
@@ -202,6 +203,8 @@ void MyBD::CreateFilterRow()
         new MyCheckbox(this, ID_BD_COMMENT_FILTER, wxNullBitmap, "Comment", wxPoint(280, 22), wxSize(80, 15));
     nameCheck->m_state = nameFilterOn;
     commentCheck->m_state = commentFilterOn;
+    // Typing in the browser filters the collection; Return and Escape still answer the dialog.
+    TypeFirstInto(*filterField);
 }
 
 void MyBD::CreateInfoTexts()

@@ -10,6 +10,7 @@
 #include "controls/ClientFoot.h"
 #include "controls/DelayedProgress.h"
 #include "controls/DialogKeys.h"
+#include "controls/FirstField.h"
 #include "controls/ApplyButton.h"
 #include "controls/MessageBox.h"
 #include "controls/MyIcns.h"
@@ -160,6 +161,7 @@ MyDegreeDiag::MyDegreeDiag(wxWindow* parent, wxWindowID id, double latitude, dou
     AnswerEscapeAndReturn(*this, ID_DEGREE_CANCEL, ID_DEGREE_OK);
 
     DecimalToDms();
+    TypeFirstInto(*m_fields[0]);
 }
 
 void MyDegreeDiag::DmsToDecimal()

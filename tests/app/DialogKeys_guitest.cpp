@@ -146,6 +146,8 @@ TEST_F(DialogKeys, TypingWithNoClickReplacesTheFirstFieldsDefault)
         {"Duplicate", [](wxDialog& d) { return static_cast<MyDupliDialog&>(d).m_destField; }},
         {"Import Plate", [](wxDialog& d) { return static_cast<MyPlateImportDialog&>(d).m_thumbNameField; }},
         {"HDR to Vexa", [](wxDialog& d) { return static_cast<ImportDialog&>(d).m_setNameField; }},
+        {"Browse", [](wxDialog& d) { return static_cast<MyBD&>(d).filterField; }},
+        {"Degree", [](wxDialog& d) { return static_cast<MyDegreeDiag&>(d).m_fields[0]; }},
     };
     size_t seen = 0;
     for (const DialogCase& c : Dialogs())
