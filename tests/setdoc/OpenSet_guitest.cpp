@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <wx/bmpbuttn.h>
 #include <wx/filedlg.h>
@@ -467,6 +471,79 @@ TEST_F(OpenSet, CancellingALongReadLeavesTheOpenSetAsItWas)
     EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 20000);
     EXPECT_EQ(frame->m_lightCanvas->GetVirtualSize().y, kLightBandHeight * 20000 + 30);
     EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 0);
+}
+
+// A Cancel while the set's pictures are being decoded ends the read there too: the decodes already under way are
+// let go unused, and the open set stays as it was, silently. The reading thread is held in the decode until the
+// progress window has been answered, so the Cancel always falls there.
+TEST_F(OpenSet, ACancelDuringThePicturesDecodeLeavesTheOpenSetAsItWas)
+{
+    FixtureSet set;
+    ASSERT_TRUE(frame->ReadSetFile(set.path, set.folder));
+    const wxString name = frame->m_header.name;
+    const int width = frame->m_background.imageWidth;
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+
+    TempFolder folder;
+    SaveFloatImage(folder.File("other.pfm"), 64, 32, FIF_PFM);
+    const wxString other = folder.File("other.vxl");
+    WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Background]\r\nBGfile = \"other.pfm\"\r\n");
+    std::atomic<bool> decoding{false};
+    std::atomic<bool> cancelled{false};
+    g_imageDecodeObserver = [&](const wxString&) {
+        decoding = true;
+        for (int waited = 0; !cancelled && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    frame->m_openProgress = [&](const wxString&) -> TaskProgress {
+        return [&](int, int) {
+            cancelled = cancelled || decoding;
+            return !cancelled;
+        };
+    };
+    EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+    EXPECT_TRUE(cancelled) << "the Cancel did not fall in the decode";
+    EXPECT_EQ(frame->m_header.name, name);
+    EXPECT_EQ(frame->m_background.file, "bg.tif");
+    EXPECT_EQ(frame->m_background.imageWidth, width);
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+    EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 2);
+    EXPECT_TRUE(told.empty()) << told.front();
+
+    // Not cancelled, the same file opens with its picture.
+    frame->m_openProgress = nullptr;
+    g_imageDecodeObserver = nullptr;
+    ASSERT_TRUE(frame->ReadSetFile(other, folder.Path()));
+    EXPECT_EQ(frame->m_header.name, "Other");
+    EXPECT_EQ(frame->m_background.imageWidth, 64);
+}
+
+// An error of the progress window itself (it could not be made, or ran out of memory) ends the read, not the
+// program: the reading thread is waited for, the user hears of the error, and the open set stays with its file.
+TEST_F(OpenSet, AnErrorOfTheProgressWindowIsToldAndTheOpenSetStays)
+{
+    FixtureSet set;
+    OpenThroughMenu(set.path);
+    ASSERT_EQ(frame->m_setPath, set.path);
+    const wxString name = frame->m_header.name;
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+
+    TempFolder folder;
+    const wxString other = folder.File("other.vxl");
+    WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Sun]\r\nSUNcolor = 1,2,3\r\n");
+    frame->m_openProgress = [](const wxString&) -> TaskProgress {
+        return [](int, int) -> bool { throw std::runtime_error("the progress window failed"); };
+    };
+    EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+    frame->m_openProgress = nullptr;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
+    EXPECT_TRUE(told[0].Contains("the progress window failed")) << told[0];
+    EXPECT_EQ(frame->m_header.name, name);
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+    EXPECT_EQ(frame->m_setPath, set.path);
 }
 
 // Memory that runs out while a set is read ends the read, not the program: the user hears of it, and the open
