@@ -24,6 +24,7 @@
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
 #include "skin/SkinFonts.h"
+#include "support/OpenWatch.h"
 
 namespace mainwindow {
 namespace {
@@ -652,6 +653,44 @@ TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
             EXPECT_EQ(frame->m_plateCanvas->plateMulti[0], 1.0);
         }
     }
+}
+
+// The reflection map and the plate are read from inside the set's folder only: a name that climbs out with "..",
+// or a full path, measures nothing even where a picture that would measure lies outside, and nothing there is
+// opened. The maps and the plate keep their values.
+TEST_F(PlateApply, NamesLeadingOutOfTheSetFolderMeasureNothing)
+{
+    for (const char* name : {"refl.pfm", "plate.pfm"})
+        ASSERT_TRUE(wxCopyFile(JoinPath(setFolder, name), JoinPath(photoFolder, name)));
+    const wxString absolute = photoFolder + "/";
+    struct Case
+    {
+        wxString reflection;
+        wxString plate;
+    };
+    const Case cases[] = {
+        {"../photos/refl.pfm", "plate.pfm"},         {"refl.pfm", "../photos/plate.pfm"},
+        {"sub/../../photos/refl.pfm", "plate.pfm"}, {"refl.pfm", "./../photos/plate.pfm"},
+        {absolute + "refl.pfm", "plate.pfm"},       {"refl.pfm", absolute + "plate.pfm"},
+    };
+    OpenWatch watch({photoFolder});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reflection + " / " + c.plate);
+        Arrange();
+        frame->m_reflection.file = c.reflection;
+        frame->m_plateCanvas->plateFile[0] = c.plate;
+        for (int command : {ID_PLATE_APPLY_TO_MAPS, ID_PLATE_APPLY_TO_PLATE})
+        {
+            Apply(command);
+            EXPECT_FALSE(Refreshed());
+            EXPECT_EQ(frame->m_reflection.multiply, 3.0f);
+            EXPECT_EQ(frame->m_environment.multiply, 5.0f);
+            EXPECT_EQ(frame->m_environment.gamma, 2.2f);
+            EXPECT_EQ(frame->m_plateCanvas->plateMulti[0], 1.0);
+        }
+    }
+    EXPECT_TRUE(watch.Opened().empty());
 }
 
 TEST_F(PlateApply, AReflectionOfAKnownTypeThatDoesNotDecodeMeasuresOne)
