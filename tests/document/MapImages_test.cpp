@@ -348,6 +348,55 @@ TEST(MapImages, StatisticsGatheredWhileAFileIsReadEqualThePassAfterwards)
     EXPECT_TRUE(cut.failure.Contains("incomplete")) << cut.failure;
 }
 
+// The blocks of a float map's rows are summed on the threads that read them, in whatever order they come, and
+// added up in row order. Here every block holds a huge value of its own and minus its upper neighbour's, in a
+// ring: the huge values cancel, and what the sum keeps is what the roundings of the running total left, which
+// differs for almost any other order of the blocks. The rows are wide enough that the reading threads overlap
+// and the blocks come out of order at every thread count; the statistics must still be those of the pass over
+// the finished picture, every time.
+TEST(MapImages, StatisticsGatheredFromAFileAddTheBlocksInRowOrderWhateverOrderTheyCameIn)
+{
+    const int width = 2048, height = 203;
+    const int blocks = (height + kRowsPerBlock - 1) / kRowsPerBlock;
+    std::vector<float> huge(static_cast<size_t>(blocks));
+    unsigned seed = 11;
+    for (float& value : huge)
+    {
+        seed = seed * 1103515245u + 12345u;
+        value = std::ldexp(1.0f + static_cast<float>(seed >> 8 & 0x7fffff) / 8388608.0f,
+                           40 + static_cast<int>(seed % 81));
+        value = seed >> 31 ? -value : value;
+    }
+    const FreeImagePtr image = MakeFloatImage(width, height, [&](int x, int y) {
+        const int row = height - 1 - y;  // from the top, as the blocks count
+        const int block = row / kRowsPerBlock;
+        float v = 0.25f + 0.001f * static_cast<float>((x * 7 + row * 13) % 101);
+        if (row % kRowsPerBlock == 0 && x == 5)
+            v = huge[static_cast<size_t>(block)];
+        if (row % kRowsPerBlock == 1 && x == 9)
+            v = -huge[static_cast<size_t>((block + blocks - 1) % blocks)];
+        return FloatPixel{v, v, v};
+    });
+    TempFolder folder;
+    const wxString pfm = folder.File("ring.pfm");
+    ASSERT_TRUE(FreeImage_Save(FIF_PFM, image.get(), pfm.utf8_str(), 0));
+    const MapStatistics whole = ComputeMapStatistics(image.get());
+    for (const int threads : {2, 3, 8, 32})
+    {
+        SetParallelThreadCount(threads);
+        for (int run = 0; run < 5; ++run)
+        {
+            const DecodedImage decoded = DecodeImageFile(pfm);
+            ASSERT_TRUE(decoded.image) << decoded.failure;
+            ASSERT_TRUE(decoded.statisticsGathered);
+            EXPECT_EQ(std::memcmp(&decoded.statistics, &whole, sizeof(MapStatistics)), 0)
+                << threads << " threads, run " << run << ": mean level " << decoded.statistics.meanLevel
+                << " instead of " << whole.meanLevel;
+        }
+    }
+    SetParallelThreadCount(0);
+}
+
 // Byte and float RGBA pictures are read a row at a time: every result is the one made from the library's own
 // float conversion of the whole picture, for any number of threads.
 TEST(MapImages, PicturesReadRowByRowMatchTheConvertedImage)
