@@ -622,14 +622,26 @@ TEST_F(PlateApply, MapsFollowThePlateAndThePlateFollowsTheMaps)
     EXPECT_NEAR(frame->m_reflection.multiply, 0.25f, 1e-6);
 }
 
+// What cannot be measured changes nothing. The reflection map and the plate are read from inside the set's
+// folder only: a name that climbs out with "..", or a full path, measures nothing even where a picture that would
+// measure lies outside, and nothing there is opened.
 TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
 {
+    for (const char* name : {"refl.pfm", "plate.pfm"})
+        ASSERT_TRUE(wxCopyFile(JoinPath(setFolder, name), JoinPath(photoFolder, name)));
+    const wxString outside = photoFolder + "/";
     struct Case
     {
         const char* name;
         std::function<void()> arrange;
     };
     const Case cases[] = {
+        {"reflection climbs out", [&] { frame->m_reflection.file = "../photos/refl.pfm"; }},
+        {"plate climbs out", [&] { frame->m_plateCanvas->plateFile[0] = "../photos/plate.pfm"; }},
+        {"reflection climbs out of a sub-folder", [&] { frame->m_reflection.file = "sub/../../photos/refl.pfm"; }},
+        {"plate climbs out from here", [&] { frame->m_plateCanvas->plateFile[0] = "./../photos/plate.pfm"; }},
+        {"reflection by full path", [&] { frame->m_reflection.file = outside + "refl.pfm"; }},
+        {"plate by full path", [&] { frame->m_plateCanvas->plateFile[0] = outside + "plate.pfm"; }},
         {"black map", [&] { SaveUniform("refl.pfm", {0, 0, 0}); }},
         {"black plate", [&] { SaveUniform("plate.pfm", {0, 0, 0}); }},
         {"no reflection file", [&] { frame->m_reflection.file = "missing.pfm"; }},
@@ -638,6 +650,7 @@ TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
         {"plate of a known type that does not decode", [&] { WriteFileBytes(setFolder + "/plate.pfm", "PF\n"); }},
         {"no plate selected", [&] { frame->m_plateCanvas->m_selectedPlate = -1; }},
     };
+    OpenWatch watch({photoFolder});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -646,43 +659,6 @@ TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
         for (int command : {ID_PLATE_APPLY_TO_MAPS, ID_PLATE_APPLY_TO_PLATE})
         {
             Command(command);
-            EXPECT_FALSE(Refreshed());
-            EXPECT_EQ(frame->m_reflection.multiply, 3.0f);
-            EXPECT_EQ(frame->m_environment.multiply, 5.0f);
-            EXPECT_EQ(frame->m_environment.gamma, 2.2f);
-            EXPECT_EQ(frame->m_plateCanvas->plateMulti[0], 1.0);
-        }
-    }
-}
-
-// The reflection map and the plate are read from inside the set's folder only: a name that climbs out with "..",
-// or a full path, measures nothing even where a picture that would measure lies outside, and nothing there is
-// opened. The maps and the plate keep their values.
-TEST_F(PlateApply, NamesLeadingOutOfTheSetFolderMeasureNothing)
-{
-    for (const char* name : {"refl.pfm", "plate.pfm"})
-        ASSERT_TRUE(wxCopyFile(JoinPath(setFolder, name), JoinPath(photoFolder, name)));
-    const wxString absolute = photoFolder + "/";
-    struct Case
-    {
-        wxString reflection;
-        wxString plate;
-    };
-    const Case cases[] = {
-        {"../photos/refl.pfm", "plate.pfm"},         {"refl.pfm", "../photos/plate.pfm"},
-        {"sub/../../photos/refl.pfm", "plate.pfm"}, {"refl.pfm", "./../photos/plate.pfm"},
-        {absolute + "refl.pfm", "plate.pfm"},       {"refl.pfm", absolute + "plate.pfm"},
-    };
-    OpenWatch watch({photoFolder});
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.reflection + " / " + c.plate);
-        Arrange();
-        frame->m_reflection.file = c.reflection;
-        frame->m_plateCanvas->plateFile[0] = c.plate;
-        for (int command : {ID_PLATE_APPLY_TO_MAPS, ID_PLATE_APPLY_TO_PLATE})
-        {
-            Apply(command);
             EXPECT_FALSE(Refreshed());
             EXPECT_EQ(frame->m_reflection.multiply, 3.0f);
             EXPECT_EQ(frame->m_environment.multiply, 5.0f);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -519,33 +520,6 @@ TEST_F(OpenSet, ACancelDuringThePicturesDecodeLeavesTheOpenSetAsItWas)
     EXPECT_EQ(frame->m_background.imageWidth, 64);
 }
 
-// An error of the progress window itself (it could not be made, or ran out of memory) ends the read, not the
-// program: the reading thread is waited for, the user hears of the error, and the open set stays with its file.
-TEST_F(OpenSet, AnErrorOfTheProgressWindowIsToldAndTheOpenSetStays)
-{
-    FixtureSet set;
-    OpenThroughMenu(set.path);
-    ASSERT_EQ(frame->m_setPath, set.path);
-    const wxString name = frame->m_header.name;
-    std::vector<wxString> told;
-    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
-
-    TempFolder folder;
-    const wxString other = folder.File("other.vxl");
-    WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Sun]\r\nSUNcolor = 1,2,3\r\n");
-    frame->m_openProgress = [](const wxString&) -> TaskProgress {
-        return [](int, int) -> bool { throw std::runtime_error("the progress window failed"); };
-    };
-    EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
-    frame->m_openProgress = nullptr;
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
-    EXPECT_TRUE(told[0].Contains("the progress window failed")) << told[0];
-    EXPECT_EQ(frame->m_header.name, name);
-    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
-    EXPECT_EQ(frame->m_setPath, set.path);
-}
-
 // Memory that runs out while a set is read ends the read, not the program: the user hears of it, and the open
 // set stays as it was.
 TEST_F(OpenSet, RunningOutOfMemoryWhileReadingIsToldAndTheOpenSetStays)
@@ -579,7 +553,9 @@ TEST_F(OpenSet, RunningOutOfMemoryWhileReadingIsToldAndTheOpenSetStays)
     EXPECT_EQ(told.size(), 1u);
 }
 
-// Any other error in the reading thread is told the same way, and the open set stays with its file.
+// Any other error in the reading thread is told the same way, and the open set stays with its file. So is an
+// error of the progress window itself (it could not be made, or ran out of memory): the reading thread is waited
+// for, and the error ends the read, not the program.
 TEST_F(OpenSet, AnErrorWhileReadingIsToldAndTheOpenSetStaysWithItsFile)
 {
     FixtureSet set;
@@ -592,17 +568,41 @@ TEST_F(OpenSet, AnErrorWhileReadingIsToldAndTheOpenSetStaysWithItsFile)
     TempFolder folder;
     const wxString other = folder.File("other.vxl");
     WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Sun]\r\nSUNcolor = 1,2,3\r\n");
+    const struct
     {
-        const FailAllocationsOnOtherThreads errorInTheReader(true);
-        EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+        const char* where;
+        std::function<void()> read;
+        const char* error;
+    } cases[] = {
+        {"in the reading thread",
+         [&] {
+             const FailAllocationsOnOtherThreads errorInTheReader(true);
+             EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+         },
+         kAllocationErrorText},
+        {"of the progress window",
+         [&] {
+             frame->m_openProgress = [](const wxString&) -> TaskProgress {
+                 return [](int, int) -> bool { throw std::runtime_error("the progress window failed"); };
+             };
+             EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+             frame->m_openProgress = nullptr;
+         },
+         "the progress window failed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        told.clear();
+        c.read();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
+        EXPECT_TRUE(told[0].Contains(c.error)) << told[0];
+        EXPECT_EQ(frame->m_header.name, name);
+        EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+        EXPECT_EQ(frame->m_setPath, set.path);
+        EXPECT_EQ(frame->m_hasSetPath, 1);
     }
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
-    EXPECT_TRUE(told[0].Contains(kAllocationErrorText)) << told[0];
-    EXPECT_EQ(frame->m_header.name, name);
-    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
-    EXPECT_EQ(frame->m_setPath, set.path);
-    EXPECT_EQ(frame->m_hasSetPath, 1);
 }
 
 // The browser's choice read and cancelled: the open set stays as it was, and Save writes it to its own file
