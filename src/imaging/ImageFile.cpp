@@ -23,7 +23,6 @@
 #include "imaging/ToneOperators.h"
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
-#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/Saturate.h"
 
@@ -189,12 +188,6 @@ FreeImagePtr DecodeFile(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stre
     return image;
 }
 
-// A thread the system would not start, as the user reads it.
-wxString ThreadReason(const std::system_error& error)
-{
-    return wxString::Format("the system would not start a thread to read it (%s)", wxString::FromUTF8(error.what()));
-}
-
 // DecodeFile, with the errors of the machine told as the file's problem: memory that ran out, and a thread the
 // system would not start for the decoders that work on all cores.
 FreeImagePtr DecodeTelling(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stream, ProgressSink* progress,
@@ -210,12 +203,18 @@ FreeImagePtr DecodeTelling(FREE_IMAGE_FORMAT type, const wxString& path, FILE* s
     }
     catch (const std::system_error& error)
     {
-        problem = CouldNotLoad(path, ThreadReason(error));
+        problem = ThreadRefusedFailure(path, error);
     }
     return nullptr;
 }
 
 }  // namespace
+
+wxString ThreadRefusedFailure(const wxString& path, const std::system_error& error)
+{
+    return CouldNotLoad(path, wxString::Format("the system would not start a thread to read it (%s)",
+                                               wxString::FromUTF8(error.what())));
+}
 
 void InitImageLibrary()
 {
@@ -479,17 +478,17 @@ FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure, ProgressSin
     if (!image || FreeImage_GetImageType(image.get()) == FIT_RGBF)
         return image;
     FreeImagePtr floats;
-    wxString reason = OutOfMemoryReason();
+    wxString problem = CouldNotLoad(path, OutOfMemoryReason());
     try
     {
         floats = ConvertToFloatRgb(image.get());
     }
     catch (const std::system_error& error)
     {
-        reason = ThreadReason(error);
+        problem = ThreadRefusedFailure(path, error);
     }
     if (!floats && failure)
-        *failure = CouldNotLoad(path, reason);
+        *failure = problem;
     return floats;
 }
 

@@ -15,6 +15,7 @@
 #include "imaging/PfmCodec.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
+#include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>
@@ -395,6 +396,43 @@ TEST(MapImages, StatisticsGatheredFromAFileAddTheBlocksInRowOrderWhateverOrderTh
         }
     }
     SetParallelThreadCount(0);
+}
+
+// A thread the system will not start for the work on a picture (its decode, its row reading, its statistics and
+// preview) leaves that file not loaded, with its reason, as a damaged file is: the caller is not thrown at.
+TEST(MapImages, APictureWithoutItsThreadsIsAFileNotLoaded)
+{
+    TempFolder folder;
+    const FreeImagePtr floats = Varied(1000, 400);
+    const FreeImagePtr bytes(FreeImage_Allocate(1000, 400, 24));
+    const wxString pfm = folder.File("map.pfm");
+    const wxString png = folder.File("photo.png");
+    ASSERT_TRUE(FreeImage_Save(FIF_PFM, floats.get(), pfm.utf8_str(), 0));
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bytes.get(), png.utf8_str(), 0));
+    SetParallelThreadCount(4);
+    for (const int refusedFrom : {1, 3})
+        for (const wxString& path : {pfm, png})
+            for (const WholeImage whole : {WholeImage::Keep, WholeImage::Drop})
+            {
+                SCOPED_TRACE(path + (whole == WholeImage::Keep ? " kept" : " dropped") + ", worker " +
+                             std::to_string(refusedFrom) + " refused");
+                const RefusedWorkers system(refusedFrom);
+                std::vector<LoadedImage> loaded;
+                ASSERT_NO_THROW(loaded = LoadImageFiles({path}, {whole}));
+                EXPECT_EQ(loaded[0].decoded.result, DecodeResult::Failed);
+                EXPECT_FALSE(loaded[0].picturesOk);
+                EXPECT_FALSE(loaded[0].decoded.image);
+                EXPECT_TRUE(loaded[0].decoded.failure.StartsWith("Could not load \"" + path +
+                                                                 "\": the system would not start a thread"))
+                    << loaded[0].decoded.failure;
+            }
+    SetParallelThreadCount(0);
+    for (const wxString& path : {pfm, png})
+    {
+        const std::vector<LoadedImage> loaded = LoadImageFiles({path}, {WholeImage::Drop});
+        EXPECT_EQ(loaded[0].decoded.result, DecodeResult::Decoded) << path;
+        EXPECT_TRUE(loaded[0].picturesOk) << path;
+    }
 }
 
 // Byte and float RGBA pictures are read a row at a time: every result is the one made from the library's own
