@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "imaging/FinitePixels.h"
@@ -691,10 +692,21 @@ bool PicturesFromFileRows(const wxString& path, LoadedImage& loaded)
 LoadedImage LoadUntold(const wxString& path, WholeImage whole)
 {
     LoadedImage loaded;
-    if (whole == WholeImage::Drop && PicturesFromFileRows(path, loaded))
-        return loaded;
-    loaded.decoded = DecodeUntold(path);
-    MakeLoadedPictures(loaded);
+    try
+    {
+        if (whole == WholeImage::Drop && PicturesFromFileRows(path, loaded))
+            return loaded;
+        loaded.decoded = DecodeUntold(path);
+        MakeLoadedPictures(loaded);
+    }
+    catch (const std::system_error& error)  // no thread for the work on its pictures: a file not loaded
+    {
+        loaded = LoadedImage();
+        loaded.decoded.path = path;
+        loaded.decoded.result = DecodeResult::Failed;
+        loaded.decoded.failure = ThreadRefusedFailure(path, error);
+        loaded.madePictures = true;
+    }
     if (whole == WholeImage::Drop)
         loaded.decoded.image.reset();
     return loaded;

@@ -1,12 +1,15 @@
 #include "imaging/ImageFile.h"
 #include "imaging/LibraryMessages.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <wx/ffile.h>
@@ -20,7 +23,6 @@
 #include "imaging/ToneOperators.h"
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
-#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/Saturate.h"
 
@@ -51,13 +53,19 @@ namespace {
 
 // The file opened for reading by its UTF-8 name, whatever the C library's locale makes of wide names. Only a
 // regular file: a set may name a folder, a device or a pipe, and opening a pipe would wait for a writer forever.
+// What the name is gets judged on the opened file, so a name swapped for a pipe after a look at it is not waited
+// on either.
 bool OpenForReading(const wxString& path, wxFFile& file)
 {
-    if (!IsRegularFile(path))
+    const int descriptor = OpenRegularFileForReading(path);
+    if (descriptor < 0)
         return false;
-    FILE* stream = std::fopen(path.utf8_str(), "rb");
+    FILE* stream = ::fdopen(descriptor, "rb");
     if (!stream)
+    {
+        ::close(descriptor);
         return false;
+    }
     file.Attach(stream, path);
     return true;
 }
@@ -180,7 +188,33 @@ FreeImagePtr DecodeFile(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stre
     return image;
 }
 
+// DecodeFile, with the errors of the machine told as the file's problem: memory that ran out, and a thread the
+// system would not start for the decoders that work on all cores.
+FreeImagePtr DecodeTelling(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stream, ProgressSink* progress,
+                           int jpegFlags, PfmGrey grey, const RowsFilled& filled, wxString& problem)
+{
+    try
+    {
+        return DecodeFile(type, path, stream, progress, jpegFlags, grey, filled, problem);
+    }
+    catch (const std::bad_alloc&)
+    {
+        problem = CouldNotLoad(path, OutOfMemoryReason());
+    }
+    catch (const std::system_error& error)
+    {
+        problem = ThreadRefusedFailure(path, error);
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+wxString ThreadRefusedFailure(const wxString& path, const std::system_error& error)
+{
+    return CouldNotLoad(path, wxString::Format("the system would not start a thread to read it (%s)",
+                                               wxString::FromUTF8(error.what())));
+}
 
 void InitImageLibrary()
 {
@@ -266,7 +300,7 @@ FreeImagePtr LoadDecoded(const wxString& path, wxString* failure, ProgressSink* 
     // A file that opened is of a known type.
     if (file.IsOpened())
     {
-        image = DecodeFile(type, path, file.fp(), progress, jpegFlags, grey, filled, problem);
+        image = DecodeTelling(type, path, file.fp(), progress, jpegFlags, grey, filled, problem);
         file.Close();
         // A decoder that ignored the size it was checked for still gives no image beyond the limits.
         if (image && problem.empty())
@@ -443,9 +477,18 @@ FreeImagePtr LoadFloatImage(const wxString& path, wxString* failure, ProgressSin
     FreeImagePtr image = LoadDecoded(path, failure, progress, 0, PfmGrey::AsRgb);
     if (!image || FreeImage_GetImageType(image.get()) == FIT_RGBF)
         return image;
-    FreeImagePtr floats = ConvertToFloatRgb(image.get());
+    FreeImagePtr floats;
+    wxString problem = CouldNotLoad(path, OutOfMemoryReason());
+    try
+    {
+        floats = ConvertToFloatRgb(image.get());
+    }
+    catch (const std::system_error& error)
+    {
+        problem = ThreadRefusedFailure(path, error);
+    }
     if (!floats && failure)
-        *failure = CouldNotLoad(path, OutOfMemoryReason());
+        *failure = problem;
     return floats;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <wx/string.h>
@@ -47,6 +48,10 @@ void SetDecodedImageByteLimit(unsigned long long bytes);
 // goes to the readers that tell of their rows as they fill them (see RowsFilled).
 FreeImagePtr LoadImageFile(const wxString& path, wxString* failure = nullptr, ProgressSink* progress = nullptr,
                            int jpegFlags = 0, const RowsFilled& filled = {});
+
+// The failure of a picture's load when the system would not start a thread for the work on it, one sentence
+// naming the file, as LoadImageFile gives its failures.
+wxString ThreadRefusedFailure(const wxString& path, const std::system_error& error);
 
 // Why LoadImageFile would give no image, as far as the file's header tells without decoding any pixel (a missing
 // file, an unknown type, a damaged or oversized header); empty when the header is sound.

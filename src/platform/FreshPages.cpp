@@ -47,14 +47,20 @@ void* AllocateFreshPages(std::size_t bytes)
     // pages are touched here, on all threads, each timed; the first slow one holds the rest of the block to small
     // pages, which the caller's own loop then touches as it fills them.
     std::atomic<bool> slow{false};
-    ParallelForEach(static_cast<int>((end - first) / kHugePage), [&](int step) {
-        if (slow)
-            return;
-        const auto started = std::chrono::steady_clock::now();
-        *reinterpret_cast<volatile std::uint8_t*>(first + static_cast<std::uintptr_t>(step) * kHugePage) = 0;
-        if (std::chrono::steady_clock::now() - started > kSlowHugePage && !slow.exchange(true))
-            madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
-    });
+    try
+    {
+        ParallelForEach(static_cast<int>((end - first) / kHugePage), [&](int step) {
+            if (slow)
+                return;
+            const auto started = std::chrono::steady_clock::now();
+            *reinterpret_cast<volatile std::uint8_t*>(first + static_cast<std::uintptr_t>(step) * kHugePage) = 0;
+            if (std::chrono::steady_clock::now() - started > kSlowHugePage && !slow.exchange(true))
+                madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
+        });
+    }
+    catch (...)  // no thread to be had: the block is whole all the same, its pages only come as they are written
+    {
+    }
     return block;
 }
 

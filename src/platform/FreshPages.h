@@ -10,6 +10,7 @@
 
 // A zeroed block of at least `bytes`; nullptr when the system refuses it. Its huge pages are touched (on all
 // threads) before it is returned, each timed: after the first that is slow, the rest of the block gets small pages.
+// Never throws: where no thread can be started for the touching, the block comes untouched.
 void* AllocateFreshPages(std::size_t bytes);
 // Returns a block of AllocateFreshPages with the size it was asked for.
 void FreeFreshPages(void* block, std::size_t bytes);

@@ -11,6 +11,8 @@ namespace {
 std::atomic<int> g_threadCount{0};
 }
 
+std::function<void(int worker)> g_beforeWorkerStart;
+
 void SetParallelThreadCount(int threads)
 {
     g_threadCount = std::max(0, threads);
@@ -66,9 +68,26 @@ void ParallelForEach(int count, const std::function<void(int)>& task)
         }
     };
     std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
+    try
+    {
+        pool.reserve(static_cast<size_t>(threads - 1));
+        for (int t = 1; t < threads; ++t)
+        {
+            if (g_beforeWorkerStart)
+                g_beforeWorkerStart(t);
+            pool.emplace_back(worker);
+        }
+    }
+    catch (...)
+    {
+        // A thread the system would not start is the caller's error, as a task's is. The workers already running
+        // stop after their current task and are joined first: left joinable, they would end the program, and
+        // they work on this frame's variables.
+        next = count;
+        for (std::thread& thread : pool)
+            thread.join();
+        throw;
+    }
     worker();
     for (std::thread& thread : pool)
         thread.join();

@@ -15,8 +15,14 @@ void SetParallelThreadCount(int threads);
 int ParallelThreadCount();
 
 // Runs task(i) for every i in [0, count), spread over the worker threads. Returns when all have run; an
-// exception thrown by a task is rethrown here after the others have finished.
+// exception thrown by a task is rethrown here after the others have finished. A worker the system will not start
+// (std::system_error) ends the loop the same way: the workers already started finish their current task and are
+// joined, and the error reaches the caller with the loop left unfinished.
 void ParallelForEach(int count, const std::function<void(int)>& task);
+
+// Called on the calling thread before each worker thread of ParallelForEach is started, with the worker's number
+// from 1; empty in the program. A test makes it throw as std::thread does when the system refuses a thread.
+extern std::function<void(int worker)> g_beforeWorkerStart;
 
 // Rows handed to one task; small enough to balance, large enough that the hand-over costs nothing.
 inline constexpr int kRowsPerBlock = 8;

@@ -96,12 +96,12 @@ SetFileRead ReadSetFileAndImages(const wxString& path, const wxString& imageFold
     return read;
 }
 
-// The error being handled, kept as it is: making its text could need the memory that just ran out.
-SetFileRead ReadFailure()
+// The error, kept as it is: making its text could need the memory that just ran out.
+SetFileRead ReadFailure(std::exception_ptr error = std::current_exception())
 {
     SetFileRead refused;
     refused.problem = SetFileProblem::ReadFailed;
-    refused.error = std::current_exception();
+    refused.error = std::move(error);
     return refused;
 }
 
@@ -163,11 +163,27 @@ std::optional<SetFileRead> ReadWhileShowingProgress(const wxString& path, const 
     {
         return ReadFailure();  // no thread to be had
     }
+    // An error of the progress window stops the reading too. It is told once the thread has ended: the thread
+    // works on this frame's variables, and one left joinable would end the program.
+    std::exception_ptr progressError;
     do
-        if (!stop && progress && !progress(0, 0))
+    {
+        if (stop || !progress)
+            continue;
+        try
+        {
+            if (!progress(0, 0))
+                stop = true;
+        }
+        catch (...)
+        {
+            progressError = std::current_exception();
             stop = true;
-    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+        }
+    } while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
     reader.join();
+    if (progressError)
+        return ReadFailure(progressError);
     if (stop)
         return std::nullopt;
     return result.get();

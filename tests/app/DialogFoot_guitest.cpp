@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/uiaction.h>
 
@@ -85,6 +87,53 @@ TEST_F(DialogFoot, EveryDrawnButtonStaysInsideASmallerClientAreaAndAnswersAClick
             dialog->Destroy();
             PumpFor(20);
         }
+}
+
+// The OK and Cancel buttons stand in the client area's bottom right-hand corner and keep their distances to its
+// right-hand edge and its foot when it changes size: narrower and shorter, as a window manager's frame makes it,
+// or wider and taller.
+TEST_F(DialogFoot, TheButtonRowKeepsItsDistancesToTheCornerWhenTheClientAreaChanges)
+{
+    const SkinBitmaps& skin = g_skinBitmaps;
+    for (const DialogCase& c : Dialogs())
+    {
+        if (HasNoButtonRow(c.name))
+            continue;
+        for (const wxSize change : {wxSize(-40, -25), wxSize(90, 60)})
+        {
+            SCOPED_TRACE(std::string(c.name) + " changed by " + std::to_string(change.x) + " x " +
+                         std::to_string(change.y));
+            wxDialog* dialog = c.open();
+            dialog->Show();
+            if (!PumpUntil([&] { return dialog->IsShownOnScreen(); }))
+                ADD_FAILURE() << "not shown";
+            PumpFor(50);
+            const wxSize before = dialog->GetClientSize();
+            std::vector<std::pair<wxWindow*, wxRect>> row;
+            for (wxWindow* child : dialog->GetChildren())
+            {
+                auto* button = dynamic_cast<HoverPictureButton*>(child);
+                if (button && button->IsShown() &&
+                    (button->m_bitmapNormal.IsSameAs(skin.butok) || button->m_bitmapNormal.IsSameAs(skin.butcancel)))
+                    row.emplace_back(button, button->GetRect());
+            }
+            EXPECT_FALSE(row.empty()) << "no OK or Cancel found";
+            dialog->SetClientSize(before + change);
+            PumpUntil([&] { return dialog->GetClientSize() == before + change; }, 1000);
+            PumpFor(50);
+            const wxSize after = dialog->GetClientSize();
+            EXPECT_NE(after.x, before.x) << "the width did not change";
+            for (const auto& [button, was] : row)
+            {
+                const wxRect now = button->GetRect();
+                EXPECT_EQ(after.x - now.GetRight(), before.x - was.GetRight()) << "to the right-hand edge";
+                EXPECT_EQ(after.y - now.GetBottom(), before.y - was.GetBottom()) << "to the foot";
+                EXPECT_EQ(now.GetSize(), was.GetSize());
+            }
+            dialog->Destroy();
+            PumpFor(20);
+        }
+    }
 }
 
 }  // namespace

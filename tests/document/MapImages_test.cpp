@@ -15,6 +15,7 @@
 #include "imaging/PfmCodec.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
+#include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>
@@ -346,6 +347,92 @@ TEST(MapImages, StatisticsGatheredWhileAFileIsReadEqualThePassAfterwards)
     EXPECT_FALSE(cut.image);
     EXPECT_FALSE(cut.statisticsGathered);
     EXPECT_TRUE(cut.failure.Contains("incomplete")) << cut.failure;
+}
+
+// The blocks of a float map's rows are summed on the threads that read them, in whatever order they come, and
+// added up in row order. Here every block holds a huge value of its own and minus its upper neighbour's, in a
+// ring: the huge values cancel, and what the sum keeps is what the roundings of the running total left, which
+// differs for almost any other order of the blocks. The rows are wide enough that the reading threads overlap
+// and the blocks come out of order at every thread count; the statistics must still be those of the pass over
+// the finished picture, every time.
+TEST(MapImages, StatisticsGatheredFromAFileAddTheBlocksInRowOrderWhateverOrderTheyCameIn)
+{
+    const int width = 2048, height = 203;
+    const int blocks = (height + kRowsPerBlock - 1) / kRowsPerBlock;
+    std::vector<float> huge(static_cast<size_t>(blocks));
+    unsigned seed = 11;
+    for (float& value : huge)
+    {
+        seed = seed * 1103515245u + 12345u;
+        value = std::ldexp(1.0f + static_cast<float>(seed >> 8 & 0x7fffff) / 8388608.0f,
+                           40 + static_cast<int>(seed % 81));
+        value = seed >> 31 ? -value : value;
+    }
+    const FreeImagePtr image = MakeFloatImage(width, height, [&](int x, int y) {
+        const int row = height - 1 - y;  // from the top, as the blocks count
+        const int block = row / kRowsPerBlock;
+        float v = 0.25f + 0.001f * static_cast<float>((x * 7 + row * 13) % 101);
+        if (row % kRowsPerBlock == 0 && x == 5)
+            v = huge[static_cast<size_t>(block)];
+        if (row % kRowsPerBlock == 1 && x == 9)
+            v = -huge[static_cast<size_t>((block + blocks - 1) % blocks)];
+        return FloatPixel{v, v, v};
+    });
+    TempFolder folder;
+    const wxString pfm = folder.File("ring.pfm");
+    ASSERT_TRUE(FreeImage_Save(FIF_PFM, image.get(), pfm.utf8_str(), 0));
+    const MapStatistics whole = ComputeMapStatistics(image.get());
+    for (const int threads : {2, 3, 8, 32})
+    {
+        SetParallelThreadCount(threads);
+        for (int run = 0; run < 5; ++run)
+        {
+            const DecodedImage decoded = DecodeImageFile(pfm);
+            ASSERT_TRUE(decoded.image) << decoded.failure;
+            ASSERT_TRUE(decoded.statisticsGathered);
+            EXPECT_EQ(std::memcmp(&decoded.statistics, &whole, sizeof(MapStatistics)), 0)
+                << threads << " threads, run " << run << ": mean level " << decoded.statistics.meanLevel
+                << " instead of " << whole.meanLevel;
+        }
+    }
+    SetParallelThreadCount(0);
+}
+
+// A thread the system will not start for the work on a picture (its decode, its row reading, its statistics and
+// preview) leaves that file not loaded, with its reason, as a damaged file is: the caller is not thrown at.
+TEST(MapImages, APictureWithoutItsThreadsIsAFileNotLoaded)
+{
+    TempFolder folder;
+    const FreeImagePtr floats = Varied(1000, 400);
+    const FreeImagePtr bytes(FreeImage_Allocate(1000, 400, 24));
+    const wxString pfm = folder.File("map.pfm");
+    const wxString png = folder.File("photo.png");
+    ASSERT_TRUE(FreeImage_Save(FIF_PFM, floats.get(), pfm.utf8_str(), 0));
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bytes.get(), png.utf8_str(), 0));
+    SetParallelThreadCount(4);
+    for (const int refusedFrom : {1, 3})
+        for (const wxString& path : {pfm, png})
+            for (const WholeImage whole : {WholeImage::Keep, WholeImage::Drop})
+            {
+                SCOPED_TRACE(path + (whole == WholeImage::Keep ? " kept" : " dropped") + ", worker " +
+                             std::to_string(refusedFrom) + " refused");
+                const RefusedWorkers system(refusedFrom);
+                std::vector<LoadedImage> loaded;
+                ASSERT_NO_THROW(loaded = LoadImageFiles({path}, {whole}));
+                EXPECT_EQ(loaded[0].decoded.result, DecodeResult::Failed);
+                EXPECT_FALSE(loaded[0].picturesOk);
+                EXPECT_FALSE(loaded[0].decoded.image);
+                EXPECT_TRUE(loaded[0].decoded.failure.StartsWith("Could not load \"" + path +
+                                                                 "\": the system would not start a thread"))
+                    << loaded[0].decoded.failure;
+            }
+    SetParallelThreadCount(0);
+    for (const wxString& path : {pfm, png})
+    {
+        const std::vector<LoadedImage> loaded = LoadImageFiles({path}, {WholeImage::Drop});
+        EXPECT_EQ(loaded[0].decoded.result, DecodeResult::Decoded) << path;
+        EXPECT_TRUE(loaded[0].picturesOk) << path;
+    }
 }
 
 // Byte and float RGBA pictures are read a row at a time: every result is the one made from the library's own

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -287,7 +286,6 @@ TEST(SetFileRobustness, ALargeFileOfBinaryDataIsRefusedWithoutReadingIt)
     constexpr long long kFewBytes = 1024 * 1024;
 
     long long before = BytesReadSoFar();
-    const auto start = std::chrono::steady_clock::now();
     ReadSet read;
     EXPECT_EQ(ReadSetFile(path, read), SetFileProblem::NulCharacter);
     EXPECT_LT(BytesReadSoFar() - before, kFewBytes) << "the editor's reader";
@@ -297,8 +295,10 @@ TEST(SetFileRobustness, ALargeFileOfBinaryDataIsRefusedWithoutReadingIt)
     ASSERT_TRUE(ReadSetFileLines(path, lines));
     EXPECT_LT(BytesReadSoFar() - before, kFewBytes) << "the collection's reader";
     EXPECT_EQ(ProblemOfSetLines(lines), SetFileProblem::NulCharacter);
+
+    before = BytesReadSoFar();
     EXPECT_EQ(OpenSetFileLines(path, lines), SetFileProblem::NulCharacter);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(BytesReadSoFar() - before, kFewBytes) << "the checked open of the lines";
 }
 
 // The bytes end with the NUL character, wherever it lies: a wide one is a whole unit at a unit's place, past the

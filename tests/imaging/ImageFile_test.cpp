@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -11,10 +15,12 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaTestSupport.h"
 #include "platform/ParallelRows.h"
+#include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -290,6 +296,110 @@ TEST(LoadImageFile, Utf8FileNames)
     FreeImagePtr loaded = LoadFloatImage(path);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(GetFloatPixel(loaded.get(), 6, 4).b, GetFloatPixel(image.get(), 6, 4).b);
+}
+
+// Another program may swap a picture's name for a pipe between a look at the name and its opening. Every read
+// judges the file it opened, so it ends at once with the pipe as with the picture; none waits for a writer. Here
+// the name goes back and forth between the two as fast as renames go, while the readers run; a read stuck on
+// the pipe is set free (a writer opens and closes it) and counted.
+TEST(LoadImageFile, ANameSwappedForAPipeIsNeverWaitedOn)
+{
+    TempFolder folder;
+    FreeImagePtr image = ByteImage(24);
+    const wxString path = folder.File("plate.png");
+    ASSERT_TRUE(SaveImage(image.get(), path, FIF_PNG));
+    const std::string name = path.utf8_string();
+    const std::string picture = folder.File("picture").utf8_string();
+    const std::string pipe = folder.File("pipe").utf8_string();
+    const std::string staged = folder.File("staged").utf8_string();
+    ASSERT_EQ(::link(name.c_str(), picture.c_str()), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    constexpr int kReads = 3000;
+    std::atomic<int> reads{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> loaded{0};
+    std::thread reader([&] {
+        for (int i = 0; i < kReads; ++i, ++reads)
+        {
+            wxString failure;
+            switch (i % 3)
+            {
+            case 0:
+                loaded += DetectImageFileType(path) == FIF_PNG;
+                break;
+            case 1:
+                failure = ImageHeaderProblem(path);
+                loaded += failure.empty();
+                break;
+            default:
+                loaded += LoadImageFile(path, &failure) != nullptr;
+                break;
+            }
+            refused += failure.Contains("not a regular file");
+        }
+    });
+    int stuck = 0;
+    auto lastRead = std::chrono::steady_clock::now();
+    int lastCount = 0;
+    bool swapping = true;
+    while (reads < kReads)
+    {
+        if (swapping)
+            for (const std::string* next : {&pipe, &picture})
+                if (::link(next->c_str(), staged.c_str()) != 0 || ::rename(staged.c_str(), name.c_str()) != 0)
+                    ADD_FAILURE() << "could not swap the name: " << std::strerror(errno);
+        const auto now = std::chrono::steady_clock::now();
+        if (reads != lastCount)
+        {
+            lastCount = reads;
+            lastRead = now;
+        }
+        else if (now - lastRead > std::chrono::seconds(5))
+        {
+            // No read has ended for seconds: one waits on the pipe. The name stays the picture from now on.
+            ++stuck;
+            swapping = false;
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            lastRead = now;
+        }
+        if (!swapping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    reader.join();
+    EXPECT_EQ(stuck, 0) << "a read waited on the pipe";
+    EXPECT_GT(refused.load(), 0) << "no read met the pipe";
+    EXPECT_GT(loaded.load(), 0) << "no read met the picture";
+}
+
+// A thread the system will not start for a decoder or a conversion that works on all cores, the first or one
+// after others have started, makes the load fail with its reason, naming the file, as memory that runs out does.
+TEST(LoadImageFile, AThreadThatCannotStartIsTheLoadsFailure)
+{
+    TempFolder folder;
+    const FreeImagePtr floats = GradientImage(256, 128);
+    const FreeImagePtr bytes(FreeImage_Allocate(256, 128, 24));
+    ASSERT_TRUE(SaveImage(floats.get(), folder.File("map.pfm"), FIF_PFM));
+    ASSERT_TRUE(SaveImage(bytes.get(), folder.File("photo.png"), FIF_PNG));
+    SetParallelThreadCount(4);
+    for (const int refusedFrom : {1, 2})
+        for (const char* name : {"map.pfm", "photo.png"})
+        {
+            SCOPED_TRACE(std::string(name) + ", worker " + std::to_string(refusedFrom) + " refused");
+            const wxString path = folder.File(name);
+            const RefusedWorkers system(refusedFrom);
+            wxString failure;
+            FreeImagePtr loaded;
+            EXPECT_NO_THROW(loaded = LoadFloatImage(path, &failure));
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(failure.StartsWith("Could not load \"" + path + "\": the system would not start a thread"))
+                << failure;
+        }
+    SetParallelThreadCount(0);
+    EXPECT_TRUE(LoadFloatImage(folder.File("map.pfm")));
+    EXPECT_TRUE(LoadFloatImage(folder.File("photo.png")));
 }
 
 TEST(LoadFloatImage, ConvertsBytesAndKeepsFloats)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -18,6 +19,8 @@
 #include "plates/MyPlateCanvas.h"
 #include "skin/MainWindowIds.h"
 #include "skin/Skin.h"
+#include "platform/Paths.h"
+#include "support/OpenWatch.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -209,6 +212,42 @@ TEST_F(PlateCanvas, LoadPlateThumbKeepsTheNameAndLoadsFromTheImageFolder)
     canvas->LoadPlateThumb("gone.png");
     EXPECT_EQ(canvas->plateThumb[0], "gone.png");
     EXPECT_FALSE(canvas->m_thumbBitmaps[0].IsOk());
+}
+
+// A thumbnail name read from a set is a name inside the set's folder: one that climbs out with "..", however it
+// is spelled, or a full path, reads nothing outside it, whether the reader sets it or the list reads it when its
+// row comes into sight; the name itself is kept as given. A ".." that stays inside reads.
+TEST_F(PlateCanvas, ThumbnailNamesLeadingOutOfTheSetFolderReadNothingThere)
+{
+    TempFolder root;
+    const wxString folder = root.File("set");
+    MakeFolders(JoinPath(folder, "sub"));
+    WritePng(root.File("outside.png"), 200, 10, 10);
+    WritePng(JoinPath(folder, "inside.png"), 10, 200, 10);
+    canvas->m_imageFolder = folder;
+    const std::string absolute = root.File("outside.png").utf8_string();
+    const std::vector<std::string> outside = {"../outside.png", "sub/../../outside.png", "./../outside.png",
+                                              "sub/../../set/../outside.png", absolute,
+                                              "../../../../../../../../../../.." + absolute};
+    OpenWatch watch({root.Path()});
+    for (const std::string& name : outside)
+    {
+        SCOPED_TRACE(name);
+        const wxString thumb = wxString::FromUTF8(name);
+        AddPlates(1);
+        canvas->LoadPlateThumb(thumb);
+        EXPECT_EQ(canvas->plateThumb.back(), thumb);
+        EXPECT_FALSE(canvas->m_thumbBitmaps.back().IsOk());
+        canvas->AddPlate("", thumb, "", 0, 0, 0, 0, 0, "");
+        canvas->ReadThumbnails(canvas->m_plateCount - 1, canvas->m_plateCount);
+        EXPECT_FALSE(canvas->m_thumbBitmaps.back().IsOk());
+    }
+    EXPECT_TRUE(watch.Opened().empty());
+
+    canvas->AddPlate("", "sub/../inside.png", "", 0, 0, 0, 0, 0, "");
+    canvas->ReadThumbnails(canvas->m_plateCount - 1, canvas->m_plateCount);
+    ASSERT_TRUE(canvas->m_thumbBitmaps.back().IsOk());
+    EXPECT_EQ(canvas->m_thumbBitmaps.back().ConvertToImage().GetGreen(0, 0), 200);
 }
 
 // Plates that name one file in any spelling share one read and one bitmap, also when their rows come into sight

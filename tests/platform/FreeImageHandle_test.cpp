@@ -4,6 +4,7 @@
 
 #include "platform/FreeImageHandle.h"
 #include "platform/FreshPages.h"
+#include "support/RefusedWorkers.h"
 #include "platform/ParallelRows.h"
 
 namespace {
@@ -106,6 +107,32 @@ TEST(FreshPages, FreeingALargeBlockLeavesItsNeighbourAlone)
     for (std::size_t i = 0; i < (std::size_t{4} << 20); ++i)
         changed += neighbour.Data()[i] != 0x5a;
     EXPECT_EQ(changed, 0u);
+}
+
+// The block is the caller's whatever becomes of the touching ahead: with no thread to be had it still comes, zeroed
+// and whole, and nothing is thrown at a caller that looks for an empty block. Memory the system refuses is the
+// empty block, and so is an empty request.
+TEST(FreshPages, NoThreadStillGivesTheBlockAndRefusedMemoryGivesNone)
+{
+    const std::size_t bytes = (std::size_t{9} << 20) + 12345;
+    SetParallelThreadCount(4);
+    for (const int refused : {1, 3})
+    {
+        const RefusedWorkers system(refused);
+        void* block = nullptr;
+        EXPECT_NO_THROW(block = AllocateFreshPages(bytes)) << "worker " << refused << " refused";
+        ASSERT_NE(block, nullptr);
+        const auto* bytesOf = static_cast<const std::uint8_t*>(block);
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            nonZero += bytesOf[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        std::memset(block, 0xa5, bytes);
+        FreeFreshPages(block, bytes);
+    }
+    SetParallelThreadCount(0);
+    EXPECT_EQ(AllocateFreshPages(std::size_t{1} << 62), nullptr);
+    EXPECT_EQ(AllocateFreshPages(0), nullptr);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/ParallelRows.h"
+#include "support/RefusedWorkers.h"
 
 namespace {
 
@@ -90,6 +92,36 @@ TEST(ParallelRows, ATaskFailureReachesTheCaller)
                          throw std::runtime_error("row failed");
                  }),
                  std::runtime_error);
+}
+
+// A worker the system will not start, the first or one after others are running, is the caller's error: the
+// workers that did start are joined before it arrives (left joinable, they would end the program) and run no task
+// afterwards.
+TEST(ParallelRows, AWorkerThatCannotStartIsAnErrorForTheCaller)
+{
+    ThreadCount threads(6);
+    for (int refused : {1, 2, 5})
+    {
+        SCOPED_TRACE(refused);
+        std::atomic<int> ran{0};
+        {
+            const RefusedWorkers system(refused);
+            EXPECT_THROW(ParallelForEach(10000,
+                                         [&](int) {
+                                             ++ran;
+                                             std::this_thread::sleep_for(std::chrono::microseconds(200));
+                                         }),
+                         std::system_error);
+        }
+        const int atReturn = ran.load();
+        EXPECT_LT(atReturn, 10000) << "the loop went on without its workers";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ran.load(), atReturn) << "a worker still ran tasks after the caller had its error";
+    }
+    // Threads are had again: the loop is whole.
+    std::atomic<int> ran{0};
+    ParallelForEach(1000, [&](int) { ++ran; });
+    EXPECT_EQ(ran.load(), 1000);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
 #include "skin/SkinFonts.h"
+#include "support/OpenWatch.h"
 
 namespace mainwindow {
 namespace {
@@ -621,14 +622,26 @@ TEST_F(PlateApply, MapsFollowThePlateAndThePlateFollowsTheMaps)
     EXPECT_NEAR(frame->m_reflection.multiply, 0.25f, 1e-6);
 }
 
+// What cannot be measured changes nothing. The reflection map and the plate are read from inside the set's
+// folder only: a name that climbs out with "..", or a full path, measures nothing even where a picture that would
+// measure lies outside, and nothing there is opened.
 TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
 {
+    for (const char* name : {"refl.pfm", "plate.pfm"})
+        ASSERT_TRUE(wxCopyFile(JoinPath(setFolder, name), JoinPath(photoFolder, name)));
+    const wxString outside = photoFolder + "/";
     struct Case
     {
         const char* name;
         std::function<void()> arrange;
     };
     const Case cases[] = {
+        {"reflection climbs out", [&] { frame->m_reflection.file = "../photos/refl.pfm"; }},
+        {"plate climbs out", [&] { frame->m_plateCanvas->plateFile[0] = "../photos/plate.pfm"; }},
+        {"reflection climbs out of a sub-folder", [&] { frame->m_reflection.file = "sub/../../photos/refl.pfm"; }},
+        {"plate climbs out from here", [&] { frame->m_plateCanvas->plateFile[0] = "./../photos/plate.pfm"; }},
+        {"reflection by full path", [&] { frame->m_reflection.file = outside + "refl.pfm"; }},
+        {"plate by full path", [&] { frame->m_plateCanvas->plateFile[0] = outside + "plate.pfm"; }},
         {"black map", [&] { SaveUniform("refl.pfm", {0, 0, 0}); }},
         {"black plate", [&] { SaveUniform("plate.pfm", {0, 0, 0}); }},
         {"no reflection file", [&] { frame->m_reflection.file = "missing.pfm"; }},
@@ -637,6 +650,7 @@ TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
         {"plate of a known type that does not decode", [&] { WriteFileBytes(setFolder + "/plate.pfm", "PF\n"); }},
         {"no plate selected", [&] { frame->m_plateCanvas->m_selectedPlate = -1; }},
     };
+    OpenWatch watch({photoFolder});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -652,6 +666,7 @@ TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
             EXPECT_EQ(frame->m_plateCanvas->plateMulti[0], 1.0);
         }
     }
+    EXPECT_TRUE(watch.Opened().empty());
 }
 
 TEST_F(PlateApply, AReflectionOfAKnownTypeThatDoesNotDecodeMeasuresOne)

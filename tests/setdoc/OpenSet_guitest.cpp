@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <wx/bmpbuttn.h>
 #include <wx/filedlg.h>
@@ -469,6 +474,52 @@ TEST_F(OpenSet, CancellingALongReadLeavesTheOpenSetAsItWas)
     EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 0);
 }
 
+// A Cancel while the set's pictures are being decoded ends the read there too: the decodes already under way are
+// let go unused, and the open set stays as it was, silently. The reading thread is held in the decode until the
+// progress window has been answered, so the Cancel always falls there.
+TEST_F(OpenSet, ACancelDuringThePicturesDecodeLeavesTheOpenSetAsItWas)
+{
+    FixtureSet set;
+    ASSERT_TRUE(frame->ReadSetFile(set.path, set.folder));
+    const wxString name = frame->m_header.name;
+    const int width = frame->m_background.imageWidth;
+    std::vector<wxString> told;
+    frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+
+    TempFolder folder;
+    SaveFloatImage(folder.File("other.pfm"), 64, 32, FIF_PFM);
+    const wxString other = folder.File("other.vxl");
+    WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Background]\r\nBGfile = \"other.pfm\"\r\n");
+    std::atomic<bool> decoding{false};
+    std::atomic<bool> cancelled{false};
+    g_imageDecodeObserver = [&](const wxString&) {
+        decoding = true;
+        for (int waited = 0; !cancelled && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    frame->m_openProgress = [&](const wxString&) -> TaskProgress {
+        return [&](int, int) {
+            cancelled = cancelled || decoding;
+            return !cancelled;
+        };
+    };
+    EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+    EXPECT_TRUE(cancelled) << "the Cancel did not fall in the decode";
+    EXPECT_EQ(frame->m_header.name, name);
+    EXPECT_EQ(frame->m_background.file, "bg.tif");
+    EXPECT_EQ(frame->m_background.imageWidth, width);
+    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+    EXPECT_EQ(frame->m_plateCanvas->m_plateCount, 2);
+    EXPECT_TRUE(told.empty()) << told.front();
+
+    // Not cancelled, the same file opens with its picture.
+    frame->m_openProgress = nullptr;
+    g_imageDecodeObserver = nullptr;
+    ASSERT_TRUE(frame->ReadSetFile(other, folder.Path()));
+    EXPECT_EQ(frame->m_header.name, "Other");
+    EXPECT_EQ(frame->m_background.imageWidth, 64);
+}
+
 // Memory that runs out while a set is read ends the read, not the program: the user hears of it, and the open
 // set stays as it was.
 TEST_F(OpenSet, RunningOutOfMemoryWhileReadingIsToldAndTheOpenSetStays)
@@ -502,7 +553,9 @@ TEST_F(OpenSet, RunningOutOfMemoryWhileReadingIsToldAndTheOpenSetStays)
     EXPECT_EQ(told.size(), 1u);
 }
 
-// Any other error in the reading thread is told the same way, and the open set stays with its file.
+// Any other error in the reading thread is told the same way, and the open set stays with its file. So is an
+// error of the progress window itself (it could not be made, or ran out of memory): the reading thread is waited
+// for, and the error ends the read, not the program.
 TEST_F(OpenSet, AnErrorWhileReadingIsToldAndTheOpenSetStaysWithItsFile)
 {
     FixtureSet set;
@@ -515,17 +568,41 @@ TEST_F(OpenSet, AnErrorWhileReadingIsToldAndTheOpenSetStaysWithItsFile)
     TempFolder folder;
     const wxString other = folder.File("other.vxl");
     WriteFileBytes(other, "[Header]\r\nName = \"Other\"\r\n[Sun]\r\nSUNcolor = 1,2,3\r\n");
+    const struct
     {
-        const FailAllocationsOnOtherThreads errorInTheReader(true);
-        EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+        const char* where;
+        std::function<void()> read;
+        const char* error;
+    } cases[] = {
+        {"in the reading thread",
+         [&] {
+             const FailAllocationsOnOtherThreads errorInTheReader(true);
+             EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+         },
+         kAllocationErrorText},
+        {"of the progress window",
+         [&] {
+             frame->m_openProgress = [](const wxString&) -> TaskProgress {
+                 return [](int, int) -> bool { throw std::runtime_error("the progress window failed"); };
+             };
+             EXPECT_FALSE(frame->ReadSetFile(other, folder.Path()));
+             frame->m_openProgress = nullptr;
+         },
+         "the progress window failed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        told.clear();
+        c.read();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
+        EXPECT_TRUE(told[0].Contains(c.error)) << told[0];
+        EXPECT_EQ(frame->m_header.name, name);
+        EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
+        EXPECT_EQ(frame->m_setPath, set.path);
+        EXPECT_EQ(frame->m_hasSetPath, 1);
     }
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].StartsWith("\"" + other + "\"")) << told[0];
-    EXPECT_TRUE(told[0].Contains(kAllocationErrorText)) << told[0];
-    EXPECT_EQ(frame->m_header.name, name);
-    EXPECT_EQ(frame->m_lightCanvas->m_lightCount, 2);
-    EXPECT_EQ(frame->m_setPath, set.path);
-    EXPECT_EQ(frame->m_hasSetPath, 1);
 }
 
 // The browser's choice read and cancelled: the open set stays as it was, and Save writes it to its own file
