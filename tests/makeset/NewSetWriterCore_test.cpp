@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,7 @@
 #include "makeset/NewSetWriterCore.h"
 #include "platform/SafeFile.h"
 #include "support/CommaDecimalLocale.h"
+#include "support/LinkedSetFolder.h"
 
 namespace {
 
@@ -385,6 +389,87 @@ TEST(EncodeImage, GivesTheBytesSaveImageWrites)
 }
 
 }  // namespace
+
+// A set received with a link at one of the new set's names: replacing the set writes none of the new pictures
+// or the description through a link leading out of its folder; one staying inside is written through.
+TEST_F(WriteNewSetTest, ReplacingASetWritesNothingThroughALinkLeadingOutOfIt)
+{
+    for (const char* name : {"my_pano_Bg.jpg", "my_pano_Env.hdr", "my_pano_Prev.jpg", "my_pano.vxl"})
+        for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
+        {
+            SCOPED_TRACE(std::string(name) + ", " + LeadsName(leads));
+            LinkedSetFolder set(name, leads, "my_pano");
+            input.collectionFolder = set.Collection();
+            const NewSetResult result = WriteNewSet(input);
+            ASSERT_TRUE(result.written) << result.written.message;
+            EXPECT_TRUE(set.WrittenInside());
+        }
+}
+
+namespace {
+
+// A set creation killed once its first pictures lay in temporaries, as by a crash or kill -9: the real writer in
+// a child process, stopped at its third file and killed there.
+void KillASetCreationMidway(const NewSetInput& input)
+{
+    int ready[2];
+    int hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0)
+    {
+        int files = 0;
+        WriteNewSet(input, [&](const wxString&) {
+            if (++files == 3)
+            {
+                ::write(ready[1], "r", 1);
+                char byte = 0;
+                ::read(hold[0], &byte, 1);  // until killed
+            }
+            return true;
+        });
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    for (const int fd : {ready[0], ready[1], hold[0], hold[1]})
+        ::close(fd);
+}
+
+}  // namespace
+
+TEST_F(WriteNewSetTest, ASetCreationThatDiedLeavesNothingForTheNextOne)
+{
+    for (const bool nextFails : {false, true})
+    {
+        SCOPED_TRACE(nextFails ? "the next creation fails too" : "the next creation succeeds");
+        const wxString folder = collection + "/my_pano";
+        KillASetCreationMidway(input);
+        const auto left = Disk();
+        ASSERT_EQ(left.size(), 2u) << "two temporaries";
+        for (const auto& [path, bytes] : left)
+            ASSERT_TRUE(path.StartsWith(folder + "/.tessaro-")) << path;
+        EXPECT_TRUE(NewSetReplaceQuestion(collection, "my_pano").empty()) << "nothing of the user's is there";
+
+        const NewSetResult result =
+            WriteNewSet(input, [&](const wxString& path) { return !nextFails || !path.EndsWith(".vxl"); });
+        ASSERT_EQ(result.written.ok, !nextFails) << result.written.message;
+        const auto disk = Disk();
+        if (nextFails)
+        {
+            EXPECT_TRUE(disk.empty());
+            EXPECT_FALSE(wxFileName::DirExists(folder)) << "the folder the dead creation made goes as well";
+        }
+        for (const auto& [path, bytes] : disk)
+            EXPECT_EQ(path.Find("/.tessaro-"), wxNOT_FOUND) << path;
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    }
+}
 
 TEST_F(WriteNewSetTest, TheQuestionComesWhereverSomethingWouldBeReplaced)
 {
