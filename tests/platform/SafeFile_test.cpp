@@ -535,6 +535,19 @@ TEST(SafeFile, AWriteIntoASetFolderStaysInIt)
         }
 }
 
+TEST(FileCommit, AFailedCommitPutsBackALinkItReplaced)
+{
+    LinkedSetFolder set("room_OBJ.mtl", LinkedSetFolder::Leads::Out);
+    MakeFolders(JoinPath(set.Folder(), "room_OBJ.obj"));  // a folder stands there: the later rename fails
+    FileCommit commit;
+    ASSERT_TRUE(commit.Add(InSetFolder(set.Folder(), "room_OBJ.mtl"), "new material"));
+    ASSERT_TRUE(commit.Add(InSetFolder(set.Folder(), "room_OBJ.obj"), "new object"));
+    EXPECT_FALSE(commit.Commit().ok);
+    EXPECT_EQ(std::filesystem::read_symlink(std::string(set.Link().utf8_str())), "../outside.txt");
+    EXPECT_EQ(ReadFileBytes(set.Outside()), "the user's own text, outside the set");
+    EXPECT_TRUE(Temporaries(set.Folder()).empty());
+}
+
 TEST(SafeFile, LinksLeadingOutOfASetFolderInAnyWayAreNotFollowed)
 {
     struct Case
