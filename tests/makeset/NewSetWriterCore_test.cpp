@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +27,7 @@
 #include "platform/SafeFile.h"
 #include "support/CommaDecimalLocale.h"
 #include "support/LinkedSetFolder.h"
+#include "support/StoppedProcess.h"
 
 namespace {
 
@@ -412,33 +410,16 @@ namespace {
 // a child process, stopped at its third file and killed there.
 void KillASetCreationMidway(const NewSetInput& input)
 {
-    int ready[2];
-    int hold[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(hold), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0)
-    {
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
         int files = 0;
         WriteNewSet(input, [&](const wxString&) {
             if (++files == 3)
-            {
-                ::write(ready[1], "r", 1);
-                char byte = 0;
-                ::read(hold[0], &byte, 1);  // until killed
-            }
+                stop();
             return true;
         });
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(writer, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    for (const int fd : {ready[0], ready[1], hold[0], hold[1]})
-        ::close(fd);
+    });
+    ASSERT_TRUE(writer.Started());
+    ASSERT_TRUE(writer.Kill());
 }
 
 }  // namespace

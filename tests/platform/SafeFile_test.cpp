@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "support/LinkedSetFolder.h"
+#include "support/StoppedProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -300,30 +301,21 @@ TEST(FileCommit, AFileTheSystemWillNotLinkIsToldWithTheSystemsReason)
     std::filesystem::permissions(std::string(folder.Path().utf8_str()), std::filesystem::perms::all);
     WriteFileBytes(folder.File("Env.hdr"), "old");  // root's, not writable by the child
     ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("b.mtl").utf8_str())));
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
     {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        FileCommit commit;
-        commit.Add(folder.File("Env.hdr"), "new");
-        commit.Add(folder.File("b.mtl"), "x");  // a folder stands there: this rename fails
-        const std::string message(commit.Commit().message.utf8_str());
-        ::write(report[1], message.data(), message.size());
-        ::_exit(0);
+        // The child's message comes back in a file of its own beside the others.
+        const StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return;
+            FileCommit commit;
+            commit.Add(folder.File("Env.hdr"), "new");
+            commit.Add(folder.File("b.mtl"), "x");  // a folder stands there: this rename fails
+            WriteFileBytes(folder.File("message.txt"), std::string(commit.Commit().message.utf8_str()));
+            stop();
+        });
+        ASSERT_TRUE(writer.Started());
     }
-    ::close(report[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<size_t>(got));
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string message = ReadFileBytes(folder.File("message.txt"));
+    ASSERT_FALSE(message.empty());
     EXPECT_EQ(ReadFileBytes(folder.File("Env.hdr")), "new");  // kept: removed, there would be neither
     const std::string expected = std::string(folder.File("Env.hdr").utf8_str()) +
                                  "\" already holds the new version: the previous one could not be kept aside to put "
@@ -441,25 +433,14 @@ TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
 {
     TempFolder folder;
     // A writer in another process, stopped halfway through a picture and with a set file staged, that waits.
-    int ready[2];
-    int hold[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(hold), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0)
-    {
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
         StreamedFile picture(folder.File("pano.hdr"));
         picture.Append("half a picture", 14);
         FileCommit commit;
         commit.Add(folder.File("alps.vxl"), "[Header]\r\n");
-        ::write(ready[1], "r", 1);
-        char byte = 0;
-        ::read(hold[0], &byte, 1);  // until the parent lets go, or kills
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        stop();
+    });
+    ASSERT_TRUE(writer.Started());
     ASSERT_EQ(Temporaries(folder.Path()).size(), 2u);
 
     // Beside them: temporaries of the older form, one fresh and one long left; names and a folder of the user's.
@@ -475,10 +456,7 @@ TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
     EXPECT_EQ(Temporaries(folder.Path()).size(), 5u);
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File(".tessaro-Xy34zW").utf8_str())));
 
-    ::kill(writer, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(writer.Kill());
     EXPECT_EQ(Temporaries(folder.Path()).size(), 5u) << "nothing removes them until a write in the folder";
 
     ASSERT_TRUE(WriteTextFileCrlf(folder.File("second.vxl"), {"[Header]"}));
@@ -487,10 +465,6 @@ TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
     EXPECT_EQ(ReadFileBytes(folder.File("first.txt")), "1");
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("pano.hdr").utf8_str())));
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("alps.vxl").utf8_str())));
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ::close(hold[0]);
-    ::close(hold[1]);
 }
 
 namespace {
