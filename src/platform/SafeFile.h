@@ -27,8 +27,9 @@ struct WriteResult
 // plain path (a sheet, the settings file) has none and goes wherever a link at it leads.
 struct WritePlace
 {
-    WritePlace(const wxString& path) : path(path) {}  // NOLINT: a plain path is the usual place
-    WritePlace(const char* path) : path(path) {}      // NOLINT
+    // Implicit: a plain path is the usual place.
+    WritePlace(const wxString& path) : path(path) {}
+    WritePlace(const char* path) : path(path) {}
     WritePlace(const wxString& path, const wxString& stayInside) : path(path), stayInside(stayInside) {}
 
     wxString path;
