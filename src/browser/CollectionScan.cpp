@@ -9,6 +9,7 @@
 
 #include "document/SetFileLines.h"
 #include "document/SetFileParsers.h"
+#include "document/SetFolderOperations.h"
 #include "platform/FolderListing.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
@@ -34,6 +35,9 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
     std::vector<CollectionSetFile> sets;
     const wxString folder = JoinPath(collectionFolder, sub);
     const std::vector<wxString> files = ListFolder(folder, FolderEntryKind::Files);
+    // A set creation that died leaves its folder holding only temporaries, which nothing would show or clear.
+    if (files.empty())
+        RemoveLeftoverSetFolder(folder);
     // A folder may hold one set of each kind; of several files of one kind the first name counts.
     for (const char* extension : {"vxl", "vxk"})
         for (const wxString& file : files)

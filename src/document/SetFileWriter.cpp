@@ -296,5 +296,6 @@ std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, co
 WriteResult WriteSetFileLines(const wxString& path, SetDocument& set, const LightList* lights,
                               const PlateList* plates, int firstLightIsSun)
 {
-    return WriteTextFileCrlf(path, SetFileLines(set, lights, plates, firstLightIsSun));
+    // The folder a set file is saved in is the set's: the file stays in it, whatever a link at its name says.
+    return WriteTextFileCrlf(InOwnFolder(path), SetFileLines(set, lights, plates, firstLightIsSun));
 }

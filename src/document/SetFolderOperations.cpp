@@ -274,6 +274,28 @@ wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<w
     return message;
 }
 
+bool RemoveLeftoverSetFolder(const wxString& folder)
+{
+    const wxString bare = WithoutTrailingSeparators(folder);
+    if (bare.empty() || IsLink(bare))
+        return false;
+    std::error_code error;
+    bool any = false;
+    for (std::filesystem::directory_iterator entry(Bytes(bare), error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        if (!IsTemporaryName(wxString::FromUTF8(entry->path().filename().string())))
+            return false;
+        any = true;
+    }
+    if (error)
+        return false;
+    // An empty folder may be the user's own; only one emptied here of the program's leftovers goes.
+    if (!any || RemoveStaleTemporaries(bare) == 0)
+        return false;
+    return ::rmdir(bare.utf8_str()) == 0;
+}
+
 wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder)
 {
     wxString name = typed;
@@ -341,7 +363,7 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
             wxLogNull quiet;
             wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         }
-        const WriteResult copied = CopyFileSafely(source, copy);
+        const WriteResult copied = CopyFileSafely(source, WritePlace(copy, dest));
         if (copied)
             result.copiedFiles.push_back(copy);
         else
@@ -355,7 +377,7 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
     text.emplace_back();
     text.emplace_back();
     const wxString target = JoinPath(dest, wxFileName(setFile).GetName() + ".vxl");
-    const WriteResult written = WriteTextFileCrlf(target, text);
+    const WriteResult written = WriteTextFileCrlf(WritePlace(target, dest), text);
     if (written)
         result.setFileCopy = target;
     else

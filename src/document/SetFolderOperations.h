@@ -48,6 +48,12 @@ std::vector<wxString> NamedSetFiles(const std::vector<SetFileLine>& lines);
 // The message says which could not be deleted; empty when all went.
 wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<wxString>& oldNames);
 
+// A folder that holds nothing but temporaries a killed writer left (a set creation that died before its first
+// file was in place) is removed with them, so that no half-made set lies in the collection for the user to clear
+// by hand. Anything else in it, a temporary of a writer still at work or a folder that is a link, keeps the
+// folder as it is. True when the folder went.
+bool RemoveLeftoverSetFolder(const wxString& folder);
+
 // Where a duplicate goes for what the destination field holds: a full path as it stands, anything else a folder
 // of that name in the collection. Blanks around it do not count; empty when nothing is left.
 wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder);

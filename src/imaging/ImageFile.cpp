@@ -758,10 +758,11 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uin
     return ok;
 }
 
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error,
+bool SaveImage(FIBITMAP* image, const WritePlace& place, FREE_IMAGE_FORMAT format, wxString* error,
                ProgressSink* progress, FloatSamples samples)
 {
-    StreamedFile file(path);
+    const wxString& path = place.path;
+    StreamedFile file(place);
     if (!file.Status())
         return Fail(error, file.Status().message);
     wxString reason;

@@ -12,8 +12,7 @@
 #include "imaging/FileReading.h"
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
-
-class ByteSink;
+#include "platform/SafeFile.h"
 
 // The library's input/output callbacks over a C stream; filled once before any image is touched.
 extern FreeImageIO FreeImageIoProcs;
@@ -115,7 +114,7 @@ bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, ByteSink& sin
 // format goes through the straight tone operator first. The file is written through the safe writer as it is
 // encoded: on any failure the old file stays and the result is false (with one message in *error).
 // HDR, EXR (PIZ) and PFM are encoded on all threads and report to `progress`.
-bool SaveImage(FIBITMAP* image, const wxString& path, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
+bool SaveImage(FIBITMAP* image, const WritePlace& place, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
                ProgressSink* progress = nullptr, FloatSamples samples = FloatSamples::Fitted);
 // The bytes SaveImage writes, prepared the same way, for a caller that writes several files at once. False with no
 // bytes when the image or format is not supported or the library cannot convert or encode it; *reason (when

@@ -160,6 +160,8 @@ AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRe
     // Encoding and each file's way to the disk are the work: crops are staged on all threads a group at a time,
     // with the question asked between groups on this thread.
     const int group = std::max(1, ParallelThreadCount() * 4);
+    // Every file stays in the folder chosen, often a set's (InOwnFolder): a link there at one of the names, such
+    // as test_0.exr, does not carry the export out of it.
     for (int first = 0; first < total; first += group)
     {
         if (progress && !progress(first, total))
@@ -181,8 +183,8 @@ AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRe
             else
             {
                 staged[k] = std::make_unique<FileCommit>();
-                if (!staged[k]->Add(path, std::string_view(reinterpret_cast<const char*>(encoded.data()),
-                                                           encoded.size())))
+                const std::string_view bytes(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+                if (!staged[k]->Add(InOwnFolder(path), bytes))
                     errors[k] = staged[k]->Status().message;
             }
         });
@@ -196,8 +198,8 @@ AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRe
     const AreaLightText text = AreaLightLines(crops, map.width, map.height, files.mtllibName);
     {
         FileCommit commit;
-        commit.AddText(files.objPath, text.obj);
-        commit.AddText(files.mtlPath, text.mtl);
+        commit.AddText(InOwnFolder(files.objPath), text.obj);
+        commit.AddText(InOwnFolder(files.mtlPath), text.mtl);
         written.text = commit.Commit();
     }
     if (!written.text)

@@ -198,20 +198,21 @@ public:
 
     void AddBytes(const wxString& fileName, std::string_view bytes)
     {
-        const wxString path = JoinPath(m_folder, fileName);
-        if (!MayWrite(path))
+        const WritePlace place = InSetFolder(m_folder, fileName);
+        if (!MayWrite(place.path))
             return;
-        if (!m_commit.Add(path, bytes))
+        if (!m_commit.Add(place, bytes))
             Fail(m_commit.Status().message);
     }
 
     void AddImage(FIBITMAP* image, int page, int formatIndex, const wxString& fileName)
     {
-        const wxString path = JoinPath(m_folder, fileName);
+        const WritePlace place = InSetFolder(m_folder, fileName);
+        const wxString& path = place.path;
         if (!MayWrite(path))
             return;
         // Each picture goes to its temporary as it is encoded, never held whole beside the image.
-        StreamedFile file(path);
+        StreamedFile file(place);
         wxString reason;
         if (!EncodeImage(image, PageFormat(page, formatIndex), file, &reason))
         {
@@ -334,6 +335,9 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
         return NotWritten(problem);
 
     const wxString folder = JoinPath(input.collectionFolder, setName);
+    // What an earlier creation of this set left when it died goes first: the folder is then this call's own,
+    // removed again should this one fail too.
+    RemoveLeftoverSetFolder(folder);
     const bool createdFolder = !wxFileName::DirExists(folder);
     if (createdFolder && !wxFileName::Mkdir(folder, 0777))
         return NotWritten(wxString::Format("The set folder \"%s\" could not be created.", folder));

@@ -242,12 +242,10 @@ void MyObjectDialog::ExportMapAsObject(wxCommandEvent&)
     }
     const DomeMesh mesh = MakeDomeMesh(static_cast<int>(m_objectView->m_segments), m_objectView->m_slideHorizon,
                                        m_objectView->m_bulgeGround, m_objectView->m_perspScale);
-    const wxString objPath = JoinPath(m_folder, names.objectFile);
-    const wxString mtlPath = JoinPath(m_folder, names.mtlFile);
     // Both files or neither: an OBJ whose materials are missing, or an old MTL beside a new OBJ, is no object.
     FileCommit commit;
-    commit.Add(objPath, DomeObjText(mesh, names.mtlFile.utf8_string()));
-    commit.Add(mtlPath, DomeMtlText(m_imageName.utf8_string()));
+    commit.Add(InSetFolder(m_folder, names.objectFile), DomeObjText(mesh, names.mtlFile.utf8_string()));
+    commit.Add(InSetFolder(m_folder, names.mtlFile), DomeMtlText(m_imageName.utf8_string()));
     const WriteResult written = commit.Commit();
     if (!written)
     {

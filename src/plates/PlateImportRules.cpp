@@ -211,7 +211,7 @@ WriteResult PlaceFileInFolder(const wxString& folder, const wxString& name, std:
     const wxString free = FreeNameFor(folder, name, bytes, reuse);
     if (!reuse)
     {
-        const WriteResult written = WriteFileSafely(JoinPath(folder, free), bytes);
+        const WriteResult written = WriteFileSafely(InSetFolder(folder, free), bytes);
         if (!written)
             return written;
     }

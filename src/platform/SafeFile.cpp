@@ -74,10 +74,11 @@ bool WriteAllAt(int fd, const char* data, size_t size, std::uint64_t offset)
     return true;
 }
 
+// Whether anything stands at the path, a link counted as itself.
 bool Exists(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 // The writer's process id in a temporary's name (".tessaro-<pid>-XXXXXX", with ".old" for a commit's backup of
@@ -108,11 +109,12 @@ long TemporaryWriter(const char* name)
 // A writer killed between its temporary and the rename leaves the temporary behind, and nothing else ever
 // removes it. The next write in the folder does: a temporary of this user's that is older than a few minutes, or
 // whose writer has ended. This process's own are left to it (another thread may be writing them).
-void RemoveStaleTemporaries(const std::string& folder)
+int RemoveStaleTemporariesIn(const std::string& folder)
 {
     DIR* listing = ::opendir(folder.c_str());
     if (!listing)
-        return;
+        return 0;
+    int removed = 0;
     const long self = static_cast<long>(::getpid());
     const uid_t user = ::geteuid();
     const time_t now = ::time(nullptr);
@@ -127,10 +129,11 @@ void RemoveStaleTemporaries(const std::string& folder)
             continue;
         const bool old = now - info.st_mtime > kStaleTemporarySeconds;
         const bool writerEnded = writer > 0 && ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
-        if (old || writerEnded)
-            ::unlink(path.c_str());
+        if ((old || writerEnded) && ::unlink(path.c_str()) == 0)
+            ++removed;
     }
     ::closedir(listing);
+    return removed;
 }
 
 std::string FolderOfTarget(const std::string& target)
@@ -148,7 +151,7 @@ int OpenTemporary(const wxString& shownPath, const std::string& target, std::str
 {
     const std::string folder = FolderOfTarget(target);
     if (sweep)
-        RemoveStaleTemporaries(folder);
+        RemoveStaleTemporariesIn(folder);
     temporary = folder + "/.tessaro-" + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -156,8 +159,9 @@ int OpenTemporary(const wxString& shownPath, const std::string& target, std::str
         failure = Failure(shownPath, "creating a temporary file", errno, existed);
         return -1;
     }
+    // The mode of the file replaced, not of one a link at the target led to: that link is replaced itself.
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     else
     {
@@ -237,9 +241,12 @@ void IgnoreFileSizeLimitSignal()
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-wxString WriteTargetOf(const wxString& path)
+namespace {
+
+// Where a write to `path` lands when every link on the way is followed, also to a file that does not exist yet.
+std::string FollowedTarget(const std::string& path)
 {
-    std::string current(path.utf8_str());
+    std::string current = path;
     // A bounded walk: a loop of links ends as the system's own lookup would, with the last name reached.
     for (int hop = 0; hop < 40; ++hop)
     {
@@ -258,19 +265,107 @@ wxString WriteTargetOf(const wxString& path)
         }
         current = target;
     }
-    return wxString::FromUTF8(current.c_str());
+    return current;
 }
 
-WriteResult WriteFileSafely(const wxString& path, const void* data, size_t size)
+std::string RealPath(const std::string& path)
 {
-    if (path.empty())
-        return Failure(path, "no file name", ENOENT, false);
-    const std::string target(WriteTargetOf(path).utf8_str());
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// Where the name at the end of `path` stands: its folder with every link resolved, then the name itself (a link
+// there not followed). Empty when the folder cannot be resolved (it does not exist) or the name is no file name.
+std::string RealPlaceOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string place = RealPath(folder);
+    if (place.empty())
+        return {};
+    if (place.back() != '/')
+        place += '/';
+    return place + name;
+}
+
+// Whether a real place lies inside a real folder, at any depth.
+bool PlaceInside(const std::string& place, std::string folder)
+{
+    if (folder.back() != '/')
+        folder += '/';
+    return place.size() > folder.size() && place.compare(0, folder.size(), folder) == 0;
+}
+
+}  // namespace
+
+WritePlace InSetFolder(const wxString& folder, const wxString& name)
+{
+    return WritePlace(JoinPath(folder, name), folder);
+}
+
+WritePlace InOwnFolder(const wxString& path)
+{
+    const size_t slash = path.rfind('/');
+    return WritePlace(path, slash == wxString::npos ? wxString(".") : slash == 0 ? wxString("/") : path.Left(slash));
+}
+
+wxString WriteTargetOf(const WritePlace& place)
+{
+    const std::string path(place.path.utf8_str());
+    const std::string followed = FollowedTarget(path);
+    if (place.stayInside.empty())
+        return wxString::FromUTF8(followed.c_str());
+    const std::string folder = RealPath(std::string(place.stayInside.utf8_str()));
+    if (folder.empty())
+        return place.path;  // no folder to write into: the write fails and says why
+    const std::string followedPlace = RealPlaceOf(followed);
+    if (!followedPlace.empty() && PlaceInside(followedPlace, folder))
+        return wxString::FromUTF8(followed.c_str());
+    const std::string ownPlace = RealPlaceOf(path);
+    if (ownPlace.empty())
+        return place.path;  // its folder is missing: nothing can be written there, and the write says so
+    return PlaceInside(ownPlace, folder) ? place.path : wxString();
+}
+
+namespace {
+
+// The file a write to `place` replaces, or false with the message for the user when it lies outside the folder
+// it must stay in.
+bool TargetOf(const WritePlace& place, std::string& target, WriteResult& failure)
+{
+    if (place.path.empty())
+    {
+        failure = Failure(place.path, "no file name", ENOENT, false);
+        return false;
+    }
+    const wxString resolved = WriteTargetOf(place);
+    if (resolved.empty())
+    {
+        failure.ok = false;
+        failure.message = wxString::Format("\"%s\" was not written: its folder leads out of the set folder \"%s\".",
+                                           place.path, place.stayInside);
+        return false;
+    }
+    target = std::string(resolved.utf8_str());
+    return true;
+}
+
+}  // namespace
+
+WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size)
+{
+    std::string target;
+    WriteResult refused;
+    if (!TargetOf(place, target, refused))
+        return refused;
     std::string temporary;
-    WriteResult written = WriteTemporary(path, target, static_cast<const char*>(data), size, temporary);
+    WriteResult written = WriteTemporary(place.path, target, static_cast<const char*>(data), size, temporary);
     if (!written)
         return written;
-    return RenameOver(path, temporary, target);
+    return RenameOver(place.path, temporary, target);
 }
 
 bool MemorySink::Append(const void* data, size_t size)
@@ -316,16 +411,12 @@ void MemorySink::Expect(std::uint64_t bytes)
     }
 }
 
-StreamedFile::StreamedFile(const wxString& path) : m_shownPath(path)
+StreamedFile::StreamedFile(const WritePlace& place) : m_shownPath(place.path)
 {
-    if (path.empty())
-    {
-        m_status = Failure(path, "no file name", ENOENT, false);
+    if (!TargetOf(place, m_target, m_status))
         return;
-    }
-    m_target = std::string(WriteTargetOf(path).utf8_str());
     m_existed = Exists(m_target);
-    m_fd = OpenTemporary(path, m_target, m_temporary, m_existed, m_status);
+    m_fd = OpenTemporary(place.path, m_target, m_temporary, m_existed, m_status);
     if (m_fd >= 0)
         m_buffer.reserve(kStreamBuffer);
 }
@@ -429,9 +520,9 @@ WriteResult StreamedFile::Commit()
     return m_status;
 }
 
-WriteResult WriteFileSafely(const wxString& path, std::string_view bytes)
+WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes)
 {
-    return WriteFileSafely(path, bytes.data(), bytes.size());
+    return WriteFileSafely(place, bytes.data(), bytes.size());
 }
 
 std::string CrlfTextBytes(const std::vector<wxString>& lines)
@@ -446,9 +537,19 @@ std::string CrlfTextBytes(const std::vector<wxString>& lines)
     return bytes;
 }
 
-WriteResult WriteTextFileCrlf(const wxString& path, const std::vector<wxString>& lines)
+WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines)
 {
-    return WriteFileSafely(path, CrlfTextBytes(lines));
+    return WriteFileSafely(place, CrlfTextBytes(lines));
+}
+
+int RemoveStaleTemporaries(const wxString& folder)
+{
+    return RemoveStaleTemporariesIn(std::string(folder.utf8_str()));
+}
+
+bool IsTemporaryName(const wxString& name)
+{
+    return TemporaryWriter(name.utf8_str()) >= 0;
 }
 
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes)
@@ -535,7 +636,7 @@ bool ReadInParallel(int descriptor, void* buffer, size_t bytes)
     return ok;
 }
 
-WriteResult CopyFileSafely(const wxString& source, const wxString& target)
+WriteResult CopyFileSafely(const wxString& source, const WritePlace& target)
 {
     std::string bytes;
     if (!ReadWholeFile(source, bytes))
@@ -559,17 +660,17 @@ void FileCommit::RemoveTemporaries()
     m_staged.clear();
 }
 
-bool FileCommit::Add(const wxString& path, std::string_view bytes)
+bool FileCommit::Add(const WritePlace& place, std::string_view bytes)
 {
     if (!m_status)
         return false;
-    if (path.empty())
+    Staged staged;
+    if (!TargetOf(place, staged.target, m_status))
     {
-        m_status = Failure(path, "no file name", ENOENT, false);
+        RemoveTemporaries();
         return false;
     }
-    Staged staged;
-    staged.target = std::string(WriteTargetOf(path).utf8_str());
+    const wxString& path = place.path;
     staged.shownPath = path;
     // A commit of many files into one folder (a contact sheet's thumbnails) looks through the folder once.
     const std::string folder = FolderOfTarget(staged.target);
@@ -614,8 +715,9 @@ WriteResult FileCommit::Commit()
     }
     // Every byte is on disk already; what is left are renames within each target's folder. A rename that fails
     // after others succeeded must not leave a mix of new and old files: each old file is kept under a second
-    // name (a hard link) until all renames are done, and put back when one fails. Where the drive makes no second
-    // name, a target already replaced keeps its new version and the failure's message says so.
+    // name (a hard link) until all renames are done, and put back when one fails. Where the system makes no second
+    // name (a drive without hard links, another user's file under protected hard links), a target already
+    // replaced keeps its new version and the failure's message says so, with the system's reason.
     enum class Before
     {
         Absent,   // nothing stood at the target: taking the new file away again restores it
@@ -623,6 +725,7 @@ WriteResult FileCommit::Commit()
         NotKept,  // something stood there that could not be kept aside
     };
     std::vector<Before> before(m_staged.size(), Before::Absent);
+    std::vector<int> notKeptBecause(m_staged.size(), 0);  // the system's reason, for the message
     std::vector<std::string> backups(m_staged.size());
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
@@ -633,9 +736,12 @@ WriteResult FileCommit::Commit()
         // Whatever stands there (a file, a link loop's last link, or something that could not even be looked
         // at) is the user's: only a kept copy may stand in for it.
         std::string backup = m_staged[i].temporary + ".old";
+        errno = 0;
         before[i] = g_keepAside(target, backup) ? Before::Kept : Before::NotKept;
         if (before[i] == Before::Kept)
             backups[i] = std::move(backup);
+        else
+            notKeptBecause[i] = errno != 0 ? errno : EIO;
     }
     auto removeBackups = [&backups] {
         for (const std::string& backup : backups)
@@ -657,14 +763,19 @@ WriteResult FileCommit::Commit()
             if (before[j] == Before::Absent)
                 ::unlink(target.c_str());
             else if (before[j] == Before::NotKept)
-                m_status.message += " \"" + m_staged[j].shownPath +
-                                    "\" already holds the new version: this drive could not keep the previous "
-                                    "one aside to put it back.";
+                m_status.message += wxString::Format(
+                    " \"%s\" already holds the new version: the previous one could not be kept aside to put it "
+                    "back (%s).",
+                    m_staged[j].shownPath, wxString::FromUTF8(std::strerror(notKeptBecause[j])));
             else if (::rename(backups[j].c_str(), target.c_str()) == 0)
                 backups[j].clear();
             else
-                m_status.message += " \"" + m_staged[j].shownPath +
-                                    "\" already holds the new version: the previous one could not be put back.";
+            {
+                const int putBackError = errno;
+                m_status.message += wxString::Format(
+                    " \"%s\" already holds the new version: the previous one could not be put back (%s).",
+                    m_staged[j].shownPath, wxString::FromUTF8(std::strerror(putBackError)));
+            }
         }
         removeBackups();
         m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));

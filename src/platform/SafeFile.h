@@ -2,6 +2,9 @@
 // write, the flush and the close are checked, and only then is the temporary renamed over the target. A failure
 // leaves the old file as it was and comes back with a message for the user. Temporaries are named
 // ".tessaro-<process id>-XXXXXX"; one that a killed writer left behind goes with the next write in its folder.
+//
+// A write into a set's folder names that folder (WritePlace) and stays inside it: in a set folder a link at the
+// target's name came with the set, as much as the name did, so where it leads is not for the set to decide.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +23,32 @@ struct WriteResult
     explicit operator bool() const { return ok; }
 };
 
+// Where a write goes: the path, and for a file of a set the folder the write must stay in (the set's folder). A
+// plain path (a sheet, the settings file) has none and goes wherever a link at it leads.
+struct WritePlace
+{
+    // Implicit: a plain path is the usual place.
+    WritePlace(const wxString& path) : path(path) {}
+    WritePlace(const char* path) : path(path) {}
+    WritePlace(const wxString& path, const wxString& stayInside) : path(path), stayInside(stayInside) {}
+
+    wxString path;
+    wxString stayInside;  // empty: no folder to stay in
+};
+
+// The place of `name` in the set folder `folder`, bound to stay in it.
+WritePlace InSetFolder(const wxString& folder, const wxString& name);
+// A path bound to stay in the folder it names ("." for a bare name): a set's own file.
+WritePlace InOwnFolder(const wxString& path);
+
 // The bytes WriteTextFileCrlf would write, for callers that check or hash them first.
 std::string CrlfTextBytes(const std::vector<wxString>& lines);
 
-WriteResult WriteFileSafely(const wxString& path, const void* data, size_t size);
-WriteResult WriteFileSafely(const wxString& path, std::string_view bytes);
+WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size);
+WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes);
 
 // Copies a file's bytes to `target` through the safe writer (the source is read whole first).
-WriteResult CopyFileSafely(const wxString& source, const wxString& target);
+WriteResult CopyFileSafely(const wxString& source, const WritePlace& target);
 
 // Reads a whole regular file; false when it cannot be opened or read, or (with a limit) is larger than
 // `maxBytes`, in which case nothing of it is read.
@@ -45,10 +66,16 @@ bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset);
 // where it was.
 bool ReadInParallel(int descriptor, void* buffer, size_t bytes);
 
-// The file a write to `path` really replaces: a symbolic link is followed to the file it leads to (also when that
-// file does not exist yet), so that saving keeps the link and gives its target the new content. Any other path
-// is returned as it is. A hard link is split by the rename, as with most editors.
-wxString WriteTargetOf(const wxString& path);
+// The file a write to `place` really replaces, decided here for every writer. A symbolic link is followed to the
+// file it leads to (also when that file does not exist yet), so that saving keeps the link and gives its target
+// the new content. With a folder to stay in, that holds only while the file reached lies inside the folder; a
+// link leading out of it is replaced itself by the new file, and the file it led to keeps its bytes. (Replaced,
+// not refused: the user asked for that name in the set to be written, and a set whose preview cannot be made
+// because of a link it came with would leave them to find and remove it by hand.) A path whose own folder lies
+// outside (a linked sub-folder leading out) has nothing inside to replace: empty. A path whose folder is missing
+// is returned as it is, for the write to fail on. Any other path is returned as it is. A hard link is split by
+// the rename, as with most editors.
+wxString WriteTargetOf(const WritePlace& place);
 
 // Where an encoder lays a file down as it produces it: appended in order, or written again at an offset already
 // passed (a table filled in last). A gap left by writing beyond the end reads as zeros.
@@ -85,7 +112,7 @@ private:
 class StreamedFile : public ByteSink
 {
 public:
-    explicit StreamedFile(const wxString& path);
+    explicit StreamedFile(const WritePlace& place);
     ~StreamedFile() override;
     StreamedFile(const StreamedFile&) = delete;
     StreamedFile& operator=(const StreamedFile&) = delete;
@@ -120,9 +147,10 @@ private:
 
 // Several files written all or nothing: each added file goes to a checked temporary beside its target at once;
 // Commit renames them over their targets only when every one was written. A commit that fails, or one never
-// made, removes the temporaries, so the old files stay as they were. Only on a drive that cannot keep an old file
-// aside under a second name (FAT, exFAT, some network shares) may a rename failing late leave an earlier target
-// with its new version; the message then names it.
+// made, removes the temporaries, so the old files stay as they were. Only where an old file cannot be kept aside
+// under a second name (a drive without hard links such as FAT or exFAT, another user's file that the system
+// will not link) may a rename failing late leave an earlier target with its new version; the message then names
+// it and gives the system's reason.
 class FileCommit
 {
 public:
@@ -131,9 +159,12 @@ public:
     FileCommit& operator=(const FileCommit&) = delete;
     ~FileCommit();
 
-    // Writes the bytes to a temporary for `path`; after the first failure later files are not written.
-    bool Add(const wxString& path, std::string_view bytes);
-    bool AddText(const wxString& path, const std::vector<wxString>& lines) { return Add(path, CrlfTextBytes(lines)); }
+    // Writes the bytes to a temporary for the place; after the first failure later files are not written.
+    bool Add(const WritePlace& place, std::string_view bytes);
+    bool AddText(const WritePlace& place, const std::vector<wxString>& lines)
+    {
+        return Add(place, CrlfTextBytes(lines));
+    }
     // Takes over a streamed file whose bytes are all written: it is flushed and closed now and renamed with the
     // others; a failed one fails the commit with its own message.
     bool Add(StreamedFile& file);
@@ -156,7 +187,7 @@ private:
 };
 
 // How a commit keeps an old file aside until all its renames are done: a hard link, `second` a free name beside
-// `file`; false (errno set) where the drive has none. Tests put a failing one here.
+// `file`; false, with errno saying why, where the system makes none. Tests put a failing one here.
 extern std::function<bool(const std::string& file, const std::string& second)> g_keepAside;
 
 // A write past the process's file-size limit (`ulimit -f`) raises SIGXFSZ, which ends the program by default and
@@ -165,5 +196,13 @@ extern std::function<bool(const std::string& file, const std::string& second)> g
 void IgnoreFileSizeLimitSignal();
 
 // A text file as the program writes them: UTF-8 without byte-order mark, every line ended by CR LF.
-WriteResult WriteTextFileCrlf(const wxString& path, const std::vector<wxString>& lines);
+WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines);
+
+// Removes the temporaries in `folder` that a writer left behind (killed between its temporary and the rename):
+// this user's, older than a few minutes or of a writer that has ended; this process's own stay. The number
+// removed.
+int RemoveStaleTemporaries(const wxString& folder);
+
+// Whether a name in a folder is one of the program's temporaries (or a commit's kept-aside copy).
+bool IsTemporaryName(const wxString& name);
 

@@ -152,7 +152,7 @@ void MyFrame::OnMakePreview(wxCommandEvent& /*event*/)
         rescaled = RescaleLanczos3(background, kPreviewWidth, kPreviewHeight);
         // Written into the set's folder only, whatever folders the background's name runs through.
         if (rescaled)
-            saved = SaveImage(rescaled.get(), target, FIF_JPEG, &error);
+            saved = SaveImage(rescaled.get(), InSetFolder(m_imageFolder, name), FIF_JPEG, &error);
     }
     if (!rescaled)
     {

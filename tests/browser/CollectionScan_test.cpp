@@ -87,6 +87,24 @@ TEST(CollectionScan, ListsEverySubFolderSetOfBothKinds)
     EXPECT_TRUE(model.entryGeoLong.empty());
 }
 
+TEST(CollectionScan, AFolderADeadSetCreationLeftIsClearedAndTheRestKept)
+{
+    TempFolder collection;
+    const wxString c = collection.Path();
+    WriteSet(c, "alps", "alps.vxl", NameLine("Alps"));
+    const wxString leftover = wxString::Format("half/.tessaro-%ld-Ab12cD", EndedProcessId());
+    WriteSet(c, "half", leftover.AfterFirst('/'), "half a picture");
+    WriteSet(c, "notes", "readme.txt", "the user's");
+    MakeFolders(JoinPath(c, "empty"));
+
+    CollectionModel model;
+    ScanCollectionFolder(c, model);
+    EXPECT_EQ(model.entrySetFile, std::vector<wxString>{JoinPath(c, "alps/alps.vxl")});
+    EXPECT_FALSE(std::filesystem::exists(std::string(JoinPath(c, "half").utf8_str())));
+    EXPECT_EQ(ReadFileBytes(JoinPath(c, "notes/readme.txt")), "the user's");
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(JoinPath(c, "empty").utf8_str())));
+}
+
 TEST(CollectionScan, AStoppedScanLeavesTheModelAsItWas)
 {
     // More sub-folders than one piece of the scan takes, so that it is asked several times.

@@ -8,6 +8,7 @@
 #include "document/SetDocument.h"
 #include "document/SetFileTestSupport.h"
 #include "document/SetFileWriter.h"
+#include "support/LinkedSetFolder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -168,6 +169,21 @@ TEST(SetFileWriter, AFailedWriteKeepsTheOldFileAndSaysSo)
 
     EXPECT_FALSE(WriteSetFileLines(folder.File("missing/Alpine.vxl"), f.set, nullptr, nullptr, 1).ok);
     EXPECT_FALSE(WriteSetFileLines("/proc/Alpine.vxl", f.set, nullptr, nullptr, 1).ok);
+}
+
+// A set saved in its folder: a link at the set file's name that leads out of the folder is not written through.
+TEST(SetFileWriter, SavingStaysInTheSetFolder)
+{
+    SetFixture f;
+    MakeFullSet(f.set, f.lights, f.plates);
+    for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
+    {
+        SCOPED_TRACE(LeadsName(leads));
+        LinkedSetFolder set("Alpine.vxl", leads);
+        const WriteResult written = WriteSetFileLines(set.Link(), f.set, &f.lights, &f.plates, 1);
+        ASSERT_TRUE(written.ok) << written.message;
+        EXPECT_TRUE(set.WrittenInside());
+    }
 }
 
 TEST(SetFileWriter, ACommaDecimalLocaleWritesTheSameBytes)

@@ -6,10 +6,12 @@
 #include <string>
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "browser/CollectionScan.h"
 #include "document/SetFolderOperations.h"
 #include "platform/FolderListing.h"
+#include "platform/Paths.h"
 #include "support/OpenWatch.h"
 #include "support/TestSupport.h"
 
@@ -372,6 +374,52 @@ TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
     EXPECT_EQ(ReadFileBytes(dest + "/inlink.hdr"), "bytes of ref.hdr");
     EXPECT_FALSE(Exists(dest + "/nowhere"));
     EXPECT_TRUE(watch.Opened().empty());
+}
+
+// A set creation that died leaves its folder holding only its temporaries: that folder goes. Anything else in a
+// folder, or a writer still at work, keeps it whole.
+TEST(RemoveLeftoverSetFolder, OnlyAFolderOfADeadWritersTemporariesGoes)
+{
+    const wxString dead = wxString::Format(".tessaro-%ld-", EndedProcessId());
+    const wxString alive = wxString::Format(".tessaro-%ld-", static_cast<long>(::getpid()));
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> files;  // in the folder
+        bool goes;
+    };
+    const Case cases[] = {
+        {"a dead writer's temporaries", {dead + "Ab12cD", dead + "Xy34zW", dead + "Qw56eR.old"}, true},
+        {"and a file of the user's", {dead + "Ab12cD", "notes.txt"}, false},
+        {"and a hidden file of the user's", {dead + "Ab12cD", ".notes"}, false},
+        {"and a sub-folder", {dead + "Ab12cD", "maps/a.hdr"}, false},
+        {"a writer still at work", {alive + "Ab12cD"}, false},
+        {"nothing", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const wxString folder = root.File("alps");
+        MakeFolder(folder);
+        for (const wxString& file : c.files)
+        {
+            MakeFolders(wxFileName(JoinPath(folder, file)).GetPath());
+            WriteFileBytes(JoinPath(folder, file), "x");
+        }
+        EXPECT_EQ(RemoveLeftoverSetFolder(folder), c.goes);
+        EXPECT_EQ(Exists(folder), !c.goes);
+        for (const wxString& file : c.files)
+            EXPECT_EQ(Exists(JoinPath(folder, file)), !c.goes) << file;
+    }
+
+    // A folder that is a link: neither the link nor what it leads to is touched.
+    TempFolder root;
+    MakeFolder(root.File("real"));
+    WriteFileBytes(root.File("real/" + dead + "Ab12cD"), "x");
+    std::filesystem::create_symlink("real", std::string(root.File("alps").utf8_str()));
+    EXPECT_FALSE(RemoveLeftoverSetFolder(root.File("alps")));
+    EXPECT_TRUE(Exists(root.File("real/" + dead + "Ab12cD")));
 }
 
 TEST(NamedSetFiles, EveryFileKeyOnceInFileOrder)

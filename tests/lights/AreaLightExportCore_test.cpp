@@ -10,6 +10,8 @@
 #include "document/LightList.h"
 #include "imaging/ImageFile.h"
 #include "lights/AreaLightExportCore.h"
+#include "platform/Paths.h"
+#include "support/LinkedSetFolder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -291,6 +293,27 @@ TEST(AreaLightExportCore, ASecondExportIntoTheFolderReplacesTheCrops)
     }
     EXPECT_TRUE(wxFileName::FileExists(folder.File("first.obj")));
     EXPECT_TRUE(wxFileName::FileExists(folder.File("second.obj")));
+}
+
+// An export into a set's folder, which came with a link at one of the names: neither the objects, the materials
+// nor a crop go through a link leading out of the folder; one staying inside is written through.
+TEST(AreaLightExportCore, TheExportStaysInTheFolderChosen)
+{
+    const FreeImagePtr image = BlackMapWith(8, 4, {{3, 1, {2.0f, 2.0f, 2.0f}}});
+    const FloatMapRows map = FloatMapRowsOf(image.get());
+    LightList lights = ListOf(1);
+    const std::vector<CropRect> crops = PlacedCrops(map, lights);
+    for (const char* name : {"lights.obj", "lights.mtl", "test_0.exr"})
+        for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
+        {
+            SCOPED_TRACE(std::string(name) + ", " + LeadsName(leads));
+            LinkedSetFolder set(name, leads);
+            const AreaLightWrite written =
+                WriteAreaLights(map, crops, AreaLightFileNames(JoinPath(set.Folder(), "lights.obj")));
+            ASSERT_TRUE(written.text.ok) << written.text.message;
+            ASSERT_TRUE(written.failedCrops.empty()) << written.cropError;
+            EXPECT_TRUE(set.WrittenInside());
+        }
 }
 
 TEST(AreaLightExportCore, CropsKeepTheirFloatPixelsExactly)

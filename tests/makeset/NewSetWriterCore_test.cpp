@@ -26,6 +26,8 @@
 #include "makeset/NewSetWriterCore.h"
 #include "platform/SafeFile.h"
 #include "support/CommaDecimalLocale.h"
+#include "support/LinkedSetFolder.h"
+#include "support/StoppedProcess.h"
 
 namespace {
 
@@ -385,6 +387,70 @@ TEST(EncodeImage, GivesTheBytesSaveImageWrites)
 }
 
 }  // namespace
+
+// A set received with a link at one of the new set's names: replacing the set writes none of the new pictures
+// or the description through a link leading out of its folder; one staying inside is written through.
+TEST_F(WriteNewSetTest, ReplacingASetWritesNothingThroughALinkLeadingOutOfIt)
+{
+    for (const char* name : {"my_pano_Bg.jpg", "my_pano_Env.hdr", "my_pano_Prev.jpg", "my_pano.vxl"})
+        for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
+        {
+            SCOPED_TRACE(std::string(name) + ", " + LeadsName(leads));
+            LinkedSetFolder set(name, leads, "my_pano");
+            input.collectionFolder = set.Collection();
+            const NewSetResult result = WriteNewSet(input);
+            ASSERT_TRUE(result.written) << result.written.message;
+            EXPECT_TRUE(set.WrittenInside());
+        }
+}
+
+namespace {
+
+// A set creation killed once its first pictures lay in temporaries, as by a crash or kill -9: the real writer in
+// a child process, stopped at its third file and killed there.
+void KillASetCreationMidway(const NewSetInput& input)
+{
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+        int files = 0;
+        WriteNewSet(input, [&](const wxString&) {
+            if (++files == 3)
+                stop();
+            return true;
+        });
+    });
+    ASSERT_TRUE(writer.Started());
+    ASSERT_TRUE(writer.Kill());
+}
+
+}  // namespace
+
+TEST_F(WriteNewSetTest, ASetCreationThatDiedLeavesNothingForTheNextOne)
+{
+    for (const bool nextFails : {false, true})
+    {
+        SCOPED_TRACE(nextFails ? "the next creation fails too" : "the next creation succeeds");
+        const wxString folder = collection + "/my_pano";
+        KillASetCreationMidway(input);
+        const auto left = Disk();
+        ASSERT_EQ(left.size(), 2u) << "two temporaries";
+        for (const auto& [path, bytes] : left)
+            ASSERT_TRUE(path.StartsWith(folder + "/.tessaro-")) << path;
+        EXPECT_TRUE(NewSetReplaceQuestion(collection, "my_pano").empty()) << "nothing of the user's is there";
+
+        const NewSetResult result =
+            WriteNewSet(input, [&](const wxString& path) { return !nextFails || !path.EndsWith(".vxl"); });
+        ASSERT_EQ(result.written.ok, !nextFails) << result.written.message;
+        const auto disk = Disk();
+        if (nextFails)
+        {
+            EXPECT_TRUE(disk.empty());
+            EXPECT_FALSE(wxFileName::DirExists(folder)) << "the folder the dead creation made goes as well";
+        }
+        for (const auto& [path, bytes] : disk)
+            EXPECT_EQ(path.Find("/.tessaro-"), wxNOT_FOUND) << path;
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    }
+}
 
 TEST_F(WriteNewSetTest, TheQuestionComesWhereverSomethingWouldBeReplaced)
 {

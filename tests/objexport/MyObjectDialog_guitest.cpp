@@ -14,6 +14,7 @@
 #include "preview/GLOBJCanvas.h"
 #include "skin/Skin.h"
 #include "support/GuiTestSupport.h"
+#include "support/LinkedSetFolder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -208,6 +209,25 @@ TEST_F(ObjectDialog, TypedNamesWriteOnlyInsideTheFolder)
     EXPECT_EQ(dialog->m_result, 0);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(dialog->IsShown());
+}
+
+// A set folder that came with a link at the object's or the material's name: nothing goes through one leading
+// out of the folder; one staying inside is written through.
+TEST_F(ObjectDialog, TheExportStaysInTheSetFolder)
+{
+    for (const char* name : {"room_Env_OBJ.obj", "room_Env_OBJ.mtl"})
+        for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
+        {
+            SCOPED_TRACE(std::string(name) + ", " + LeadsName(leads));
+            LinkedSetFolder set(name, leads);
+            dialog->m_folder = set.Folder();
+            dialog->m_result = 0;
+            dialog->m_objectNameField->SetValue("room_Env_OBJ.obj");
+            Command(604);
+            EXPECT_EQ(dialog->m_result, 1);
+            EXPECT_TRUE(set.WrittenInside());
+        }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ObjectDialog, AFailedWriteKeepsTheOldFilesAndTheDialog)

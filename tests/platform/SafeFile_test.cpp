@@ -9,12 +9,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "support/LinkedSetFolder.h"
+#include "support/StoppedProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -276,9 +279,48 @@ TEST(FileCommit, ATargetThatCouldNotBeKeptAsideIsNeverRemoved)
             EXPECT_EQ(result.message.Contains(folder.File(name) + "\" already holds the new version"), leftNew)
                 << name << ": " << result.message;
         }
+        // The system's own reason, not a guess at the drive (the file may simply be another user's).
+        EXPECT_TRUE(result.message.Contains("could not be kept aside to put it back (" +
+                                            wxString::FromUTF8(std::strerror(EPERM)) + ")."))
+            << result.message;
+        EXPECT_FALSE(result.message.Contains("drive")) << result.message;
         EXPECT_TRUE(result.message.Contains("b.mtl")) << result.message;
         EXPECT_EQ(FilesIn(folder.Path()), 3u) << "no temporary or kept copy stays behind";
     }
+}
+
+// The case met in use: the previous file is another user's, and the kernel's protected hard links refuse the
+// second name. Run as root, a child that takes another user's id writes over a file of root's.
+TEST(FileCommit, AFileTheSystemWillNotLinkIsToldWithTheSystemsReason)
+{
+    std::string protectedLinks;
+    if (::geteuid() != 0 || !ReadWholeFile("/proc/sys/fs/protected_hardlinks", protectedLinks) ||
+        protectedLinks.rfind('1', 0) != 0)
+        GTEST_SKIP() << "needs root and the kernel's protected hard links";
+    TempFolder folder;
+    std::filesystem::permissions(std::string(folder.Path().utf8_str()), std::filesystem::perms::all);
+    WriteFileBytes(folder.File("Env.hdr"), "old");  // root's, not writable by the child
+    ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("b.mtl").utf8_str())));
+    {
+        // The child's message comes back in a file of its own beside the others.
+        const StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return;
+            FileCommit commit;
+            commit.Add(folder.File("Env.hdr"), "new");
+            commit.Add(folder.File("b.mtl"), "x");  // a folder stands there: this rename fails
+            WriteFileBytes(folder.File("message.txt"), std::string(commit.Commit().message.utf8_str()));
+            stop();
+        });
+        ASSERT_TRUE(writer.Started());
+    }
+    const std::string message = ReadFileBytes(folder.File("message.txt"));
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(ReadFileBytes(folder.File("Env.hdr")), "new");  // kept: removed, there would be neither
+    const std::string expected = std::string(folder.File("Env.hdr").utf8_str()) +
+                                 "\" already holds the new version: the previous one could not be kept aside to put "
+                                 "it back (" + std::strerror(EPERM) + ").";
+    EXPECT_NE(message.find(expected), std::string::npos) << message;
 }
 
 TEST(SafeFile, CopiesAFileThroughTheSafeWriter)
@@ -391,25 +433,14 @@ TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
 {
     TempFolder folder;
     // A writer in another process, stopped halfway through a picture and with a set file staged, that waits.
-    int ready[2];
-    int hold[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(hold), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0)
-    {
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
         StreamedFile picture(folder.File("pano.hdr"));
         picture.Append("half a picture", 14);
         FileCommit commit;
         commit.Add(folder.File("alps.vxl"), "[Header]\r\n");
-        ::write(ready[1], "r", 1);
-        char byte = 0;
-        ::read(hold[0], &byte, 1);  // until the parent lets go, or kills
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        stop();
+    });
+    ASSERT_TRUE(writer.Started());
     ASSERT_EQ(Temporaries(folder.Path()).size(), 2u);
 
     // Beside them: temporaries of the older form, one fresh and one long left; names and a folder of the user's.
@@ -425,10 +456,7 @@ TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
     EXPECT_EQ(Temporaries(folder.Path()).size(), 5u);
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File(".tessaro-Xy34zW").utf8_str())));
 
-    ::kill(writer, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(writer.Kill());
     EXPECT_EQ(Temporaries(folder.Path()).size(), 5u) << "nothing removes them until a write in the folder";
 
     ASSERT_TRUE(WriteTextFileCrlf(folder.File("second.vxl"), {"[Header]"}));
@@ -437,8 +465,128 @@ TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
     EXPECT_EQ(ReadFileBytes(folder.File("first.txt")), "1");
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("pano.hdr").utf8_str())));
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("alps.vxl").utf8_str())));
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ::close(hold[0]);
-    ::close(hold[1]);
+}
+
+namespace {
+
+// Every way the safe writer takes bytes, each writing `bytes` to `place`.
+struct Writer
+{
+    const char* name;
+    WriteResult (*write)(const WritePlace& place, const std::string& bytes);
+};
+const Writer kWriters[] = {
+    {"WriteFileSafely", [](const WritePlace& place, const std::string& bytes) {
+         return WriteFileSafely(place, bytes);
+     }},
+    {"StreamedFile", [](const WritePlace& place, const std::string& bytes) {
+         StreamedFile file(place);
+         file.Append(bytes.data(), bytes.size());
+         return file.Commit();
+     }},
+    {"FileCommit", [](const WritePlace& place, const std::string& bytes) {
+         FileCommit commit;
+         commit.Add(place, bytes);
+         return commit.Commit();
+     }},
+};
+
+}  // namespace
+
+// In a set folder both a link and the name it stands at come from whoever made the set: what it leads to outside
+// the folder keeps its bytes, and the link's name gets the new file. A link that stays inside is written through.
+TEST(SafeFile, AWriteIntoASetFolderStaysInIt)
+{
+    for (const Writer& writer : kWriters)
+        for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
+        {
+            SCOPED_TRACE(std::string(writer.name) + ", " + LeadsName(leads));
+            LinkedSetFolder set("base_Prev.jpg", leads);
+            const WriteResult written = writer.write(InSetFolder(set.Folder(), "base_Prev.jpg"), "new picture");
+            ASSERT_TRUE(written.ok) << written.message;
+            EXPECT_TRUE(set.WrittenInside());
+            EXPECT_TRUE(Temporaries(set.Folder()).empty());
+        }
+}
+
+TEST(FileCommit, AFailedCommitPutsBackALinkItReplaced)
+{
+    LinkedSetFolder set("room_OBJ.mtl", LinkedSetFolder::Leads::Out);
+    MakeFolders(JoinPath(set.Folder(), "room_OBJ.obj"));  // a folder stands there: the later rename fails
+    FileCommit commit;
+    ASSERT_TRUE(commit.Add(InSetFolder(set.Folder(), "room_OBJ.mtl"), "new material"));
+    ASSERT_TRUE(commit.Add(InSetFolder(set.Folder(), "room_OBJ.obj"), "new object"));
+    EXPECT_FALSE(commit.Commit().ok);
+    EXPECT_EQ(std::filesystem::read_symlink(std::string(set.Link().utf8_str())), "../outside.txt");
+    EXPECT_EQ(ReadFileBytes(set.Outside()), "the user's own text, outside the set");
+    EXPECT_TRUE(Temporaries(set.Folder()).empty());
+}
+
+TEST(SafeFile, LinksLeadingOutOfASetFolderInAnyWayAreNotFollowed)
+{
+    struct Case
+    {
+        const char* what;
+        const char* link;  // where set/a.jpg leads; "{out}" stands for the outside folder's full path
+    };
+    const Case cases[] = {
+        {"a full path", "{out}/victim.txt"},
+        {"a file not there yet", "../outside/made.txt"},
+        {"through a link that stays inside", "b.jpg"},  // b.jpg -> ../outside/victim.txt
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        MakeFolders(root.File("set"));
+        MakeFolders(root.File("outside"));
+        WriteFileBytes(root.File("outside/victim.txt"), "victim");
+        const auto link = [&](const std::string& target, const char* name) {
+            std::filesystem::create_symlink(target, std::string(root.File(wxString("set/") + name).utf8_str()));
+        };
+        wxString target(c.link);
+        target.Replace("{out}", root.File("outside"));
+        link(std::string(target.utf8_str()), "a.jpg");
+        link("../outside/victim.txt", "b.jpg");
+        const auto before = FolderContents(root.File("outside"));
+
+        const WriteResult written = WriteFileSafely(InSetFolder(root.File("set"), "a.jpg"), std::string_view("new"));
+        ASSERT_TRUE(written.ok) << written.message;
+        EXPECT_EQ(FolderContents(root.File("outside")), before);
+        EXPECT_FALSE(std::filesystem::is_symlink(std::string(root.File("set/a.jpg").utf8_str())));
+        EXPECT_EQ(ReadFileBytes(root.File("set/a.jpg")), "new");
+    }
+}
+
+TEST(SafeFile, ASubFolderLinkedOutOfASetFolderIsRefused)
+{
+    TempFolder root;
+    MakeFolders(root.File("set"));
+    MakeFolders(root.File("outside"));
+    std::filesystem::create_symlink("../outside", std::string(root.File("set/sub").utf8_str()));
+    const WriteResult written = WriteFileSafely(InSetFolder(root.File("set"), "sub/a.jpg"), std::string_view("x"));
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.message.Contains(root.File("set/sub/a.jpg"))) << written.message;
+    EXPECT_TRUE(FolderContents(root.File("outside")).empty());
+}
+
+TEST(SafeFile, ASetFolderReachedThroughALinkKeepsItsInsideLinks)
+{
+    // The collection links to where the set really lies; a link in it to a file beside it stays inside.
+    TempFolder root;
+    MakeFolders(root.File("disk/set"));
+    std::filesystem::create_symlink("disk/set", std::string(root.File("set").utf8_str()));
+    WriteFileBytes(root.File("disk/set/real.vxl"), "old");
+    std::filesystem::create_symlink("real.vxl", std::string(root.File("disk/set/set.vxl").utf8_str()));
+    ASSERT_TRUE(WriteTextFileCrlf(InOwnFolder(root.File("set/set.vxl")), {"[Header]"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::string(root.File("disk/set/set.vxl").utf8_str())));
+    EXPECT_EQ(ReadFileBytes(root.File("disk/set/real.vxl")), "[Header]\r\n");
+}
+
+TEST(SafeFile, AWriteWithNoSetFolderFollowsALinkAnywhere)
+{
+    LinkedSetFolder sheet("index.html", LinkedSetFolder::Leads::Out);
+    ASSERT_TRUE(WriteFileSafely(sheet.Link(), std::string_view("<html>")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::string(sheet.Link().utf8_str())));
+    EXPECT_EQ(ReadFileBytes(sheet.Outside()), "<html>");
 }

@@ -16,6 +16,7 @@
 #include "setdoc/ImageReadCounter.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MainWindowTestSupport.h"
+#include "support/LinkedSetFolder.h"
 #include "support/TestSupport.h"
 
 namespace mainwindow {
@@ -182,6 +183,27 @@ TEST_F(MapFiles, LoadsStoreTheNameAndShowThePictures)
     Pick(frame->m_loadObjectButton, object);
     for (const MapSlot* map : {&frame->m_background, &frame->m_environment})
         EXPECT_EQ(map->objectFile, "");
+}
+
+// A set that came with a link at its preview's name: the new preview does not go through one leading out of
+// the set's folder, and the editor shows it; one staying inside is written through.
+TEST_F(MapFiles, MakePreviewStaysInTheSetFolder)
+{
+    for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
+    {
+        SCOPED_TRACE(LeadsName(leads));
+        LinkedSetFolder set("base_Prev.jpg", leads);
+        ASSERT_TRUE(SaveImage(Gradient(64, 32).get(), set.Folder() + "/base_Bg.hdr", FIF_HDR));
+        frame->m_imageFolder = set.Folder();
+        frame->m_background.file = "base_Bg.hdr";
+        frame->m_background.present = 1;
+        frame->m_header.previewPresent = 0;
+        Click(frame->m_makePreviewButton);
+        EXPECT_TRUE(set.WrittenInside());
+        EXPECT_EQ(frame->m_header.previewPresent, 1);
+        const wxString shown = leads == LinkedSetFolder::Leads::Out ? set.Link() : set.Kept();
+        EXPECT_EQ(DetectImageFileType(shown), FIF_JPEG);
+    }
 }
 
 TEST_F(MapFiles, MakePreviewWritesIntoTheSetFolderOrKeepsTheOldPreview)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -160,6 +163,17 @@ void WriteFileBytes(const wxString& path, const std::string& bytes)
 void MakeFolders(const wxString& path)
 {
     std::filesystem::create_directories(std::string(path.utf8_str()));
+}
+
+long EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        throw std::runtime_error("cannot make a child process");
+    return static_cast<long>(child);
 }
 
 long long ResidentPeak()

@@ -44,6 +44,9 @@ std::map<wxString, std::string> FolderContents(const wxString& folder);
 void WriteFileBytes(const wxString& path, const std::string& bytes);
 // Makes the folder and any missing parents.
 void MakeFolders(const wxString& path);
+// The id of a process that has ended (a child made and waited for): temporaries named with it are what a writer
+// killed halfway leaves.
+long EndedProcessId();
 
 // The process's resident peak since the last reset, in bytes; 0 where the system does not say.
 long long ResidentPeak();
