@@ -11,6 +11,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
     KmlReading reading;
     const wxString refused = "The kml file " + path + " was not read: ";
     wxFFile file;
-    if (!IsRegularFile(path) || !file.Open(path, "rb"))
+    if (!OpenRegularFileForReading(path, file))
     {
         reading.problem = refused + "it cannot be opened.";
         return reading;

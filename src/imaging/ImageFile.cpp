@@ -51,25 +51,6 @@ long DLL_CALLCONV FreeImageTellProc(fi_handle handle)
 
 namespace {
 
-// The file opened for reading by its UTF-8 name, whatever the C library's locale makes of wide names. Only a
-// regular file: a set may name a folder, a device or a pipe, and opening a pipe would wait for a writer forever.
-// What the name is gets judged on the opened file, so a name swapped for a pipe after a look at it is not waited
-// on either.
-bool OpenForReading(const wxString& path, wxFFile& file)
-{
-    const int descriptor = OpenRegularFileForReading(path);
-    if (descriptor < 0)
-        return false;
-    FILE* stream = ::fdopen(descriptor, "rb");
-    if (!stream)
-    {
-        ::close(descriptor);
-        return false;
-    }
-    file.Attach(stream, path);
-    return true;
-}
-
 unsigned long long g_decodedByteLimit = 0;  // 0: half the machine's memory
 
 // A refusal as the user reads it.
@@ -233,7 +214,7 @@ void InitImageLibrary()
 FREE_IMAGE_FORMAT DetectImageFileType(const wxString& path)
 {
     wxFFile file;
-    if (!OpenForReading(path, file))
+    if (!OpenRegularFileForReading(path, file))
         return FIF_UNKNOWN;
     return FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
 }
@@ -252,7 +233,7 @@ namespace {
 wxString OpenImageStream(const wxString& path, wxFFile& file, FREE_IMAGE_FORMAT& type)
 {
     type = FIF_UNKNOWN;
-    if (!OpenForReading(path, file))
+    if (!OpenRegularFileForReading(path, file))
         return wxString::Format("Could not load \"%s\": the file is missing or is not a regular file.", path);
     type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
     std::fseek(file.fp(), 0, SEEK_SET);

@@ -21,6 +21,8 @@
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 
+#include <wx/ffile.h>
+
 namespace {
 
 // How old a temporary of another writer must be before a write in its folder takes it for left behind.
@@ -554,17 +556,19 @@ bool IsTemporaryName(const wxString& name)
 
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes)
 {
-    // One look at the path says whether it is a regular file and how long it is: a pipe or a device is never
-    // opened, and a file above the limit never read. Then plain reads into a string sized once, without a
-    // buffered stream's seeks (a collection scan reads a hundred thousand small files this way).
-    struct stat info {};
-    if (path.empty() || ::stat(path.utf8_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    if (maxBytes >= 0 && info.st_size > maxBytes)
-        return false;
-    const int fd = ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
+    // The opened file says whether it is a regular file and how long it is: a pipe or a device is never waited
+    // on, even when swapped in after a look at the name, and a file above the limit never read. Then plain reads
+    // into a string sized once, without a buffered stream's seeks (a collection scan reads a hundred thousand
+    // small files this way).
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0)
         return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || (maxBytes >= 0 && info.st_size > maxBytes))
+    {
+        ::close(fd);
+        return false;
+    }
     std::string read;
     read.resize(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
     size_t got = 0;
@@ -602,6 +606,21 @@ int OpenRegularFileForReading(const wxString& path)
         return -1;
     }
     return descriptor;
+}
+
+bool OpenRegularFileForReading(const wxString& path, wxFFile& file)
+{
+    const int descriptor = OpenRegularFileForReading(path);
+    if (descriptor < 0)
+        return false;
+    FILE* stream = ::fdopen(descriptor, "rb");
+    if (!stream)
+    {
+        ::close(descriptor);
+        return false;
+    }
+    file.Attach(stream, path);
+    return true;
 }
 
 bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset)

@@ -15,6 +15,8 @@
 
 #include <wx/string.h>
 
+class wxFFile;
+
 struct WriteResult
 {
     bool ok = false;
@@ -57,6 +59,8 @@ bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes 
 // A descriptor open for reading the regular file `path`, or -1. It is opened without blocking and checked once
 // open, so that a name that is, or has just become, a pipe, a device or a folder is never waited on.
 int OpenRegularFileForReading(const wxString& path);
+// The same, as a buffered stream in `file`; false (and `file` untouched) when it cannot be opened so.
+bool OpenRegularFileForReading(const wxString& path, wxFFile& file);
 
 // All `bytes` at `offset` of an open file, however many reads the system takes; false on an error or where the
 // file ends first.

@@ -17,9 +17,11 @@
 #include <string>
 #include <thread>
 
+#include "geo/KmlReader.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaTestSupport.h"
 #include "platform/ParallelRows.h"
+#include "platform/SafeFile.h"
 #include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
 
@@ -299,7 +301,7 @@ TEST(LoadImageFile, Utf8FileNames)
 }
 
 // Another program may swap a picture's name for a pipe between a look at the name and its opening. Every read
-// judges the file it opened, so it ends at once with the pipe as with the picture; none waits for a writer. Here
+// (of a picture, a whole text file, a kml file) judges the file it opened, so it ends at once with the pipe as with the picture; none waits for a writer. Here
 // the name goes back and forth between the two as fast as renames go, while the readers run; a read stuck on
 // the pipe is set free (a writer opens and closes it) and counted.
 TEST(LoadImageFile, ANameSwappedForAPipeIsNeverWaitedOn)
@@ -323,7 +325,7 @@ TEST(LoadImageFile, ANameSwappedForAPipeIsNeverWaitedOn)
         for (int i = 0; i < kReads; ++i, ++reads)
         {
             wxString failure;
-            switch (i % 3)
+            switch (i % 5)
             {
             case 0:
                 loaded += DetectImageFileType(path) == FIF_PNG;
@@ -332,8 +334,21 @@ TEST(LoadImageFile, ANameSwappedForAPipeIsNeverWaitedOn)
                 failure = ImageHeaderProblem(path);
                 loaded += failure.empty();
                 break;
-            default:
+            case 2:
                 loaded += LoadImageFile(path, &failure) != nullptr;
+                break;
+            case 3:
+            {
+                // The reader of set files, settings and the collection scan.
+                std::string bytes;
+                const bool read = ReadWholeFile(path, bytes);
+                loaded += read;
+                refused += !read;
+                break;
+            }
+            default:
+                // A picture is no kml file: only that the read ends counts here.
+                refused += ReadKmlFile(path).problem.Contains("cannot be opened");
                 break;
             }
             refused += failure.Contains("not a regular file");
