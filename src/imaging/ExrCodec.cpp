@@ -888,15 +888,20 @@ bool DecodeSubSampledChroma(FileStream& stream, const ChannelChoice& choice, con
     return true;
 }
 
-// Luminance and chroma at full resolution: no chroma to filter, each pixel turned into RGB by the library's own
-// conversion of the RGBA interface, with the weights of the file's chromaticities.
+// The weights of red, green and blue in the luminance, from the file's chromaticities (Rec. 709 without any).
+Imath::V3f LuminanceWeights(const Imf::Header& header)
+{
+    return Imf::RgbaYca::computeYw(Imf::hasChromaticities(header) ? Imf::chromaticities(header)
+                                                                   : Imf::Chromaticities());
+}
+
+// Half luminance and chroma at full resolution: no chroma to filter, each pixel turned into RGB by the library's
+// own conversion of the RGBA interface, which rounds the result to half floats as that interface gives it.
 template <class Input>
 bool DecodeFullChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
                       const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
-    const Imf::Header& header = in.header();
-    const Imath::V3f weights =
-        Imf::RgbaYca::computeYw(Imf::hasChromaticities(header) ? Imf::chromaticities(header) : Imf::Chromaticities());
+    const Imath::V3f weights = LuminanceWeights(in.header());
     const size_t pixels = static_cast<size_t>(plan.width) * kRowsPerStrip;
     std::vector<Imf::Rgba> yca(pixels), rgba(pixels);
     InStrips(plan, progress, [&](int first, int end) {
@@ -950,14 +955,59 @@ bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels,
     return true;
 }
 
+// Turns the bitmap's RY, Y and BY (in its red, green and blue) into red, green and blue in place, in float, by the
+// formulas of the RGBA interface's conversion: a sun beyond the half range and a shadow below it keep their
+// values, and a pixel without chroma stays exactly grey.
+void LuminanceChromaToRgb(FIBITMAP* image, const Imath::V3f& weights)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int step = static_cast<int>(FreeImage_GetBPP(image) / 32);
+    ParallelRows(static_cast<int>(FreeImage_GetHeight(image)), [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+        {
+            auto* pixel = reinterpret_cast<float*>(FreeImage_GetScanLine(image, y));
+            for (int x = 0; x < width; ++x, pixel += step)
+            {
+                const float redChroma = pixel[0], luminance = pixel[1], blueChroma = pixel[2];
+                if (redChroma == 0 && blueChroma == 0)
+                {
+                    pixel[0] = pixel[2] = luminance;
+                    continue;
+                }
+                const float red = (redChroma + 1) * luminance;
+                const float blue = (blueChroma + 1) * luminance;
+                pixel[0] = red;
+                pixel[1] = (luminance - red * weights.x - blue * weights.z) / weights.y;
+                pixel[2] = blue;
+            }
+        }
+    }, width);
+}
+
+// Whether every chosen channel of luminance and chroma is stored as half floats.
+bool HalfLuminanceChroma(const std::vector<ExrChannel>& channels, const ChannelChoice& choice)
+{
+    for (int slot = 0; slot < 3; ++slot)
+        if (choice.source[slot] >= 0 && channels[static_cast<size_t>(choice.source[slot])].type != EXR_PIXEL_HALF)
+            return false;
+    return true;
+}
+
 template <class Input>
 bool DecodePartInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
                          const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
     if (!SameWindow(in.header().dataWindow(), plan))
         return false;
-    return choice.luminanceChroma ? DecodeFullChroma(in, channels, choice, plan, image, progress)
-                                  : DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
+    if (!choice.luminanceChroma)
+        return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
+    if (HalfLuminanceChroma(channels, choice))
+        return DecodeFullChroma(in, channels, choice, plan, image, progress);
+    // Stored as float: read as float (RY, Y and BY where red, green and blue go) and converted in float.
+    if (!DecodeChannelsInLibrary(in, channels, choice, plan, image, progress))
+        return false;
+    LuminanceChromaToRgb(image, LuminanceWeights(in.header()));
+    return true;
 }
 
 // The C++ library's decoding of the chosen channels of the chosen part into a new bitmap, a strip of rows at a

@@ -21,7 +21,8 @@ class ByteSink;
 // channels of the part's own, or of its one layer that has any (names matched without regard to case): R G B A as
 // RGBA float, R G B as RGB float (a missing one of them 0), one of them alone or Y alone as grey float, luminance
 // and chroma (full resolution, or chroma at half the width and height in a first part) as RGB float, as OpenEXR's
-// luminance-chroma conversion turns them; other channels are passed over. Bottom row first, the data window's size.
+// luminance-chroma conversion turns them (full-resolution channels stored as float by its formulas in float, with
+// no rounding to half); other channels are passed over. Bottom row first, the data window's size.
 // Single-part files in the usual compressions are decoded chunk by chunk on all threads by the core library; the
 // rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the C++ library. The
 // result is the same for any thread count.

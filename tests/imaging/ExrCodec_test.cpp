@@ -982,3 +982,118 @@ TEST(ExrCodec, FullResolutionLuminanceChromaReadsAsRgb)
     EXPECT_EQ(reading.reason, "its chroma (RY, BY) is sub-sampled other than to half the width and height, a layout "
                               "this program does not read");
 }
+
+// Y, RY and BY stored as float at full resolution read in float by the conversion's formulas: a sun beyond the half
+// range and a shadow below it keep their values, and the rest is not rounded to half. A half file still reads
+// exactly as the RGBA interface's conversion gives it.
+TEST(ExrCodec, FloatLuminanceChromaKeepsValuesBeyondHalfFloats)
+{
+    const int width = 37, height = 23;
+    const Imf::Chromaticities rec2020(Imath::V2f(0.708f, 0.292f), Imath::V2f(0.170f, 0.797f),
+                                      Imath::V2f(0.131f, 0.046f), Imath::V2f(0.3127f, 0.3290f));
+    const struct
+    {
+        const char* what;
+        Imf::PixelType type;
+        const Imf::Chromaticities* chromaticities;  // none: the file has no such attribute
+        float sun;
+    } cases[] = {
+        {"float", Imf::FLOAT, nullptr, 150000.0f},
+        {"float, Rec. 2020 primaries", Imf::FLOAT, &rec2020, 150000.0f},
+        {"half", Imf::HALF, nullptr, 60000.0f},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        // RY, Y and BY of every pixel, top row first; the sun at (5, 7), a shadow at (11, 3), grey at (0, 0).
+        std::vector<float> planes[3];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float ry = WrittenValue(0, x, y) / 6.0f - 0.25f, luminance = WrittenValue(1, x, y) + 0.001f,
+                      by = WrittenValue(2, x, y) / 6.0f - 0.25f;
+                if (x == 5 && y == 7)
+                {
+                    luminance = c.sun;
+                    ry = 206074.0f / 150000.0f - 1.0f;
+                    by = 93040.0f / 150000.0f - 1.0f;
+                }
+                else if (x == 11 && y == 3)
+                {
+                    luminance = 1e-9f;
+                    ry = 0.2f;
+                    by = -0.1f;
+                }
+                else if (x == 0 && y == 0)
+                    ry = by = 0.0f;
+                planes[0].push_back(ry);
+                planes[1].push_back(luminance);
+                planes[2].push_back(by);
+            }
+        Imf::Header header(width, height);
+        if (c.chromaticities)
+            Imf::addChromaticities(header, *c.chromaticities);
+        Imf::FrameBuffer frame;
+        const char* names[3] = {"RY", "Y", "BY"};
+        std::vector<half> halves[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            header.channels().insert(names[i], Imf::Channel(c.type));
+            halves[i].assign(planes[i].begin(), planes[i].end());
+            frame.insert(names[i], c.type == Imf::HALF ? Imf::Slice(Imf::HALF, reinterpret_cast<char*>(halves[i].data()),
+                                                                    2, 2 * width)
+                                                       : Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes[i].data()),
+                                                                    4, 4 * width));
+        }
+        const wxString path = folder.File("yc.exr");
+        {
+            Imf::OutputFile out(path.utf8_str(), header);
+            out.setFrameBuffer(frame);
+            out.writePixels(height);
+        }
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
+        ASSERT_EQ(FreeImage_GetImageType(image.get()), FIT_RGBF) << c.what;
+
+        const Imath::V3f weights =
+            Imf::RgbaYca::computeYw(c.chromaticities ? *c.chromaticities : Imf::Chromaticities());
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - y));
+            for (int x = 0; x < width; ++x)
+            {
+                const size_t i = static_cast<size_t>(y) * width + x;
+                const float* pixel = row + 3 * x;
+                const std::string where = std::string(c.what) + " at " + std::to_string(x) + "," + std::to_string(y);
+                if (c.type == Imf::HALF)
+                {
+                    const Imf::Rgba stored(half(planes[0][i]), half(planes[1][i]), half(planes[2][i]), half(1.0f));
+                    Imf::Rgba expected;
+                    Imf::RgbaYca::YCAtoRGBA(weights, 1, &stored, &expected);
+                    EXPECT_EQ(pixel[0], static_cast<float>(expected.r)) << where;
+                    EXPECT_EQ(pixel[1], static_cast<float>(expected.g)) << where;
+                    EXPECT_EQ(pixel[2], static_cast<float>(expected.b)) << where;
+                    continue;
+                }
+                const float luminance = planes[1][i];
+                const float red = (planes[0][i] + 1.0f) * luminance, blue = (planes[2][i] + 1.0f) * luminance;
+                const float green = (luminance - red * weights.x - blue * weights.z) / weights.y;
+                EXPECT_FLOAT_EQ(pixel[0], red) << where;
+                EXPECT_FLOAT_EQ(pixel[1], green) << where;
+                EXPECT_FLOAT_EQ(pixel[2], blue) << where;
+                if (x == 0 && y == 0)
+                {
+                    EXPECT_TRUE(pixel[0] == luminance && pixel[1] == luminance && pixel[2] == luminance) << where;
+                }
+            }
+        }
+        if (c.type == Imf::FLOAT)
+        {
+            const float* sun = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - 7)) + 15;
+            EXPECT_NEAR(sun[0], 206074.0f, 1.0f) << c.what;
+            EXPECT_NEAR(sun[2], 93040.0f, 1.0f) << c.what;
+            EXPECT_GT(sun[1], kLargestHalf) << c.what;
+        }
+    }
+}
