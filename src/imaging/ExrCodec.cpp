@@ -28,6 +28,7 @@
 #include <OpenEXR/openexr.h>
 #include <libdeflate.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -418,17 +419,19 @@ void PlaceLine(const std::uint8_t* const* runs, const int* offsets, int channelC
 }
 
 // Puts a chunk's unpacked bytes (line after line, in each line the channels' runs in file order) into the
-// bitmap, whose rows lie bottom-up. False when the bytes are not the size the chunk's shape asks for.
+// bitmap, whose rows lie bottom-up; `place` counts from the bitmap's top row, which need not be the picture's.
+// False when the bytes are not the size the chunk's shape asks for, or the chunk lies outside the bitmap.
 bool PlaceChunkPixels(const std::uint8_t* unpacked, size_t size, const exr_chunk_info_t& chunk,
                       const ChunkPlace& place, const ExrReadPlan& plan, FIBITMAP* image)
 {
     size_t lineBytes = 0;
     for (int c = 0; c < plan.channelCount; ++c)
         lineBytes += static_cast<size_t>(chunk.width) * static_cast<size_t>(plan.sampleBytes[static_cast<size_t>(c)]);
-    if (chunk.width < 1 || chunk.height < 1 || place.x + chunk.width > plan.width ||
-        place.y + chunk.height > plan.height || lineBytes * static_cast<size_t>(chunk.height) != size)
-        return false;
     const int height = static_cast<int>(FreeImage_GetHeight(image));
+    if (chunk.width < 1 || chunk.height < 1 || place.x < 0 || place.y < 0 ||
+        place.x + chunk.width > static_cast<int>(FreeImage_GetWidth(image)) || place.y + chunk.height > height ||
+        lineBytes * static_cast<size_t>(chunk.height) != size)
+        return false;
     const int bytesPerPixel = plan.layout.bytesPerPixel;
     for (int line = 0; line < chunk.height; ++line)
     {
@@ -573,12 +576,16 @@ public:
             exr_decoding_destroy(m_context, &m_pipeline);
     }
 
+    // The bitmap holds the picture's rows from `top` (from the data window's top) on.
+    void HoldRowsFrom(int top) { m_top = top; }
+
     bool Decode(int index)
     {
         exr_chunk_info_t chunk{};
         if (ReadChunkInfo(m_context, m_plan, index, chunk) != EXR_ERR_SUCCESS)
             return false;
-        const ChunkPlace place = m_plan.grid.Place(index);
+        ChunkPlace place = m_plan.grid.Place(index);
+        place.y -= m_top;
         switch (m_plan.compression)
         {
         case EXR_COMPRESSION_NONE:
@@ -653,6 +660,7 @@ private:
     exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
     bool m_started = false;
     ChunkPlace m_place;
+    int m_top = 0;
 };
 
 // Decoders handed from task to task, so that each keeps its buffers warm instead of every task faulting in
@@ -1284,6 +1292,27 @@ FileReading DecodeWithLibrary(const OpenedFile& file, const std::vector<ExrChann
     return image ? FileReading::Done() : FileReading::Refuse(DamagedReason());
 }
 
+// Everything a read of the file decides before it decodes: its headers read, the part and channels chosen and
+// the chunks checked. Empty when the file holds a picture this program reads, else why not.
+struct ExrFilePlan
+{
+    ExrHeaders headers;
+    std::vector<ExrChannel> channels;
+    ChannelChoice choice;
+    ExrReadPlan plan;
+};
+
+wxString PlanFile(std::FILE* stream, OpenedFile& file, ExrContext& context, ExrFilePlan& planned)
+{
+    wxString problem = StartReading(stream, file, context, planned.headers);
+    if (problem.empty())
+        problem = ChoosePart(context.context, planned.headers.parts, planned.plan.part, planned.channels,
+                             planned.choice);
+    if (problem.empty())
+        problem = PlanRead(context.context, file, planned.headers, planned.choice, planned.plan);
+    return problem;
+}
+
 }  // namespace
 
 FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
@@ -1291,24 +1320,166 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
     image.reset();
     OpenedFile file{fileno(stream), 0};
     ExrContext context;
-    ExrHeaders headers;
-    std::vector<ExrChannel> channels;
-    ChannelChoice choice;
-    ExrReadPlan plan;
-    wxString problem = StartReading(stream, file, context, headers);
-    if (problem.empty())
-        problem = ChoosePart(context.context, headers.parts, plan.part, channels, choice);
-    if (problem.empty())
-        problem = PlanRead(context.context, file, headers, choice, plan);
+    ExrFilePlan planned;
+    const wxString problem = PlanFile(stream, file, context, planned);
     if (!problem.empty())
         return FileReading::Refuse(problem);
-    if (PlanCoreDecoding(headers.parts, channels, choice, plan))
+    const std::vector<ExrChannel>& channels = planned.channels;
+    const ChannelChoice& choice = planned.choice;
+    ExrReadPlan& plan = planned.plan;
+    if (PlanCoreDecoding(planned.headers.parts, channels, choice, plan))
     {
         image = DecodeChunks(context.context, plan, progress);
         if (image)
             return FileReading::Done();
     }
     return DecodeWithLibrary(file, channels, choice, plan, image, progress);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reading a strip of rows at a time
+
+namespace {
+
+struct StreamClose
+{
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
+}  // namespace
+
+struct ExrRows::Held
+{
+    std::unique_ptr<std::FILE, StreamClose> stream;  // closed after the context is finished
+    OpenedFile file;
+    ExrContext context;
+    ExrReadPlan plan;
+    int stripRows = 0;  // a chunk of scanlines, or the height of a row of tiles
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::vector<std::unique_ptr<Strip>> idle;  // their decoders use the context, so they go first
+};
+
+struct ExrRows::Strip
+{
+    FreeImagePtr bitmap;
+    ChunkDecoder decoder;
+    int index = -1;  // the strip the bitmap holds, -1 for none
+
+    explicit Strip(const Held& held)
+        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width, held.stripRows, held.plan.layout.bpp)),
+          decoder(held.context.context, held.plan, bitmap.get())
+    {
+    }
+
+    // Decodes strip `wanted` into the bitmap unless it holds it already.
+    bool Hold(const Held& held, int wanted)
+    {
+        if (index == wanted)
+            return true;
+        index = -1;
+        const ChunkGrid& grid = held.plan.grid;
+        const int first = grid.tiled ? wanted * grid.tilesAcross : wanted;
+        const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross) : first + 1;
+        decoder.HoldRowsFrom(wanted * held.stripRows);
+        for (int chunk = first; chunk < end; ++chunk)
+            if (!decoder.Decode(chunk))
+                return false;
+        index = wanted;
+        return true;
+    }
+};
+
+ExrRows::ExrRows() = default;
+ExrRows::~ExrRows() = default;
+
+bool ExrRows::Open(const wxString& path)
+{
+    if (m_held)
+        return false;
+    auto held = std::make_unique<Held>();
+    const int descriptor = OpenRegularFileForReading(path);
+    if (descriptor < 0)
+        return false;
+    held->stream.reset(fdopen(descriptor, "rb"));
+    if (!held->stream)
+    {
+        close(descriptor);
+        return false;
+    }
+    held->file.descriptor = descriptor;
+    ExrFilePlan planned;
+    if (!PlanFile(held->stream.get(), held->file, held->context, planned).empty() ||
+        !PlanCoreDecoding(planned.headers.parts, planned.channels, planned.choice, planned.plan))
+        return false;
+    held->plan = std::move(planned.plan);
+    const ChunkGrid& grid = held->plan.grid;
+    held->stripRows = grid.tiled ? grid.tileHeight : grid.linesPerChunk;
+    m_held = std::move(held);
+    return true;
+}
+
+int ExrRows::Width() const { return m_held ? m_held->plan.width : 0; }
+int ExrRows::Height() const { return m_held ? m_held->plan.height : 0; }
+bool ExrRows::Failed() const { return m_held && m_held->failed; }
+
+ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows)
+{
+    Held* held = rows.m_held.get();
+    if (!held)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(held->lock);
+        if (!held->idle.empty())
+        {
+            m_strip = std::move(held->idle.back());
+            held->idle.pop_back();
+        }
+    }
+    if (!m_strip)
+        m_strip = std::make_unique<Strip>(*held);
+}
+
+ExrRows::Reader::~Reader()
+{
+    Held* held = m_rows.m_held.get();
+    if (!held || !m_strip || !m_strip->bitmap)
+        return;
+    std::lock_guard<std::mutex> hold(held->lock);
+    held->idle.push_back(std::move(m_strip));
+}
+
+void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
+{
+    Held* held = m_rows.m_held.get();
+    if (!held)
+        return;
+    const ExrReadPlan& plan = held->plan;
+    const auto width = static_cast<size_t>(plan.width);
+    if (fromTop < 0 || fromTop >= plan.height || !m_strip || !m_strip->bitmap ||
+        !m_strip->Hold(*held, fromTop / held->stripRows))
+    {
+        std::memset(static_cast<void*>(out), 0, width * sizeof(FIRGBF));
+        held->failed = true;
+        return;
+    }
+    const int line = fromTop % held->stripRows;
+    const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), held->stripRows - 1 - line);
+    // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
+    if (plan.layout.type == FIT_RGBF)
+        std::memcpy(static_cast<void*>(out), bits, width * sizeof(FIRGBF));
+    else if (plan.layout.type == FIT_RGBAF)
+    {
+        const auto* in = reinterpret_cast<const FIRGBAF*>(bits);
+        for (size_t x = 0; x < width; ++x)
+            out[x] = FIRGBF{in[x].red, in[x].green, in[x].blue};
+    }
+    else
+    {
+        const auto* in = reinterpret_cast<const float*>(bits);
+        for (size_t x = 0; x < width; ++x)
+            out[x] = FIRGBF{in[x], in[x], in[x]};
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

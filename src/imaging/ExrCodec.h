@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -27,6 +28,51 @@ class ByteSink;
 // rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the C++ library. The
 // result is the same for any thread count.
 FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
+
+// An OpenEXR file's picture read a strip of rows at a time (a chunk of scanlines, or a row of tiles), for a caller
+// that reads each row once or twice and keeps no bitmap of the whole picture: what is held is a strip for each
+// reading thread. Only files that ReadExrFile decodes chunk by chunk are taken (one part, no luminance and chroma,
+// the usual compressions); their rows are the very values of its bitmap.
+class ExrRows
+{
+    struct Held;
+    struct Strip;  // a strip's bitmap and the decoder that fills it
+
+public:
+    ExrRows();
+    ~ExrRows();
+    ExrRows(const ExrRows&) = delete;
+    ExrRows& operator=(const ExrRows&) = delete;
+
+    // False, holding nothing, unless `path` is such a file, within the size limits, whose every chunk lies inside
+    // it; LoadImageFile says why of any file refused here.
+    bool Open(const wxString& path);
+    int Width() const;
+    int Height() const;
+    // True once a strip did not decode (damaged, or the file changed since it was opened).
+    bool Failed() const;
+
+    // One thread's reading. It keeps the strip it decoded last, so rows read near each other decode their strip
+    // once; its strip's memory is handed on to the next reader when it ends.
+    class Reader
+    {
+    public:
+        explicit Reader(const ExrRows& rows);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        // Row `fromTop` (0 is the picture's top) as float RGB, as ConvertToFloatRgb makes it of ReadExrFile's
+        // bitmap; zeros, and the rows failed, where its strip does not decode.
+        void ReadRow(int fromTop, FIRGBF* out);
+
+    private:
+        const ExrRows& m_rows;
+        std::unique_ptr<Strip> m_strip;
+    };
+
+private:
+    std::unique_ptr<Held> m_held;
+};
 
 // How an image is laid out in a written file. The defaults are the program's own EXR files.
 struct ExrWriteOptions

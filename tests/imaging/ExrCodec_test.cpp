@@ -1097,3 +1097,101 @@ TEST(ExrCodec, FloatLuminanceChromaKeepsValuesBeyondHalfFloats)
         }
     }
 }
+
+namespace {
+
+// Row `fromTop` of a whole read's bitmap as float RGB.
+std::vector<FIRGBF> WholeRow(FIBITMAP* floatRgb, int fromTop)
+{
+    const auto* row = reinterpret_cast<const FIRGBF*>(
+        FreeImage_GetScanLine(floatRgb, static_cast<int>(FreeImage_GetHeight(floatRgb)) - 1 - fromTop));
+    return std::vector<FIRGBF>(row, row + FreeImage_GetWidth(floatRgb));
+}
+
+bool SameBits(const std::vector<FIRGBF>& a, const std::vector<FIRGBF>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(FIRGBF)) == 0;
+}
+
+}  // namespace
+
+// Read a strip at a time, every layout the whole read decodes chunk by chunk gives the rows of its bitmap as float
+// RGB, bit for bit: rows asked for from the bottom up, as the statistics read them, and in any order by two readers
+// at once. Strips cut short by the picture's end, tiles, windows away from the origin, alpha and grey included.
+TEST(ExrCodec, RowsReadAStripAtATimeAreTheWholeReadsRows)
+{
+    TempFolder folder;
+    const int width = 45, height = 71;
+    for (const ExrCase& c : AllCases())
+    {
+        FreeImagePtr source = Fixture(c.type, width, height);
+        ExrWriteOptions options;
+        options.halfFloats = c.half;
+        options.compression = c.compression;
+        options.tileSide = c.tileSide;
+        options.originX = c.originX;
+        options.originY = c.originY;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeExr(source.get(), options, bytes)) << Describe(c);
+        const wxString path = folder.File("case.exr");
+        WriteBytes(path, bytes);
+        FreeImagePtr whole;
+        ASSERT_TRUE(Decoded(ReadExr(path, whole))) << Describe(c);
+        const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+
+        ExrRows rows;
+        // B44 chunks of partial blocks are left to the C++ library, and so to the whole read.
+        const bool taken = rows.Open(path);
+        ASSERT_EQ(taken, c.compression != EXR_COMPRESSION_B44) << Describe(c);
+        if (!taken)
+            continue;
+        ASSERT_EQ(rows.Width(), width);
+        ASSERT_EQ(rows.Height(), height);
+        std::vector<FIRGBF> row(width);
+        {
+            ExrRows::Reader reader(rows);
+            for (int y = height - 1; y >= 0; --y)
+            {
+                reader.ReadRow(y, row.data());
+                ASSERT_TRUE(SameBits(row, WholeRow(floatRgb.get(), y))) << Describe(c) << ", row " << y;
+            }
+        }
+        ExrRows::Reader first(rows), second(rows);
+        unsigned seed = 5;
+        for (int i = 0; i < 2 * height; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const int y = static_cast<int>(seed >> 16) % height;
+            (i % 2 ? first : second).ReadRow(y, row.data());
+            ASSERT_TRUE(SameBits(row, WholeRow(floatRgb.get(), y))) << Describe(c) << ", row " << y << " in turn";
+        }
+        EXPECT_FALSE(rows.Failed()) << Describe(c);
+    }
+}
+
+// What the whole read leaves to the C++ library is not read a strip at a time: luminance and chroma, DWA, a colour
+// part after a depth part. A chunk that does not decode reads as zeros and says so.
+TEST(ExrCodec, RowsAreNotReadFromLayoutsLeftToTheLibrary)
+{
+    TempFolder folder;
+    const wxString path = folder.File("other.exr");
+    WriteWithLibrary(path, Layout({{"BY", Imf::FLOAT}, {"RY", Imf::FLOAT}, {"Y", Imf::FLOAT}}));
+    EXPECT_FALSE(ExrRows().Open(path)) << "luminance and chroma";
+    WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 64, 64));
+    EXPECT_FALSE(ExrRows().Open(path)) << "DWAA";
+    WriteParts(path, {{"depth", Layout({{"Z", Imf::FLOAT}})}, {"beauty", Layout(Halves({"B", "G", "R"}))}});
+    EXPECT_FALSE(ExrRows().Open(path)) << "two parts";
+    EXPECT_FALSE(ExrRows().Open(folder.File("missing.exr")));
+
+    std::vector<std::uint8_t> bytes = EncodedBytes(Fixture(FIT_RGBF, 64, 64).get(), EXR_COMPRESSION_ZIP, false);
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
+        bytes[i] ^= 0x5a;
+    WriteBytes(path, bytes);
+    ExrRows rows;
+    ASSERT_TRUE(rows.Open(path));
+    ExrRows::Reader reader(rows);
+    std::vector<FIRGBF> row(64, FIRGBF{1.0f, 1.0f, 1.0f});
+    for (int y = 0; y < 64; ++y)
+        reader.ReadRow(y, row.data());
+    EXPECT_TRUE(rows.Failed());
+}
