@@ -1356,8 +1356,16 @@ struct ExrRows::Held
     ExrReadPlan plan;
     int stripRows = 0;  // a chunk of scanlines, or the height of a row of tiles
     std::atomic<bool> failed{false};
+    // The strips not in a reader's hands (their decoders use the context, so they go before it): the last few
+    // decoded ones, oldest first, kept for a reader that asks for their rows again (a strip where one task's rows
+    // end and the next one's begin is then decoded once), and the rest, idle.
     std::mutex lock;
-    std::vector<std::unique_ptr<Strip>> idle;  // their decoders use the context, so they go first
+    std::vector<std::unique_ptr<Strip>> kept;
+    size_t keptLimit = 2;
+    std::vector<std::unique_ptr<Strip>> idle;
+
+    // Takes back a reader's strip. Called with the lock held.
+    void Return(std::unique_ptr<Strip> strip);
 };
 
 struct ExrRows::Strip
@@ -1365,30 +1373,63 @@ struct ExrRows::Strip
     FreeImagePtr bitmap;
     ChunkDecoder decoder;
     int index = -1;  // the strip the bitmap holds, -1 for none
+    std::vector<unsigned char> rowRead;  // by line of the strip, whether any reader has read it
+    int unread = 0;                      // rows of the picture in the strip that no reader has read
 
     explicit Strip(const Held& held)
         : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width, held.stripRows, held.plan.layout.bpp)),
-          decoder(held.context.context, held.plan, bitmap.get())
+          decoder(held.context.context, held.plan, bitmap.get()), rowRead(static_cast<size_t>(held.stripRows))
     {
     }
 
-    // Decodes strip `wanted` into the bitmap unless it holds it already.
-    bool Hold(const Held& held, int wanted)
+    // Decodes strip `wanted` into the bitmap.
+    bool Decode(const Held& held, int wanted)
     {
-        if (index == wanted)
-            return true;
         index = -1;
         const ChunkGrid& grid = held.plan.grid;
         const int first = grid.tiled ? wanted * grid.tilesAcross : wanted;
         const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross) : first + 1;
-        decoder.HoldRowsFrom(wanted * held.stripRows);
+        const int top = wanted * held.stripRows;
+        decoder.HoldRowsFrom(top);
         for (int chunk = first; chunk < end; ++chunk)
             if (!decoder.Decode(chunk))
                 return false;
         index = wanted;
+        std::fill(rowRead.begin(), rowRead.end(), 0);
+        unread = std::min(held.stripRows, held.plan.height - top);
         return true;
     }
+
+    void MarkRead(int line)
+    {
+        if (!rowRead[static_cast<size_t>(line)])
+        {
+            rowRead[static_cast<size_t>(line)] = 1;
+            --unread;
+        }
+    }
 };
+
+void ExrRows::Held::Return(std::unique_ptr<Strip> strip)
+{
+    if (!strip || !strip->bitmap)
+        return;
+    if (strip->index < 0)
+    {
+        idle.push_back(std::move(strip));
+        return;
+    }
+    kept.push_back(std::move(strip));
+    if (kept.size() <= keptLimit)
+        return;
+    // A strip with rows nobody has read yet is likely to be asked for again: the oldest strip read through goes
+    // first.
+    auto out = std::find_if(kept.begin(), kept.end(), [](const std::unique_ptr<Strip>& s) { return s->unread == 0; });
+    if (out == kept.end())
+        out = kept.begin();
+    idle.push_back(std::move(*out));
+    kept.erase(out);
+}
 
 ExrRows::ExrRows() = default;
 ExrRows::~ExrRows() = default;
@@ -1415,6 +1456,12 @@ bool ExrRows::Open(const wxString& path)
     held->plan = std::move(planned.plan);
     const ChunkGrid& grid = held->plan.grid;
     held->stripRows = grid.tiled ? grid.tileHeight : grid.linesPerChunk;
+    // Strips kept for a neighbour: two for each thread at work (where its rows begin and end), within 32 MiB.
+    const size_t stripBytes = static_cast<size_t>(held->plan.width) * static_cast<size_t>(held->stripRows) *
+                              static_cast<size_t>(held->plan.layout.bytesPerPixel);
+    held->keptLimit =
+        std::max<size_t>(2, std::min<size_t>(2 * static_cast<size_t>(ParallelThreadCount()) + 2,
+                                             (size_t{32} << 20) / std::max<size_t>(stripBytes, 1)));
     m_held = std::move(held);
     return true;
 }
@@ -1423,30 +1470,49 @@ int ExrRows::Width() const { return m_held ? m_held->plan.width : 0; }
 int ExrRows::Height() const { return m_held ? m_held->plan.height : 0; }
 bool ExrRows::Failed() const { return m_held && m_held->failed; }
 
-ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows)
-{
-    Held* held = rows.m_held.get();
-    if (!held)
-        return;
-    {
-        std::lock_guard<std::mutex> hold(held->lock);
-        if (!held->idle.empty())
-        {
-            m_strip = std::move(held->idle.back());
-            held->idle.pop_back();
-        }
-    }
-    if (!m_strip)
-        m_strip = std::make_unique<Strip>(*held);
-}
+ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows) {}
 
 ExrRows::Reader::~Reader()
 {
     Held* held = m_rows.m_held.get();
-    if (!held || !m_strip || !m_strip->bitmap)
+    if (!held)
         return;
     std::lock_guard<std::mutex> hold(held->lock);
-    held->idle.push_back(std::move(m_strip));
+    held->Return(std::move(m_strip));
+}
+
+bool ExrRows::Reader::Hold(int wanted)
+{
+    if (m_strip && m_strip->index == wanted)
+        return true;
+    Held& held = *m_rows.m_held;
+    {
+        std::lock_guard<std::mutex> hold(held.lock);
+        held.Return(std::move(m_strip));
+        const auto found = std::find_if(held.kept.begin(), held.kept.end(),
+                                        [wanted](const std::unique_ptr<Strip>& strip) { return strip->index == wanted; });
+        if (found != held.kept.end())
+        {
+            m_strip = std::move(*found);
+            held.kept.erase(found);
+            return true;
+        }
+        if (!held.idle.empty())
+        {
+            m_strip = std::move(held.idle.back());
+            held.idle.pop_back();
+        }
+    }
+    try
+    {
+        if (!m_strip)
+            m_strip = std::make_unique<Strip>(held);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;  // the rows fail, and the whole read says why
+    }
+    return m_strip->bitmap && m_strip->Decode(held, wanted);
 }
 
 void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
@@ -1456,14 +1522,14 @@ void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
         return;
     const ExrReadPlan& plan = held->plan;
     const auto width = static_cast<size_t>(plan.width);
-    if (fromTop < 0 || fromTop >= plan.height || !m_strip || !m_strip->bitmap ||
-        !m_strip->Hold(*held, fromTop / held->stripRows))
+    if (fromTop < 0 || fromTop >= plan.height || !Hold(fromTop / held->stripRows))
     {
         std::memset(static_cast<void*>(out), 0, width * sizeof(FIRGBF));
         held->failed = true;
         return;
     }
     const int line = fromTop % held->stripRows;
+    m_strip->MarkRead(line);
     const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), held->stripRows - 1 - line);
     // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
     if (plan.layout.type == FIT_RGBF)

@@ -52,8 +52,9 @@ public:
     // True once a strip did not decode (damaged, or the file changed since it was opened).
     bool Failed() const;
 
-    // One thread's reading. It keeps the strip it decoded last, so rows read near each other decode their strip
-    // once; its strip's memory is handed on to the next reader when it ends.
+    // One thread's reading. It keeps the strip it holds until a row of another is asked for; the last few
+    // strips let go are kept a while for any reader that asks for their rows again, so a strip where two
+    // readers' rows meet is mostly decoded once.
     class Reader
     {
     public:
@@ -66,6 +67,7 @@ public:
         void ReadRow(int fromTop, FIRGBF* out);
 
     private:
+        bool Hold(int strip);
         const ExrRows& m_rows;
         std::unique_ptr<Strip> m_strip;
     };

@@ -808,6 +808,28 @@ void ExpectSamePictures(const LoadedImage& expected, const LoadedImage& got, con
             << what << ", float copy row " << y;
 }
 
+// The map at `path` loaded for a page that does not keep it whole, with one thread and with eight: each load keeps
+// no picture and gives the pictures of the file's whole decode. The two loads are returned.
+std::vector<LoadedImage> ExpectPicturesOfTheWholeDecode(const wxString& path, const std::string& what)
+{
+    const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
+    if (!whole.decoded.image)
+    {
+        ADD_FAILURE() << what << ": " << whole.decoded.failure;
+        return {};
+    }
+    std::vector<LoadedImage> loads;
+    for (const int threads : {1, 8})
+    {
+        SetParallelThreadCount(threads);
+        loads.push_back(std::move(LoadImageFiles({path}, {WholeImage::Drop}).front()));
+        SetParallelThreadCount(0);
+        EXPECT_FALSE(loads.back().decoded.image) << what;
+        ExpectSamePictures(whole, loads.back(), what + ", " + std::to_string(threads) + " threads");
+    }
+    return loads;
+}
+
 // A Radiance file of width x height: run-length coded by the program's encoder, or flat four-byte pixels with a
 // few repeat marks of the older coding; its FORMAT and resolution lines as given ("-Y %d +X %d" fills in the
 // height and the width in that order, "+X %d -Y %d" the width first).
@@ -871,16 +893,7 @@ TEST(MapImages, FloatMapsNotKeptWholeGiveTheirDecodesPictures)
                                  (c.colour ? " colour" : " grey") + (c.bigEndian ? " big-endian" : "");
         const wxString path = folder.File("map.pfm");
         WriteFileBytes(path, FloatMapBytes(c.width, c.height, c.colour, c.bigEndian));
-        const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
-        ASSERT_TRUE(whole.decoded.image) << what;
-        for (const int threads : {1, 8})
-        {
-            SetParallelThreadCount(threads);
-            const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
-            SetParallelThreadCount(0);
-            EXPECT_FALSE(rows.decoded.image) << what;
-            ExpectSamePictures(whole, rows, what + ", " + std::to_string(threads) + " threads");
-        }
+        ExpectPicturesOfTheWholeDecode(path, what);
     }
 }
 
@@ -913,18 +926,9 @@ TEST(MapImages, ExrMapsNotKeptWholeGiveTheirDecodesPictures)
     {
         const wxString path = folder.File("map.exr");
         WriteExrFile(path, OrderSensitivePicture(c.type, c.width, c.height).get(), c.compression, c.half, c.tileSide);
-        const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
-        ASSERT_TRUE(whole.decoded.image) << c.name << ": " << whole.decoded.failure;
-        for (const int threads : {1, 8})
-        {
-            SetParallelThreadCount(threads);
-            const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
-            SetParallelThreadCount(0);
-            EXPECT_FALSE(rows.decoded.image) << c.name;
-            // Gathered as the strips came in: no whole decode made them after all.
+        // Gathered as the strips came in: no whole decode made them after all.
+        for (const LoadedImage& rows : ExpectPicturesOfTheWholeDecode(path, c.name))
             EXPECT_TRUE(rows.decoded.statisticsGathered) << c.name;
-            ExpectSamePictures(whole, rows, std::string(c.name) + ", " + std::to_string(threads) + " threads");
-        }
     }
 }
 
@@ -1005,15 +1009,6 @@ TEST(MapImages, RadianceMapsNotKeptWholeGiveTheirDecodesPictures)
     {
         const wxString path = folder.File("map.hdr");
         WriteFileBytes(path, RadianceBytes(c.width, c.height, c.resolution, c.format, c.flat));
-        const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
-        ASSERT_TRUE(whole.decoded.image) << c.name << ": " << whole.decoded.failure;
-        for (const int threads : {1, 8})
-        {
-            SetParallelThreadCount(threads);
-            const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
-            SetParallelThreadCount(0);
-            EXPECT_FALSE(rows.decoded.image) << c.name;
-            ExpectSamePictures(whole, rows, std::string(c.name) + ", " + std::to_string(threads) + " threads");
-        }
+        ExpectPicturesOfTheWholeDecode(path, c.name);
     }
 }

@@ -160,6 +160,22 @@ std::vector<ExrCase> AllCases()
     return cases;
 }
 
+// Writes `source` to `path` with our writer in the case's layout; false when it refuses.
+bool WriteCase(const ExrCase& c, FIBITMAP* source, const wxString& path)
+{
+    ExrWriteOptions options;
+    options.halfFloats = c.half;
+    options.compression = c.compression;
+    options.tileSide = c.tileSide;
+    options.originX = c.originX;
+    options.originY = c.originY;
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeExr(source, options, bytes))
+        return false;
+    WriteBytes(path, bytes);
+    return true;
+}
+
 }  // namespace
 
 // Every layout gives the very bitmap the image library's reader makes of the same file, whichever decoder the
@@ -171,16 +187,8 @@ TEST(ExrCodec, FastReaderMatchesTheLibraryOnEveryLayout)
     for (const ExrCase& c : AllCases())
     {
         FreeImagePtr source = Fixture(c.type, width, height);
-        ExrWriteOptions options;
-        options.halfFloats = c.half;
-        options.compression = c.compression;
-        options.tileSide = c.tileSide;
-        options.originX = c.originX;
-        options.originY = c.originY;
-        std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(EncodeExr(source.get(), options, bytes)) << Describe(c);
         const wxString path = folder.File("case.exr");
-        WriteBytes(path, bytes);
+        ASSERT_TRUE(WriteCase(c, source.get(), path)) << Describe(c);
 
         FreeImagePtr library = LibraryLoad(path);
         ASSERT_TRUE(library) << Describe(c) << ": the library does not read the written file";
@@ -506,6 +514,14 @@ struct WrittenPart
     }
 };
 
+// Writes a scanline file of the header's window with the C++ library.
+void WriteScanlines(const wxString& path, const Imf::Header& header, const Imf::FrameBuffer& frame)
+{
+    Imf::OutputFile out(path.utf8_str(), header);
+    out.setFrameBuffer(frame);
+    out.writePixels(header.dataWindow().max.y - header.dataWindow().min.y + 1);
+}
+
 // Writes the file with the C++ library: scanlines or one level of tiles.
 void WriteWithLibrary(const wxString& path, const ExrFileLayout& layout)
 {
@@ -517,11 +533,7 @@ void WriteWithLibrary(const wxString& path, const ExrFileLayout& layout)
         out.writeTiles(0, out.numXTiles() - 1, 0, out.numYTiles() - 1);
     }
     else
-    {
-        Imf::OutputFile out(path.utf8_str(), part.header);
-        out.setFrameBuffer(part.frame);
-        out.writePixels(layout.height);
-    }
+        WriteScanlines(path, part.header, part.frame);
 }
 
 // The named channels of one part of the file as the C++ library reads them, as floats, top row first; a name the
@@ -932,11 +944,7 @@ TEST(ExrCodec, FullResolutionLuminanceChromaReadsAsRgb)
             frame.insert(c.prefix + name, Imf::Slice(Imf::HALF, base, sizeof(Imf::Rgba), sizeof(Imf::Rgba) * width));
         }
         const wxString path = folder.File("yc.exr");
-        {
-            Imf::OutputFile out(path.utf8_str(), header);
-            out.setFrameBuffer(frame);
-            out.writePixels(height);
-        }
+        WriteScanlines(path, header, frame);
         FreeImagePtr image;
         const FileReading reading = ReadExr(path, image);
         ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
@@ -1046,11 +1054,7 @@ TEST(ExrCodec, FloatLuminanceChromaKeepsValuesBeyondHalfFloats)
                                                                     4, 4 * width));
         }
         const wxString path = folder.File("yc.exr");
-        {
-            Imf::OutputFile out(path.utf8_str(), header);
-            out.setFrameBuffer(frame);
-            out.writePixels(height);
-        }
+        WriteScanlines(path, header, frame);
         FreeImagePtr image;
         const FileReading reading = ReadExr(path, image);
         ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
@@ -1124,17 +1128,8 @@ TEST(ExrCodec, RowsReadAStripAtATimeAreTheWholeReadsRows)
     const int width = 45, height = 71;
     for (const ExrCase& c : AllCases())
     {
-        FreeImagePtr source = Fixture(c.type, width, height);
-        ExrWriteOptions options;
-        options.halfFloats = c.half;
-        options.compression = c.compression;
-        options.tileSide = c.tileSide;
-        options.originX = c.originX;
-        options.originY = c.originY;
-        std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(EncodeExr(source.get(), options, bytes)) << Describe(c);
         const wxString path = folder.File("case.exr");
-        WriteBytes(path, bytes);
+        ASSERT_TRUE(WriteCase(c, Fixture(c.type, width, height).get(), path)) << Describe(c);
         FreeImagePtr whole;
         ASSERT_TRUE(Decoded(ReadExr(path, whole))) << Describe(c);
         const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
