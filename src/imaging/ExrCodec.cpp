@@ -576,8 +576,12 @@ public:
             exr_decoding_destroy(m_context, &m_pipeline);
     }
 
-    // The bitmap holds the picture's rows from `top` (from the data window's top) on.
-    void HoldRowsFrom(int top) { m_top = top; }
+    // Decodes into `image` from now on, which holds the picture's rows from `top` (from the data window's top) on.
+    void Aim(FIBITMAP* image, int top)
+    {
+        m_image = image;
+        m_top = top;
+    }
 
     bool Decode(int index)
     {
@@ -1348,6 +1352,11 @@ struct StreamClose
 
 }  // namespace
 
+struct ExrRows::Decoder : ChunkDecoder
+{
+    using ChunkDecoder::ChunkDecoder;
+};
+
 struct ExrRows::Held
 {
     std::unique_ptr<std::FILE, StreamClose> stream;  // closed after the context is finished
@@ -1356,13 +1365,15 @@ struct ExrRows::Held
     ExrReadPlan plan;
     int stripRows = 0;  // a chunk of scanlines, or the height of a row of tiles
     std::atomic<bool> failed{false};
-    // The strips not in a reader's hands (their decoders use the context, so they go before it): the last few
-    // decoded ones, oldest first, kept for a reader that asks for their rows again (a strip where one task's rows
-    // end and the next one's begin is then decoded once), and the rest, idle.
+    // The strips not in a reader's hands: the last few decoded ones, oldest first, kept for a reader that asks for
+    // their rows again (a strip where one task's rows end and the next one's begin is then decoded once), and the
+    // rest, idle; and the decoders no reader holds, which keep their buffers warm for the next (they use the
+    // context, so they go before it).
     std::mutex lock;
     std::vector<std::unique_ptr<Strip>> kept;
     size_t keptLimit = 2;
     std::vector<std::unique_ptr<Strip>> idle;
+    std::vector<std::unique_ptr<Decoder>> decoders;
 
     // Takes back a reader's strip. Called with the lock held.
     void Return(std::unique_ptr<Strip> strip);
@@ -1371,26 +1382,25 @@ struct ExrRows::Held
 struct ExrRows::Strip
 {
     FreeImagePtr bitmap;
-    ChunkDecoder decoder;
     int index = -1;  // the strip the bitmap holds, -1 for none
     std::vector<unsigned char> rowRead;  // by line of the strip, whether any reader has read it
     int unread = 0;                      // rows of the picture in the strip that no reader has read
 
     explicit Strip(const Held& held)
         : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width, held.stripRows, held.plan.layout.bpp)),
-          decoder(held.context.context, held.plan, bitmap.get()), rowRead(static_cast<size_t>(held.stripRows))
+          rowRead(static_cast<size_t>(held.stripRows))
     {
     }
 
     // Decodes strip `wanted` into the bitmap.
-    bool Decode(const Held& held, int wanted)
+    bool Decode(const Held& held, ChunkDecoder& decoder, int wanted)
     {
         index = -1;
         const ChunkGrid& grid = held.plan.grid;
         const int first = grid.tiled ? wanted * grid.tilesAcross : wanted;
         const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross) : first + 1;
         const int top = wanted * held.stripRows;
-        decoder.HoldRowsFrom(top);
+        decoder.Aim(bitmap.get(), top);
         for (int chunk = first; chunk < end; ++chunk)
             if (!decoder.Decode(chunk))
                 return false;
@@ -1456,11 +1466,12 @@ bool ExrRows::Open(const wxString& path)
     held->plan = std::move(planned.plan);
     const ChunkGrid& grid = held->plan.grid;
     held->stripRows = grid.tiled ? grid.tileHeight : grid.linesPerChunk;
-    // Strips kept for a neighbour: two for each thread at work (where its rows begin and end), within 32 MiB.
+    // Strips kept for a neighbour: about one for each thread at work (where its rows meet the next task's), within
+    // 32 MiB. Measured on an 8K ZIP file, this decodes each strip once, or nearly, on two threads or eight.
     const size_t stripBytes = static_cast<size_t>(held->plan.width) * static_cast<size_t>(held->stripRows) *
                               static_cast<size_t>(held->plan.layout.bytesPerPixel);
     held->keptLimit =
-        std::max<size_t>(2, std::min<size_t>(2 * static_cast<size_t>(ParallelThreadCount()) + 2,
+        std::max<size_t>(2, std::min<size_t>(static_cast<size_t>(ParallelThreadCount()) + 2,
                                              (size_t{32} << 20) / std::max<size_t>(stripBytes, 1)));
     m_held = std::move(held);
     return true;
@@ -1479,6 +1490,8 @@ ExrRows::Reader::~Reader()
         return;
     std::lock_guard<std::mutex> hold(held->lock);
     held->Return(std::move(m_strip));
+    if (m_decoder)
+        held->decoders.push_back(std::move(m_decoder));
 }
 
 bool ExrRows::Reader::Hold(int wanted)
@@ -1502,17 +1515,24 @@ bool ExrRows::Reader::Hold(int wanted)
             m_strip = std::move(held.idle.back());
             held.idle.pop_back();
         }
+        if (!m_decoder && !held.decoders.empty())
+        {
+            m_decoder = std::move(held.decoders.back());
+            held.decoders.pop_back();
+        }
     }
     try
     {
         if (!m_strip)
             m_strip = std::make_unique<Strip>(held);
+        if (!m_decoder)
+            m_decoder = std::make_unique<Decoder>(held.context.context, held.plan, nullptr);
     }
     catch (const std::bad_alloc&)
     {
         return false;  // the rows fail, and the whole read says why
     }
-    return m_strip->bitmap && m_strip->Decode(held, wanted);
+    return m_strip->bitmap && m_strip->Decode(held, *m_decoder, wanted);
 }
 
 void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)

@@ -36,7 +36,8 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
 class ExrRows
 {
     struct Held;
-    struct Strip;  // a strip's bitmap and the decoder that fills it
+    struct Strip;    // a strip's bitmap
+    struct Decoder;  // what turns a file's chunks into a strip
 
 public:
     ExrRows();
@@ -70,6 +71,7 @@ public:
         bool Hold(int strip);
         const ExrRows& m_rows;
         std::unique_ptr<Strip> m_strip;
+        std::unique_ptr<Decoder> m_decoder;
     };
 
 private:
