@@ -700,18 +700,29 @@ bool PicturesFromRows(const FileRows& file, const wxString& path, LoadedImage& l
     return true;
 }
 
-// The pictures of a float map, a Radiance file or an OpenEXR file read a row at a time (see PicturesFromRows);
-// false for any other file, and for one of those that is refused there: its whole decode then says why.
+template <class FileRows>
+bool PicturesFromOpenedRows(const wxString& path, LoadedImage& loaded)
+{
+    FileRows file;
+    return file.Open(path) && PicturesFromRows(file, path, loaded);
+}
+
+// The pictures of a float map, a Radiance file or an OpenEXR file read a row at a time (see PicturesFromRows),
+// its type found from its contents as for its whole decode; false for any other file, and for one of those that is
+// refused there: its whole decode then says why.
 bool PicturesFromFileRows(const wxString& path, LoadedImage& loaded)
 {
-    PfmRows floatMap;
-    if (floatMap.Open(path))
-        return PicturesFromRows(floatMap, path, loaded);
-    HdrRows radiance;
-    if (radiance.Open(path))
-        return PicturesFromRows(radiance, path, loaded);
-    ExrRows openExr;
-    return openExr.Open(path) && PicturesFromRows(openExr, path, loaded);
+    switch (DetectImageFileType(path))
+    {
+    case FIF_PFM:
+        return PicturesFromOpenedRows<PfmRows>(path, loaded);
+    case FIF_HDR:
+        return PicturesFromOpenedRows<HdrRows>(path, loaded);
+    case FIF_EXR:
+        return PicturesFromOpenedRows<ExrRows>(path, loaded);
+    default:
+        return false;
+    }
 }
 
 LoadedImage LoadUntold(const wxString& path, WholeImage whole)
