@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "imaging/ExrCodec.h"
 #include "imaging/FinitePixels.h"
 #include "imaging/HdrCodec.h"
 #include "imaging/ImageFile.h"
@@ -516,9 +517,30 @@ FreeImagePtr BlockMeans(const FloatRows& rows, int width, int height)
     return means;
 }
 
+// One task's reading of a file's rows: straight from the file, or, for a file decoded a strip of rows at a time,
+// through a reader that keeps the strip it decoded last for the task's next rows.
+template <class FileRows>
+class TaskRows
+{
+public:
+    explicit TaskRows(const FileRows& file) : m_file(file) {}
+    void ReadRow(int fromTop, FIRGBF* out) { m_file.ReadRow(fromTop, out); }
+
+private:
+    const FileRows& m_file;
+};
+
+template <>
+class TaskRows<ExrRows> : public ExrRows::Reader
+{
+public:
+    using ExrRows::Reader::Reader;
+};
+
 // The statistics (as StatisticsOf) and the block means (as BlockMeans, width x height) of a picture read from
-// its file a row at a time (PfmRows, HdrRows) in one pass: each row is read once, added to its block of the means, and held with the rows of its
-// block of the statistics until that block is whole, which is then summed top row first as StatisticsOf sums it.
+// its file a row at a time (PfmRows, HdrRows, ExrRows) in one pass: each row is read once, added to its block of
+// the means, and held with the rows of its block of the statistics until that block is whole, which is then
+// summed top row first as StatisticsOf sums it.
 // A task owns the statistics blocks whose lowest row is among its rows and reads on past them to finish the last
 // one, so a block that straddles two tasks has its upper rows read twice. The blocks, sums and orders are those
 // of the two functions: the same bits as from the decoded picture, for any number of threads.
@@ -547,13 +569,14 @@ bool StatisticsAndMeansOfFile(const FileRows& file, int width, int height, MapSt
         // task sums.
         std::vector<FIRGBF> held((kRowsPerBlock + 1) * rowWidth);
         std::vector<double> sums(static_cast<size_t>(width) * 3, 0.0);
+        TaskRows<FileRows> rows(file);
         int y = y0;
         for (int row = first; row < stop; ++row)
         {
             const int b = blockOf(row);
             const bool owned = lowestRow(b) >= first;
             FIRGBF* pixels = held.data() + static_cast<size_t>(owned ? row - lowestRow(b) : kRowsPerBlock) * rowWidth;
-            file.ReadRow(sourceHeight - 1 - row, pixels);
+            rows.ReadRow(sourceHeight - 1 - row, pixels);
             if (row < end)
             {
                 AddRowToBlocks(pixels, columnStart, sums);
@@ -678,15 +701,29 @@ bool PicturesFromRows(const FileRows& file, const wxString& path, LoadedImage& l
     return true;
 }
 
-// The pictures of a float map or a Radiance file read a row at a time (see PicturesFromRows); false for any other
-// file, and for one of those that is refused there: its whole decode then says why.
+template <class FileRows>
+bool PicturesFromOpenedRows(const wxString& path, LoadedImage& loaded)
+{
+    FileRows file;
+    return file.Open(path) && PicturesFromRows(file, path, loaded);
+}
+
+// The pictures of a float map, a Radiance file or an OpenEXR file read a row at a time (see PicturesFromRows),
+// its type found from its contents as for its whole decode; false for any other file, and for one of those that is
+// refused there: its whole decode then says why.
 bool PicturesFromFileRows(const wxString& path, LoadedImage& loaded)
 {
-    PfmRows floatMap;
-    if (floatMap.Open(path))
-        return PicturesFromRows(floatMap, path, loaded);
-    HdrRows radiance;
-    return radiance.Open(path) && PicturesFromRows(radiance, path, loaded);
+    switch (DetectImageFileType(path))
+    {
+    case FIF_PFM:
+        return PicturesFromOpenedRows<PfmRows>(path, loaded);
+    case FIF_HDR:
+        return PicturesFromOpenedRows<HdrRows>(path, loaded);
+    case FIF_EXR:
+        return PicturesFromOpenedRows<ExrRows>(path, loaded);
+    default:
+        return false;
+    }
 }
 
 LoadedImage LoadUntold(const wxString& path, WholeImage whole)

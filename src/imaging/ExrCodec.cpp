@@ -28,6 +28,7 @@
 #include <OpenEXR/openexr.h>
 #include <libdeflate.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -418,17 +419,19 @@ void PlaceLine(const std::uint8_t* const* runs, const int* offsets, int channelC
 }
 
 // Puts a chunk's unpacked bytes (line after line, in each line the channels' runs in file order) into the
-// bitmap, whose rows lie bottom-up. False when the bytes are not the size the chunk's shape asks for.
+// bitmap, whose rows lie bottom-up; `place` counts from the bitmap's top row, which need not be the picture's.
+// False when the bytes are not the size the chunk's shape asks for, or the chunk lies outside the bitmap.
 bool PlaceChunkPixels(const std::uint8_t* unpacked, size_t size, const exr_chunk_info_t& chunk,
                       const ChunkPlace& place, const ExrReadPlan& plan, FIBITMAP* image)
 {
     size_t lineBytes = 0;
     for (int c = 0; c < plan.channelCount; ++c)
         lineBytes += static_cast<size_t>(chunk.width) * static_cast<size_t>(plan.sampleBytes[static_cast<size_t>(c)]);
-    if (chunk.width < 1 || chunk.height < 1 || place.x + chunk.width > plan.width ||
-        place.y + chunk.height > plan.height || lineBytes * static_cast<size_t>(chunk.height) != size)
-        return false;
     const int height = static_cast<int>(FreeImage_GetHeight(image));
+    if (chunk.width < 1 || chunk.height < 1 || place.x < 0 || place.y < 0 ||
+        place.x + chunk.width > static_cast<int>(FreeImage_GetWidth(image)) || place.y + chunk.height > height ||
+        lineBytes * static_cast<size_t>(chunk.height) != size)
+        return false;
     const int bytesPerPixel = plan.layout.bytesPerPixel;
     for (int line = 0; line < chunk.height; ++line)
     {
@@ -573,12 +576,20 @@ public:
             exr_decoding_destroy(m_context, &m_pipeline);
     }
 
+    // Decodes into `image` from now on, which holds the picture's rows from `top` (from the data window's top) on.
+    void Aim(FIBITMAP* image, int top)
+    {
+        m_image = image;
+        m_top = top;
+    }
+
     bool Decode(int index)
     {
         exr_chunk_info_t chunk{};
         if (ReadChunkInfo(m_context, m_plan, index, chunk) != EXR_ERR_SUCCESS)
             return false;
-        const ChunkPlace place = m_plan.grid.Place(index);
+        ChunkPlace place = m_plan.grid.Place(index);
+        place.y -= m_top;
         switch (m_plan.compression)
         {
         case EXR_COMPRESSION_NONE:
@@ -653,6 +664,7 @@ private:
     exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
     bool m_started = false;
     ChunkPlace m_place;
+    int m_top = 0;
 };
 
 // Decoders handed from task to task, so that each keeps its buffers warm instead of every task faulting in
@@ -888,15 +900,20 @@ bool DecodeSubSampledChroma(FileStream& stream, const ChannelChoice& choice, con
     return true;
 }
 
-// Luminance and chroma at full resolution: no chroma to filter, each pixel turned into RGB by the library's own
-// conversion of the RGBA interface, with the weights of the file's chromaticities.
+// The weights of red, green and blue in the luminance, from the file's chromaticities (Rec. 709 without any).
+Imath::V3f LuminanceWeights(const Imf::Header& header)
+{
+    return Imf::RgbaYca::computeYw(Imf::hasChromaticities(header) ? Imf::chromaticities(header)
+                                                                   : Imf::Chromaticities());
+}
+
+// Half luminance and chroma at full resolution: no chroma to filter, each pixel turned into RGB by the library's
+// own conversion of the RGBA interface, which rounds the result to half floats as that interface gives it.
 template <class Input>
 bool DecodeFullChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
                       const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
-    const Imf::Header& header = in.header();
-    const Imath::V3f weights =
-        Imf::RgbaYca::computeYw(Imf::hasChromaticities(header) ? Imf::chromaticities(header) : Imf::Chromaticities());
+    const Imath::V3f weights = LuminanceWeights(in.header());
     const size_t pixels = static_cast<size_t>(plan.width) * kRowsPerStrip;
     std::vector<Imf::Rgba> yca(pixels), rgba(pixels);
     InStrips(plan, progress, [&](int first, int end) {
@@ -950,14 +967,59 @@ bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels,
     return true;
 }
 
+// Turns the bitmap's RY, Y and BY (in its red, green and blue) into red, green and blue in place, in float, by the
+// formulas of the RGBA interface's conversion: a sun beyond the half range and a shadow below it keep their
+// values, and a pixel without chroma stays exactly grey.
+void LuminanceChromaToRgb(FIBITMAP* image, const Imath::V3f& weights)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int step = static_cast<int>(FreeImage_GetBPP(image) / 32);
+    ParallelRows(static_cast<int>(FreeImage_GetHeight(image)), [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+        {
+            auto* pixel = reinterpret_cast<float*>(FreeImage_GetScanLine(image, y));
+            for (int x = 0; x < width; ++x, pixel += step)
+            {
+                const float redChroma = pixel[0], luminance = pixel[1], blueChroma = pixel[2];
+                if (redChroma == 0 && blueChroma == 0)
+                {
+                    pixel[0] = pixel[2] = luminance;
+                    continue;
+                }
+                const float red = (redChroma + 1) * luminance;
+                const float blue = (blueChroma + 1) * luminance;
+                pixel[0] = red;
+                pixel[1] = (luminance - red * weights.x - blue * weights.z) / weights.y;
+                pixel[2] = blue;
+            }
+        }
+    }, width);
+}
+
+// Whether every chosen channel of luminance and chroma is stored as half floats.
+bool HalfLuminanceChroma(const std::vector<ExrChannel>& channels, const ChannelChoice& choice)
+{
+    for (int slot = 0; slot < 3; ++slot)
+        if (choice.source[slot] >= 0 && channels[static_cast<size_t>(choice.source[slot])].type != EXR_PIXEL_HALF)
+            return false;
+    return true;
+}
+
 template <class Input>
 bool DecodePartInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
                          const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
     if (!SameWindow(in.header().dataWindow(), plan))
         return false;
-    return choice.luminanceChroma ? DecodeFullChroma(in, channels, choice, plan, image, progress)
-                                  : DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
+    if (!choice.luminanceChroma)
+        return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
+    if (HalfLuminanceChroma(channels, choice))
+        return DecodeFullChroma(in, channels, choice, plan, image, progress);
+    // Stored as float: read as float (RY, Y and BY where red, green and blue go) and converted in float.
+    if (!DecodeChannelsInLibrary(in, channels, choice, plan, image, progress))
+        return false;
+    LuminanceChromaToRgb(image, LuminanceWeights(in.header()));
+    return true;
 }
 
 // The C++ library's decoding of the chosen channels of the chosen part into a new bitmap, a strip of rows at a
@@ -1234,6 +1296,27 @@ FileReading DecodeWithLibrary(const OpenedFile& file, const std::vector<ExrChann
     return image ? FileReading::Done() : FileReading::Refuse(DamagedReason());
 }
 
+// Everything a read of the file decides before it decodes: its headers read, the part and channels chosen and
+// the chunks checked. Empty when the file holds a picture this program reads, else why not.
+struct ExrFilePlan
+{
+    ExrHeaders headers;
+    std::vector<ExrChannel> channels;
+    ChannelChoice choice;
+    ExrReadPlan plan;
+};
+
+wxString PlanFile(std::FILE* stream, OpenedFile& file, ExrContext& context, ExrFilePlan& planned)
+{
+    wxString problem = StartReading(stream, file, context, planned.headers);
+    if (problem.empty())
+        problem = ChoosePart(context.context, planned.headers.parts, planned.plan.part, planned.channels,
+                             planned.choice);
+    if (problem.empty())
+        problem = PlanRead(context.context, file, planned.headers, planned.choice, planned.plan);
+    return problem;
+}
+
 }  // namespace
 
 FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
@@ -1241,24 +1324,248 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
     image.reset();
     OpenedFile file{fileno(stream), 0};
     ExrContext context;
-    ExrHeaders headers;
-    std::vector<ExrChannel> channels;
-    ChannelChoice choice;
-    ExrReadPlan plan;
-    wxString problem = StartReading(stream, file, context, headers);
-    if (problem.empty())
-        problem = ChoosePart(context.context, headers.parts, plan.part, channels, choice);
-    if (problem.empty())
-        problem = PlanRead(context.context, file, headers, choice, plan);
+    ExrFilePlan planned;
+    const wxString problem = PlanFile(stream, file, context, planned);
     if (!problem.empty())
         return FileReading::Refuse(problem);
-    if (PlanCoreDecoding(headers.parts, channels, choice, plan))
+    const std::vector<ExrChannel>& channels = planned.channels;
+    const ChannelChoice& choice = planned.choice;
+    ExrReadPlan& plan = planned.plan;
+    if (PlanCoreDecoding(planned.headers.parts, channels, choice, plan))
     {
         image = DecodeChunks(context.context, plan, progress);
         if (image)
             return FileReading::Done();
     }
     return DecodeWithLibrary(file, channels, choice, plan, image, progress);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reading a strip of rows at a time
+
+namespace {
+
+struct StreamClose
+{
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
+}  // namespace
+
+struct ExrRows::Decoder : ChunkDecoder
+{
+    using ChunkDecoder::ChunkDecoder;
+};
+
+struct ExrRows::Held
+{
+    std::unique_ptr<std::FILE, StreamClose> stream;  // closed after the context is finished
+    OpenedFile file;
+    ExrContext context;
+    ExrReadPlan plan;
+    int stripRows = 0;  // a chunk of scanlines, or the height of a row of tiles
+    std::atomic<bool> failed{false};
+    // The strips not in a reader's hands: the last few decoded ones, oldest first, kept for a reader that asks for
+    // their rows again (a strip where one task's rows end and the next one's begin is then decoded once), and the
+    // rest, idle; and the decoders no reader holds, which keep their buffers warm for the next (they use the
+    // context, so they go before it).
+    std::mutex lock;
+    std::vector<std::unique_ptr<Strip>> kept;
+    size_t keptLimit = 2;
+    std::vector<std::unique_ptr<Strip>> idle;
+    std::vector<std::unique_ptr<Decoder>> decoders;
+
+    // Takes back a reader's strip. Called with the lock held.
+    void Return(std::unique_ptr<Strip> strip);
+};
+
+struct ExrRows::Strip
+{
+    FreeImagePtr bitmap;
+    int index = -1;  // the strip the bitmap holds, -1 for none
+    std::vector<unsigned char> rowRead;  // by line of the strip, whether any reader has read it
+    int unread = 0;                      // rows of the picture in the strip that no reader has read
+
+    explicit Strip(const Held& held)
+        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width, held.stripRows, held.plan.layout.bpp)),
+          rowRead(static_cast<size_t>(held.stripRows))
+    {
+    }
+
+    // Decodes strip `wanted` into the bitmap.
+    bool Decode(const Held& held, ChunkDecoder& decoder, int wanted)
+    {
+        index = -1;
+        const ChunkGrid& grid = held.plan.grid;
+        const int first = grid.tiled ? wanted * grid.tilesAcross : wanted;
+        const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross) : first + 1;
+        const int top = wanted * held.stripRows;
+        decoder.Aim(bitmap.get(), top);
+        for (int chunk = first; chunk < end; ++chunk)
+            if (!decoder.Decode(chunk))
+                return false;
+        index = wanted;
+        std::fill(rowRead.begin(), rowRead.end(), 0);
+        unread = std::min(held.stripRows, held.plan.height - top);
+        return true;
+    }
+
+    void MarkRead(int line)
+    {
+        if (!rowRead[static_cast<size_t>(line)])
+        {
+            rowRead[static_cast<size_t>(line)] = 1;
+            --unread;
+        }
+    }
+};
+
+void ExrRows::Held::Return(std::unique_ptr<Strip> strip)
+{
+    if (!strip || !strip->bitmap)
+        return;
+    if (strip->index < 0)
+    {
+        idle.push_back(std::move(strip));
+        return;
+    }
+    kept.push_back(std::move(strip));
+    if (kept.size() <= keptLimit)
+        return;
+    // A strip with rows nobody has read yet is likely to be asked for again: the oldest strip read through goes
+    // first.
+    auto out = std::find_if(kept.begin(), kept.end(), [](const std::unique_ptr<Strip>& s) { return s->unread == 0; });
+    if (out == kept.end())
+        out = kept.begin();
+    idle.push_back(std::move(*out));
+    kept.erase(out);
+}
+
+ExrRows::ExrRows() = default;
+ExrRows::~ExrRows() = default;
+
+bool ExrRows::Open(const wxString& path)
+{
+    if (m_held)
+        return false;
+    auto held = std::make_unique<Held>();
+    const int descriptor = OpenRegularFileForReading(path);
+    if (descriptor < 0)
+        return false;
+    held->stream.reset(fdopen(descriptor, "rb"));
+    if (!held->stream)
+    {
+        close(descriptor);
+        return false;
+    }
+    held->file.descriptor = descriptor;
+    ExrFilePlan planned;
+    if (!PlanFile(held->stream.get(), held->file, held->context, planned).empty() ||
+        !PlanCoreDecoding(planned.headers.parts, planned.channels, planned.choice, planned.plan))
+        return false;
+    held->plan = std::move(planned.plan);
+    const ChunkGrid& grid = held->plan.grid;
+    held->stripRows = grid.tiled ? grid.tileHeight : grid.linesPerChunk;
+    // Strips kept for a neighbour: about one for each thread at work (where its rows meet the next task's), within
+    // 32 MiB. Measured on an 8K ZIP file, this decodes each strip once, or nearly, on two threads or eight.
+    const size_t stripBytes = static_cast<size_t>(held->plan.width) * static_cast<size_t>(held->stripRows) *
+                              static_cast<size_t>(held->plan.layout.bytesPerPixel);
+    held->keptLimit =
+        std::max<size_t>(2, std::min<size_t>(static_cast<size_t>(ParallelThreadCount()) + 2,
+                                             (size_t{32} << 20) / std::max<size_t>(stripBytes, 1)));
+    m_held = std::move(held);
+    return true;
+}
+
+int ExrRows::Width() const { return m_held ? m_held->plan.width : 0; }
+int ExrRows::Height() const { return m_held ? m_held->plan.height : 0; }
+bool ExrRows::Failed() const { return m_held && m_held->failed; }
+
+ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows) {}
+
+ExrRows::Reader::~Reader()
+{
+    Held* held = m_rows.m_held.get();
+    if (!held)
+        return;
+    std::lock_guard<std::mutex> hold(held->lock);
+    held->Return(std::move(m_strip));
+    if (m_decoder)
+        held->decoders.push_back(std::move(m_decoder));
+}
+
+bool ExrRows::Reader::Hold(int wanted)
+{
+    if (m_strip && m_strip->index == wanted)
+        return true;
+    Held& held = *m_rows.m_held;
+    {
+        std::lock_guard<std::mutex> hold(held.lock);
+        held.Return(std::move(m_strip));
+        const auto found = std::find_if(held.kept.begin(), held.kept.end(),
+                                        [wanted](const std::unique_ptr<Strip>& strip) { return strip->index == wanted; });
+        if (found != held.kept.end())
+        {
+            m_strip = std::move(*found);
+            held.kept.erase(found);
+            return true;
+        }
+        if (!held.idle.empty())
+        {
+            m_strip = std::move(held.idle.back());
+            held.idle.pop_back();
+        }
+        if (!m_decoder && !held.decoders.empty())
+        {
+            m_decoder = std::move(held.decoders.back());
+            held.decoders.pop_back();
+        }
+    }
+    try
+    {
+        if (!m_strip)
+            m_strip = std::make_unique<Strip>(held);
+        if (!m_decoder)
+            m_decoder = std::make_unique<Decoder>(held.context.context, held.plan, nullptr);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;  // the rows fail, and the whole read says why
+    }
+    return m_strip->bitmap && m_strip->Decode(held, *m_decoder, wanted);
+}
+
+void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
+{
+    Held* held = m_rows.m_held.get();
+    if (!held)
+        return;
+    const ExrReadPlan& plan = held->plan;
+    const auto width = static_cast<size_t>(plan.width);
+    if (fromTop < 0 || fromTop >= plan.height || !Hold(fromTop / held->stripRows))
+    {
+        std::memset(static_cast<void*>(out), 0, width * sizeof(FIRGBF));
+        held->failed = true;
+        return;
+    }
+    const int line = fromTop % held->stripRows;
+    m_strip->MarkRead(line);
+    const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), held->stripRows - 1 - line);
+    // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
+    if (plan.layout.type == FIT_RGBF)
+        std::memcpy(static_cast<void*>(out), bits, width * sizeof(FIRGBF));
+    else if (plan.layout.type == FIT_RGBAF)
+    {
+        const auto* in = reinterpret_cast<const FIRGBAF*>(bits);
+        for (size_t x = 0; x < width; ++x)
+            out[x] = FIRGBF{in[x].red, in[x].green, in[x].blue};
+    }
+    else
+    {
+        const auto* in = reinterpret_cast<const float*>(bits);
+        for (size_t x = 0; x < width; ++x)
+            out[x] = FIRGBF{in[x], in[x], in[x]};
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

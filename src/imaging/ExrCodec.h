@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -21,11 +22,61 @@ class ByteSink;
 // channels of the part's own, or of its one layer that has any (names matched without regard to case): R G B A as
 // RGBA float, R G B as RGB float (a missing one of them 0), one of them alone or Y alone as grey float, luminance
 // and chroma (full resolution, or chroma at half the width and height in a first part) as RGB float, as OpenEXR's
-// luminance-chroma conversion turns them; other channels are passed over. Bottom row first, the data window's size.
+// luminance-chroma conversion turns them (full-resolution channels stored as float by its formulas in float, with
+// no rounding to half); other channels are passed over. Bottom row first, the data window's size.
 // Single-part files in the usual compressions are decoded chunk by chunk on all threads by the core library; the
 // rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the C++ library. The
 // result is the same for any thread count.
 FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
+
+// An OpenEXR file's picture read a strip of rows at a time (a chunk of scanlines, or a row of tiles), for a caller
+// that reads each row once or twice and keeps no bitmap of the whole picture: what is held is a strip for each
+// reading thread. Only files that ReadExrFile decodes chunk by chunk are taken (one part, no luminance and chroma,
+// the usual compressions); their rows are the very values of its bitmap.
+class ExrRows
+{
+    struct Held;
+    struct Strip;    // a strip's bitmap
+    struct Decoder;  // what turns a file's chunks into a strip
+
+public:
+    ExrRows();
+    ~ExrRows();
+    ExrRows(const ExrRows&) = delete;
+    ExrRows& operator=(const ExrRows&) = delete;
+
+    // False, holding nothing, unless `path` is such a file, within the size limits, whose every chunk lies inside
+    // it; LoadImageFile says why of any file refused here.
+    bool Open(const wxString& path);
+    int Width() const;
+    int Height() const;
+    // True once a strip did not decode (damaged, or the file changed since it was opened).
+    bool Failed() const;
+
+    // One thread's reading. It keeps the strip it holds until a row of another is asked for; the last few
+    // strips let go are kept a while for any reader that asks for their rows again, so a strip where two
+    // readers' rows meet is mostly decoded once.
+    class Reader
+    {
+    public:
+        explicit Reader(const ExrRows& rows);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        // Row `fromTop` (0 is the picture's top) as float RGB, as ConvertToFloatRgb makes it of ReadExrFile's
+        // bitmap; zeros, and the rows failed, where its strip does not decode.
+        void ReadRow(int fromTop, FIRGBF* out);
+
+    private:
+        bool Hold(int strip);
+        const ExrRows& m_rows;
+        std::unique_ptr<Strip> m_strip;
+        std::unique_ptr<Decoder> m_decoder;
+    };
+
+private:
+    std::unique_ptr<Held> m_held;
+};
 
 // How an image is laid out in a written file. The defaults are the program's own EXR files.
 struct ExrWriteOptions

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/MapImages.h"
+#include "imaging/ExrCodec.h"
 #include "imaging/HdrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PfmCodec.h"
@@ -813,6 +814,22 @@ namespace {
 // and kind ("PF" colour, "Pf" grey) asked for. In pixel 2 of every eighth row from the second, 2^100, and minus
 // that four rows down: they cancel, and the smaller values that survive beside them are those added after both,
 // so any change in the order of adding shows in the means and the statistics.
+// The next sample of such a picture, of pixel `pixel` (counted along the rows) of a picture `width` wide.
+float OrderSensitiveSample(unsigned& seed, long long pixel, int width)
+{
+    seed = seed * 1103515245u + 12345u;
+    float value =
+        std::ldexp(1.0f + static_cast<float>(seed >> 8 & 0xffff) / 65536.0f, static_cast<int>(seed >> 24 & 63) - 31);
+    if (seed % 11 == 0)
+        value = -value;
+    if (seed % 4999 == 0)
+        value = seed % 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    const long long row = pixel / width;
+    if (pixel % width == 2 && (row % 8 == 1 || row % 8 == 5))
+        value = std::ldexp(row % 8 == 1 ? 1.0f : -1.0f, 100);
+    return value;
+}
+
 std::string FloatMapBytes(int width, int height, bool colour, bool bigEndian)
 {
     std::string bytes = std::string(colour ? "PF" : "Pf") + "\n" + std::to_string(width) + " " +
@@ -822,23 +839,40 @@ std::string FloatMapBytes(int width, int height, bool colour, bool bigEndian)
     unsigned seed = 7;
     for (long long i = 0; i < samples; ++i)
     {
-        seed = seed * 1103515245u + 12345u;
-        float value = std::ldexp(1.0f + static_cast<float>(seed >> 8 & 0xffff) / 65536.0f,
-                                 static_cast<int>(seed >> 24 & 63) - 31);
-        if (seed % 11 == 0)
-            value = -value;
-        if (seed % 4999 == 0)
-            value = seed % 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
-        const long long pixel = i / (colour ? 3 : 1);
-        const long long row = pixel / width;
-        if (pixel % width == 2 && (row % 8 == 1 || row % 8 == 5))
-            value = std::ldexp(row % 8 == 1 ? 1.0f : -1.0f, 100);
+        const float value = OrderSensitiveSample(seed, i / (colour ? 3 : 1), width);
         unsigned word;
         std::memcpy(&word, &value, 4);
         for (int b = 0; b < 4; ++b)
             bytes += static_cast<char>(word >> (bigEndian ? 24 - 8 * b : 8 * b));
     }
     return bytes;
+}
+
+// The same samples in a float bitmap of the given type (grey, RGB or RGBA), the top row first.
+FreeImagePtr OrderSensitivePicture(FREE_IMAGE_TYPE type, int width, int height)
+{
+    FreeImagePtr image(FreeImage_AllocateT(type, width, height));
+    const int channels = type == FIT_FLOAT ? 1 : type == FIT_RGBF ? 3 : 4;
+    unsigned seed = 7;
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<float*>(FreeImage_GetScanLine(image.get(), height - 1 - y));
+        for (int i = 0; i < width * channels; ++i)
+            row[i] = OrderSensitiveSample(seed, static_cast<long long>(y) * width + i / channels, width);
+    }
+    return image;
+}
+
+// The OpenEXR file our writer makes of the picture.
+void WriteExrFile(const wxString& path, FIBITMAP* image, int compression, bool halfFloats, int tileSide = 0)
+{
+    ExrWriteOptions options;
+    options.compression = compression;
+    options.halfFloats = halfFloats;
+    options.tileSide = tileSide;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(EncodeExr(image, options, bytes));
+    WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 void ExpectSamePictures(const LoadedImage& expected, const LoadedImage& got, const std::string& what)
@@ -859,6 +893,28 @@ void ExpectSamePictures(const LoadedImage& expected, const LoadedImage& got, con
                               FreeImage_GetWidth(a) * sizeof(FIRGBF)),
                   0)
             << what << ", float copy row " << y;
+}
+
+// The map at `path` loaded for a page that does not keep it whole, with one thread and with eight: each load keeps
+// no picture and gives the pictures of the file's whole decode. The two loads are returned.
+std::vector<LoadedImage> ExpectPicturesOfTheWholeDecode(const wxString& path, const std::string& what)
+{
+    const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
+    if (!whole.decoded.image)
+    {
+        ADD_FAILURE() << what << ": " << whole.decoded.failure;
+        return {};
+    }
+    std::vector<LoadedImage> loads;
+    for (const int threads : {1, 8})
+    {
+        SetParallelThreadCount(threads);
+        loads.push_back(std::move(LoadImageFiles({path}, {WholeImage::Drop}).front()));
+        SetParallelThreadCount(0);
+        EXPECT_FALSE(loads.back().decoded.image) << what;
+        ExpectSamePictures(whole, loads.back(), what + ", " + std::to_string(threads) + " threads");
+    }
+    return loads;
 }
 
 // A Radiance file of width x height: run-length coded by the program's encoder, or flat four-byte pixels with a
@@ -924,21 +980,48 @@ TEST(MapImages, FloatMapsNotKeptWholeGiveTheirDecodesPictures)
                                  (c.colour ? " colour" : " grey") + (c.bigEndian ? " big-endian" : "");
         const wxString path = folder.File("map.pfm");
         WriteFileBytes(path, FloatMapBytes(c.width, c.height, c.colour, c.bigEndian));
-        const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
-        ASSERT_TRUE(whole.decoded.image) << what;
-        for (const int threads : {1, 8})
-        {
-            SetParallelThreadCount(threads);
-            const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
-            SetParallelThreadCount(0);
-            EXPECT_FALSE(rows.decoded.image) << what;
-            ExpectSamePictures(whole, rows, what + ", " + std::to_string(threads) + " threads");
-        }
+        ExpectPicturesOfTheWholeDecode(path, what);
     }
 }
 
-// Read a row at a time, a large float map or Radiance map never has its whole picture in memory: the peak grows
-// by a fraction of what its decode holds (a Radiance map's file is held, a third of the picture's floats at most).
+// An OpenEXR map not kept whole is decoded a strip of rows at a time into the same one pass: the same pictures as
+// its whole decode, for one thread or eight, whatever its compression, sample width, channels or tiling, and
+// whatever its height (the last strip cut short).
+TEST(MapImages, ExrMapsNotKeptWholeGiveTheirDecodesPictures)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        int width, height;
+        FREE_IMAGE_TYPE type;
+        bool half;
+        int compression;  // an exr_compression_t
+        int tileSide;
+    } cases[] = {
+        {"float ZIP", 1000, 333, FIT_RGBF, false, 3, 0},
+        {"half PIZ with alpha", 1203, 611, FIT_RGBAF, true, 4, 0},
+        {"float grey ZIPS", 700, 260, FIT_FLOAT, false, 2, 0},
+        {"half RLE, a few rows", 620, 9, FIT_RGBF, true, 1, 0},
+        {"float uncompressed", 1100, 501, FIT_RGBF, false, 0, 0},
+        {"float PXR24", 900, 301, FIT_RGBF, false, 5, 0},
+        {"half B44 of whole blocks", 1024, 512, FIT_RGBF, true, 6, 0},
+        {"float ZIP tiles", 1000, 333, FIT_RGBF, false, 3, 64},
+        {"half PIZ tiles with alpha", 777, 411, FIT_RGBAF, true, 4, 48},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("map.exr");
+        WriteExrFile(path, OrderSensitivePicture(c.type, c.width, c.height).get(), c.compression, c.half, c.tileSide);
+        // Gathered as the strips came in: no whole decode made them after all.
+        for (const LoadedImage& rows : ExpectPicturesOfTheWholeDecode(path, c.name))
+            EXPECT_TRUE(rows.decoded.statisticsGathered) << c.name;
+    }
+}
+
+// Read a row at a time, a large float map, Radiance map or OpenEXR map never has its whole picture in memory: the
+// peak grows by a fraction of what its decode holds (a Radiance map's file is held, a third of the picture's floats
+// at most).
 TEST(MapImages, AMapNotKeptWholeIsNeverHeldWhole)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -952,7 +1035,9 @@ TEST(MapImages, AMapNotKeptWholeIsNeverHeldWhole)
     WriteFileBytes(floatMap, FloatMapBytes(width, height, true, false));
     const wxString radiance = folder.File("large.hdr");
     WriteFileBytes(radiance, RadianceBytes(width, height, "-Y %d +X %d", "32-bit_rle_rgbe", false));
-    for (const wxString& path : {floatMap, radiance})
+    const wxString openExr = folder.File("large.exr");
+    WriteExrFile(openExr, Varied(width, height).get(), 3, false);  // float ZIP
+    for (const wxString& path : {floatMap, radiance, openExr})
     {
         if (!ResetResidentPeak())
             GTEST_SKIP() << "this system keeps no resettable resident peak";
@@ -1011,15 +1096,6 @@ TEST(MapImages, RadianceMapsNotKeptWholeGiveTheirDecodesPictures)
     {
         const wxString path = folder.File("map.hdr");
         WriteFileBytes(path, RadianceBytes(c.width, c.height, c.resolution, c.format, c.flat));
-        const LoadedImage whole = std::move(LoadImageFiles({path}, {WholeImage::Keep}).front());
-        ASSERT_TRUE(whole.decoded.image) << c.name << ": " << whole.decoded.failure;
-        for (const int threads : {1, 8})
-        {
-            SetParallelThreadCount(threads);
-            const LoadedImage rows = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
-            SetParallelThreadCount(0);
-            EXPECT_FALSE(rows.decoded.image) << c.name;
-            ExpectSamePictures(whole, rows, std::string(c.name) + ", " + std::to_string(threads) + " threads");
-        }
+        ExpectPicturesOfTheWholeDecode(path, c.name);
     }
 }

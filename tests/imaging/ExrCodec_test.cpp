@@ -160,6 +160,22 @@ std::vector<ExrCase> AllCases()
     return cases;
 }
 
+// Writes `source` to `path` with our writer in the case's layout; false when it refuses.
+bool WriteCase(const ExrCase& c, FIBITMAP* source, const wxString& path)
+{
+    ExrWriteOptions options;
+    options.halfFloats = c.half;
+    options.compression = c.compression;
+    options.tileSide = c.tileSide;
+    options.originX = c.originX;
+    options.originY = c.originY;
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeExr(source, options, bytes))
+        return false;
+    WriteBytes(path, bytes);
+    return true;
+}
+
 }  // namespace
 
 // Every layout gives the very bitmap the image library's reader makes of the same file, whichever decoder the
@@ -171,16 +187,8 @@ TEST(ExrCodec, FastReaderMatchesTheLibraryOnEveryLayout)
     for (const ExrCase& c : AllCases())
     {
         FreeImagePtr source = Fixture(c.type, width, height);
-        ExrWriteOptions options;
-        options.halfFloats = c.half;
-        options.compression = c.compression;
-        options.tileSide = c.tileSide;
-        options.originX = c.originX;
-        options.originY = c.originY;
-        std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(EncodeExr(source.get(), options, bytes)) << Describe(c);
         const wxString path = folder.File("case.exr");
-        WriteBytes(path, bytes);
+        ASSERT_TRUE(WriteCase(c, source.get(), path)) << Describe(c);
 
         FreeImagePtr library = LibraryLoad(path);
         ASSERT_TRUE(library) << Describe(c) << ": the library does not read the written file";
@@ -506,6 +514,14 @@ struct WrittenPart
     }
 };
 
+// Writes a scanline file of the header's window with the C++ library.
+void WriteScanlines(const wxString& path, const Imf::Header& header, const Imf::FrameBuffer& frame)
+{
+    Imf::OutputFile out(path.utf8_str(), header);
+    out.setFrameBuffer(frame);
+    out.writePixels(header.dataWindow().max.y - header.dataWindow().min.y + 1);
+}
+
 // Writes the file with the C++ library: scanlines or one level of tiles.
 void WriteWithLibrary(const wxString& path, const ExrFileLayout& layout)
 {
@@ -517,11 +533,7 @@ void WriteWithLibrary(const wxString& path, const ExrFileLayout& layout)
         out.writeTiles(0, out.numXTiles() - 1, 0, out.numYTiles() - 1);
     }
     else
-    {
-        Imf::OutputFile out(path.utf8_str(), part.header);
-        out.setFrameBuffer(part.frame);
-        out.writePixels(layout.height);
-    }
+        WriteScanlines(path, part.header, part.frame);
 }
 
 // The named channels of one part of the file as the C++ library reads them, as floats, top row first; a name the
@@ -932,11 +944,7 @@ TEST(ExrCodec, FullResolutionLuminanceChromaReadsAsRgb)
             frame.insert(c.prefix + name, Imf::Slice(Imf::HALF, base, sizeof(Imf::Rgba), sizeof(Imf::Rgba) * width));
         }
         const wxString path = folder.File("yc.exr");
-        {
-            Imf::OutputFile out(path.utf8_str(), header);
-            out.setFrameBuffer(frame);
-            out.writePixels(height);
-        }
+        WriteScanlines(path, header, frame);
         FreeImagePtr image;
         const FileReading reading = ReadExr(path, image);
         ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
@@ -981,4 +989,204 @@ TEST(ExrCodec, FullResolutionLuminanceChromaReadsAsRgb)
     EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
     EXPECT_EQ(reading.reason, "its chroma (RY, BY) is sub-sampled other than to half the width and height, a layout "
                               "this program does not read");
+}
+
+// Y, RY and BY stored as float at full resolution read in float by the conversion's formulas: a sun beyond the half
+// range and a shadow below it keep their values, and the rest is not rounded to half. A half file still reads
+// exactly as the RGBA interface's conversion gives it.
+TEST(ExrCodec, FloatLuminanceChromaKeepsValuesBeyondHalfFloats)
+{
+    const int width = 37, height = 23;
+    const Imf::Chromaticities rec2020(Imath::V2f(0.708f, 0.292f), Imath::V2f(0.170f, 0.797f),
+                                      Imath::V2f(0.131f, 0.046f), Imath::V2f(0.3127f, 0.3290f));
+    const struct
+    {
+        const char* what;
+        Imf::PixelType type;
+        const Imf::Chromaticities* chromaticities;  // none: the file has no such attribute
+        float sun;
+    } cases[] = {
+        {"float", Imf::FLOAT, nullptr, 150000.0f},
+        {"float, Rec. 2020 primaries", Imf::FLOAT, &rec2020, 150000.0f},
+        {"half", Imf::HALF, nullptr, 60000.0f},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        // RY, Y and BY of every pixel, top row first; the sun at (5, 7), a shadow at (11, 3), grey at (0, 0).
+        std::vector<float> planes[3];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float ry = WrittenValue(0, x, y) / 6.0f - 0.25f, luminance = WrittenValue(1, x, y) + 0.001f,
+                      by = WrittenValue(2, x, y) / 6.0f - 0.25f;
+                if (x == 5 && y == 7)
+                {
+                    luminance = c.sun;
+                    ry = 206074.0f / 150000.0f - 1.0f;
+                    by = 93040.0f / 150000.0f - 1.0f;
+                }
+                else if (x == 11 && y == 3)
+                {
+                    luminance = 1e-9f;
+                    ry = 0.2f;
+                    by = -0.1f;
+                }
+                else if (x == 0 && y == 0)
+                    ry = by = 0.0f;
+                planes[0].push_back(ry);
+                planes[1].push_back(luminance);
+                planes[2].push_back(by);
+            }
+        Imf::Header header(width, height);
+        if (c.chromaticities)
+            Imf::addChromaticities(header, *c.chromaticities);
+        Imf::FrameBuffer frame;
+        const char* names[3] = {"RY", "Y", "BY"};
+        std::vector<half> halves[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            header.channels().insert(names[i], Imf::Channel(c.type));
+            halves[i].assign(planes[i].begin(), planes[i].end());
+            frame.insert(names[i], c.type == Imf::HALF ? Imf::Slice(Imf::HALF, reinterpret_cast<char*>(halves[i].data()),
+                                                                    2, 2 * width)
+                                                       : Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes[i].data()),
+                                                                    4, 4 * width));
+        }
+        const wxString path = folder.File("yc.exr");
+        WriteScanlines(path, header, frame);
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
+        ASSERT_EQ(FreeImage_GetImageType(image.get()), FIT_RGBF) << c.what;
+
+        const Imath::V3f weights =
+            Imf::RgbaYca::computeYw(c.chromaticities ? *c.chromaticities : Imf::Chromaticities());
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - y));
+            for (int x = 0; x < width; ++x)
+            {
+                const size_t i = static_cast<size_t>(y) * width + x;
+                const float* pixel = row + 3 * x;
+                const std::string where = std::string(c.what) + " at " + std::to_string(x) + "," + std::to_string(y);
+                if (c.type == Imf::HALF)
+                {
+                    const Imf::Rgba stored(half(planes[0][i]), half(planes[1][i]), half(planes[2][i]), half(1.0f));
+                    Imf::Rgba expected;
+                    Imf::RgbaYca::YCAtoRGBA(weights, 1, &stored, &expected);
+                    EXPECT_EQ(pixel[0], static_cast<float>(expected.r)) << where;
+                    EXPECT_EQ(pixel[1], static_cast<float>(expected.g)) << where;
+                    EXPECT_EQ(pixel[2], static_cast<float>(expected.b)) << where;
+                    continue;
+                }
+                const float luminance = planes[1][i];
+                const float red = (planes[0][i] + 1.0f) * luminance, blue = (planes[2][i] + 1.0f) * luminance;
+                const float green = (luminance - red * weights.x - blue * weights.z) / weights.y;
+                EXPECT_FLOAT_EQ(pixel[0], red) << where;
+                EXPECT_FLOAT_EQ(pixel[1], green) << where;
+                EXPECT_FLOAT_EQ(pixel[2], blue) << where;
+                if (x == 0 && y == 0)
+                {
+                    EXPECT_TRUE(pixel[0] == luminance && pixel[1] == luminance && pixel[2] == luminance) << where;
+                }
+            }
+        }
+        if (c.type == Imf::FLOAT)
+        {
+            const float* sun = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - 7)) + 15;
+            EXPECT_NEAR(sun[0], 206074.0f, 1.0f) << c.what;
+            EXPECT_NEAR(sun[2], 93040.0f, 1.0f) << c.what;
+            EXPECT_GT(sun[1], kLargestHalf) << c.what;
+        }
+    }
+}
+
+namespace {
+
+// Row `fromTop` of a whole read's bitmap as float RGB.
+std::vector<FIRGBF> WholeRow(FIBITMAP* floatRgb, int fromTop)
+{
+    const auto* row = reinterpret_cast<const FIRGBF*>(
+        FreeImage_GetScanLine(floatRgb, static_cast<int>(FreeImage_GetHeight(floatRgb)) - 1 - fromTop));
+    return std::vector<FIRGBF>(row, row + FreeImage_GetWidth(floatRgb));
+}
+
+bool SameBits(const std::vector<FIRGBF>& a, const std::vector<FIRGBF>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(FIRGBF)) == 0;
+}
+
+}  // namespace
+
+// Read a strip at a time, every layout the whole read decodes chunk by chunk gives the rows of its bitmap as float
+// RGB, bit for bit: rows asked for from the bottom up, as the statistics read them, and in any order by two readers
+// at once. Strips cut short by the picture's end, tiles, windows away from the origin, alpha and grey included.
+TEST(ExrCodec, RowsReadAStripAtATimeAreTheWholeReadsRows)
+{
+    TempFolder folder;
+    const int width = 45, height = 71;
+    for (const ExrCase& c : AllCases())
+    {
+        const wxString path = folder.File("case.exr");
+        ASSERT_TRUE(WriteCase(c, Fixture(c.type, width, height).get(), path)) << Describe(c);
+        FreeImagePtr whole;
+        ASSERT_TRUE(Decoded(ReadExr(path, whole))) << Describe(c);
+        const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+
+        ExrRows rows;
+        // B44 chunks of partial blocks are left to the C++ library, and so to the whole read.
+        const bool taken = rows.Open(path);
+        ASSERT_EQ(taken, c.compression != EXR_COMPRESSION_B44) << Describe(c);
+        if (!taken)
+            continue;
+        ASSERT_EQ(rows.Width(), width);
+        ASSERT_EQ(rows.Height(), height);
+        std::vector<FIRGBF> row(width);
+        {
+            ExrRows::Reader reader(rows);
+            for (int y = height - 1; y >= 0; --y)
+            {
+                reader.ReadRow(y, row.data());
+                ASSERT_TRUE(SameBits(row, WholeRow(floatRgb.get(), y))) << Describe(c) << ", row " << y;
+            }
+        }
+        ExrRows::Reader first(rows), second(rows);
+        unsigned seed = 5;
+        for (int i = 0; i < 2 * height; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const int y = static_cast<int>(seed >> 16) % height;
+            (i % 2 ? first : second).ReadRow(y, row.data());
+            ASSERT_TRUE(SameBits(row, WholeRow(floatRgb.get(), y))) << Describe(c) << ", row " << y << " in turn";
+        }
+        EXPECT_FALSE(rows.Failed()) << Describe(c);
+    }
+}
+
+// What the whole read leaves to the C++ library is not read a strip at a time: luminance and chroma, DWA, a colour
+// part after a depth part. A chunk that does not decode reads as zeros and says so.
+TEST(ExrCodec, RowsAreNotReadFromLayoutsLeftToTheLibrary)
+{
+    TempFolder folder;
+    const wxString path = folder.File("other.exr");
+    WriteWithLibrary(path, Layout({{"BY", Imf::FLOAT}, {"RY", Imf::FLOAT}, {"Y", Imf::FLOAT}}));
+    EXPECT_FALSE(ExrRows().Open(path)) << "luminance and chroma";
+    WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 64, 64));
+    EXPECT_FALSE(ExrRows().Open(path)) << "DWAA";
+    WriteParts(path, {{"depth", Layout({{"Z", Imf::FLOAT}})}, {"beauty", Layout(Halves({"B", "G", "R"}))}});
+    EXPECT_FALSE(ExrRows().Open(path)) << "two parts";
+    EXPECT_FALSE(ExrRows().Open(folder.File("missing.exr")));
+
+    std::vector<std::uint8_t> bytes = EncodedBytes(Fixture(FIT_RGBF, 64, 64).get(), EXR_COMPRESSION_ZIP, false);
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
+        bytes[i] ^= 0x5a;
+    WriteBytes(path, bytes);
+    ExrRows rows;
+    ASSERT_TRUE(rows.Open(path));
+    ExrRows::Reader reader(rows);
+    std::vector<FIRGBF> row(64, FIRGBF{1.0f, 1.0f, 1.0f});
+    for (int y = 0; y < 64; ++y)
+        reader.ReadRow(y, row.data());
+    EXPECT_TRUE(rows.Failed());
 }
