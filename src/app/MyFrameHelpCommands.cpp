@@ -18,7 +18,7 @@ void BindHelpCommands(MyFrame& frame)
         },
         wxID_ABOUT);
     // A page the desktop could not open is told in a box, not only on the terminal.
-    g_openFailureSink = ShowMessageBoxLater;
+    g_openFailureSink = [](const wxString& message) { ShowMessageBoxLater(message); };
     frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kForumAddress, {}); }, ID_VISIT_FORUM);
     frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kUpdatesAddress, {}); }, ID_VISIT_UPDATES);
 }

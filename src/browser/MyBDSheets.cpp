@@ -49,7 +49,10 @@ void MyBD::ShowWrittenSheet(const wxString& sheet, const wxString& pagePath)
 {
     // Told from the opener's thread, maybe after the browser has closed: the message holds all it needs.
     g_launchBrowser(wxFileName::FileNameToURL(wxFileName(pagePath)), [sheet, pagePath](const OpenFailure& failure) {
-        ShowMessageBoxLater(SheetNotShownMessage(sheet, pagePath, failure, IsRegularFile(pagePath)));
+        // The sheet is saved and only its showing failed: a warning, not the sign of a failed write.
+        const bool saved = IsRegularFile(pagePath);
+        ShowMessageBoxLater(SheetNotShownMessage(sheet, pagePath, failure, saved),
+                            wxOK | (saved ? wxICON_WARNING : wxICON_ERROR));
     });
 }
 

@@ -199,13 +199,13 @@ int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& ti
     return ToMessageBoxAnswer(box.ShowModal());
 }
 
-void ShowMessageBoxLater(const wxString& message)
+void ShowMessageBoxLater(const wxString& message, long style)
 {
     wxApp* app = wxTheApp;
     if (!app)
         return;
-    app->CallAfter([message] {
+    app->CallAfter([message, style] {
         if (wxTheApp)
-            ShowMessageBox(wxTheApp->GetTopWindow(), message);
+            ShowMessageBox(wxTheApp->GetTopWindow(), message, "Tessaro", style);
     });
 }

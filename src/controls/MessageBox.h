@@ -47,4 +47,4 @@ int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& ti
 
 // From any thread: shows the message in a box over the program's main window, once the window's own thread gets to
 // it. Nothing is shown when the program is already ending.
-void ShowMessageBoxLater(const wxString& message);
+void ShowMessageBoxLater(const wxString& message, long style = wxOK | wxICON_ERROR);

@@ -66,12 +66,19 @@ MyTxtCanvas::MyTxtCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     SetVirtualSize(size);
     GetClientSize(&m_width, &m_height);
 
-    // Enter stays in the field rather than pressing the dialog's default button.
+    // Return ends the edit in place rather than pressing the dialog's default button at once: the row keeps what
+    // was typed (each keystroke stores it), the field steps aside and the keyboard moves on, as with Tab, to where
+    // the next Return answers the dialog. Left on the list itself, which takes no keys, it would reach nothing.
     m_editField = new wxTextCtrl(this, ID_ROW_EDIT_FIELD, wxEmptyString, wxPoint(18, 10),
                                  wxSize(size.x - 60, 15), wxBORDER_NONE | wxTE_PROCESS_ENTER,
                                  wxDefaultValidator, "text");
     m_editField->SetFont(ListFont());
     KeepReturnIn(*m_editField);
+    m_editField->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        m_editField->Navigate(wxNavigationKeyEvent::IsForward);
+        m_editField->Hide();
+        Refresh();
+    });
     m_editField->SetForegroundColour(ListRowTextColour(g_skinColours, true));
     m_editField->SetBackgroundColour(g_skinColours.Cinputsel);
     m_editField->Hide();

@@ -10,6 +10,7 @@ class wxWindow;
 
 // Asks where to write the area-light objects, starting in `folder`: the path chosen, or nothing when cancelled.
 using AreaLightsChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& folder)>;
-// The save dialog "Save Area Light Objects", filtered to OBJ files; it does not ask before replacing a file.
+// The save dialog "Save Area Light Objects", filtered to OBJ files; it asks before replacing the OBJ file it names
+// (the MTL file and the crops written beside it are not asked about).
 std::optional<wxString> ChooseAreaLightsWithDialog(wxWindow* parent, const wxString& folder);
 extern AreaLightsChooser g_areaLightsChooser;

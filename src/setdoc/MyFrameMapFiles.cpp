@@ -200,5 +200,5 @@ void MyFrame::OnOpenFolder(wxCommandEvent& /*event*/)
     if (m_openFolderLauncher)
         m_openFolderLauncher(m_setFolder);
     else
-        OpenWithDesktop(m_setFolder, ShowMessageBoxLater);
+        OpenWithDesktop(m_setFolder, [](const wxString& message) { ShowMessageBoxLater(message); });
 }

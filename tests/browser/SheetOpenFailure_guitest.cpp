@@ -1,5 +1,6 @@
 // A written sheet that no web browser shows: the box says first that the sheet was written and where, then why
-// in the program's words, then what the opener said, without its untrue claim that the page is missing.
+// in the program's words, then what the opener said, without its untrue claim that the page is missing. It warns:
+// nothing failed to be written.
 #include <optional>
 #include <string>
 
@@ -26,7 +27,7 @@ protected:
         g_sheetPathChooser = [this](wxWindow*, const wxString&, const wxString&, const wxString&) {
             return std::optional<wxString>(page);
         };
-        g_openFailureSink = ShowMessageBoxLater;  // as the program sets it
+        g_openFailureSink = [](const wxString& message) { ShowMessageBoxLater(message); };  // as the program sets it
     }
     void TearDown() override
     {
@@ -48,6 +49,7 @@ protected:
         browser->Destroy();
         PumpFor(20);
         EXPECT_EQ(boxes.messages.size(), 1u);
+        toldStyle = boxes.styles.empty() ? 0 : boxes.styles[0];
         return boxes.messages.empty() ? wxString() : boxes.messages[0];
     }
 
@@ -56,6 +58,7 @@ protected:
     TempFolder folder;
     wxString collection;
     wxString page;
+    long toldStyle = 0;  // of the box Told last saw
     const SheetPathChooser savedChooser = g_sheetPathChooser;
     const std::vector<wxString> savedOpener = g_desktopOpener;
     const OpenFailureSink savedSink = g_openFailureSink;
@@ -101,6 +104,7 @@ TEST_F(SheetOpenFailure, TheBoxSaysWhereTheSheetIsThenWhyThenWhatTheOpenerSaid)
         const wxString told = Told(c.command, c.script);
         EXPECT_TRUE(IsRegularFile(page));
         EXPECT_TRUE(told.StartsWith(wxString("The ") + c.sheet + " was written to\n" + page + "\n")) << told;
+        EXPECT_EQ(toldStyle & wxICON_MASK, wxICON_WARNING) << "a saved sheet is not told as a failure";
         const int reason = told.Find(c.reason);
         EXPECT_NE(reason, wxNOT_FOUND) << told;
         for (const std::string& line : c.said)

@@ -1,6 +1,7 @@
 // The folder list in a real window: presses from the pointer, keystrokes into its field, the row-selected
 // command that it queues to itself and hands on, and what it paints.
 #include "controls/ControlGallery.h"
+#include "controls/DialogKeys.h"
 #include "controls/MyTxtCanvas.h"
 
 #include <wx/dirdlg.h>
@@ -82,6 +83,34 @@ TEST_F(FolderListTest, PressesAndTypingUnderThePointer)
     EXPECT_TRUE(PumpUntil([&] { return list->m_rows[1] == "/sets/cxy"; })) << list->m_rows[1];
     EXPECT_EQ(list->m_rows[0], "/sets/a");
     EXPECT_EQ(rowSelected.size(), 2u) << "a press on the field is the field's own";
+}
+
+// Return in the field ends the edit: the typed row stays, the field steps aside and the keyboard moves on to the
+// next field, so that the next Return reaches the window's answer to it.
+TEST_F(FolderListTest, ReturnInTheFieldEndsTheEditKeepingTheRow)
+{
+    auto* next = new wxTextCtrl(panel, wxID_ANY, wxString(), wxPoint(60, 160), wxSize(240, 20));
+    int accepted = 0;
+    AnswerEscapeAndReturn(*frame, wxID_CANCEL, wxID_OK);
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++accepted; }, wxID_OK);
+    Show();
+    Pointer pointer;
+    pointer.MoveTo(list->ClientToScreen(wxPoint(100, 25)));
+    pointer.Click();
+    ASSERT_TRUE(PumpUntil([&] { return list->m_editField->IsShown(); }));
+    pointer.MoveTo(ScreenCentre(list->m_editField));
+    pointer.Click();
+    PumpFor(50);
+    wxUIActionSimulator keys;
+    keys.Text("/x");
+    ASSERT_TRUE(PumpUntil([&] { return list->m_rows[1] == "/sets/b/x"; })) << list->m_rows[1];
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return !list->m_editField->IsShown(); })) << "the field still shows";
+    EXPECT_EQ(wxWindow::FindFocus(), next);
+    EXPECT_EQ(list->m_rows, (std::vector<wxString>{"/sets/a", "/sets/b/x", "/sets/c"}));
+    EXPECT_EQ(accepted, 0) << "the first Return is the field's";
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return accepted == 1; })) << "the second Return did not reach the window";
 }
 
 TEST_F(FolderListTest, DoubleClickOnAnUnselectedRowRemovesIt)

@@ -70,8 +70,8 @@ inline std::vector<wxString> FirstLines(const std::vector<wxString>& messages)
     return lines;
 }
 
-// Answers every message box with `answer` (OK unless set) and keeps what it said, with the window it stood over,
-// while it exists.
+// Answers every message box with `answer` (OK unless set) and keeps what it said, with the window it stood over and
+// its style (buttons and icon), while it exists.
 class MessageBoxCatcher : public wxModalDialogHook
 {
 public:
@@ -79,6 +79,7 @@ public:
     ~MessageBoxCatcher() override { Unregister(); }
     std::vector<wxString> messages;
     std::vector<wxWindow*> parents;
+    std::vector<long> styles;
     int answer = wxID_OK;
 
 protected:
@@ -90,6 +91,7 @@ protected:
             return wxID_NONE;
         messages.push_back(box->GetMessage());
         parents.push_back(box->GetParent());
+        styles.push_back(box->GetMessageDialogStyle());
         return answer;
     }
     void Exit(wxDialog*) override {}
