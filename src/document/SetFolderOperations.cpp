@@ -130,6 +130,11 @@ wxString PlaceRefusal(const wxString& dest, const std::vector<wxString>& collect
         if (collection.empty())
             continue;
         const wxString base = ComparablePath(collection);
+        if (parent == base && IsHiddenName(wxFileName(real).GetFullName()))
+            return wxString::Format("\"%s\" begins with a dot: the browser does not list such a hidden folder, "
+                                    "so the copy would not be seen. Choose a name without a leading dot. Nothing "
+                                    "was copied.",
+                                    dest);
         if (parent == base)
             return wxString();
         if (real == base)

@@ -170,6 +170,10 @@ wxString NewSetInputProblem(const NewSetInput& input, const wxString& setName)
                 "The %s \"%s\" cannot be a file name: it must not be empty, \".\" or \"..\", nor hold \"/\", "
                 "\"\\\", a double quote or a control character.",
                 check.field, check.name);
+    if (IsHiddenName(setName))
+        return wxString::Format("The set name \"%s\" cannot begin with a dot: the set's folder would be hidden and "
+                                "the browser would not list it.",
+                                setName);
     if (!input.images[PAGE_BACKGROUND])
         return "The set was not made: the background page holds no image for the preview.";
     return {};

@@ -29,7 +29,7 @@ std::vector<wxString> ListFolder(const wxString& folder, FolderEntryKind kind)
         {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
-            if (entry->d_name[0] == '.')
+            if (entry->d_name[0] == '.')  // IsHiddenName on the bytes, without a string made for every entry
                 continue;
             // The listing itself says what most entries are; only a link (followed) or an entry of a file
             // system that does not say is looked up, so a folder of a hundred thousand sets costs no stat per

@@ -15,5 +15,11 @@ enum class FolderEntryKind
 // The names (not paths) of the folder's entries of one kind; empty for a folder that cannot be read.
 std::vector<wxString> ListFolder(const wxString& folder, FolderEntryKind kind);
 
+// A hidden name, which ListFolder leaves out: a set folder of such a name would never be listed.
+inline bool IsHiddenName(const wxString& name)
+{
+    return name.StartsWith(".");
+}
+
 // True when the file at `path` has an execute bit for anyone (a link is followed).
 bool IsExecutableFile(const wxString& path);

@@ -274,8 +274,10 @@ TEST(DuplicateSet, ADestinationThatHoldsAnythingIsRefusedAndKeptByteForByte)
     const wxString link = fixture.root.File("same");
     ASSERT_EQ(::symlink(fixture.setFolder.utf8_str(), link.utf8_str()), 0);
 
+    // A new folder of a hidden name would be a copy the browser never lists.
+    const wxString dotted = fixture.collection + "/.alps_copy";
     for (const wxString& dest : {other, other + "/", hidden, plain, fixture.setFolder, link, fixture.collection,
-                                 wxString(), fixture.root.File("no/such/folder")})
+                                 wxString(), fixture.root.File("no/such/folder"), dotted})
     {
         const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
         EXPECT_TRUE(result.refused) << dest;
@@ -288,6 +290,7 @@ TEST(DuplicateSet, ADestinationThatHoldsAnythingIsRefusedAndKeptByteForByte)
     EXPECT_FALSE(Exists(other + "/icon.jpg"));
     EXPECT_FALSE(Exists(hidden + "/alps.vxl"));
     EXPECT_EQ(ReadFileBytes(plain), "plain");
+    EXPECT_FALSE(Exists(dotted));
     EXPECT_NE(ReadFileBytes(fixture.setFile).find("Name = \"Alps\""), std::string::npos);
 
     // A description that cannot be read: refused before any folder is made.

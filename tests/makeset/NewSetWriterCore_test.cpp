@@ -272,6 +272,8 @@ TEST_F(WriteNewSetTest, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten
     };
     const Case cases[] = {
         {"set name", [](NewSetInput& in) { in.setName = "../escape"; }, "set name"},
+        // Written, it would be a folder the browser never lists.
+        {"hidden set name", [](NewSetInput& in) { in.setName = ".dotset"; }, "set name"},
         {"icon", [](NewSetInput& in) { in.pages[PAGE_ICON].baseName = "a/b"; }, "icon file name"},
         {"background", [](NewSetInput& in) { in.pages[PAGE_BACKGROUND].baseName = ".."; }, "background file name"},
         {"environment", [](NewSetInput& in) { in.pages[PAGE_ENVIRONMENT].baseName = "q\"uote"; },
