@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include <wx/filename.h>
+
 #include "imaging/ExrCodec.h"
 #include "lights/LightPickMath.h"
 #include "platform/ParallelRows.h"
@@ -49,6 +51,32 @@ AreaLightFiles AreaLightFileNames(const wxString& chosenPath)
 wxString AreaLightCropPath(const wxString& folder, int index)
 {
     return JoinPath(folder, "test_" + FormatCInt(index) + ".exr");
+}
+
+std::vector<wxString> AreaLightFilesInTheWay(const AreaLightFiles& files, const wxString& chosenPath,
+                                             int lightCount)
+{
+    std::vector<wxString> targets;
+    if (files.objPath != chosenPath)
+        targets.push_back(files.objPath);
+    targets.push_back(files.mtlPath);
+    for (int j = 0; j < lightCount; ++j)
+        targets.push_back(AreaLightCropPath(files.folder, j));
+    std::vector<wxString> standing;
+    for (const wxString& path : targets)
+        if (wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+            standing.push_back(path);
+    return standing;
+}
+
+wxString AreaLightReplaceQuestion(const AreaLightFiles& files, const std::vector<wxString>& inTheWay)
+{
+    wxString question = wxString::Format(
+        "These files in \"%s\" already exist and Export ObjectLights would replace them. Replace them?",
+        files.folder.empty() ? wxString(".") : files.folder);
+    for (const wxString& path : inTheWay)
+        question += "\n" + wxFileName(path).GetFullName();
+    return question;
 }
 
 CropRect AreaLightCrop(const LightRegion& region, double u, double v, int mapWidth, int mapHeight)

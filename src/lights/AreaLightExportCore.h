@@ -28,6 +28,15 @@ AreaLightFiles AreaLightFileNames(const wxString& chosenPath);
 // The crop path of light `index` in `folder`.
 wxString AreaLightCropPath(const wxString& folder, int index);
 
+// What an export of `lightCount` lights into `files` would replace besides the OBJ file the user chose and the
+// save dialog asked about: the MTL file and the crops that already stand (a link or a folder counted as itself),
+// and the OBJ file too when its ".obj" was added to `chosenPath`. Paths, in the order they are written.
+std::vector<wxString> AreaLightFilesInTheWay(const AreaLightFiles& files, const wxString& chosenPath,
+                                             int lightCount);
+
+// The one question before replacing them: the folder once, then every file by its whole name, one a line.
+wxString AreaLightReplaceQuestion(const AreaLightFiles& files, const std::vector<wxString>& inTheWay);
+
 // The crop rectangle of a light at (u, v) of the map (the preview's shift taken off) whose region is `region`, in
 // a W x H map: around the pixel (I, K) that (u, v) lies in, as wide (high) as the distance to the region's nearer
 // vertical (horizontal) edge, at least 2, from trunc(I - cw / 2) (trunc(K - ch / 2)); then limited to the map, so

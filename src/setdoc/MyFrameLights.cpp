@@ -370,10 +370,16 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
     }
 
     const int total = static_cast<int>(crops.size());
+    // The dialog asked about the OBJ file only; the MTL file and the crops beside it are the user's too.
+    const AreaLightFiles files = AreaLightFileNames(*chosen);
+    const std::vector<wxString> inTheWay = AreaLightFilesInTheWay(files, *chosen, total);
+    if (!inTheWay.empty() && !g_askReplaceAreaLightFiles(this, AreaLightReplaceQuestion(files, inTheWay)))
+        return;
+
     wxProgressDialog progress("Export ObjectLights", "Writing the area lights...", std::max(total, 1), this,
                               wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
     const AreaLightWrite written =
-        WriteAreaLights(rows, crops, AreaLightFileNames(*chosen), [&progress](int done, int all) {
+        WriteAreaLights(rows, crops, files, [&progress](int done, int all) {
             return progress.Update(done, wxString::Format("Light %d of %d", done, all));
         });
     if (written.cancelled)

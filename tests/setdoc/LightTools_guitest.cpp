@@ -6,6 +6,8 @@
 #include <chrono>
 #include <vector>
 
+#include <unistd.h>
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -72,6 +74,7 @@ protected:
     void TearDown() override
     {
         g_areaLightsChooser = ChooseAreaLightsWithDialog;
+        g_askReplaceAreaLightFiles = AskReplaceAreaLightFilesWithBox;
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
     }
@@ -585,7 +588,10 @@ TEST_F(LightTools, ExportObjectLightsWritesTheFilesAndKeepsTheNewPlaces)
     const std::string oldMaterials = ReadFileBytes(folder.File("lights.mtl"));
     ASSERT_TRUE(wxRemoveFile(folder.File("lights.obj")));
     ASSERT_TRUE(wxFileName::Mkdir(folder.File("lights.obj")));
+    int replaceAsked = 0;
+    g_askReplaceAreaLightFiles = [&](wxWindow*, const wxString&) { return ++replaceAsked > 0; };
     exportLights();
+    EXPECT_EQ(replaceAsked, 1);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(ReadFileBytes(folder.File("lights.mtl")), oldMaterials);
 
@@ -593,6 +599,151 @@ TEST_F(LightTools, ExportObjectLightsWritesTheFilesAndKeepsTheNewPlaces)
     frame->m_currentMap = MAP_ICON;
     exportLights();
     EXPECT_EQ(asked, 3);
+}
+
+// The save dialog asks about the OBJ file alone; the other files the export writes beside it are asked about
+// once, together, before anything is written.
+class AreaLightReplacing : public LightTools
+{
+protected:
+    void SetUp() override
+    {
+        LightTools::SetUp();
+        g_areaLightsChooser = [this](wxWindow*, const wxString&) { return std::optional<wxString>(chosen); };
+        g_askReplaceAreaLightFiles = [this](wxWindow*, const wxString& question) {
+            questions.push_back(question);
+            return reply;
+        };
+    }
+    // Two lights on a map whose brightest texels are (5, 3) and (30, 14).
+    void TwoLights()
+    {
+        lights->AddLight("Sun", 1, 1, 1, 1.0, 0.5, 0.5, "");
+        lights->AddLight("Lamp", 1, 1, 1, 1.0, 0.5, 0.5, "");
+        ShowMapPage(MAP_ENVIRONMENT, MakeFloatImage(40, 20, [](int x, int y) {
+                        const bool hot = (x == 5 && y == 3) || (x == 30 && y == 14);
+                        return hot ? FloatPixel{4, 4, 4} : FloatPixel{0.5f, 0.5f, 0.5f};
+                    }));
+    }
+    void ExportLights()
+    {
+        wxCommandEvent menu(wxEVT_MENU, ID_EXPORT_AREA_LIGHTS);
+        frame->GetEventHandler()->ProcessEvent(menu);
+    }
+    // The file names the question lists, one a line after its first.
+    static std::vector<wxString> NamesIn(const wxString& question)
+    {
+        std::vector<wxString> lines;
+        for (const wxString& line : wxSplit(question, '\n', '\0'))
+            lines.push_back(line);
+        return std::vector<wxString>(lines.begin() + 1, lines.end());
+    }
+
+    wxString chosen;
+    bool reply = false;
+    std::vector<wxString> questions;
+};
+
+TEST_F(AreaLightReplacing, NoKeepsTheFilesAndTheLightsYesReplacesThem)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("lights.mtl"), "my materials");
+    WriteFileBytes(folder.File("test_1.exr"), "my crop");
+    WriteFileBytes(folder.File("test_2.exr"), "not one of the two crops");
+    TwoLights();
+    const LightValues before = ValuesOf(*lights);
+    chosen = folder.File("lights.obj");
+
+    ExportLights();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].Contains(folder.Path())) << questions[0];
+    EXPECT_EQ(NamesIn(questions[0]), (std::vector<wxString>{"lights.mtl", "test_1.exr"})) << questions[0];
+    EXPECT_EQ(ReadFileBytes(folder.File("lights.mtl")), "my materials");
+    EXPECT_EQ(ReadFileBytes(folder.File("test_1.exr")), "my crop");
+    EXPECT_FALSE(wxFileName::Exists(folder.File("lights.obj")));
+    EXPECT_FALSE(wxFileName::Exists(folder.File("test_0.exr")));
+    EXPECT_TRUE(ValuesOf(*lights) == before);
+    EXPECT_TRUE(messages.empty());
+
+    reply = true;
+    ExportLights();
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(folder.File("lights.mtl")).rfind("# Tessaro 1.2: export Lights as area objs\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(folder.File("test_1.exr")).rfind("\x76\x2f\x31\x01", 0), 0u);  // OpenEXR's magic
+    EXPECT_TRUE(wxFileName::FileExists(folder.File("lights.obj")));
+    EXPECT_TRUE(wxFileName::FileExists(folder.File("test_0.exr")));
+    EXPECT_EQ(ReadFileBytes(folder.File("test_2.exr")), "not one of the two crops");
+    EXPECT_FALSE(ValuesOf(*lights) == before);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AreaLightReplacing, OnlyFilesThatStandAreAskedAbout)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> standing;  // files in the folder before the export ("/" a folder, "@" a dead link)
+        const char* chosenName;
+        std::vector<wxString> asked;  // empty: no question
+    };
+    const Case cases[] = {
+        {"a fresh folder", {}, "lights.obj", {}},
+        {"the OBJ file the dialog asked about", {"lights.obj"}, "lights.obj", {}},
+        {"an OBJ file named without its ending", {"lights.obj", "test_0.exr"}, "lights", {"lights.obj", "test_0.exr"}},
+        {"a folder at a crop's name", {"test_0.exr/"}, "lights.obj", {"test_0.exr"}},
+        {"a link leading nowhere at the MTL file's name", {"lights.mtl@"}, "lights.obj", {"lights.mtl"}},
+    };
+    TwoLights();
+    reply = false;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        for (const wxString& name : c.standing)
+            if (name.EndsWith("/"))
+                ASSERT_TRUE(wxFileName::Mkdir(folder.File(name.BeforeLast('/'))));
+            else if (name.EndsWith("@"))
+                ASSERT_EQ(::symlink("nowhere", folder.File(name.BeforeLast('@')).utf8_str()), 0);
+            else
+                WriteFileBytes(folder.File(name), "mine");
+        questions.clear();
+        chosen = folder.File(c.chosenName);
+        ExportLights();
+        if (c.asked.empty())
+        {
+            EXPECT_TRUE(questions.empty());
+            EXPECT_TRUE(wxFileName::FileExists(folder.File("lights.mtl")));
+            EXPECT_TRUE(wxFileName::FileExists(folder.File("test_1.exr")));
+        }
+        else
+        {
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_EQ(NamesIn(questions[0]), c.asked) << questions[0];
+            for (const wxString& name : c.standing)
+                if (name.EndsWith("/"))
+                    EXPECT_TRUE(wxFileName::DirExists(folder.File(name.BeforeLast('/')))) << name;
+                else if (name.EndsWith("@"))
+                    EXPECT_TRUE(wxFileName::Exists(folder.File(name.BeforeLast('@')), wxFILE_EXISTS_SYMLINK)) << name;
+                else
+                    EXPECT_EQ(ReadFileBytes(folder.File(name)), "mine") << name;
+        }
+    }
+}
+
+// With no lights there is nothing to crop, and the two text files are written with their first lines alone.
+TEST_F(AreaLightReplacing, NoLightsWriteTheTextFilesWithoutObjects)
+{
+    TempFolder folder;
+    ShowMapPage(MAP_ENVIRONMENT, ColumnMap());
+    ASSERT_TRUE(lights->lightU.empty());
+    chosen = folder.File("none.obj");
+    ExportLights();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFileBytes(folder.File("none.obj")),
+              "# Tessaro 1.2: export Lights as area objs\r\nmtllib none.mtl\r\n");
+    EXPECT_EQ(ReadFileBytes(folder.File("none.mtl")), "# Tessaro 1.2: export Lights as area objs\r\n");
+    EXPECT_FALSE(wxFileName::Exists(folder.File("test_0.exr")));
 }
 
 }  // namespace
