@@ -678,11 +678,25 @@ FileReading ReadIntoFreshPages(int descriptor, std::unique_ptr<FreshBlock>& byte
     return FileReading::Done();
 }
 
+// The header judged from the head of an open file, so that a file whose header is refused is not read whole
+// first. The resolution line after the longest header is at most 65 bytes.
+FileReading JudgeHeaderOfFile(int descriptor)
+{
+    std::string head(kMaxHeaderBytes + 128, '\0');
+    const ssize_t size = pread(descriptor, head.data(), head.size(), 0);
+    if (size <= 0)
+        return FileReading::Refuse(DamagedReason());
+    return JudgeHdrHeader(std::string_view(head.data(), static_cast<size_t>(size)));
+}
+
 }  // namespace
 
 FileReading ReadHdrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress, const RowsFilled& filled)
 {
     image.reset();
+    const FileReading header = JudgeHeaderOfFile(fileno(stream));
+    if (header.plan != FileReading::Plan::Decoded)
+        return header;
     std::unique_ptr<FreshBlock> bytes;
     size_t length = 0;
     const FileReading read = ReadIntoFreshPages(fileno(stream), bytes, length);
@@ -709,15 +723,10 @@ bool HdrRows::Open(const wxString& path)
     const int descriptor = OpenRegularFileForReading(path);
     if (descriptor < 0)
         return false;
-    // The header first: a file of another kind is not read whole only to be turned away. The resolution line after
-    // the longest header is at most 65 bytes.
-    std::string head(kMaxHeaderBytes + 128, '\0');
-    const ssize_t headSize = pread(descriptor, head.data(), head.size(), 0);
+    // The header first: a file of another kind is not read whole only to be turned away.
     auto held = std::make_unique<Held>();
     size_t length = 0;
-    const bool read = headSize > 0 &&
-                      JudgeHdrHeader(std::string_view(head.data(), static_cast<size_t>(headSize))).plan ==
-                          FileReading::Plan::Decoded &&
+    const bool read = JudgeHeaderOfFile(descriptor).plan == FileReading::Plan::Decoded &&
                       ReadIntoFreshPages(descriptor, held->bytes, length).plan == FileReading::Plan::Decoded;
     close(descriptor);
     if (!read)

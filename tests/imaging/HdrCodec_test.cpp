@@ -1,6 +1,8 @@
 // The parallel Radiance coder against the image library's own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -703,6 +705,20 @@ TEST(HdrCodec, AHeaderPastItsBoundIsRefusedNamingIt)
         EXPECT_FALSE(LoadImageFile(path, &failure));
         EXPECT_TRUE(failure.Contains(c.name) && failure.Contains(reason)) << failure;
         EXPECT_FALSE(ReadByRows(path));
+    }
+    // A large file behind a refused header is not read into memory before the refusal: its header is judged first.
+    {
+        const wxString path = folder.File("huge-behind-a-long-header.hdr");
+        WriteFileBytes(path, cases[0].file);
+        ASSERT_EQ(::truncate(path.utf8_str(), 1LL << 30), 0);  // sparse: a gigabyte of zeros after the header
+        if (ResetResidentPeak())
+        {
+            const long long before = ResidentPeak();
+            wxString failure;
+            EXPECT_FALSE(LoadImageFile(path, &failure));
+            EXPECT_TRUE(failure.Contains(reason)) << failure;
+            EXPECT_LT(ResidentPeak() - before, 64LL << 20) << "the file was read whole before its header was judged";
+        }
     }
     // A header cut short well within the bound is still an incomplete file.
     FreeImagePtr decoded;
