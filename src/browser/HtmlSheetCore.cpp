@@ -403,15 +403,22 @@ SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& ta
                                    wxString* error, FileCommit* staged)
 {
     if (!IsRegularFile(imagePath) || DetectImageFileType(imagePath) == FIF_UNKNOWN)
+    {
+        // A name leading out of the set's folder has no path: nothing was looked at, so there is no reason to give.
+        if (error && !imagePath.empty())
+            *error = ImageHeaderProblem(imagePath);
         return SheetThumbnail::None;
+    }
     const auto fail = [&](const wxString& message) {
         if (error)
             *error = message;
         return SheetThumbnail::Failed;
     };
-    FreeImagePtr image = LoadImageFile(imagePath);
+    // The loader's own sentence names the file and why, as the editor tells it of the same file.
+    wxString loadFailure;
+    FreeImagePtr image = LoadImageFile(imagePath, &loadFailure);
     if (!image)
-        return fail(wxString::Format("Could not read the image \"%s\".", imagePath));
+        return fail(loadFailure);
     // 16 bits per channel (a common PNG) has no standard-bitmap conversion of its own in the thumbnail step.
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image.get());
     if (type == FIT_RGB16 || type == FIT_RGBA16)
@@ -453,15 +460,17 @@ wxString ContactThumbnailName(int index)
 
 namespace {
 
-// Makes one thumbnail and returns its reference ("" when the file is no image).
+// Makes one thumbnail and returns its reference ("" when the file is no image). With `tellNoPicture` a named file
+// that is missing or no picture is added to `failures` with its reason too.
 wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxString& pageFolder,
-                   const wxString& name, bool floatFallback, std::vector<wxString>& failures,
+                   const wxString& name, bool floatFallback, bool tellNoPicture, std::vector<wxString>& failures,
                    FileCommit* staged = nullptr)
 {
     wxString error;
     const SheetThumbnail made =
         WriteSheetThumbnail(PathInsideFolder(setFolder, file), pageFolder + name, floatFallback, &error, staged);
-    if (made == SheetThumbnail::Failed)
+    if (made == SheetThumbnail::Failed ||
+        (made == SheetThumbnail::None && tellNoPicture && !file.empty() && !error.empty()))
         failures.push_back(error);
     // A file of that name from an earlier run is not this image's picture: only a written one is referred to.
     return made == SheetThumbnail::Written ? name : wxString();
@@ -517,14 +526,15 @@ void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const
     if (values.iconPresent)
         values.iconThumbnail =
             Thumbnail(setFolder, values.iconFile, pageFolder,
-                      FreeContentThumbnailName(values.iconFile, "icon", otherPages), false, failures);
+                      FreeContentThumbnailName(values.iconFile, "icon", otherPages), false, true, failures);
     const char* const roles[] = {"bg", "env", "ref"};
     for (size_t m = 0; m < values.maps.size(); ++m)
     {
         SheetMap& map = values.maps[m];
         if (map.present)
             map.thumbnail = Thumbnail(setFolder, map.file, pageFolder,
-                                      FreeContentThumbnailName(map.file, roles[m], otherPages), false, failures);
+                                      FreeContentThumbnailName(map.file, roles[m], otherPages), false, true,
+                                      failures);
     }
 }
 
@@ -533,7 +543,8 @@ void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const 
 {
     if (values.iconPresent)
         values.iconThumbnail =
-            Thumbnail(setFolder, values.iconFile, pageFolder, ContactThumbnailName(index), true, failures, staged);
+            Thumbnail(setFolder, values.iconFile, pageFolder, ContactThumbnailName(index), true, false, failures,
+                      staged);
 }
 
 ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const wxString& pagePath,

@@ -92,7 +92,8 @@ enum class SheetThumbnail
     Failed    // an image that did not load, could not be reduced or written: no reference
 };
 // A thumbnail (longest side at most 128) of the image as a 24-bit JPEG at `target`, written safely. With
-// `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure.
+// `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure in
+// the loader's words, and also why a file gave None (missing, or no picture).
 // With `staged` the JPEG goes to a temporary of that commit instead, renamed with the others when it commits.
 SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& target, bool floatFallback,
                                    wxString* error, FileCommit* staged = nullptr);
@@ -103,7 +104,8 @@ wxString ContentThumbnailName(const wxString& imageFile, const wxString& role);
 wxString ContactThumbnailName(int index);
 
 // Makes the thumbnails of a content page (icon and each present map) or of a contact cell (the icon only) in
-// the page folder and sets their references; every failure is added to `failures`. A content thumbnail whose
+// the page folder and sets their references; every failure is added to `failures`, for a content page also each
+// named picture that is missing or no picture (the contact sheet counts those instead). A content thumbnail whose
 // name another page of that folder shows takes a free name instead (see FreeContentThumbnailName).
 void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pagePath,
                            std::vector<wxString>& failures);

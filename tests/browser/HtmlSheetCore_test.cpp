@@ -277,7 +277,9 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     v.maps[SHEET_REFLECTION].file = "missing.exr";
     std::vector<wxString> failures;
     MakeContentThumbnails(v, set, page, failures);
-    EXPECT_TRUE(failures.empty());
+    ASSERT_EQ(failures.size(), 1u);  // the missing reflection map, told; the others were made
+    EXPECT_TRUE(failures[0].Contains("missing.exr")) << failures[0];
+    failures.clear();
     EXPECT_EQ(v.iconThumbnail, "html_icon_icon.jpg");
     EXPECT_EQ(v.maps[SHEET_BACKGROUND].thumbnail, "html_icon_bg.jpg");
     EXPECT_EQ(v.maps[SHEET_ENVIRONMENT].thumbnail, "html_room_env.jpg");
@@ -298,6 +300,51 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     EXPECT_EQ(failures.size(), 1u);
     for (const wxString& line : ContactSheetLines({icon}, "sheet.html"))
         EXPECT_FALSE(line.Contains("<img")) << line;
+}
+
+// A picture the sheet shows none of is told with the loader's own reason, one line naming the file whole, as the
+// editor tells it of the same file.
+TEST(HtmlSheet, APictureLeftOutIsToldWithItsReason)
+{
+    TempFolder folder;
+    const wxString set = folder.File("set");
+    MakeFolders(set);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(EncodeImage(MakeFloatImage(64, 16, [](int x, int) { return FloatPixel{x / 64.0f, 0.5f, 0.1f}; })
+                                .get(),
+                            FIF_HDR, bytes));
+    WriteFileBytes(JoinPath(set, "cut.hdr"), std::string(bytes.begin(), bytes.end() - 1));
+    SheetValues v;
+    v.iconPresent = true;
+    v.iconFile = "gone.png";
+    v.maps[SHEET_BACKGROUND] = {"cut.hdr", true, 0, 0.0f, 0.0f, 0, 0.0f, 0.0f, ""};
+    std::vector<wxString> failures;
+    MakeContentThumbnails(v, set, folder.File("page.html"), failures);
+    struct Case
+    {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {{"gone.png", "the file is missing or is not a regular file"},
+                          {"cut.hdr", "the file is incomplete"}};
+    ASSERT_EQ(failures.size(), std::size(cases));
+    for (size_t n = 0; n < std::size(cases); ++n)
+    {
+        EXPECT_TRUE(failures[n].Contains("\"" + JoinPath(set, cases[n].file) + "\"")) << failures[n];
+        EXPECT_TRUE(failures[n].Contains(cases[n].reason)) << failures[n];
+        EXPECT_FALSE(failures[n].Contains("\n")) << failures[n];
+    }
+    EXPECT_EQ(v.iconThumbnail, "");
+    EXPECT_EQ(v.maps[SHEET_BACKGROUND].thumbnail, "");
+
+    // The contact sheet's icon goes the same way: a cut one is told with its reason.
+    SheetValues cell;
+    cell.iconPresent = true;
+    cell.iconFile = "cut.hdr";
+    failures.clear();
+    MakeContactThumbnail(cell, set, PageFolderOf(folder.File("index.html")), 0, failures);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].Contains("\"" + JoinPath(set, "cut.hdr") + "\": the file is incomplete")) << failures[0];
 }
 
 // A collection of damaged sets gives one failure a set; the browser's box shows them bounded so its OK stays on
