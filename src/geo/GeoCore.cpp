@@ -111,6 +111,16 @@ wxString LongitudeProblem(double longitude)
     return {};
 }
 
+wxString MinutesOrSecondsProblem(const wxString& what, double value)
+{
+    if (value >= 0.0 && value < 60.0 && !std::signbit(value))
+        return {};
+    const wxString problem = "The " + what + " " + ValueText(value) + " is not a number from 0 to under 60";
+    if (std::signbit(value) && !std::isnan(value))
+        return problem + ": a minus sign belongs on the degrees.";
+    return problem + ".";
+}
+
 wxString LocationProblem(double latitude, double longitude)
 {
     const wxString problem = LatitudeProblem(latitude);

@@ -45,6 +45,11 @@ std::optional<double> ReadLocationNumber(const wxString& text);
 // "latitude") and the text.
 wxString LocationTextProblem(const wxString& what, const wxString& text);
 
+// Empty when `value`, the minutes or seconds of a coordinate (`what`, such as "latitude minutes"), is one from 0 to
+// under 60; else one sentence for the user naming the field and the value. A minus sign, even on a zero, is refused:
+// the degrees alone carry it, and here it would silently add instead of subtract.
+wxString MinutesOrSecondsProblem(const wxString& what, double value);
+
 // Where a location is a place on Earth: latitude within [-90, 90], longitude within [-180, 180], both finite.
 constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;

@@ -236,12 +236,18 @@ void MyDegreeDiag::OnOk(wxCommandEvent&)
     // while the readouts follow the typing; it must not reach the set as 0. An empty field is 0.
     static const char* const kFieldNames[6] = {"longitude degrees", "longitude minutes", "longitude seconds",
                                                "latitude degrees",  "latitude minutes",  "latitude seconds"};
+    // Minutes and seconds are judged by the numbers the readouts were computed from: a field left as filled shows
+    // six decimals and may read "60.000000" for seconds just under 60, which were taken.
+    const double values[6] = {m_longDeg, m_longMin, m_longSec, m_latDeg, m_latMin, m_latSec};
     for (int i = 0; i < 6; ++i)
     {
         const wxString text = m_fields[i] ? m_fields[i]->GetValue() : wxString();
         if (wxString(text).Trim(true).Trim(false).empty())
             continue;
-        if (const wxString problem = LocationTextProblem(kFieldNames[i], text); !problem.empty())
+        wxString problem = LocationTextProblem(kFieldNames[i], text);
+        if (problem.empty() && i % 3 != 0)
+            problem = MinutesOrSecondsProblem(kFieldNames[i], values[i]);
+        if (!problem.empty())
         {
             TellUser(problem);
             return;

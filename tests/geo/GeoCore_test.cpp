@@ -463,3 +463,32 @@ TEST(GeoCore, LocationLimits)
     for (const Case& c : cases)
         EXPECT_EQ(LocationProblem(c.latitude, c.longitude), c.says) << c.latitude << " " << c.longitude;
 }
+
+TEST(GeoCore, MinutesAndSecondsLimits)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        const char* says;  // empty: taken
+    } cases[] = {
+        {0, ""},
+        {30.5, ""},
+        {std::nextafter(60.0, 0.0), ""},
+        {60, "The latitude minutes 60 is not a number from 0 to under 60."},
+        {75, "The latitude minutes 75 is not a number from 0 to under 60."},
+        {-5, "The latitude minutes -5 is not a number from 0 to under 60: a minus sign belongs on the degrees."},
+        {-0.0, "The latitude minutes -0 is not a number from 0 to under 60: a minus sign belongs on the degrees."},
+        {inf, "The latitude minutes infinity is not a number from 0 to under 60."},
+        {std::numeric_limits<double>::quiet_NaN(), "The latitude minutes NaN is not a number from 0 to under 60."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MinutesOrSecondsProblem("latitude minutes", c.value), c.says) << c.value;
+    // What the dialog splits from a decimal value is always taken back.
+    for (const double value : {-122.419416123, 47.376912345678, -0.9999999999, 179.99999999999997, -1e-300})
+    {
+        const Dms dms = DecimalToDms(value);
+        EXPECT_EQ(MinutesOrSecondsProblem("minutes", dms.min), "") << value;
+        EXPECT_EQ(MinutesOrSecondsProblem("seconds", dms.sec), "") << value;
+    }
+}

@@ -478,6 +478,18 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
             EXPECT_TRUE(d.IsShown()) << "the dialog stays open for a correction";
         };
     };
+    // Typed into one minutes or seconds field, then Return: refused, the text kept as typed for a correction.
+    auto typedPart = [](int field, const char* text) {
+        return [field, text](MyDegreeDiag& d) {
+            d.m_fields[field]->SetValue(text);
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_RETURN;
+            key.SetEventObject(&d);
+            d.GetEventHandler()->ProcessEvent(key);
+            EXPECT_TRUE(d.IsShown()) << "the dialog stays open for a correction";
+            EXPECT_EQ(d.m_fields[field]->GetValue(), text);
+        };
+    };
     const struct
     {
         const char* what;
@@ -485,6 +497,10 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
         std::function<void(MyDegreeDiag&)> act;
         const char* says;
     } cases[] = {
+        {"longitude minutes typed 75", "", typedPart(1, "75"),
+         "The longitude minutes 75 is not a number from 0 to under 60."},
+        {"latitude seconds typed -5", "", typedPart(5, "-5"),
+         "The latitude seconds -5 is not a number from 0 to under 60: a minus sign belongs on the degrees."},
         {"a latitude typed beyond 90", "",
          [](MyDegreeDiag& d) {
              d.m_fields[3]->SetValue("95");
