@@ -16,38 +16,15 @@
 
 namespace {
 
-// Lets every program box show, hands it to `look` once it runs its modal loop, then answers it with `answer`.
-class LookAtShownBox : public wxModalDialogHook
+// Lets every program box show, hands it to `look` once it is on screen, then answers it with `answer`.
+AnswerModal<MyMessageDialog> LookAtShownBox(std::function<void(MyMessageDialog&)> look, int answer = wxID_OK)
 {
-public:
-    explicit LookAtShownBox(std::function<void(MyMessageDialog&)> look, int answer = wxID_OK)
-        : m_look(std::move(look)), m_answer(answer)
-    {
-        Register();
-    }
-    ~LookAtShownBox() override { Unregister(); }
-    int boxes = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<MyMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        ++boxes;
-        box->CallAfter([this, box] {
-            PumpUntil([box] { return box->IsShownOnScreen(); }, 500);
-            m_look(*box);
-            box->EndModal(m_answer);
-        });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(MyMessageDialog&)> m_look;
-    int m_answer;
-};
+    return AnswerModal<MyMessageDialog>([look = std::move(look), answer](MyMessageDialog& box) {
+        PumpUntil([&box] { return box.IsShownOnScreen(); }, 500);
+        look(box);
+        box.EndModal(answer);
+    });
+}
 
 // What the box shows of its message, with the breaks it added taken out again.
 wxString ShownText(MyMessageDialog& box, bool& scrolls)
@@ -91,13 +68,13 @@ TEST(MessageBoxShown, StaysOnTheScreenWithEveryCharacterOfALongName)
         wxRect screen;
         wxString shown;
         bool scrolls = false;
-        LookAtShownBox look([&](MyMessageDialog& dialog) {
+        auto look = LookAtShownBox([&](MyMessageDialog& dialog) {
             box = dialog.GetScreenRect();
             screen = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(&dialog)))).GetClientArea();
             shown = ShownText(dialog, scrolls);
         });
         EXPECT_EQ(ShowMessageBox(nullptr, c.message), wxOK);
-        ASSERT_EQ(look.boxes, 1);
+        ASSERT_EQ(look.m_shown, 1);
         EXPECT_TRUE(screen.Contains(box)) << "box " << box.x << "," << box.y << " " << box.width << "x" << box.height;
         EXPECT_LE(box.width, screen.width);
         EXPECT_EQ(scrolls, c.scrolls);
@@ -122,7 +99,7 @@ TEST(MessageBoxShown, AnswersAsTheToolkitsBoxDoes)
     };
     for (const Case& c : cases)
     {
-        LookAtShownBox look([](MyMessageDialog&) {}, c.answer);
+        auto look = LookAtShownBox([](MyMessageDialog&) {}, c.answer);
         EXPECT_EQ(ShowMessageBox(nullptr, "Replace it?", "Tessaro", c.style), c.result) << c.answer;
     }
     // The hooks the tests answer the toolkit's boxes with take this one too.

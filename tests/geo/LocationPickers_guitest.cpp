@@ -35,31 +35,6 @@ namespace {
 
 using mainwindow::BuiltSkin;
 
-// Once a dialog of type D runs modally: `act` works on it as the user would and must end it.
-template <class D>
-class Answer : public wxModalDialogHook
-{
-public:
-    explicit Answer(std::function<void(D&)> act) : m_act(std::move(act)) { Register(); }
-    ~Answer() override { Unregister(); }
-    int m_shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* typed = dynamic_cast<D*>(dialog);
-        if (!typed)
-            return wxID_NONE;
-        ++m_shown;
-        typed->CallAfter([this, typed] { m_act(*typed); });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(D&)> m_act;
-};
-
 void Press(wxWindow* target, int id)
 {
     wxCommandEvent press(wxEVT_BUTTON, id);
@@ -198,7 +173,7 @@ TEST_F(Location, DegreeDialogOkStoresCancelAndCloseBoxLeave)
     {
         frame->m_header.geoLat = 10.0;
         frame->m_header.geoLong = 20.0;
-        Answer<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
+        AnswerModal<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
             dialog.m_fields[3]->SetValue("12");
             dialog.m_fields[4]->SetValue("30");
             dialog.m_fields[5]->SetValue("0");
@@ -239,7 +214,7 @@ TEST_F(Location, DegreeDialogImportsKmlPlacemarksAndPhotoGps)
         return "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/sample1.jpg";
     };
     double shownLat = 0, shownLong = 0;
-    Answer<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
+    AnswerModal<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
         Press(&dialog, 1608);
         EXPECT_EQ(dialog.m_placemarkList->placemarkCount, 2);
         Mouse(dialog.m_placemarkList, wxEVT_LEFT_DOWN, 10, 25);
@@ -309,7 +284,7 @@ TEST_F(Location, WorldMapShowsTheMapAndAClickThenReturnWritesTheLocation)
     TestWorldMap map;
     int redLeft = 0, blueRight = 0;
     double picked[2] = {}, pixel[2] = {};  // latitude, longitude
-    Answer<MyWorldDialog> answer([&](MyWorldDialog& dialog) {
+    AnswerModal<MyWorldDialog> answer([&](MyWorldDialog& dialog) {
         GLCanvasW* view = dialog.m_mapView;
         ASSERT_TRUE(OnScreen(view));
         EXPECT_TRUE(PumpUntil([view] { return view->m_glReady; }, 3000));
@@ -376,7 +351,7 @@ TEST_F(Location, WorldMapKeysAndRightPress)
         SCOPED_TRACE(c.what);
         frame->m_header.geoLat = startLat;
         frame->m_header.geoLong = 8.5;
-        Answer<MyWorldDialog> answer(c.act);
+        AnswerModal<MyWorldDialog> answer(c.act);
         Command(ID_WORLD_MAP);
         ASSERT_EQ(answer.m_shown, 1);
         EXPECT_EQ(frame->m_header.geoLat, startLat) << "the mark did not move";
@@ -388,7 +363,7 @@ TEST_F(Location, WorldMapWithoutAMapStillWorksAndKeepsItsSize)
 {
     TempFolder empty;
     ::setenv("TESSARO_PROGRAM_DIR", empty.Path().utf8_str(), 1);
-    Answer<MyWorldDialog> answer([&](MyWorldDialog& dialog) {
+    AnswerModal<MyWorldDialog> answer([&](MyWorldDialog& dialog) {
         ASSERT_TRUE(OnScreen(dialog.m_mapView));
         EXPECT_TRUE(PumpUntil([&] { return dialog.m_mapView->m_glReady; }, 3000)) << "drawn untextured";
         dialog.SetSize(500, 200);
@@ -559,7 +534,7 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
         frame->m_header.geoLong = 20.0;
         frame->m_chooseFile = [&](const wxString&, const wxString&, const wxString&) { return folder.File(c.file); };
         double latitude = 0, longitude = 0;
-        Answer<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
+        AnswerModal<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
             latitude = dialog.m_latitude;
             longitude = dialog.m_longitude;
             c.act(dialog);
@@ -587,7 +562,7 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
     for (const float x : {0.75f, std::numeric_limits<float>::quiet_NaN()})
     {
         told.clear();
-        Answer<MyWorldDialog> answer([x](MyWorldDialog& dialog) {
+        AnswerModal<MyWorldDialog> answer([x](MyWorldDialog& dialog) {
             dialog.m_mapView->m_pickX = x;
             Key(dialog.m_mapView, WXK_RETURN);
         });
@@ -711,12 +686,12 @@ TEST_F(Location, AcceptedWithoutAnEditTheLocationStaysAsItWas)
         };
         if (c.command == ID_WORLD_MAP)
         {
-            Answer<MyWorldDialog> answer(act);
+            AnswerModal<MyWorldDialog> answer(act);
             Command(c.command);
         }
         else
         {
-            Answer<MyDegreeDiag> answer(act);
+            AnswerModal<MyDegreeDiag> answer(act);
             Command(c.command);
         }
         ASSERT_EQ(shown, 1);

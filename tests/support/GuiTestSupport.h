@@ -70,6 +70,31 @@ inline std::vector<wxString> FirstLines(const std::vector<wxString>& messages)
     return lines;
 }
 
+// Once a dialog of type D runs modally: `act` works on it as the user would and must end it.
+template <class D>
+class AnswerModal : public wxModalDialogHook
+{
+public:
+    explicit AnswerModal(std::function<void(D&)> act) : m_act(std::move(act)) { Register(); }
+    ~AnswerModal() override { Unregister(); }
+    int m_shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* typed = dynamic_cast<D*>(dialog);
+        if (!typed)
+            return wxID_NONE;
+        ++m_shown;
+        typed->CallAfter([this, typed] { m_act(*typed); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(D&)> m_act;
+};
+
 // Answers every message box with `answer` (OK unless set) and keeps what it said, with the window it stood over and
 // its style (buttons and icon), while it exists.
 class MessageBoxCatcher : public wxModalDialogHook
