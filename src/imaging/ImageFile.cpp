@@ -1,8 +1,6 @@
 #include "imaging/ImageFile.h"
 #include "imaging/LibraryMessages.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
