@@ -293,9 +293,8 @@ std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, co
     return lines;
 }
 
-WriteResult WriteSetFileLines(const wxString& path, SetDocument& set, const LightList* lights,
+WriteResult WriteSetFileLines(const WritePlace& place, SetDocument& set, const LightList* lights,
                               const PlateList* plates, int firstLightIsSun)
 {
-    // The folder a set file is saved in is the set's: the file stays in it, whatever a link at its name says.
-    return WriteTextFileCrlf(InOwnFolder(path), SetFileLines(set, lights, plates, firstLightIsSun));
+    return WriteTextFileCrlf(place, SetFileLines(set, lights, plates, firstLightIsSun));
 }

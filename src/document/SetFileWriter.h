@@ -26,6 +26,7 @@ void AddPlateLines(std::vector<wxString>& lines, const PlateList& plates, size_t
 size_t LightCount(const LightList& lights);
 size_t PlateCount(const PlateList& plates);
 
-// Writes those lines as UTF-8 through the safe writer: on failure the old file stays as it was.
-WriteResult WriteSetFileLines(const wxString& path, SetDocument& set, const LightList* lights,
+// Writes those lines as UTF-8 through the safe writer: on failure the old file stays as it was. A plain path is
+// the set's own file, which stays in the set's folder whatever a link at its name says.
+WriteResult WriteSetFileLines(const WritePlace& place, SetDocument& set, const LightList* lights,
                               const PlateList* plates, int firstLightIsSun);

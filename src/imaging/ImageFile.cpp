@@ -740,7 +740,7 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uin
 bool SaveImage(FIBITMAP* image, const WritePlace& place, FREE_IMAGE_FORMAT format, wxString* error,
                ProgressSink* progress, FloatSamples samples)
 {
-    const wxString& path = place.path;
+    const wxString& path = place.Path();
     StreamedFile file(place);
     if (!file.Status())
         return Fail(error, file.Status().message);

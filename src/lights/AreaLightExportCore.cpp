@@ -36,6 +36,7 @@ AreaLightFiles AreaLightFileNames(const wxString& chosenPath)
     {
         const wxString stem = chosenPath.Left(chosenPath.length() - 4);
         files.objPath = chosenPath;
+        files.objIsChosen = true;
         files.mtlPath = stem + ".mtl";
         files.mtllibName = name.Left(name.length() - 4);
     }
@@ -188,8 +189,8 @@ AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRe
     // Encoding and each file's way to the disk are the work: crops are staged on all threads a group at a time,
     // with the question asked between groups on this thread.
     const int group = std::max(1, ParallelThreadCount() * 4);
-    // Every file stays in the folder chosen, often a set's (InOwnFolder): a link there at one of the names, such
-    // as test_0.exr, does not carry the export out of it.
+    // Every file but the OBJ the user chose stays in the folder chosen, often a set's: a link there at one of the
+    // names the export makes up, such as test_0.exr, does not carry the export out of it.
     for (int first = 0; first < total; first += group)
     {
         if (progress && !progress(first, total))
@@ -212,7 +213,7 @@ AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRe
             {
                 staged[k] = std::make_unique<FileCommit>();
                 const std::string_view bytes(reinterpret_cast<const char*>(encoded.data()), encoded.size());
-                if (!staged[k]->Add(InOwnFolder(path), bytes))
+                if (!staged[k]->Add(path, bytes))
                     errors[k] = staged[k]->Status().message;
             }
         });
@@ -226,8 +227,8 @@ AreaLightWrite WriteAreaLights(const FloatMapRows& map, const std::vector<CropRe
     const AreaLightText text = AreaLightLines(crops, map.width, map.height, files.mtllibName);
     {
         FileCommit commit;
-        commit.AddText(InOwnFolder(files.objPath), text.obj);
-        commit.AddText(InOwnFolder(files.mtlPath), text.mtl);
+        commit.AddText(files.objIsChosen ? ChosenByUser(files.objPath) : WritePlace(files.objPath), text.obj);
+        commit.AddText(files.mtlPath, text.mtl);
         written.text = commit.Commit();
     }
     if (!written.text)

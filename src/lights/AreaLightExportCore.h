@@ -19,6 +19,7 @@
 struct AreaLightFiles
 {
     wxString objPath;
+    bool objIsChosen = false;  // the OBJ file is the very file chosen, ".obj" not added: a link there is followed
     wxString mtlPath;
     wxString mtllibName;
     wxString folder;  // where the crops go

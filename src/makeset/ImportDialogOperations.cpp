@@ -668,7 +668,7 @@ void ImportDialog::OnExportImage(wxCommandEvent& event)
     const FREE_IMAGE_FORMAT format =
         FreeImage_GetFIFFromFormat(ldr ? LdrFormatName(formatIndex) : HdrFormatName(formatIndex));
     wxString error;
-    if (!SaveImage(m_pageImages[page].get(), path, format, &error))
+    if (!SaveImage(m_pageImages[page].get(), ChosenByUser(path), format, &error))
     {
         ShowMessage("The page was not exported to " + path + (error.empty() ? wxString() : ": " + error));
         return;

@@ -203,7 +203,7 @@ public:
     void AddBytes(const wxString& fileName, std::string_view bytes)
     {
         const WritePlace place = InSetFolder(m_folder, fileName);
-        if (!MayWrite(place.path))
+        if (!MayWrite(place.Path()))
             return;
         if (!m_commit.Add(place, bytes))
             Fail(m_commit.Status().message);
@@ -212,7 +212,7 @@ public:
     void AddImage(FIBITMAP* image, int page, int formatIndex, const wxString& fileName)
     {
         const WritePlace place = InSetFolder(m_folder, fileName);
-        const wxString& path = place.path;
+        const wxString& path = place.Path();
         if (!MayWrite(path))
             return;
         // Each picture goes to its temporary as it is encoded, never held whole beside the image.

@@ -303,33 +303,57 @@ bool PlaceInside(const std::string& place, std::string folder)
 
 }  // namespace
 
+namespace {
+
+// The folder a path names as its own: "." for a bare name, "/" for a name at the root.
+wxString OwnFolderOf(const wxString& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == wxString::npos ? wxString(".") : slash == 0 ? wxString("/") : path.Left(slash);
+}
+
+}  // namespace
+
+WritePlace::WritePlace(const wxString& path) : m_path(path), m_stayInside(OwnFolderOf(path)) {}
+
+WritePlace::WritePlace(const char* path) : WritePlace(wxString(path)) {}
+
+WritePlace::WritePlace(const wxString& path, const wxString& stayInside)
+    : m_path(path), m_stayInside(stayInside.empty() ? OwnFolderOf(path) : stayInside)
+{
+}
+
 WritePlace InSetFolder(const wxString& folder, const wxString& name)
 {
     return WritePlace(JoinPath(folder, name), folder);
 }
 
-WritePlace InOwnFolder(const wxString& path)
+WritePlace ChosenByUser(const wxString& path)
 {
-    const size_t slash = path.rfind('/');
-    return WritePlace(path, slash == wxString::npos ? wxString(".") : slash == 0 ? wxString("/") : path.Left(slash));
+    return WritePlace(path, WritePlace::FollowingLinks{});
+}
+
+WritePlace SettingsFilePlace(const wxString& path)
+{
+    return WritePlace(path, WritePlace::FollowingLinks{});
 }
 
 wxString WriteTargetOf(const WritePlace& place)
 {
-    const std::string path(place.path.utf8_str());
+    const std::string path(place.Path().utf8_str());
     const std::string followed = FollowedTarget(path);
-    if (place.stayInside.empty())
+    if (place.StayInside().empty())
         return wxString::FromUTF8(followed.c_str());
-    const std::string folder = RealPath(std::string(place.stayInside.utf8_str()));
+    const std::string folder = RealPath(std::string(place.StayInside().utf8_str()));
     if (folder.empty())
-        return place.path;  // no folder to write into: the write fails and says why
+        return place.Path();  // no folder to write into: the write fails and says why
     const std::string followedPlace = RealPlaceOf(followed);
     if (!followedPlace.empty() && PlaceInside(followedPlace, folder))
         return wxString::FromUTF8(followed.c_str());
     const std::string ownPlace = RealPlaceOf(path);
     if (ownPlace.empty())
-        return place.path;  // its folder is missing: nothing can be written there, and the write says so
-    return PlaceInside(ownPlace, folder) ? place.path : wxString();
+        return place.Path();  // its folder is missing: nothing can be written there, and the write says so
+    return PlaceInside(ownPlace, folder) ? place.Path() : wxString();
 }
 
 namespace {
@@ -338,9 +362,9 @@ namespace {
 // it must stay in.
 bool TargetOf(const WritePlace& place, std::string& target, WriteResult& failure)
 {
-    if (place.path.empty())
+    if (place.Path().empty())
     {
-        failure = Failure(place.path, "no file name", ENOENT, false);
+        failure = Failure(place.Path(), "no file name", ENOENT, false);
         return false;
     }
     const wxString resolved = WriteTargetOf(place);
@@ -348,7 +372,7 @@ bool TargetOf(const WritePlace& place, std::string& target, WriteResult& failure
     {
         failure.ok = false;
         failure.message = wxString::Format("\"%s\" was not written: its folder leads out of the set folder \"%s\".",
-                                           place.path, place.stayInside);
+                                           place.Path(), place.StayInside());
         return false;
     }
     target = std::string(resolved.utf8_str());
@@ -364,10 +388,10 @@ WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t si
     if (!TargetOf(place, target, refused))
         return refused;
     std::string temporary;
-    WriteResult written = WriteTemporary(place.path, target, static_cast<const char*>(data), size, temporary);
+    WriteResult written = WriteTemporary(place.Path(), target, static_cast<const char*>(data), size, temporary);
     if (!written)
         return written;
-    return RenameOver(place.path, temporary, target);
+    return RenameOver(place.Path(), temporary, target);
 }
 
 bool MemorySink::Append(const void* data, size_t size)
@@ -413,12 +437,12 @@ void MemorySink::Expect(std::uint64_t bytes)
     }
 }
 
-StreamedFile::StreamedFile(const WritePlace& place) : m_shownPath(place.path)
+StreamedFile::StreamedFile(const WritePlace& place) : m_shownPath(place.Path())
 {
     if (!TargetOf(place, m_target, m_status))
         return;
     m_existed = Exists(m_target);
-    m_fd = OpenTemporary(place.path, m_target, m_temporary, m_existed, m_status);
+    m_fd = OpenTemporary(place.Path(), m_target, m_temporary, m_existed, m_status);
     if (m_fd >= 0)
         m_buffer.reserve(kStreamBuffer);
 }
@@ -689,7 +713,7 @@ bool FileCommit::Add(const WritePlace& place, std::string_view bytes)
         RemoveTemporaries();
         return false;
     }
-    const wxString& path = place.path;
+    const wxString& path = place.Path();
     staged.shownPath = path;
     // A commit of many files into one folder (a contact sheet's thumbnails) looks through the folder once.
     const std::string folder = FolderOfTarget(staged.target);

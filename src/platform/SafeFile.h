@@ -3,8 +3,9 @@
 // leaves the old file as it was and comes back with a message for the user. Temporaries are named
 // ".tessaro-<process id>-XXXXXX"; one that a killed writer left behind goes with the next write in its folder.
 //
-// A write into a set's folder names that folder (WritePlace) and stays inside it: in a set folder a link at the
-// target's name came with the set, as much as the name did, so where it leads is not for the set to decide.
+// Every write stays in a folder (WritePlace): the folder of the name it is given, or a set's folder it names. A
+// link at the name that leads out of that folder came with the folder, as much as the name did, so where it leads
+// is not for the write to decide. Only a caller that knows why a link must be followed says so, by name.
 #pragma once
 
 #include <cstdint>
@@ -25,23 +26,43 @@ struct WriteResult
     explicit operator bool() const { return ok; }
 };
 
-// Where a write goes: the path, and for a file of a set the folder the write must stay in (the set's folder). A
-// plain path (a sheet, the settings file) has none and goes wherever a link at it leads.
-struct WritePlace
+// Where a write goes: the path and the folder the write stays in. A plain path stays in its own folder, so that
+// a name the program derives (a thumbnail, an icon, a material beside an object file) never writes through a
+// link that leads out of it. Only ChosenByUser and SettingsFilePlace make a place that follows a link anywhere.
+class WritePlace
 {
-    // Implicit: a plain path is the usual place.
-    WritePlace(const wxString& path) : path(path) {}
-    WritePlace(const char* path) : path(path) {}
-    WritePlace(const wxString& path, const wxString& stayInside) : path(path), stayInside(stayInside) {}
+public:
+    // Implicit: a plain path is the usual place, bound to its own folder ("." for a bare name).
+    WritePlace(const wxString& path);
+    WritePlace(const char* path);
+    // Bound to `stayInside` (a set's folder, at any depth below it); an empty one is the path's own folder.
+    WritePlace(const wxString& path, const wxString& stayInside);
 
-    wxString path;
-    wxString stayInside;  // empty: no folder to stay in
+    const wxString& Path() const { return m_path; }
+    // The folder the write stays in; empty only for a place that follows a link wherever it leads.
+    const wxString& StayInside() const { return m_stayInside; }
+
+private:
+    struct FollowingLinks
+    {
+    };
+    WritePlace(const wxString& path, FollowingLinks) : m_path(path) {}
+    friend WritePlace ChosenByUser(const wxString& path);
+    friend WritePlace SettingsFilePlace(const wxString& path);
+
+    wxString m_path;
+    wxString m_stayInside;
 };
 
 // The place of `name` in the set folder `folder`, bound to stay in it.
 WritePlace InSetFolder(const wxString& folder, const wxString& name);
-// A path bound to stay in the folder it names ("." for a bare name): a set's own file.
-WritePlace InOwnFolder(const wxString& path);
+// The very file the user chose in a dialog (Save As, a sheet's page, an exported object file): a link there is
+// theirs to have chosen, and saving keeps it and gives the file it leads to the new content, wherever it lies.
+// Files written beside it under names of the program's own are plain paths.
+WritePlace ChosenByUser(const wxString& path);
+// The settings file, in the program's own folder, where only the user's own links stand (one into a folder of
+// their configuration files, say): followed like a chosen file's.
+WritePlace SettingsFilePlace(const wxString& path);
 
 // The bytes WriteTextFileCrlf would write, for callers that check or hash them first.
 std::string CrlfTextBytes(const std::vector<wxString>& lines);
@@ -72,13 +93,13 @@ bool ReadInParallel(int descriptor, void* buffer, size_t bytes);
 
 // The file a write to `place` really replaces, decided here for every writer. A symbolic link is followed to the
 // file it leads to (also when that file does not exist yet), so that saving keeps the link and gives its target
-// the new content. With a folder to stay in, that holds only while the file reached lies inside the folder; a
-// link leading out of it is replaced itself by the new file, and the file it led to keeps its bytes. (Replaced,
-// not refused: the user asked for that name in the set to be written, and a set whose preview cannot be made
-// because of a link it came with would leave them to find and remove it by hand.) A path whose own folder lies
-// outside (a linked sub-folder leading out) has nothing inside to replace: empty. A path whose folder is missing
-// is returned as it is, for the write to fail on. Any other path is returned as it is. A hard link is split by
-// the rename, as with most editors.
+// the new content, while the file reached lies inside the folder the place stays in. A link leading out of it is
+// replaced itself by the new file, and the file it led to keeps its bytes. (Replaced, not refused: the user asked
+// for that name to be written, and a set whose preview cannot be made because of a link it came with would leave
+// them to find and remove it by hand.) A place that follows links (ChosenByUser, SettingsFilePlace) gets the file
+// at the end of them wherever it lies. A path below a set folder whose own folder lies outside it (a linked
+// sub-folder leading out) has nothing inside to replace: empty. A path whose folder is missing is returned as it
+// is, for the write to fail on. A hard link is split by the rename, as with most editors.
 wxString WriteTargetOf(const WritePlace& place);
 
 // Where an encoder lays a file down as it produces it: appended in order, or written again at an offset already

@@ -79,7 +79,7 @@ public:
     bool SaveSet();
 
     // Writes the open set as a description file. A failed write keeps the old file and says why.
-    WriteResult WriteSetFile(const wxString& path);
+    WriteResult WriteSetFile(const WritePlace& place);
     // The colour of a "SUNcolor" or "LIGHTcolor" line, into m_sunColour.
     void ParseColourTriple(const wxString& line);
     // Fills the histogram panel from the map on screen and repaints it.

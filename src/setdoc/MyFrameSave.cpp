@@ -65,12 +65,12 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
     return path;
 }
 
-bool WriteAndReport(MyFrame& frame, const wxString& path)
+bool WriteAndReport(MyFrame& frame, const WritePlace& place)
 {
     WriteResult written;
     {
         const BusyWork busy;
-        written = frame.WriteSetFile(path);
+        written = frame.WriteSetFile(place);
     }
     if (!written)
     {
@@ -127,7 +127,7 @@ bool MyFrame::SaveSet()
     }
     // A set without a file of its own asks every time; only Save as gives it one.
     const std::optional<wxString> path = ChooseSaveTarget(*this);
-    return path && WriteAndReport(*this, *path);
+    return path && WriteAndReport(*this, ChosenByUser(*path));
 }
 
 void MyFrame::OnSaveSet(wxCommandEvent&)
@@ -140,7 +140,7 @@ void MyFrame::OnSaveSetAs(wxCommandEvent&)
     if (!SettleLocationFields())
         return;
     const std::optional<wxString> path = ChooseSaveTarget(*this);
-    if (!path || !WriteAndReport(*this, *path))
+    if (!path || !WriteAndReport(*this, ChosenByUser(*path)))
         return;
     // From now on Save writes the new file, never again the one the set was opened from. The images stay where
     // they are, so the folder they are read from does not change.

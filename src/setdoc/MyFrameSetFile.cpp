@@ -5,9 +5,9 @@
 #include "document/SetFileParsers.h"
 #include "document/SetFileWriter.h"
 
-WriteResult MyFrame::WriteSetFile(const wxString& path)
+WriteResult MyFrame::WriteSetFile(const WritePlace& place)
 {
-    return WriteSetFileLines(path, *this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun);
+    return WriteSetFileLines(place, *this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun);
 }
 
 void MyFrame::ParseColourTriple(const wxString& line)

@@ -250,7 +250,7 @@ bool LoadSettingsFile(const wxString& path, SettingsValues& values, std::optiona
 
 WriteResult SaveSettingsFile(const wxString& path, const SettingsValues& values)
 {
-    return WriteTextFileCrlf(path, WriteSettingsLines(values));
+    return WriteTextFileCrlf(SettingsFilePlace(path), WriteSettingsLines(values));
 }
 
 SettingsValues CurrentSettingsValues()

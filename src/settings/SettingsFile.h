@@ -52,7 +52,8 @@ inline constexpr long long kMaxSettingsFileBytes = 1024 * 1024;
 bool LoadSettingsFile(const wxString& path, SettingsValues& values, std::optional<double>* sunMax = nullptr,
                       wxString* refusal = nullptr);
 
-// Writes the file whole (UTF-8, CR LF) through the safe writer: on failure the old file stays as it was.
+// Writes the file whole (UTF-8, CR LF) through the safe writer: on failure the old file stays as it was. A link at
+// its name is the user's own and is followed.
 WriteResult SaveSettingsFile(const wxString& path, const SettingsValues& values);
 
 // The process-wide settings (AppSettings, the folders, g_skinColours) as values, and back.

@@ -421,16 +421,6 @@ TEST(HtmlSheet, AnIconWithAHashInItsNameIsReferredToByItsEncodedName)
               sheet.end());
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const wxString& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(folder.utf8_str())))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Three sets with icons; the page folder holds an older sheet of them.
 struct ContactSheetFixture
 {

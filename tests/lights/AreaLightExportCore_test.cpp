@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -295,25 +296,44 @@ TEST(AreaLightExportCore, ASecondExportIntoTheFolderReplacesTheCrops)
     EXPECT_TRUE(wxFileName::FileExists(folder.File("second.obj")));
 }
 
-// An export into a set's folder, which came with a link at one of the names: neither the objects, the materials
-// nor a crop go through a link leading out of the folder; one staying inside is written through.
+// An export into a set's folder, which came with a link at one of the names: neither the materials nor a crop,
+// names the export makes up, go through a link leading out of the folder, nor an OBJ file whose ".obj" was added;
+// one staying inside is written through. The OBJ file the user chose by its whole name is theirs, link and all.
 TEST(AreaLightExportCore, TheExportStaysInTheFolderChosen)
 {
     const FreeImagePtr image = BlackMapWith(8, 4, {{3, 1, {2.0f, 2.0f, 2.0f}}});
     const FloatMapRows map = FloatMapRowsOf(image.get());
     LightList lights = ListOf(1);
     const std::vector<CropRect> crops = PlacedCrops(map, lights);
-    for (const char* name : {"lights.obj", "lights.mtl", "test_0.exr"})
+    struct Case
+    {
+        const char* chosen;  // the name given in the dialog
+        const char* linked;  // the name a link stands at
+    };
+    const Case cases[] = {
+        {"lights.obj", "lights.mtl"},
+        {"lights.obj", "test_0.exr"},
+        {"lights", "lights.obj"},
+    };
+    for (const Case& c : cases)
         for (const LinkedSetFolder::Leads leads : {LinkedSetFolder::Leads::Out, LinkedSetFolder::Leads::In})
         {
-            SCOPED_TRACE(std::string(name) + ", " + LeadsName(leads));
-            LinkedSetFolder set(name, leads);
+            SCOPED_TRACE(std::string(c.chosen) + ", " + c.linked + ", " + LeadsName(leads));
+            LinkedSetFolder set(c.linked, leads);
             const AreaLightWrite written =
-                WriteAreaLights(map, crops, AreaLightFileNames(JoinPath(set.Folder(), "lights.obj")));
+                WriteAreaLights(map, crops, AreaLightFileNames(JoinPath(set.Folder(), c.chosen)));
             ASSERT_TRUE(written.text.ok) << written.text.message;
             ASSERT_TRUE(written.failedCrops.empty()) << written.cropError;
             EXPECT_TRUE(set.WrittenInside());
         }
+
+    LinkedSetFolder chosen("lights.obj", LinkedSetFolder::Leads::Out);
+    const AreaLightWrite written =
+        WriteAreaLights(map, crops, AreaLightFileNames(JoinPath(chosen.Folder(), "lights.obj")));
+    ASSERT_TRUE(written.text.ok) << written.text.message;
+    EXPECT_TRUE(std::filesystem::is_symlink(std::string(chosen.Link().utf8_str())));
+    EXPECT_EQ(ReadFileBytes(chosen.Outside()).rfind("# Tessaro", 0), 0u);
+    EXPECT_TRUE(wxFileName::FileExists(JoinPath(chosen.Folder(), "lights.mtl")));
 }
 
 TEST(AreaLightExportCore, CropsKeepTheirFloatPixelsExactly)

@@ -578,15 +578,86 @@ TEST(SafeFile, ASetFolderReachedThroughALinkKeepsItsInsideLinks)
     std::filesystem::create_symlink("disk/set", std::string(root.File("set").utf8_str()));
     WriteFileBytes(root.File("disk/set/real.vxl"), "old");
     std::filesystem::create_symlink("real.vxl", std::string(root.File("disk/set/set.vxl").utf8_str()));
-    ASSERT_TRUE(WriteTextFileCrlf(InOwnFolder(root.File("set/set.vxl")), {"[Header]"}));
+    ASSERT_TRUE(WriteTextFileCrlf(root.File("set/set.vxl"), {"[Header]"}));
     EXPECT_TRUE(std::filesystem::is_symlink(std::string(root.File("disk/set/set.vxl").utf8_str())));
     EXPECT_EQ(ReadFileBytes(root.File("disk/set/real.vxl")), "[Header]\r\n");
 }
 
-TEST(SafeFile, AWriteWithNoSetFolderFollowsALinkAnywhere)
+// A plain path is bound to its own folder: a name the program makes up (a sheet's thumbnail, a material beside an
+// object file) never writes through a link there that leads out. Only a place said to follow links does.
+TEST(SafeFile, APlainPathStaysInItsFolderAndOnlyANamedPlaceFollowsALinkOut)
 {
-    LinkedSetFolder sheet("index.html", LinkedSetFolder::Leads::Out);
-    ASSERT_TRUE(WriteFileSafely(sheet.Link(), std::string_view("<html>")));
-    EXPECT_TRUE(std::filesystem::is_symlink(std::string(sheet.Link().utf8_str())));
-    EXPECT_EQ(ReadFileBytes(sheet.Outside()), "<html>");
+    struct Case
+    {
+        const char* what;
+        WritePlace (*place)(const wxString& path);
+        bool follows;
+    };
+    const Case cases[] = {
+        {"a plain path", [](const wxString& path) { return WritePlace(path); }, false},
+        {"a path with an empty folder to stay in", [](const wxString& path) { return WritePlace(path, ""); }, false},
+        {"a file the user chose", ChosenByUser, true},
+        {"the settings file", SettingsFilePlace, true},
+    };
+    for (const Writer& writer : kWriters)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(writer.name) + ", " + c.what);
+            LinkedSetFolder folder("html_icon0.jpg", LinkedSetFolder::Leads::Out, "collection");
+            const WriteResult written = writer.write(c.place(folder.Link()), "new picture");
+            ASSERT_TRUE(written.ok) << written.message;
+            if (!c.follows)
+            {
+                EXPECT_TRUE(folder.WrittenInside());
+                continue;
+            }
+            EXPECT_TRUE(std::filesystem::is_symlink(std::string(folder.Link().utf8_str())));
+            EXPECT_EQ(ReadFileBytes(folder.Outside()), "new picture");
+            EXPECT_TRUE(Temporaries(folder.Collection()).empty());
+        }
+}
+
+// The temporary of a write that replaces a link leading out is made beside the name, inside the folder, not
+// beside the file the link leads to: there it would be the writer's file outside, and a killed writer's stays.
+TEST(SafeFile, TheTemporaryOfALinkReplacedIsMadeInsideTheFolder)
+{
+    {
+        LinkedSetFolder set("pano.hdr", LinkedSetFolder::Leads::Out);
+        StreamedFile picture(InSetFolder(set.Folder(), "pano.hdr"));
+        ASSERT_TRUE(picture.Append("half a picture", 14));
+        EXPECT_EQ(NamesIn(set.Collection()), (std::vector<std::string>{"outside.txt", "set"}));
+        EXPECT_EQ(Temporaries(set.Folder()).size(), 1u);
+    }
+    {
+        LinkedSetFolder page("html_icon0.jpg", LinkedSetFolder::Leads::Out, "collection");
+        FileCommit commit;
+        ASSERT_TRUE(commit.Add(page.Link(), "an icon"));
+        EXPECT_EQ(NamesIn(page.Collection()), (std::vector<std::string>{"collection", "outside.txt"}));
+        EXPECT_EQ(Temporaries(page.Folder()).size(), 1u);
+    }
+}
+
+// The file that replaces a link leading out is new to the folder: it gets a new file's mode, not that of the file
+// outside, which the write does not replace. A file the user chose through a link keeps its own mode.
+TEST(SafeFile, AFileReplacingALinkOutGetsANewFilesModeNotTheOutsideOne)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const Writer& writer : kWriters)
+    {
+        SCOPED_TRACE(writer.name);
+        LinkedSetFolder set("run.sh", LinkedSetFolder::Leads::Out);
+        ASSERT_EQ(::chmod(set.Outside().utf8_str(), 0751), 0);
+        ASSERT_TRUE(writer.write(set.Link(), "#!/bin/sh\n").ok);
+        struct stat info {};
+        ASSERT_EQ(::lstat(set.Link().utf8_str(), &info), 0);
+        ASSERT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+
+        LinkedSetFolder chosen("run.sh", LinkedSetFolder::Leads::Out);
+        ASSERT_EQ(::chmod(chosen.Outside().utf8_str(), 0751), 0);
+        ASSERT_TRUE(writer.write(ChosenByUser(chosen.Link()), "#!/bin/sh\n").ok);
+        ASSERT_EQ(::stat(chosen.Outside().utf8_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0751u);
+    }
 }

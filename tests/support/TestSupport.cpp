@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -152,6 +153,15 @@ std::map<wxString, std::string> FolderContents(const wxString& folder)
     for (const wxString& path : paths)
         found[path] = ReadFileBytes(path);
     return found;
+}
+
+std::vector<std::string> NamesIn(const wxString& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(folder.utf8_str())))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void WriteFileBytes(const wxString& path, const std::string& bytes)

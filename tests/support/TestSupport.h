@@ -41,6 +41,8 @@ private:
 std::string ReadFileBytes(const wxString& path);
 // Every file and folder under `folder` (hidden ones too) with its bytes: compare two to see that nothing changed.
 std::map<wxString, std::string> FolderContents(const wxString& folder);
+// The names standing directly in `folder` (hidden ones too), sorted.
+std::vector<std::string> NamesIn(const wxString& folder);
 void WriteFileBytes(const wxString& path, const std::string& bytes);
 // Makes the folder and any missing parents.
 void MakeFolders(const wxString& path);
