@@ -478,9 +478,7 @@ wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxStri
 
 }  // namespace
 
-namespace {
-
-// What the other pages of the folder show: their text, read once per page written.
+// Read once per page written.
 std::vector<wxString> OtherPagesText(const wxString& pagePath)
 {
     std::vector<wxString> pages;
@@ -498,13 +496,8 @@ std::vector<wxString> OtherPagesText(const wxString& pagePath)
     return pages;
 }
 
-// The content thumbnail's own name, or, where another page in the folder shows a picture of that name (another
-// set's icon.jpg), the first "<name>_2.jpg", "<name>_3.jpg", … that none shows: writing over it would put this
-// set's picture into that page.
-wxString FreeContentThumbnailName(const wxString& imageFile, const wxString& role,
-                                  const std::vector<wxString>& otherPages)
+wxString FreeThumbnailName(const wxString& name, const std::vector<wxString>& otherPages)
 {
-    const wxString name = ContentThumbnailName(imageFile, role);
     const auto shown = [&](const wxString& candidate) {
         const wxString reference = "\"" + HtmlEscape(UrlEncode(candidate)) + "\"";
         return std::any_of(otherPages.begin(), otherPages.end(),
@@ -516,8 +509,6 @@ wxString FreeContentThumbnailName(const wxString& imageFile, const wxString& rol
     return candidate;
 }
 
-}  // namespace
-
 void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pagePath,
                            std::vector<wxString>& failures)
 {
@@ -526,33 +517,37 @@ void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const
     if (values.iconPresent)
         values.iconThumbnail =
             Thumbnail(setFolder, values.iconFile, pageFolder,
-                      FreeContentThumbnailName(values.iconFile, "icon", otherPages), false, true, failures);
+                      FreeThumbnailName(ContentThumbnailName(values.iconFile, "icon"), otherPages), false, true,
+                      failures);
     const char* const roles[] = {"bg", "env", "ref"};
     for (size_t m = 0; m < values.maps.size(); ++m)
     {
         SheetMap& map = values.maps[m];
         if (map.present)
             map.thumbnail = Thumbnail(setFolder, map.file, pageFolder,
-                                      FreeContentThumbnailName(map.file, roles[m], otherPages), false, true,
-                                      failures);
+                                      FreeThumbnailName(ContentThumbnailName(map.file, roles[m]), otherPages),
+                                      false, true, failures);
     }
 }
 
 void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const wxString& pageFolder, int index,
-                          std::vector<wxString>& failures, FileCommit* staged)
+                          const std::vector<wxString>& otherPages, std::vector<wxString>& failures,
+                          FileCommit* staged)
 {
     if (values.iconPresent)
-        values.iconThumbnail =
-            Thumbnail(setFolder, values.iconFile, pageFolder, ContactThumbnailName(index), true, false, failures,
-                      staged);
+        values.iconThumbnail = Thumbnail(setFolder, values.iconFile, pageFolder,
+                                         FreeThumbnailName(ContactThumbnailName(index), otherPages), true, false,
+                                         failures, staged);
 }
 
-ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const wxString& pagePath,
+ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const WritePlace& page,
                                     const wxString& fileNameLine, const SheetProgress& progress)
 {
     ContactSheetWrite result;
     const int total = static_cast<int>(sets.size());
-    const wxString pageFolder = PageFolderOf(pagePath);
+    const wxString pageFolder = PageFolderOf(page.Path());
+    // Another contact sheet in the folder keeps the icons it shows: this one takes names of its own.
+    const std::vector<wxString> otherPages = OtherPagesText(page.Path());
     // Thumbnails and page go to temporaries and are renamed together at the end: a stopped or failed sheet
     // leaves the old page and the old thumbnails it shows as they were, and no temporary behind.
     FileCommit staged;
@@ -567,7 +562,7 @@ ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, 
         }
         const CollectionSetFile& set = sets[static_cast<size_t>(n)];
         values.push_back(ReadSheetValuesFromFile(set.setFile));
-        MakeContactThumbnail(values.back(), set.folder, pageFolder, n, result.failures, &staged);
+        MakeContactThumbnail(values.back(), set.folder, pageFolder, n, otherPages, result.failures, &staged);
         if (values.back().iconPresent && values.back().iconThumbnail.empty())
             ++result.iconsLeftOut;
         if (!staged.Status())
@@ -583,7 +578,7 @@ ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, 
         result.cancelled = true;
         return result;
     }
-    staged.AddText(pagePath, ContactSheetLines(values, fileNameLine));
+    staged.AddText(page, ContactSheetLines(values, fileNameLine));
     result.written = staged.Commit();
     return result;
 }

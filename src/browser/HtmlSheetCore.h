@@ -91,7 +91,8 @@ enum class SheetThumbnail
     Written,  // the reference names a file that was written
     Failed    // an image that did not load, could not be reduced or written: no reference
 };
-// A thumbnail (longest side at most 128) of the image as a 24-bit JPEG at `target`, written safely. With
+// A thumbnail (longest side at most 128) of the image as a 24-bit JPEG at `target`, written safely: a name the
+// sheet makes up, so a link standing there that leads out of the page's folder is replaced, not written through. With
 // `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure in
 // the loader's words, and also why a file gave None (missing, or no picture).
 // With `staged` the JPEG goes to a temporary of that commit instead, renamed with the others when it commits.
@@ -103,14 +104,22 @@ wxString ContentThumbnailName(const wxString& imageFile, const wxString& role);
 // Contact sheet: "html_icon<index>.jpg".
 wxString ContactThumbnailName(int index);
 
+// The text of the other pages (.html, .htm) in the folder of `pagePath`, the page itself left out.
+std::vector<wxString> OtherPagesText(const wxString& pagePath);
+// `name` itself, or, where one of `otherPages` shows a picture of that name (another set's icon.jpg, another
+// collection's first icon), the first "<name>_2.jpg", "<name>_3.jpg", … that none shows: writing over it would
+// put this page's picture into that page.
+wxString FreeThumbnailName(const wxString& name, const std::vector<wxString>& otherPages);
+
 // Makes the thumbnails of a content page (icon and each present map) or of a contact cell (the icon only) in
 // the page folder and sets their references; every failure is added to `failures`, for a content page also each
-// named picture that is missing or no picture (the contact sheet counts those instead). A content thumbnail whose
-// name another page of that folder shows takes a free name instead (see FreeContentThumbnailName).
+// named picture that is missing or no picture (the contact sheet counts those instead). A thumbnail whose name
+// one of the other pages of that folder shows takes a free name instead (FreeThumbnailName).
 void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const wxString& pagePath,
                            std::vector<wxString>& failures);
 void MakeContactThumbnail(SheetValues& values, const wxString& setFolder, const wxString& pageFolder, int index,
-                          std::vector<wxString>& failures, FileCommit* staged = nullptr);
+                          const std::vector<wxString>& otherPages, std::vector<wxString>& failures,
+                          FileCommit* staged = nullptr);
 
 // Told before each set of a contact sheet, and once when all are done, how many sets are done of how many;
 // false stops the sheet.
@@ -122,10 +131,10 @@ struct ContactSheetWrite
     bool cancelled = false;          // stopped: nothing was written, and no temporary is left
     int iconsLeftOut = 0;            // sets that name an icon the sheet shows none of (missing, no picture, failed)
 };
-// The contact sheet of the sets (listing order) at `pagePath`, its icon thumbnails beside it; `fileNameLine` is
-// the "Filename:" line's text. The thumbnails and the page are renamed over the old ones only when every one was
-// written, so a failure or a cancel leaves the old sheet whole.
-ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const wxString& pagePath,
+// The contact sheet of the sets (listing order) at `page`, its icon thumbnails beside it (in the folder of the
+// page's name); `fileNameLine` is the "Filename:" line's text. The thumbnails and the page are renamed over the
+// old ones only when every one was written, so a failure or a cancel leaves the old sheet whole.
+ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, const WritePlace& page,
                                     const wxString& fileNameLine, const SheetProgress& progress = {});
 // What the user is told of a written or failed sheet, one line each: how many icons it left out, the thumbnails
 // that failed, and the page's own failure. Empty when there is nothing to tell.

@@ -26,6 +26,7 @@ class MyPopup;
 class wxBitmapButton;
 class wxStaticText;
 class wxTextCtrl;
+class WritePlace;
 
 // The browser's control ids.
 inline constexpr int ID_BD_OK = 401;
@@ -150,9 +151,9 @@ public:
     // The 256 x 128 window of the skin's world map around a location, marked in red; an invalid bitmap when the
     // map does not load.
     wxBitmap MakeEarthMapBitmap(float latitude, float longitude);
-    // Writes the content page of a set (its icon and map thumbnails beside the page) and says whether the page
-    // was written; what failed is added to `failures`.
-    bool WriteSetHtml(const wxString& setFile, const wxString& pagePath, const wxString& setFolder,
+    // Writes the content page of a set (its icon and map thumbnails beside the page's name) and says whether the
+    // page was written; what failed is added to `failures`.
+    bool WriteSetHtml(const wxString& setFile, const WritePlace& page, const wxString& setFolder,
                       std::vector<wxString>& failures);
 
 private:

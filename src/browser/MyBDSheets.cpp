@@ -28,12 +28,12 @@ std::optional<wxString> ChooseSheetPathWithDialog(wxWindow* parent, const wxStri
 
 SheetPathChooser g_sheetPathChooser = ChooseSheetPathWithDialog;
 
-bool MyBD::WriteSetHtml(const wxString& setFile, const wxString& pagePath, const wxString& setFolder,
+bool MyBD::WriteSetHtml(const wxString& setFile, const WritePlace& page, const wxString& setFolder,
                         std::vector<wxString>& failures)
 {
     SheetValues values = ReadSheetValuesFromFile(setFile);
-    MakeContentThumbnails(values, setFolder, pagePath, failures);
-    const WriteResult written = WriteTextFileCrlf(pagePath, ContentPageLines(values, setFile));
+    MakeContentThumbnails(values, setFolder, page.Path(), failures);
+    const WriteResult written = WriteTextFileCrlf(page, ContentPageLines(values, setFile));
     if (!written.ok)
         failures.push_back(written.message);
     return written.ok;
@@ -66,7 +66,7 @@ void MyBD::OnContentSheet(wxCommandEvent& /*event*/)
     if (!page || page->empty())
         return;
     std::vector<wxString> failures;
-    const bool written = WriteSetHtml(chosenSetFile, *page, chosenSetFolder, failures);
+    const bool written = WriteSetHtml(chosenSetFile, ChosenByUser(*page), chosenSetFolder, failures);
     ReportSheetFailures(failures);
     if (written)
         ShowWrittenSheet("content sheet", *page);
@@ -106,7 +106,7 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
         wxBusyCursor busy;
         const TaskProgress progress =
             g_browserProgress(this, "Contact Sheet", "Writing the contact sheet " + *page);
-        sheet = WriteContactSheet(sets, *page, lastImage, progress);
+        sheet = WriteContactSheet(sets, ChosenByUser(*page), lastImage, progress);
     }
     if (sheet.cancelled)
         return;  // nothing was written: the old sheet stays as it was

@@ -295,7 +295,7 @@ TEST(HtmlSheet, ThumbnailsAreReadable24BitJpegsBesideThePage)
     icon.iconPresent = true;
     icon.iconFile = "rgba.png";
     icon.name = "Broken";
-    MakeContactThumbnail(icon, set, PageFolderOf(page), 3, failures);
+    MakeContactThumbnail(icon, set, PageFolderOf(page), 3, {}, failures);
     EXPECT_EQ(icon.iconThumbnail, "");
     EXPECT_EQ(failures.size(), 1u);
     for (const wxString& line : ContactSheetLines({icon}, "sheet.html"))
@@ -342,7 +342,7 @@ TEST(HtmlSheet, APictureLeftOutIsToldWithItsReason)
     cell.iconPresent = true;
     cell.iconFile = "cut.hdr";
     failures.clear();
-    MakeContactThumbnail(cell, set, PageFolderOf(folder.File("index.html")), 0, failures);
+    MakeContactThumbnail(cell, set, PageFolderOf(folder.File("index.html")), 0, {}, failures);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(failures[0].Contains("\"" + JoinPath(set, "cut.hdr") + "\": the file is incomplete")) << failures[0];
 }
@@ -415,7 +415,7 @@ TEST(HtmlSheet, AnIconWithAHashInItsNameIsReferredToByItsEncodedName)
     EXPECT_FALSE(has("ic#1_icon"));
 
     std::vector<SheetValues> sets{v};
-    MakeContactThumbnail(sets[0], set, pageFolder + "/", 0, failures);
+    MakeContactThumbnail(sets[0], set, pageFolder + "/", 0, {}, failures);
     const std::vector<wxString> sheet = ContactSheetLines(sets, "sheet.html");
     EXPECT_NE(std::find(sheet.begin(), sheet.end(), "    <TD id=\"\" width=125 rowSpan=5 border=\"0\"><img src=\"html_icon0.jpg\"></TD>"),
               sheet.end());
@@ -545,6 +545,87 @@ TEST(HtmlSheet, TwoContentPagesInOneFolderKeepTheirOwnPictures)
     EXPECT_NE(ReadFileBytes(beachPage).find("<img src=\"html_icon_icon_2.jpg\">"), std::string::npos);
 }
 
+// The width of the picture at `path`, 0 when it is none.
+int PictureWidth(const wxString& path)
+{
+    FreeImagePtr image = LoadImageFile(path);
+    return image ? static_cast<int>(FreeImage_GetWidth(image.get())) : 0;
+}
+
+TEST(HtmlSheet, TwoContactSheetsInOneFolderKeepTheirOwnIcons)
+{
+    // A second collection whose icons are wider, its sheet written beside the first one's.
+    ContactSheetFixture fixture;
+    std::vector<CollectionSetFile> others;
+    for (int n = 0; n < 2; ++n)
+    {
+        const wxString set = fixture.folder.File(wxString::Format("others/t%d", n));
+        MakeFolders(set);
+        WriteImage(ByteImage(96, 32, 24).get(), FIF_JPEG, JoinPath(set, "icon.jpg"));
+        WriteFileBytes(JoinPath(set, "t.vxl"), "[Header]\r\nICOfile = \"icon.jpg\"\r\n");
+        others.push_back({set, JoinPath(set, "t.vxl")});
+    }
+    const wxString otherPage = JoinPath(fixture.pageFolder, "others.html");
+    ASSERT_TRUE(WriteContactSheet(fixture.sets, fixture.page, "").written.ok);
+    ASSERT_TRUE(WriteContactSheet(others, otherPage, "").written.ok);
+    EXPECT_NE(ReadFileBytes(otherPage).find("<img src=\"html_icon0_2.jpg\">"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(otherPage).find("<img src=\"html_icon1_2.jpg\">"), std::string::npos);
+    // Written again, the first sheet keeps its names and leaves the other's icons alone.
+    ASSERT_TRUE(WriteContactSheet(fixture.sets, fixture.page, "").written.ok);
+    EXPECT_NE(ReadFileBytes(fixture.page).find("<img src=\"html_icon0.jpg\">"), std::string::npos);
+    for (const char* name : {"html_icon0.jpg", "html_icon1.jpg", "html_icon2.jpg"})
+        EXPECT_EQ(PictureWidth(JoinPath(fixture.pageFolder, name)), 64) << name;
+    for (const char* name : {"html_icon0_2.jpg", "html_icon1_2.jpg"})
+        EXPECT_EQ(PictureWidth(JoinPath(fixture.pageFolder, name)), 96) << name;
+}
+
+// A received folder may hold links at the names a sheet gives its thumbnails. Those are names the sheet makes up,
+// not files the user chose: the link is replaced and the file it led to outside keeps its bytes, also when the
+// page itself is a link the user chose to write through.
+TEST(HtmlSheet, ThumbnailsNeverWriteThroughALinkLeadingOutOfThePagesFolder)
+{
+    TempFolder root;
+    const wxString collection = root.File("coll");
+    const wxString set = JoinPath(collection, "q");
+    const wxString outside = root.File("outside");
+    for (const wxString& made : {set, outside})
+        MakeFolders(made);
+    WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "v.jpg"));
+    WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "bg.jpg"));
+    WriteFileBytes(JoinPath(set, "q.vxl"), "[Header]\r\nICOfile = \"v.jpg\"\r\n[Background]\r\nBGfile = \"bg.jpg\"\r\n");
+    for (const char* name : {"v_icon.txt", "bg_bg.txt", "c_icon.txt", "index.html"})
+        WriteFileBytes(JoinPath(outside, name), std::string("the user's own ") + name);
+    const auto link = [](const char* target, const wxString& at) {
+        std::filesystem::create_symlink(target, std::string(at.utf8_str()));
+    };
+    link("../../outside/v_icon.txt", JoinPath(set, "html_v_icon.jpg"));
+    link("../../outside/bg_bg.txt", JoinPath(set, "html_bg_bg.jpg"));
+    link("../outside/c_icon.txt", JoinPath(collection, "html_icon0.jpg"));
+    link("../outside/index.html", JoinPath(collection, "index.html"));
+    const auto before = FolderContents(outside);
+
+    // The content sheet into the set's own folder, the contact sheet (its page chosen through a link) into the
+    // collection folder.
+    SheetValues values = ReadSheetValuesFromFile(JoinPath(set, "q.vxl"));
+    std::vector<wxString> failures;
+    MakeContentThumbnails(values, set, JoinPath(set, "q.html"), failures);
+    EXPECT_TRUE(failures.empty());
+    const ContactSheetWrite sheet =
+        WriteContactSheet({{set, JoinPath(set, "q.vxl")}}, ChosenByUser(JoinPath(collection, "index.html")), "");
+    ASSERT_TRUE(sheet.written.ok) << sheet.written.message;
+
+    auto after = FolderContents(outside);
+    EXPECT_NE(after[JoinPath(outside, "index.html")].find("<HTML>"), std::string::npos) << "the page chosen";
+    after[JoinPath(outside, "index.html")] = before.at(JoinPath(outside, "index.html"));
+    EXPECT_EQ(after, before);
+    for (const wxString& thumbnail : {JoinPath(set, "html_v_icon.jpg"), JoinPath(set, "html_bg_bg.jpg"),
+                                      JoinPath(collection, "html_icon0.jpg")})
+    {
+        EXPECT_FALSE(std::filesystem::is_symlink(std::string(thumbnail.utf8_str()))) << thumbnail;
+        EXPECT_EQ(PictureWidth(thumbnail), 64) << thumbnail;
+    }
+}
+
 // A content or contact sheet writes a thumbnail of each picture a set names into the sheet's folder: a name that
 // leads out of the set's folder is neither read nor copied there, and the page shows no picture for it.
 TEST(HtmlSheet, NamesLeadingOutOfTheSetFolderAreNotCopiedIntoTheSheet)
@@ -566,7 +647,7 @@ TEST(HtmlSheet, NamesLeadingOutOfTheSetFolderAreNotCopiedIntoTheSheet)
     std::vector<wxString> failures;
     const wxString page = JoinPath(pages, "set.html");
     MakeContentThumbnails(v, set, page, failures);
-    MakeContactThumbnail(v, set, PageFolderOf(page), 0, failures);
+    MakeContactThumbnail(v, set, PageFolderOf(page), 0, {}, failures);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(v.iconThumbnail, "");
     EXPECT_EQ(v.maps[SHEET_BACKGROUND].thumbnail, "html_bg_bg.jpg");

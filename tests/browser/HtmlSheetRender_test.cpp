@@ -172,7 +172,7 @@ TEST(HtmlSheetRender, PagesShowTheirThumbnailsAndTextAsTyped)
     }
     const wxString contact = JoinPath(pages, "index.html");
     for (size_t n = 0; n < 3; ++n)
-        MakeContactThumbnail(sets[n], set, PageFolderOf(contact), static_cast<int>(n), failures);
+        MakeContactThumbnail(sets[n], set, PageFolderOf(contact), static_cast<int>(n), {}, failures);
     ASSERT_TRUE(failures.empty());
     ASSERT_TRUE(WriteTextFileCrlf(contact, ContactSheetLines(sets, "")).ok);
 
