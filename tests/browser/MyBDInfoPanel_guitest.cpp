@@ -1,6 +1,9 @@
 // The browser's info panel, picture buttons, earth map, flat viewer and HTML sheet commands.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -469,6 +472,41 @@ TEST_F(Sheets, ContentSheetWritesThePageAndOpensIt)
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(launched.size(), 1u);
     EXPECT_EQ(ReadFileBytes(page), before);
+}
+
+// The page the user chose is theirs, a link to it included: written through it. The thumbnails beside it are the
+// sheet's own names: a link standing at one that leads out of the folder is replaced, its file outside untouched.
+TEST_F(Sheets, APageChosenThroughALinkIsWrittenThereAndItsPicturesStayInItsFolder)
+{
+    const wxString elsewhere = JoinPath(folder.Path(), "elsewhere");
+    MakeFolders(elsewhere);
+    WriteFileBytes(JoinPath(elsewhere, "victim.jpg"), "the user's own file");
+    for (const char* name : {"html_icon_icon.jpg", "html_icon0.jpg"})
+        ASSERT_EQ(::symlink("../elsewhere/victim.jpg", JoinPath(out, name).utf8_str()), 0);
+    const struct
+    {
+        int command;
+        const char* page;
+        const char* picture;
+    } cases[] = {{ID_BD_CONTENT_SHEET, "content.html", "html_icon_icon.jpg"},
+                 {ID_BD_CONTACT_SHEET, "index.html", "html_icon0.jpg"}};
+    PressRow(*browser, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        const wxString page = JoinPath(out, c.page);
+        ASSERT_EQ(::symlink(JoinPath(elsewhere, c.page).utf8_str(), page.utf8_str()), 0);
+        answer = page;
+        ClickId(*browser, c.command);
+        struct stat info {};
+        ASSERT_EQ(::lstat(page.utf8_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link the user chose stays";
+        EXPECT_NE(ReadFileBytes(JoinPath(elsewhere, c.page)).find("<HTML>"), std::string::npos);
+        ASSERT_EQ(::lstat(JoinPath(out, c.picture).utf8_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.picture;
+        EXPECT_EQ(ReadFileBytes(JoinPath(elsewhere, "victim.jpg")), "the user's own file");
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Sheets, ContactSheetCoversEverySetWhateverTheFilter)
