@@ -8,7 +8,7 @@
 #include <wx/filename.h>
 
 #include "document/SetFileLines.h"
-#include "document/SetFileParsers.h"
+#include "document/SetFileReader.h"
 #include "document/SetFolderOperations.h"
 #include "platform/FolderListing.h"
 #include "platform/ParallelRows.h"
@@ -22,11 +22,6 @@ bool HasExtension(const wxString& name, const char* extension)
 {
     const size_t dot = name.rfind('.');
     return dot != wxString::npos && dot > 0 && name.substr(dot + 1).CmpNoCase(extension) == 0;
-}
-
-int MapCode(const wxString& line)
-{
-    return SaturateToInt(ParseDoubleValue(line) - 1.0);
 }
 
 // The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted), in that order.
@@ -56,52 +51,46 @@ const wxString kNotASetMark = wxString::FromUTF8("\u26A0 ");
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
 {
     CollectionSetFields fields;
-    std::vector<SetFileLine> lines;
-    if (!ReadSetFileLines(setFile, lines))
-    {
-        // Asked only of a file that was not read: the size is looked up once per set, by the reader.
-        if (IsTooLargeForSet(setFile))
-            fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge);
-        return fields;
-    }
-
-    switch (ProblemOfSetLines(lines))
+    // Read as the editor reads it, so that a row shows what opening the set shows, and what Save wrote.
+    ReadSet set;
+    switch (ReadSetFile(setFile, set))
     {
     case SetFileProblem::None: break;
+    case SetFileProblem::TooLarge: fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge); return fields;
     case SetFileProblem::NulCharacter: fields.notASet = "Not a set file: it holds binary data."; return fields;
-    default: fields.notASet = "Not a set file: it holds no section or key of a set."; return fields;
+    case SetFileProblem::NoSetContent:
+        fields.notASet = "Not a set file: it holds no section or key of a set.";
+        return fields;
+    default: return fields;  // not read at all: every default
     }
 
-    // The first line of a key counts; sections do not matter here.
-    bool seen[kSetFileKeyCount] = {};
-    for (const SetFileLine& line : lines)
-    {
-        if (line.kind != SetLineKind::Key)
-            continue;
-        bool& first = seen[static_cast<int>(line.key)];
-        if (first)
-            continue;
-        const wxString& text = line.text;
-        switch (line.key)
-        {
-        case SetFileKey::ICOfile: fields.iconFile = ParseSetValue(text); fields.hasIcon = true; break;
-        case SetFileKey::BGfile: fields.bgFile = ParseSetValue(text); fields.hasBg = true; break;
-        case SetFileKey::PREVIEWfile: fields.previewFile = ParseSetValue(text); fields.hasPreview = true; break;
-        case SetFileKey::EVfile: fields.evFile = ParseSetValue(text); fields.hasEv = true; break;
-        case SetFileKey::REFfile: fields.refFile = ParseSetValue(text); fields.hasRef = true; break;
-        case SetFileKey::Name: fields.name = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::Author: fields.author = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::Comment: fields.comment = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::Location: fields.location = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::GEOlat: fields.geoLat = ParseDoubleValue(text); break;
-        case SetFileKey::GEOlong: fields.geoLong = ParseDoubleValue(text); break;
-        case SetFileKey::BGmap: fields.bgMap = MapCode(text); break;
-        case SetFileKey::EVmap: fields.evMap = MapCode(text); break;
-        case SetFileKey::REFmap: fields.refMap = MapCode(text); break;
-        default: continue;  // a key the browser does not show
-        }
-        first = true;
-    }
+    const auto taken = [&set](SetFileKey key) { return set.taken[static_cast<size_t>(key)]; };
+    // A set without a name or comment line still gets a row that can be drawn and chosen.
+    const auto shown = [&](SetFileKey key, const wxString& text) {
+        return taken(key) ? BoundedShownText(text) : wxString(" ");
+    };
+    const auto mapCode = [&](SetFileKey key, const MapSlot& map) {
+        return taken(key) ? SaturateToInt(static_cast<double>(map.projection) - 1.0) : -1;
+    };
+    fields.iconFile = set.header.icoFile;
+    fields.hasIcon = set.iconNamed;
+    fields.previewFile = set.header.previewFile;
+    fields.hasPreview = set.previewNamed;
+    fields.bgFile = set.background.file;
+    fields.hasBg = set.backgroundNamed;
+    fields.evFile = set.environment.file;
+    fields.hasEv = set.environmentNamed;
+    fields.refFile = set.reflection.file;
+    fields.hasRef = set.reflectionNamed;
+    fields.name = shown(SetFileKey::Name, set.header.name);
+    fields.author = shown(SetFileKey::Author, set.header.author);
+    fields.comment = shown(SetFileKey::Comment, set.header.comment);
+    fields.location = BoundedShownText(set.header.location);
+    fields.geoLat = set.header.geoLat;
+    fields.geoLong = set.header.geoLong;
+    fields.bgMap = mapCode(SetFileKey::BGmap, set.background);
+    fields.evMap = mapCode(SetFileKey::EVmap, set.environment);
+    fields.refMap = mapCode(SetFileKey::REFmap, set.reflection);
     return fields;
 }
 

@@ -111,8 +111,9 @@ inline bool IsPartialScan(const CollectionModel& model)
 // each entry of `shown` before the move, its entry in the new sets or -1 where its set is gone.
 std::vector<int> TakeScannedSets(CollectionModel& shown, CollectionModel&& scanned);
 
-// The fields of one description file, as the scan reads them: the first line of each key counts, wherever it
-// stands in the file. An unreadable file gives every default.
+// The fields of one description file, read by the editor's own reader (ReadSetFile): the last line of a key
+// counts, and the header's comment lines set its comment, as in the editor. An unreadable file gives every
+// default; so does a key whose lines hold no value it can take (a map line without a number gives -1).
 struct CollectionSetFields
 {
     wxString iconFile, bgFile, previewFile, evFile, refFile;  // the values as written (no folder)
