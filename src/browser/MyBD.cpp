@@ -577,6 +577,9 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
         question.ShowSet(setName.empty() ? wxFileName(folder).GetFullName() : setName, folder);
         // A link is all that goes; the user is told what stays.
         const wxString linkTarget = SetFolderLinkTarget(folder);
+        const bool removesOpenSet = RemovesOpenSet(openSetFile, folder, !linkTarget.empty());
+        if (removesOpenSet)
+            question.ShowOpenInEditor(openSetHasEdits);
         if (!linkTarget.empty())
             question.ShowLinkTarget(linkTarget);
         question.m_result = 0;
@@ -590,6 +593,8 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
             const RemoveResult removed = RemoveSetFiles(folder, guards);
             if (!removed.message.empty())
                 ShowMessage(removed.message);
+            // Only a set whose file went is closed: one whose file could not be deleted stays open and savable.
+            openSetRemoved = removesOpenSet && !wxFileName::Exists(openSetFile);
         }
     }
     // Answered either way, the browser reopens on the collection as it now is.

@@ -92,6 +92,12 @@ public:
     // box.
     std::function<void(const wxString& message)> m_showMessage;
 
+    // The set file open in the editor (empty for none) and whether it holds unsaved edits, set by the caller:
+    // Delete says so when it removes that set, and then sets openSetRemoved for the editor to close it.
+    wxString openSetFile;
+    bool openSetHasEdits = false;
+    bool openSetRemoved = false;
+
     MyPopup* collectionPopup = nullptr;
     int nameFilterOn = 1;
     int commentFilterOn = 1;

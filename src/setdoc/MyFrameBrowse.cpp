@@ -11,8 +11,22 @@ int MyFrame::RunBrowser()
     browser->SetBackgroundColour(g_skinColours.Cbg);
     browser->SetForegroundColour(g_skinColours.Cfg);
     browser->m_showMessage = [this](const wxString& message) { ShowWriteFailure(message); };
+    if (m_hasSetPath != 0)
+    {
+        browser->openSetFile = m_setPath;
+        browser->openSetHasEdits = HasUnsavedEdits();
+    }
     browser->ShowModal();
     const int r = browser->result;
+    if (browser->openSetRemoved)
+    {
+        // Its file and folder are gone, as the user was told: nothing is left that Save could write it to.
+        m_hasSetPath = 0;
+        ClearSet();
+        RefreshPanel();
+        FocusNoField();
+        ShowTitle();
+    }
     // Both replace the set in the editor: its unsaved edits are settled first, and a cancel keeps it as it is.
     const bool replace = (r == BROWSE_EDIT || r == BROWSE_NEW) && SettleUnsavedEdits();
     if (replace && r == BROWSE_EDIT)
