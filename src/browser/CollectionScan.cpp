@@ -24,8 +24,20 @@ bool HasExtension(const wxString& name, const char* extension)
     return dot != wxString::npos && dot > 0 && name.substr(dot + 1).CmpNoCase(extension) == 0;
 }
 
-// The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted), in that order.
-std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub)
+// Whether `file` in `folder` is the set file open in the editor; the folders are compared as places only for the
+// file of that name.
+bool IsOpenSet(const wxString& folder, const wxString& file, const wxString& openSetFile)
+{
+    if (openSetFile.empty() || openSetFile.AfterLast('/') != file)
+        return false;
+    const wxString openFolder = FolderOf(openSetFile);
+    return openFolder == folder || ComparablePath(openFolder) == ComparablePath(folder);
+}
+
+// The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted, the open set first), in
+// that order.
+std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub,
+                                            const wxString& openSetFile)
 {
     std::vector<CollectionSetFile> sets;
     const wxString folder = JoinPath(collectionFolder, sub);
@@ -35,12 +47,22 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
         RemoveLeftoverSetFolder(folder);
     // A folder may hold one set of each kind; of several files of one kind the first name counts.
     for (const char* extension : {"vxl", "vxk"})
+    {
+        const wxString* chosen = nullptr;
         for (const wxString& file : files)
             if (HasExtension(file, extension))
             {
-                sets.push_back({folder, JoinPath(folder, file)});
-                break;
+                if (!chosen)
+                    chosen = &file;
+                if (IsOpenSet(folder, file, openSetFile))
+                {
+                    chosen = &file;
+                    break;
+                }
             }
+        if (chosen)
+            sets.push_back({folder, JoinPath(folder, *chosen)});
+    }
     return sets;
 }
 
@@ -124,7 +146,8 @@ constexpr int kFoldersPerReport = 512;
 // Lists each of the first `folders` sub-folders and reads its set files, side by side; every result lands in its
 // folder's slot, so the order is the folders' whatever the thread count. False when `progress` stopped it.
 bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxString>& subs, int folders,
-                       const CollectionScanProgress& progress, std::vector<std::vector<ScannedSet>>& found)
+                       const wxString& openSetFile, const CollectionScanProgress& progress,
+                       std::vector<std::vector<ScannedSet>>& found)
 {
     found.assign(static_cast<size_t>(folders), {});
     for (int first = 0; first < folders; first += kFoldersPerReport)
@@ -132,7 +155,7 @@ bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxStr
         const int end = std::min(folders, first + kFoldersPerReport);
         ParallelForEach(end - first, [&](int n) {
             const size_t slot = static_cast<size_t>(first + n);
-            for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot]))
+            for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot], openSetFile))
             {
                 CollectionSetFields fields = ReadCollectionSetFields(file.setFile);
                 found[slot].push_back({std::move(file), std::move(fields)});
@@ -227,7 +250,7 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     if (progress && !progress(0, folders))
         return false;
     std::vector<std::vector<ScannedSet>> found;
-    if (!ReadSetsOfFolders(collectionFolder, subs, folders, progress, found))
+    if (!ReadSetsOfFolders(collectionFolder, subs, folders, model.openSetFile, progress, found))
         return false;  // the model is as it was
 
     // The listing index of each folder's first set.

@@ -7,15 +7,12 @@
 int MyFrame::RunBrowser()
 {
     auto* browser = new MyBD(this, wxID_ANY, "Browse", wxDefaultPosition, wxSize(640, 600),
-                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialogBox");
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialogBox",
+                             m_hasSetPath != 0 ? m_setPath : wxString());
     browser->SetBackgroundColour(g_skinColours.Cbg);
     browser->SetForegroundColour(g_skinColours.Cfg);
     browser->m_showMessage = [this](const wxString& message) { ShowWriteFailure(message); };
-    if (m_hasSetPath != 0)
-    {
-        browser->openSetFile = m_setPath;
-        browser->openSetHasEdits = HasUnsavedEdits();
-    }
+    browser->openSetHasEdits = m_hasSetPath != 0 && HasUnsavedEdits();
     browser->ShowModal();
     const int r = browser->result;
     if (browser->openSetRemoved)

@@ -90,6 +90,37 @@ TEST(CollectionScan, ListsEverySubFolderSetOfBothKinds)
     EXPECT_TRUE(model.entryGeoLong.empty());
 }
 
+// Of a folder's set files of one kind the first name is listed, unless the editor has another of them open (saved
+// there under another name): then that one, so that the row shows the file Save writes.
+TEST(CollectionScan, TheSetOpenInTheEditorStandsForItsFolder)
+{
+    TempFolder collection;
+    const wxString c = collection.Path();
+    WriteSet(c, "pano", "a.vxl", NameLine("First"));
+    const wxString saved = WriteSet(c, "pano", "b.vxl", NameLine("Saved as"));
+    WriteSet(c, "pano", "kit.vxk", NameLine("Kit"));
+    const struct
+    {
+        wxString open;
+        wxString listed;
+    } cases[] = {
+        {wxString(), "a.vxl"},
+        {saved, "b.vxl"},
+        {JoinPath(c, "./pano/b.vxl"), "b.vxl"},
+        {JoinPath(c, "other/b.vxl"), "a.vxl"},
+        {JoinPath(c, "pano/kit.vxk"), "a.vxl"},
+    };
+    for (const auto& k : cases)
+    {
+        CollectionModel model;
+        model.openSetFile = k.open;
+        ScanCollectionFolder(c, model);
+        ASSERT_EQ(model.entryCount, 2) << k.open;
+        EXPECT_EQ(model.entrySetFile[0], JoinPath(c, "pano/" + k.listed)) << k.open;
+        EXPECT_EQ(model.entrySetFile[1], JoinPath(c, "pano/kit.vxk")) << k.open;
+    }
+}
+
 TEST(CollectionScan, AFolderADeadSetCreationLeftIsClearedAndTheRestKept)
 {
     TempFolder collection;

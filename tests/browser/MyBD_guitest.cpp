@@ -948,4 +948,34 @@ TEST_F(BrowseLoop, DeletingTheOpenSetSaysSoAndTheEditorClosesIt)
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// Saved as another file beside its pictures, the open set is the row the browser shows for its folder, with what
+// Save wrote last.
+TEST_F(BrowseLoop, TheBrowserShowsTheFileSaveWrites)
+{
+    BrowserScript open({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_OK);
+    }});
+    ASSERT_EQ(frame->RunBrowser(), BROWSE_EDIT);
+    const wxString other = JoinPath(collection, "alps/zz.vxl");
+    g_saveSetChooser = [&](wxWindow*, const wxString&, const wxString&) -> std::optional<wxString> { return other; };
+    wxCommandEvent saveAs(wxEVT_MENU, ID_SAVE_SET_AS);
+    frame->GetEventHandler()->ProcessEvent(saveAs);
+    ASSERT_EQ(frame->m_setPath, other);
+    frame->m_authorText->SetValue("Edited");
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->GetEventHandler()->ProcessEvent(save);
+
+    wxString listed, author;
+    BrowserScript look({[&](MyBD& b) {
+        PressRow(b, 0);
+        listed = b.chosenSetFile;
+        author = b.authorText->GetLabelText();
+    }});
+    frame->RunBrowser();
+    EXPECT_EQ(listed, other);
+    EXPECT_EQ(author, "Edited");
+    EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace
