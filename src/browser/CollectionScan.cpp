@@ -8,7 +8,7 @@
 #include <wx/filename.h>
 
 #include "document/SetFileLines.h"
-#include "document/SetFileParsers.h"
+#include "document/SetFileReader.h"
 #include "document/SetFolderOperations.h"
 #include "platform/FolderListing.h"
 #include "platform/ParallelRows.h"
@@ -24,13 +24,20 @@ bool HasExtension(const wxString& name, const char* extension)
     return dot != wxString::npos && dot > 0 && name.substr(dot + 1).CmpNoCase(extension) == 0;
 }
 
-int MapCode(const wxString& line)
+// Whether `file` in `folder` is the set file open in the editor; the folders are compared as places only for the
+// file of that name.
+bool IsOpenSet(const wxString& folder, const wxString& file, const wxString& openSetFile)
 {
-    return SaturateToInt(ParseDoubleValue(line) - 1.0);
+    if (openSetFile.empty() || openSetFile.AfterLast('/') != file)
+        return false;
+    const wxString openFolder = FolderOf(openSetFile);
+    return openFolder == folder || ComparablePath(openFolder) == ComparablePath(folder);
 }
 
-// The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted), in that order.
-std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub)
+// The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted, the open set first), in
+// that order.
+std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub,
+                                            const wxString& openSetFile)
 {
     std::vector<CollectionSetFile> sets;
     const wxString folder = JoinPath(collectionFolder, sub);
@@ -40,12 +47,22 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
         RemoveLeftoverSetFolder(folder);
     // A folder may hold one set of each kind; of several files of one kind the first name counts.
     for (const char* extension : {"vxl", "vxk"})
+    {
+        const wxString* chosen = nullptr;
         for (const wxString& file : files)
             if (HasExtension(file, extension))
             {
-                sets.push_back({folder, JoinPath(folder, file)});
-                break;
+                if (!chosen)
+                    chosen = &file;
+                if (IsOpenSet(folder, file, openSetFile))
+                {
+                    chosen = &file;
+                    break;
+                }
             }
+        if (chosen)
+            sets.push_back({folder, JoinPath(folder, *chosen)});
+    }
     return sets;
 }
 
@@ -56,52 +73,46 @@ const wxString kNotASetMark = wxString::FromUTF8("\u26A0 ");
 CollectionSetFields ReadCollectionSetFields(const wxString& setFile)
 {
     CollectionSetFields fields;
-    std::vector<SetFileLine> lines;
-    if (!ReadSetFileLines(setFile, lines))
-    {
-        // Asked only of a file that was not read: the size is looked up once per set, by the reader.
-        if (IsTooLargeForSet(setFile))
-            fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge);
-        return fields;
-    }
-
-    switch (ProblemOfSetLines(lines))
+    // Read as the editor reads it, so that a row shows what opening the set shows, and what Save wrote.
+    ReadSet set;
+    switch (ReadSetFile(setFile, set))
     {
     case SetFileProblem::None: break;
+    case SetFileProblem::TooLarge: fields.refusal = SetFileRefusal(setFile, SetFileProblem::TooLarge); return fields;
     case SetFileProblem::NulCharacter: fields.notASet = "Not a set file: it holds binary data."; return fields;
-    default: fields.notASet = "Not a set file: it holds no section or key of a set."; return fields;
+    case SetFileProblem::NoSetContent:
+        fields.notASet = "Not a set file: it holds no section or key of a set.";
+        return fields;
+    default: return fields;  // not read at all: every default
     }
 
-    // The first line of a key counts; sections do not matter here.
-    bool seen[kSetFileKeyCount] = {};
-    for (const SetFileLine& line : lines)
-    {
-        if (line.kind != SetLineKind::Key)
-            continue;
-        bool& first = seen[static_cast<int>(line.key)];
-        if (first)
-            continue;
-        const wxString& text = line.text;
-        switch (line.key)
-        {
-        case SetFileKey::ICOfile: fields.iconFile = ParseSetValue(text); fields.hasIcon = true; break;
-        case SetFileKey::BGfile: fields.bgFile = ParseSetValue(text); fields.hasBg = true; break;
-        case SetFileKey::PREVIEWfile: fields.previewFile = ParseSetValue(text); fields.hasPreview = true; break;
-        case SetFileKey::EVfile: fields.evFile = ParseSetValue(text); fields.hasEv = true; break;
-        case SetFileKey::REFfile: fields.refFile = ParseSetValue(text); fields.hasRef = true; break;
-        case SetFileKey::Name: fields.name = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::Author: fields.author = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::Comment: fields.comment = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::Location: fields.location = BoundedShownText(ParseSetValue(text)); break;
-        case SetFileKey::GEOlat: fields.geoLat = ParseDoubleValue(text); break;
-        case SetFileKey::GEOlong: fields.geoLong = ParseDoubleValue(text); break;
-        case SetFileKey::BGmap: fields.bgMap = MapCode(text); break;
-        case SetFileKey::EVmap: fields.evMap = MapCode(text); break;
-        case SetFileKey::REFmap: fields.refMap = MapCode(text); break;
-        default: continue;  // a key the browser does not show
-        }
-        first = true;
-    }
+    const auto taken = [&set](SetFileKey key) { return set.taken[static_cast<size_t>(key)]; };
+    // A set without a name or comment line still gets a row that can be drawn and chosen.
+    const auto shown = [&](SetFileKey key, const wxString& text) {
+        return taken(key) ? BoundedShownText(text) : wxString(" ");
+    };
+    const auto mapCode = [&](SetFileKey key, const MapSlot& map) {
+        return taken(key) ? SaturateToInt(static_cast<double>(map.projection) - 1.0) : -1;
+    };
+    fields.iconFile = set.header.icoFile;
+    fields.hasIcon = set.iconNamed;
+    fields.previewFile = set.header.previewFile;
+    fields.hasPreview = set.previewNamed;
+    fields.bgFile = set.background.file;
+    fields.hasBg = set.backgroundNamed;
+    fields.evFile = set.environment.file;
+    fields.hasEv = set.environmentNamed;
+    fields.refFile = set.reflection.file;
+    fields.hasRef = set.reflectionNamed;
+    fields.name = shown(SetFileKey::Name, set.header.name);
+    fields.author = shown(SetFileKey::Author, set.header.author);
+    fields.comment = shown(SetFileKey::Comment, set.header.comment);
+    fields.location = BoundedShownText(set.header.location);
+    fields.geoLat = set.header.geoLat;
+    fields.geoLong = set.header.geoLong;
+    fields.bgMap = mapCode(SetFileKey::BGmap, set.background);
+    fields.evMap = mapCode(SetFileKey::EVmap, set.environment);
+    fields.refMap = mapCode(SetFileKey::REFmap, set.reflection);
     return fields;
 }
 
@@ -135,7 +146,8 @@ constexpr int kFoldersPerReport = 512;
 // Lists each of the first `folders` sub-folders and reads its set files, side by side; every result lands in its
 // folder's slot, so the order is the folders' whatever the thread count. False when `progress` stopped it.
 bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxString>& subs, int folders,
-                       const CollectionScanProgress& progress, std::vector<std::vector<ScannedSet>>& found)
+                       const wxString& openSetFile, const CollectionScanProgress& progress,
+                       std::vector<std::vector<ScannedSet>>& found)
 {
     found.assign(static_cast<size_t>(folders), {});
     for (int first = 0; first < folders; first += kFoldersPerReport)
@@ -143,7 +155,7 @@ bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxStr
         const int end = std::min(folders, first + kFoldersPerReport);
         ParallelForEach(end - first, [&](int n) {
             const size_t slot = static_cast<size_t>(first + n);
-            for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot]))
+            for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot], openSetFile))
             {
                 CollectionSetFields fields = ReadCollectionSetFields(file.setFile);
                 found[slot].push_back({std::move(file), std::move(fields)});
@@ -238,7 +250,7 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     if (progress && !progress(0, folders))
         return false;
     std::vector<std::vector<ScannedSet>> found;
-    if (!ReadSetsOfFolders(collectionFolder, subs, folders, progress, found))
+    if (!ReadSetsOfFolders(collectionFolder, subs, folders, model.openSetFile, progress, found))
         return false;  // the model is as it was
 
     // The listing index of each folder's first set.

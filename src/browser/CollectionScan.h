@@ -50,6 +50,9 @@ struct CollectionModel
     int filterByComment = 1;
     int selectedEntry = -1;  // entry index; -1 for none
     wxString notice;  // what the grid says in place of rows when the scan found none; empty when it found sets
+    // The set file open in the editor, set before a scan: where its folder holds several set files of its kind,
+    // it is the one listed, so that the row shows the file Save writes. Empty for none.
+    wxString openSetFile;
     // The collection's sub-folders, and how many of them (the first, by name) the scan read: fewer while the
     // rest of a large collection is still being read.
     int foldersListed = 0;
@@ -73,7 +76,7 @@ struct CollectionModel
 
 // One set of a collection: its folder and its description file. A scan takes, for each sub-folder (hidden ones
 // left out, sorted by name, not descended into), the first ".vxl" and the first ".vxk" file, extensions in any
-// case, names sorted; that is the listing order.
+// case, names sorted (the set open in the editor in place of the first of its kind); that is the listing order.
 struct CollectionSetFile
 {
     wxString folder;
@@ -111,8 +114,9 @@ inline bool IsPartialScan(const CollectionModel& model)
 // each entry of `shown` before the move, its entry in the new sets or -1 where its set is gone.
 std::vector<int> TakeScannedSets(CollectionModel& shown, CollectionModel&& scanned);
 
-// The fields of one description file, as the scan reads them: the first line of each key counts, wherever it
-// stands in the file. An unreadable file gives every default.
+// The fields of one description file, read by the editor's own reader (ReadSetFile): the last line of a key
+// counts, and the header's comment lines set its comment, as in the editor. An unreadable file gives every
+// default; so does a key whose lines hold no value it can take (a map line without a number gives -1).
 struct CollectionSetFields
 {
     wxString iconFile, bgFile, previewFile, evFile, refFile;  // the values as written (no folder)

@@ -65,10 +65,11 @@ wxSize SizeOf(const wxBitmap& bitmap)
 }  // namespace
 
 MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-           long style, const wxString& name)
-    : wxDialog(parent, id, title, pos, size, style, name)
+           long style, const wxString& name, const wxString& openSet)
+    : wxDialog(parent, id, title, pos, size, style, name), openSetFile(openSet)
 {
     CreateControls();
+    grid->openSetFile = openSetFile;
     AnswerEscapeAndReturn(*this, ID_BD_CANCEL, ID_BD_OK);
     // A stopped first scan means the user would rather not wait for this collection: the browser is not shown.
     scanStopped = !ScanCollection();
@@ -321,6 +322,7 @@ void MyBD::StartFilling()
     StopFilling();
     m_stopFill = false;
     m_filling = std::make_unique<CollectionModel>();
+    m_filling->openSetFile = grid->openSetFile;
     const int fill = ++m_fill;
     ShowFillProgress(fill, grid->foldersRead, grid->foldersListed);
     m_fillThread = std::thread([this, fill, folder = CurrentCollectionFolder, model = m_filling.get()] {
@@ -577,6 +579,9 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
         question.ShowSet(setName.empty() ? wxFileName(folder).GetFullName() : setName, folder);
         // A link is all that goes; the user is told what stays.
         const wxString linkTarget = SetFolderLinkTarget(folder);
+        const bool removesOpenSet = RemovesOpenSet(openSetFile, folder, !linkTarget.empty());
+        if (removesOpenSet)
+            question.ShowOpenInEditor(openSetHasEdits);
         if (!linkTarget.empty())
             question.ShowLinkTarget(linkTarget);
         question.m_result = 0;
@@ -590,6 +595,8 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
             const RemoveResult removed = RemoveSetFiles(folder, guards);
             if (!removed.message.empty())
                 ShowMessage(removed.message);
+            // Only a set whose file went is closed: one whose file could not be deleted stays open and savable.
+            openSetRemoved = removesOpenSet && !wxFileName::Exists(openSetFile);
         }
     }
     // Answered either way, the browser reopens on the collection as it now is.

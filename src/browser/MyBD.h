@@ -70,10 +70,11 @@ extern BrowserProgressMaker g_browserProgress;
 class MyBD : public wxDialog
 {
 public:
-    // Builds the whole dialog and scans CurrentCollectionFolder.
+    // Builds the whole dialog and scans CurrentCollectionFolder; `openSet` is the set file open in the editor
+    // (openSetFile).
     MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
          const wxSize& size = wxSize(640, 600), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-         const wxString& name = "dialogBox");
+         const wxString& name = "dialogBox", const wxString& openSet = wxString());
     ~MyBD() override;
 
     // A browser whose first scan was stopped is not shown: the run ends at once with no action.
@@ -92,6 +93,13 @@ public:
     // Tells the user what a command could not do; the caller sets it (tests replace it). When empty, a message
     // box.
     std::function<void(const wxString& message)> m_showMessage;
+
+    // The set file open in the editor (empty for none), listed for its folder, and whether it holds unsaved edits,
+    // set by the caller: Delete says so when it removes that set, and then sets openSetRemoved for the editor to
+    // close it.
+    wxString openSetFile;
+    bool openSetHasEdits = false;
+    bool openSetRemoved = false;
 
     MyPopup* collectionPopup = nullptr;
     int nameFilterOn = 1;

@@ -150,6 +150,15 @@ void MyDelDiag::ShowLinkTarget(const wxString& target)
     FitToText(m_linkText);
 }
 
+void MyDelDiag::ShowOpenInEditor(bool unsavedEdits)
+{
+    const wxString said = unsavedEdits ? "It is open in the editor, with unsaved edits: the editor closes it, and "
+                                         "the edits are lost."
+                                       : "It is open in the editor, which closes it.";
+    PushDown({m_linkText, FindWindow(ID_DIALOG_OK), FindWindow(ID_DIALOG_CANCEL)},
+             ShowWrapped(m_question, said + "\nAre you sure ?"));
+}
+
 std::optional<wxString> ChooseDestinationWithDialog(wxWindow* parent, const wxString& startFolder)
 {
     return ShowFolderDialog(parent, startFolder, "Select Destination Dir", "Select Destination Dir");

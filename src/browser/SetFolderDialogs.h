@@ -59,6 +59,9 @@ public:
     // Says that the folder is a link to `target` and that only the link goes; the path is shortened in the
     // middle to the dialog's width.
     void ShowLinkTarget(const wxString& target);
+    // Says that the set is the one open in the editor, which closes it (its unsaved edits lost, when it has
+    // them); call before ShowLinkTarget.
+    void ShowOpenInEditor(bool unsavedEdits);
 
     wxStaticText* m_nameText = nullptr;  // the set's name, set by the command
     wxStaticText* m_pathText = nullptr;  // the folder to remove, set by the command

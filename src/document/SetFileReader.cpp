@@ -137,26 +137,30 @@ void Keep(std::optional<T>& target, std::optional<T> value)
 
 void ReadHeaderOrMapKey(ReadSet& set, SetFileKey key, const wxString& line)
 {
+    bool& taken = set.taken[static_cast<size_t>(key)];
+    const SetValueForm form = SetFileKeyForm(key);
+    if (form == SetValueForm::Text || form == SetValueForm::Date || form == SetValueForm::Time)
+        taken = true;
     for (const SetHeaderText& row : kSetHeaderTexts)
         if (row.key == key)
             StoreText(set.header.*row.field, ParseSetValue(line));
     for (const HeaderNumber& row : kHeaderNumbers)
         if (row.key == key)
         {
-            if (SetFileKeyForm(key) == SetValueForm::Narrowed)
-                ReadSetNarrowedNumber(line, set.header.*row.field);
+            if (form == SetValueForm::Narrowed)
+                taken = ReadSetNarrowedNumber(line, set.header.*row.field) || taken;
             else
-                ReadSetNumber(line, set.header.*row.field);
+                taken = ReadSetNumber(line, set.header.*row.field) || taken;
         }
     for (const MapText& row : kMapTexts)
         if (row.key == key)
             StoreText(MapAt(set, row.map).*row.field, ParseSetValue(line));
     for (const MapFloat& row : kMapFloats)
         if (row.key == key)
-            ReadSetNumber(line, MapAt(set, row.map).*row.field);
+            taken = ReadSetNumber(line, MapAt(set, row.map).*row.field) || taken;
     for (const MapInteger& row : kMapIntegers)
         if (row.key == key)
-            ReadSetNumber(line, MapAt(set, row.map).*row.field);
+            taken = ReadSetNumber(line, MapAt(set, row.map).*row.field) || taken;
 
     switch (key)
     {
@@ -320,7 +324,10 @@ void StoreComment(ReadSet& set, const Place& place, const SetFileLine& line)
     {
         // The header's comment is its Comment key's field, written as that key: the line itself stays too.
         if (!place.inUnknownSection && place.section == SECTION_HEADER)
+        {
             set.header.comment = line.comment;
+            set.taken[static_cast<size_t>(SetFileKey::Comment)] = true;
+        }
         KeepLine(set, place, line.text);
         return;
     }

@@ -4,6 +4,7 @@
 // list and the plate view; nothing here needs a window or a file.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,9 @@ struct ReadSet
     bool backgroundNamed = false;
     bool environmentNamed = false;
     bool reflectionNamed = false;
+    // For each header and map key, whether a line of it gave its field a value: a text, date or time always, a
+    // number only when the line held one. The header's comment lines count as its Comment key.
+    std::array<bool, kSetFileKeyCount> taken{};
 
     ColourTriple sunColour;  // the last colour read, of the sun or of a light
     int sunOn = 0;           // 1 once the sun received a colour

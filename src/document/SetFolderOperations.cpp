@@ -185,6 +185,19 @@ wxString DestinationRefusal(const wxString& dest, const wxString& setFolder, con
 
 }  // namespace
 
+bool RemovesOpenSet(const wxString& openSetFile, const wxString& folder, bool folderIsLink)
+{
+    const wxString removed = WithoutTrailingSeparators(folder);
+    if (openSetFile.empty() || removed.empty())
+        return false;
+    // The file's own name is not resolved: a set file that is a link goes with the folder like any other.
+    const wxString openFolder = FolderOf(openSetFile);
+    if (folderIsLink)
+        return openFolder.AfterLast('/') == removed.AfterLast('/') &&
+               ComparablePath(FolderOf(openFolder)) == ComparablePath(FolderOf(removed));
+    return ComparablePath(openFolder) == ComparablePath(removed) || IsInsideFolder(openFolder, removed);
+}
+
 wxString SetFolderLinkTarget(const wxString& folder)
 {
     const wxString bare = WithoutTrailingSeparators(folder);

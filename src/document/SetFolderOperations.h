@@ -31,6 +31,11 @@ struct RemoveResult
 // separator does not make the link count as its target.
 wxString SetFolderLinkTarget(const wxString& folder);
 
+// Whether removing the set folder `folder` (a link when `folderIsLink`: only the link goes) takes the set file
+// `openSetFile` with it: the file lies in that folder or below it, also when it is a link itself; through a
+// link folder, only when it was reached through that link.
+bool RemovesOpenSet(const wxString& openSetFile, const wxString& folder, bool folderIsLink);
+
 // Deletes the plain files of a set's folder, then the folder when nothing is left in it. Sub-folders and hidden
 // files stay, and so does the folder that holds them; a file that is a link loses the link only. A set folder
 // that is itself a link loses the link only, and what it points to stays whole. An empty, relative or root path,

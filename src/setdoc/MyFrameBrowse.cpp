@@ -7,12 +7,23 @@
 int MyFrame::RunBrowser()
 {
     auto* browser = new MyBD(this, wxID_ANY, "Browse", wxDefaultPosition, wxSize(640, 600),
-                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialogBox");
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialogBox",
+                             m_hasSetPath != 0 ? m_setPath : wxString());
     browser->SetBackgroundColour(g_skinColours.Cbg);
     browser->SetForegroundColour(g_skinColours.Cfg);
     browser->m_showMessage = [this](const wxString& message) { ShowWriteFailure(message); };
+    browser->openSetHasEdits = m_hasSetPath != 0 && HasUnsavedEdits();
     browser->ShowModal();
     const int r = browser->result;
+    if (browser->openSetRemoved)
+    {
+        // Its file and folder are gone, as the user was told: nothing is left that Save could write it to.
+        m_hasSetPath = 0;
+        ClearSet();
+        RefreshPanel();
+        FocusNoField();
+        ShowTitle();
+    }
     // Both replace the set in the editor: its unsaved edits are settled first, and a cancel keeps it as it is.
     const bool replace = (r == BROWSE_EDIT || r == BROWSE_NEW) && SettleUnsavedEdits();
     if (replace && r == BROWSE_EDIT)

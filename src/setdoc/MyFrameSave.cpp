@@ -1,18 +1,26 @@
 #include "setdoc/MyFrameSave.h"
 
+#include <sys/stat.h>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include "controls/MessageBox.h"
+#include "document/SetFileLines.h"
+#include "document/SetFileWriter.h"
+#include "document/SetFolderOperations.h"
+#include "lights/MyLightCanvas.h"
+#include "plates/MyPlateCanvas.h"
+#include "platform/SafeFile.h"
 #include "settings/Settings.h"
 #include "platform/Paths.h"
 #include "setdoc/BusyWork.h"
 #include "setdoc/MyFrame.h"
 
-std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString& folder)
+std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString& folder, const wxString& name)
 {
     // No overwrite prompt of the toolkit's own: the command asks after the dialog, where tests can answer.
-    wxFileDialog dialog(parent, "Save Vexa as...", folder, wxString(), "Vexa files (*.vxl)|*.vxl", wxFD_SAVE);
+    wxFileDialog dialog(parent, "Save Vexa as...", folder, name, "Vexa files (*.vxl)|*.vxl", wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return dialog.GetPath();
@@ -27,12 +35,30 @@ ReplaceQuestion g_askReplaceSet = [](wxWindow* parent, const wxString& path) {
     return ShowMessageBox(parent, message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 };
 
-// Yes saves as Save always does, and the new file keeps the read-only mode the user gave the old one (the safe
-// writer gives a replacing file its predecessor's permissions): the file stays protected, and the next Save asks
-// again.
+wxString ReadOnlyReplaceMessage(const wxString& path)
+{
+    // What the write replaces is decided where the write decides it.
+    const wxString replaced = WriteTargetOf(InOwnFolder(path));
+    struct stat own {};
+    const bool isLink = ::lstat(path.utf8_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    if (isLink && replaced == path)
+        return wxString::Format(
+            "\"%s\" is a link to the read-only file \"%s\", outside the set's folder.\n"
+            "Replace the link with a file of its own holding the set shown here? \"%s\" stays as it is; the new "
+            "file is not read-only.",
+            path, ComparablePath(path), ComparablePath(path));
+    wxString message = isLink ? wxString::Format("\"%s\" leads to the read-only file \"%s\".\n", path, replaced)
+                              : wxString::Format("\"%s\" is read-only.\n", path);
+    message += "Replace it with the set shown here?";
+    // The safe writer gives the new file the old one's mode, and makes the user its owner.
+    struct stat info {};
+    const bool ownerMayWrite = ::stat(replaced.utf8_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
+    return message + (ownerMayWrite ? " The new file will be yours, and not read-only." : " It stays read-only.");
+}
+
+// Yes saves as Save always does; what stays read-only afterwards, the question says.
 ReplaceQuestion g_askReplaceReadOnlySet = [](wxWindow* parent, const wxString& path) {
-    const wxString message = wxString::Format(
-        "\"%s\" is read-only.\nReplace it with the set shown here? It stays read-only.", wxFileName(path).GetFullName());
+    const wxString message = ReadOnlyReplaceMessage(path);
     MyMessageDialog question(parent, message, "Save Vexa", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
     question.SetYesNoLabels("&Replace", "&Don't Save");
     return question.ShowModal() == wxID_YES;
@@ -51,15 +77,66 @@ wxString WithSetExtension(const wxString& path)
     return dot + 1 == name.length() ? path + "vxl" : path;
 }
 
+std::vector<wxString> PicturesLeftBehind(const std::vector<wxString>& named, const wxString& imageFolder,
+                                         const wxString& newFolder)
+{
+    std::vector<wxString> left;
+    if (imageFolder.empty())
+        return left;
+    for (const wxString& name : named)
+    {
+        const wxString now = PathInsideFolder(imageFolder, name);
+        const wxString then = PathInsideFolder(newFolder, name);
+        if (!now.empty() && IsRegularFile(now) && (then.empty() || !IsRegularFile(then)))
+            left.push_back(name);
+    }
+    return left;
+}
+
+wxString AwayFromPicturesMessage(const wxString& path, const std::vector<wxString>& left)
+{
+    constexpr size_t kNamed = 10;
+    wxString message = wxString::Format(
+        "\"%s\" would not lie beside the set's pictures: opened from there, the set would show none of these:",
+        path);
+    for (size_t k = 0; k < left.size() && k < kNamed; ++k)
+        message += "\n" + BoundedShownText(left[k]);
+    if (left.size() > kNamed)
+        message += wxString::Format("\n... and %zu more.", left.size() - kNamed);
+    return message +
+           "\n\nDuplicate, in the browser, copies a whole set with its pictures.\n"
+           "Save only the description there?";
+}
+
+AwayFromPicturesQuestion g_askSaveAwayFromPictures = [](wxWindow* parent, const wxString& path,
+                                                       const std::vector<wxString>& left) {
+    MyMessageDialog question(parent, AwayFromPicturesMessage(path, left), "Save Vexa as...",
+                             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    question.SetYesNoLabels("&Save There", "&Don't Save");
+    return question.ShowModal() == wxID_YES;
+};
+
 namespace {
 
-// The file the save dialog names, once the user agreed to replace what is there; nothing when cancelled.
+// The file the save dialog names, once the user agreed to save there and to replace what is there; nothing when
+// cancelled. The dialog starts at the set's own file: a description saved away from its pictures shows none.
 std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 {
-    std::optional<wxString> chosen = g_saveSetChooser(&frame, CurrentCollectionFolder);
+    const bool ownFile = frame.m_hasSetPath != 0 && !frame.m_setPath.empty();
+    const wxString folder = ownFile                        ? FolderOf(frame.m_setPath)
+                            : wxDirExists(frame.m_imageFolder) ? frame.m_imageFolder
+                                                           : CurrentCollectionFolder;
+    std::optional<wxString> chosen =
+        g_saveSetChooser(&frame, folder, ownFile ? frame.m_setPath.AfterLast('/') : wxString());
     if (!chosen || chosen->empty())
         return std::nullopt;
     const wxString path = WithSetExtension(*chosen);
+    const std::vector<wxString> left = PicturesLeftBehind(
+        NamedSetFiles(ClassifySetFileLines(SetFileLines(frame, frame.m_lightCanvas, frame.m_plateCanvas,
+                                                        AppSettings.LasSun))),
+        frame.m_imageFolder, FolderOf(path));
+    if (!left.empty() && !g_askSaveAwayFromPictures(&frame, path, left))
+        return std::nullopt;
     if (wxFileName::Exists(path) && !(IsReadOnlyFile(path) ? g_askReplaceReadOnlySet : g_askReplaceSet)(&frame, path))
         return std::nullopt;
     return path;
@@ -148,4 +225,5 @@ void MyFrame::OnSaveSetAs(wxCommandEvent&)
     m_setFolder = FolderOf(*path);
     m_hasSetPath = 1;
     m_setFileStamp = StampOfFile(*path);
+    ShowTitle();
 }

@@ -3,15 +3,18 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <wx/string.h>
 
 class wxWindow;
 
-// Asks for the file to save the set as, starting in `folder`: the path chosen, or nothing when cancelled.
-using SaveSetChooser = std::function<std::optional<wxString>(wxWindow* parent, const wxString& folder)>;
+// Asks for the file to save the set as, starting in `folder` with `name` proposed: the path chosen, or nothing
+// when cancelled.
+using SaveSetChooser =
+    std::function<std::optional<wxString>(wxWindow* parent, const wxString& folder, const wxString& name)>;
 // The save dialog: "Save Vexa as...", filtered to set description files.
-std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString& folder);
+std::optional<wxString> ChooseSaveSetWithDialog(wxWindow* parent, const wxString& folder, const wxString& name);
 extern SaveSetChooser g_saveSetChooser;
 
 // Asks whether an existing file may be replaced: true for yes.
@@ -19,6 +22,22 @@ using ReplaceQuestion = std::function<bool(wxWindow* parent, const wxString& pat
 extern ReplaceQuestion g_askReplaceSet;
 // Asks whether a file the user may not write (made read-only) may be replaced: true for yes.
 extern ReplaceQuestion g_askReplaceReadOnlySet;
+// That question: the file named whole, and what the write will leave read-only. Save replaces a link leading out
+// of the set's folder with a file of its own, which the user may write, and leaves the file it led to as it was;
+// a file it replaces in place keeps its mode, so it stays read-only unless only its owner (another user) kept
+// the user from writing it.
+wxString ReadOnlyReplaceMessage(const wxString& path);
+
+// Asks whether the set may be saved as `path`, away from the pictures it names (`left`, as the set names them):
+// true for yes.
+using AwayFromPicturesQuestion =
+    std::function<bool(wxWindow* parent, const wxString& path, const std::vector<wxString>& left)>;
+extern AwayFromPicturesQuestion g_askSaveAwayFromPictures;
+wxString AwayFromPicturesMessage(const wxString& path, const std::vector<wxString>& left);
+// The pictures `named` (names as a set file holds them) that lie in `imageFolder` but not in `newFolder`: what a
+// description saved in `newFolder` would no longer show.
+std::vector<wxString> PicturesLeftBehind(const std::vector<wxString>& named, const wxString& imageFolder,
+                                         const wxString& newFolder);
 // Asks whether the set's own file, changed on disk since it was read or saved, may be overwritten: true for yes.
 extern ReplaceQuestion g_askOverwriteChangedSet;
 

@@ -79,7 +79,7 @@ void MyFrame::UpdateTitle()
 
 void MyFrame::ShowTitle()
 {
-    const wxString title = WindowTitle(ShownName(), m_unsavedShown);
+    const wxString title = WindowTitle(m_header.name, m_hasSetPath != 0 ? m_setPath : wxString(), m_unsavedShown);
     if (title != GetTitle())
         SetTitle(title);
 }

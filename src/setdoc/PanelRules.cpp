@@ -4,6 +4,7 @@
 
 #include "document/SetFileLines.h"
 #include "platform/CNumbers.h"
+#include "platform/Paths.h"
 #include "platform/Saturate.h"
 #include "skin/MainWindowIds.h"
 
@@ -177,6 +178,18 @@ bool IsNumberFieldCharacter(wxChar character)
            character == 'E' || character == '+' || character == '-';
 }
 
+namespace {
+
+// A name read from a file, or a file's name, may hold line breaks; a title shows one line.
+wxString OnOneLine(wxString text)
+{
+    text.Replace("\r", " ");
+    text.Replace("\n", " ");
+    return text;
+}
+
+}  // namespace
+
 wxString ShownSetName(const wxString& setName, const wxString& setPath)
 {
     // Cut before anything else is done with it: a name of megabytes would make a title of megabytes.
@@ -184,17 +197,17 @@ wxString ShownSetName(const wxString& setName, const wxString& setPath)
     name.Trim(true).Trim(false);
     if (name.empty())
         name = setPath.AfterLast('/');
-    // A name read from a file may hold line breaks; a title shows one line.
-    name.Replace("\r", " ");
-    name.Replace("\n", " ");
-    return name;
+    return OnOneLine(name);
 }
 
-wxString WindowTitle(const wxString& shownName, bool unsavedEdits)
+wxString WindowTitle(const wxString& setName, const wxString& setPath, bool unsavedEdits)
 {
     wxString title = "Tessaro";
-    if (!shownName.empty())
-        title += " - " + shownName;
+    const wxString name = ShownSetName(setName, wxString());
+    if (!name.empty())
+        title += " - " + name;
+    if (!setPath.empty())
+        title += " - " + OnOneLine(setPath.AfterLast('/') + " (" + FolderOf(setPath) + ")");
     if (unsavedEdits)
         title += " *";
     return title;

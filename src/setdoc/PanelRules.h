@@ -100,6 +100,7 @@ ToneEditPlan PlanToneEdit(int page, bool altHeld, bool environmentLoaded, bool r
 // The set's name as the window shows it: the Name field's, or the set file's name when that is empty; on one line,
 // cut with an ellipsis where it is longer than texts from set files are shown.
 wxString ShownSetName(const wxString& setName, const wxString& setPath);
-// The main window's title: "Tessaro", then the shown name when there is one, then " *" while the set holds edits
-// that no save has written.
-wxString WindowTitle(const wxString& shownName, bool unsavedEdits);
+// The main window's title: "Tessaro", then the set's name when it has one, then the file Save writes with its
+// folder ("alps.vxl (/sets/alps)") when there is one, then " *" while the set holds edits that no save has
+// written. Name and path on one line, the name cut as ShownSetName cuts it.
+wxString WindowTitle(const wxString& setName, const wxString& setPath, bool unsavedEdits);

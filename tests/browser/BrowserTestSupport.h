@@ -159,6 +159,7 @@ public:
     wxString duplicateTo;
     wxString duplicateProposed;  // what the duplicate question's field held when it opened
     wxString removeLinkText;     // what the remove question said of a link
+    wxString removeTexts;        // every text of the last remove question, one a line
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -184,6 +185,10 @@ protected:
         {
             ++removeQuestions;
             removeLinkText = question->m_linkText->GetLabelText();
+            removeTexts.clear();
+            for (wxWindow* child : question->GetChildren())
+                if (auto* text = dynamic_cast<wxStaticText*>(child))
+                    removeTexts += text->GetLabelText() + "\n";
             question->m_result = removeAnswer;
             return wxID_OK;
         }

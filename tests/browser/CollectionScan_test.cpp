@@ -11,6 +11,9 @@
 
 #include "browser/CollectionScan.h"
 #include "document/SetFileLines.h"
+#include "document/SetFileReader.h"
+#include "document/SetFileTestSupport.h"
+#include "document/SetFileWriter.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
 #include "setdoc/ImageReadCounter.h"
@@ -85,6 +88,37 @@ TEST(CollectionScan, ListsEverySubFolderSetOfBothKinds)
     EXPECT_TRUE(model.entrySetFile.empty());
     EXPECT_TRUE(model.entryName.empty());
     EXPECT_TRUE(model.entryGeoLong.empty());
+}
+
+// Of a folder's set files of one kind the first name is listed, unless the editor has another of them open (saved
+// there under another name): then that one, so that the row shows the file Save writes.
+TEST(CollectionScan, TheSetOpenInTheEditorStandsForItsFolder)
+{
+    TempFolder collection;
+    const wxString c = collection.Path();
+    WriteSet(c, "pano", "a.vxl", NameLine("First"));
+    const wxString saved = WriteSet(c, "pano", "b.vxl", NameLine("Saved as"));
+    WriteSet(c, "pano", "kit.vxk", NameLine("Kit"));
+    const struct
+    {
+        wxString open;
+        wxString listed;
+    } cases[] = {
+        {wxString(), "a.vxl"},
+        {saved, "b.vxl"},
+        {JoinPath(c, "./pano/b.vxl"), "b.vxl"},
+        {JoinPath(c, "other/b.vxl"), "a.vxl"},
+        {JoinPath(c, "pano/kit.vxk"), "a.vxl"},
+    };
+    for (const auto& k : cases)
+    {
+        CollectionModel model;
+        model.openSetFile = k.open;
+        ScanCollectionFolder(c, model);
+        ASSERT_EQ(model.entryCount, 2) << k.open;
+        EXPECT_EQ(model.entrySetFile[0], JoinPath(c, "pano/" + k.listed)) << k.open;
+        EXPECT_EQ(model.entrySetFile[1], JoinPath(c, "pano/kit.vxk")) << k.open;
+    }
 }
 
 TEST(CollectionScan, AFolderADeadSetCreationLeftIsClearedAndTheRestKept)
@@ -243,7 +277,9 @@ TEST(CollectionScan, ImagePathsLieInTheSetFolder)
               (std::vector<int>{1, 1, 1, 1, 0}));
 }
 
-TEST(CollectionScan, KeysTakeTheirFirstLineOnly)
+// A row shows what opening the set shows: the editor's reader reads it, so a key given again counts by its last
+// line, and the header's comment lines are its comment.
+TEST(CollectionScan, KeysAreReadAsTheEditorReadsThem)
 {
     TempFolder folder;
     struct Case
@@ -256,9 +292,14 @@ TEST(CollectionScan, KeysTakeTheirFirstLineOnly)
     };
     const Case cases[] = {
         {"nothing in it", "", " ", " ", " ", "", 0, 0, -1, -1, -1},
-        {"the first of two lines counts",
-         "Name = \"one\"\r\nName = \"two\"\r\nGEOlat = 10.5\r\nGEOlat = 20\r\n", "one", " ", " ", "", 10.5, 0, -1,
+        {"the last of two lines counts",
+         "Name = \"one\"\r\nName = \"two\"\r\nGEOlat = 10.5\r\nGEOlat = 20\r\n", "two", " ", " ", "", 20, 0, -1,
          -1, -1},
+        {"a later line without a number keeps the earlier one's",
+         "EVmap = 3\r\nEVmap = x\r\nGEOlong = 7\r\nGEOlong = east\r\n", " ", " ", " ", "", 0, 7, -1, 2, -1},
+        {"the header's comment line is its comment, the last of them and the Comment key",
+         "[Header]\r\nComment = \"keyed\"\r\n; from a comment line\r\n[Background]\r\n; the map's\r\n", " ", " ",
+         "from a comment line", "", 0, 0, -1, -1, -1},
         {"a key's name inside another value sets nothing",
          "Comment = \"GEOlat = 5\"\r\nName = \"Location = Rome; BGmap = 3\"\r\nAuthor = \"Link\"\r\n",
          "Location = Rome; BGmap = 3", "Link", "GEOlat = 5", "", 0, 0, -1, -1, -1},
@@ -314,6 +355,28 @@ TEST(CollectionScan, KeysTakeTheirFirstLineOnly)
     EXPECT_EQ(missing.comment, " ");
     EXPECT_FALSE(missing.hasIcon || missing.hasBg || missing.hasPreview || missing.hasEv || missing.hasRef);
     EXPECT_EQ(missing.bgMap, -1);
+}
+
+// After an edit and Save, the row shows what was saved, though the file gave the key twice: Save writes the
+// earlier line back ahead of the edited one.
+TEST(CollectionScan, ARowShowsWhatSaveWroteOverAKeyGivenTwice)
+{
+    TempFolder folder;
+    const wxString path = folder.File("twice.vxl");
+    WriteFileBytes(path, "[Header]\r\nName = \"Twice\"\r\nAuthor = \"First\"\r\nAuthor = \"Second\"\r\n");
+    EXPECT_EQ(ReadCollectionSetFields(path).author, "Second");
+
+    ReadSet read;
+    ASSERT_EQ(ReadSetFile(path, read), SetFileProblem::None);
+    SetFixture f;
+    MakeClearedSet(f.set, f.lights, f.plates);
+    f.set.m_header = read.header;
+    f.set.m_header.author = "Edited";
+    ASSERT_TRUE(WriteSetFileLines(path, f.set, &f.lights, &f.plates, 1).ok);
+    const std::string saved = ReadFileBytes(path);
+    ASSERT_NE(saved.find("Author = \"First\""), std::string::npos) << "the earlier line is kept";
+    EXPECT_LT(saved.find("Author = \"First\""), saved.find("Author = \"Edited\""));
+    EXPECT_EQ(ReadCollectionSetFields(path).author, "Edited");
 }
 
 // Names and comments in listing order; entry k holds listing n - 1 - k.

@@ -566,7 +566,7 @@ protected:
         frame = new MyFrame("Tessaro");
         frame->m_showWriteFailure = [this](const wxString& message) { messages.push_back(message); };
         savedChooser = g_saveSetChooser;
-        g_saveSetChooser = [this](wxWindow*, const wxString&) -> std::optional<wxString> {
+        g_saveSetChooser = [this](wxWindow*, const wxString&, const wxString&) -> std::optional<wxString> {
             ++saveQuestions;
             return std::nullopt;
         };
@@ -894,6 +894,87 @@ TEST_F(BrowseLoop, DeleteThroughALinkRemovesTheLinkAndKeepsWhereItLeads)
     EXPECT_FALSE(wxFileName::Exists(link, wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW));
     EXPECT_EQ(ReadFileBytes(JoinPath(farFolder, "far.vxl")), before);
     EXPECT_TRUE(wxFileExists(JoinPath(farFolder, "icon.png")));
+    EXPECT_TRUE(messages.empty());
+}
+
+// Deleting the set open in the editor says so, and the editor closes it: nothing is left that Save could write
+// it to. Another set's removal leaves the open one as it is.
+TEST_F(BrowseLoop, DeletingTheOpenSetSaysSoAndTheEditorClosesIt)
+{
+    const wxString alps = JoinPath(collection, "alps/alps.vxl");
+    BrowserScript open({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_OK);
+    }});
+    ASSERT_EQ(frame->RunBrowser(), BROWSE_EDIT);
+    ASSERT_EQ(frame->m_setPath, alps);
+    frame->m_authorText->SetValue("Edited");
+
+    BrowserScript other({[](MyBD& b) {
+        PressRow(b, 1);  // beach
+        ClickId(b, ID_BD_DELETE);
+    }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(other.removeTexts.Find("open in the editor"), wxNOT_FOUND) << other.removeTexts;
+    EXPECT_EQ(frame->m_setPath, alps);
+    EXPECT_EQ(frame->m_header.author, "Edited");
+
+    BrowserScript no({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_DELETE);
+    }});
+    no.removeAnswer = 0;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    // Wrapped to the dialog's width.
+    for (const char* said : {"It is open in the editor, with unsaved edits:", "the edits are lost.\nAre you sure ?"})
+        EXPECT_NE(no.removeTexts.Find(said), wxNOT_FOUND) << no.removeTexts;
+    EXPECT_EQ(frame->m_hasSetPath, 1);
+    EXPECT_EQ(frame->m_header.author, "Edited");
+
+    BrowserScript yes({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_DELETE);
+    }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_FALSE(wxDirExists(JoinPath(collection, "alps")));
+    EXPECT_EQ(frame->m_hasSetPath, 0);
+    EXPECT_EQ(frame->m_setPath, "");
+    EXPECT_EQ(frame->m_header.name, "");
+    EXPECT_EQ(frame->GetTitle(), "Tessaro");
+    // The next Save asks for a file instead of failing on the folder that is gone.
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->GetEventHandler()->ProcessEvent(save);
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Saved as another file beside its pictures, the open set is the row the browser shows for its folder, with what
+// Save wrote last.
+TEST_F(BrowseLoop, TheBrowserShowsTheFileSaveWrites)
+{
+    BrowserScript open({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_OK);
+    }});
+    ASSERT_EQ(frame->RunBrowser(), BROWSE_EDIT);
+    const wxString other = JoinPath(collection, "alps/zz.vxl");
+    g_saveSetChooser = [&](wxWindow*, const wxString&, const wxString&) -> std::optional<wxString> { return other; };
+    wxCommandEvent saveAs(wxEVT_MENU, ID_SAVE_SET_AS);
+    frame->GetEventHandler()->ProcessEvent(saveAs);
+    ASSERT_EQ(frame->m_setPath, other);
+    frame->m_authorText->SetValue("Edited");
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->GetEventHandler()->ProcessEvent(save);
+
+    wxString listed, author;
+    BrowserScript look({[&](MyBD& b) {
+        PressRow(b, 0);
+        listed = b.chosenSetFile;
+        author = b.authorText->GetLabelText();
+    }});
+    frame->RunBrowser();
+    EXPECT_EQ(listed, other);
+    EXPECT_EQ(author, "Edited");
     EXPECT_TRUE(messages.empty());
 }
 

@@ -161,6 +161,41 @@ TEST(RemoveSetFiles, FilesThatLinkOutwardLoseTheLinkOnly)
     EXPECT_EQ(ReadFileBytes(outside), "photo");
 }
 
+// Whether removing a set folder takes the set open in the editor with it: its file in that folder or below,
+// also when reached by another spelling or when it is a link itself; through a link folder, only when opened
+// through that link.
+TEST(RemoveSetFiles, TheOpenSetGoesWithItsFolder)
+{
+    TempFolder root;
+    const wxString collection = root.File("coll");
+    const wxString alps = JoinPath(collection, "alps");
+    MakeFolders(JoinPath(alps, "sub"));
+    MakeFolders(JoinPath(collection, "alpsine"));
+    const wxString real = root.File("real");
+    MakeFolders(real);
+    const wxString link = JoinPath(collection, "far");
+    ASSERT_EQ(::symlink(real.utf8_str(), link.utf8_str()), 0);
+    const struct
+    {
+        wxString open;
+        wxString folder;
+        bool isLink;
+        bool removes;
+    } cases[] = {
+        {JoinPath(alps, "alps.vxl"), alps, false, true},
+        {JoinPath(alps, "alps.vxl"), alps + "/", false, true},
+        {JoinPath(collection, "./alps/alps.vxl"), alps, false, true},
+        {JoinPath(alps, "sub/old.vxl"), alps, false, true},
+        {JoinPath(collection, "alpsine/a.vxl"), alps, false, false},
+        {JoinPath(collection, "beach/beach.vxl"), alps, false, false},
+        {wxString(), alps, false, false},
+        {JoinPath(link, "far.vxl"), link, true, true},
+        {JoinPath(real, "far.vxl"), link, true, false},  // only the link goes: the set opened where it leads stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RemovesOpenSet(c.open, c.folder, c.isLink), c.removes) << c.open << " in " << c.folder;
+}
+
 TEST(RemoveSetFiles, AFolderOutsideEveryCollectionIsRefused)
 {
     CollectionFixture fixture;

@@ -227,7 +227,7 @@ protected:
     int SaveCountingNameQuestions(const wxString& setFile)
     {
         int asked = 0;
-        g_saveSetChooser = [&asked](wxWindow*, const wxString&) -> std::optional<wxString> {
+        g_saveSetChooser = [&asked](wxWindow*, const wxString&, const wxString&) -> std::optional<wxString> {
             ++asked;
             return std::nullopt;
         };

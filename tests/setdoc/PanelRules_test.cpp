@@ -240,7 +240,8 @@ TEST(PanelRules, NumberFieldsTakeOnlyTheCharactersOfANumber)
         EXPECT_FALSE(IsNumberFieldCharacter(c)) << wxString(c);
 }
 
-TEST(PanelRules, TheTitleNamesTheSetAndMarksUnsavedEdits)
+// The title names the set and the file Save writes, in its folder: after Save as the new file, not the old.
+TEST(PanelRules, TheTitleNamesTheSetAndItsFileAndMarksUnsavedEdits)
 {
     const struct
     {
@@ -251,11 +252,14 @@ TEST(PanelRules, TheTitleNamesTheSetAndMarksUnsavedEdits)
     } cases[] = {
         {"", "", false, "Tessaro"},
         {"", "", true, "Tessaro *"},
-        {"Alps", "/sets/alps/alps.vxl", false, "Tessaro - Alps"},
+        {"Alps", "/sets/alps/alps.vxl", false, "Tessaro - Alps - alps.vxl (/sets/alps)"},
+        {"Alps", "/sets/Alps Copy.vxl", true, "Tessaro - Alps - Alps Copy.vxl (/sets) *"},
         {"Alps", "", true, "Tessaro - Alps *"},
-        {"  ", "/sets/alps/alps.vxl", true, "Tessaro - alps.vxl *"},
-        {"two\r\nlines", "", false, "Tessaro - two  lines"},
+        {"  ", "/sets/alps/alps.vxl", true, "Tessaro - alps.vxl (/sets/alps) *"},
+        {"two\r\nlines", "/sets/a\nb/c.vxl", false, "Tessaro - two  lines - c.vxl (/sets/a b)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WindowTitle(ShownSetName(wxString::FromUTF8(c.name), c.path), c.unsaved), c.title) << c.name;
+        EXPECT_EQ(WindowTitle(wxString::FromUTF8(c.name), c.path, c.unsaved), c.title) << c.name;
+    // The name questions use stands in for an empty one with the file's name.
+    EXPECT_EQ(ShownSetName("  ", "/sets/alps/alps.vxl"), "alps.vxl");
 }

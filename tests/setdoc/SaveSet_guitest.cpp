@@ -32,8 +32,10 @@ protected:
         m_savedQuestion = g_askReplaceSet;
         m_savedCollection = CurrentCollectionFolder;
         CurrentCollectionFolder = folder.Path();
-        g_saveSetChooser = [this](wxWindow*, const wxString& start) -> std::optional<wxString> {
+        g_saveSetChooser = [this](wxWindow*, const wxString& start,
+                                  const wxString& name) -> std::optional<wxString> {
             chooserStarts.push_back(start);
+            chooserNames.push_back(name);
             if (answers.empty())
                 return std::nullopt;
             std::optional<wxString> answer = answers.front();
@@ -81,6 +83,7 @@ protected:
     MyFrame* frame = nullptr;
     std::deque<std::optional<wxString>> answers;
     std::vector<wxString> chooserStarts;
+    std::vector<wxString> chooserNames;
     std::vector<wxString> questions;
     std::vector<wxString> messages;
     bool replace = true;
@@ -105,7 +108,9 @@ TEST_F(SaveSet, SaveWritesTheSetsOwnFileAndSaveAsMovesItToTheNewOne)
 
     answers = {second};
     Command(ID_SAVE_SET_AS);
+    // The dialog starts at the set's own file.
     EXPECT_EQ(chooserStarts, std::vector<wxString>{folder.Path()});
+    EXPECT_EQ(chooserNames, std::vector<wxString>{"first.vxl"});
     EXPECT_TRUE(questions.empty());  // nothing was there to replace
     EXPECT_EQ(ReadFileBytes(second), alps);
     EXPECT_EQ(frame->m_setPath, second);
@@ -223,7 +228,7 @@ TEST_F(SaveSet, AReadOnlySetFileIsReplacedOnlyWhenTheUserSaysSo)
     boxes.answer = wxID_NO;
     Command(ID_SAVE_SET);
     ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0], "\"alps.vxl\" is read-only.\nReplace it with the set shown here? It stays read-only.");
+    EXPECT_EQ(boxes.messages[0], "\"" + file + "\" is read-only.\nReplace it with the set shown here? It stays read-only.");
     EXPECT_EQ(ReadFileBytes(file), "as opened");
     EXPECT_EQ(mode(), 0444u);
 
@@ -248,6 +253,91 @@ TEST_F(SaveSet, AReadOnlySetFileIsReplacedOnlyWhenTheUserSaysSo)
     Command(ID_SAVE_SET);
     EXPECT_EQ(boxes.messages.size(), 3u);
     EXPECT_EQ(ReadFileBytes(file), other);
+}
+
+// A set's description saved away from its pictures would show none of them: Save as starts in the set's folder
+// with its file's name, and a folder without the pictures is named before anything is written. The title and the
+// next Save follow the file written.
+TEST_F(SaveSet, SaveAsStartsAtTheSetAndAsksBeforeLeavingItsPictures)
+{
+    const wxString setFolder = folder.File("linky");
+    MakeFolders(setFolder);
+    for (const char* picture : {"icon.jpg", "bg.jpg"})
+        WriteFileBytes(JoinPath(setFolder, picture), "not decoded here");
+    const wxString linky = JoinPath(setFolder, "linky.vxl");
+    WriteFileBytes(linky, "[Header]\r\nName = \"Linky\"\r\nICOfile = \"icon.jpg\"\r\n"
+                          "[Background]\r\nBGfile = \"bg.jpg\"\r\nPLATEfile = \"gone.jpg\"\r\n");
+    frame->m_tellUser = [](const wxString&) {};  // the pictures do not decode: told, and kept in the set
+    ASSERT_TRUE(frame->ReadSetFile(linky, setFolder));
+    frame->m_setPath = linky;
+    frame->m_setFolder = setFolder;
+    frame->m_hasSetPath = 1;
+    frame->m_setFileStamp = StampOfFile(linky);
+    frame->MarkSetSaved();
+    EXPECT_EQ(frame->GetTitle(), "Tessaro - Linky - linky.vxl (" + setFolder + ")");
+
+    std::vector<std::pair<wxString, std::vector<wxString>>> asked;
+    bool saveThere = false;
+    const AwayFromPicturesQuestion savedQuestion = g_askSaveAwayFromPictures;
+    g_askSaveAwayFromPictures = [&](wxWindow*, const wxString& path, const std::vector<wxString>& left) {
+        asked.emplace_back(path, left);
+        return saveThere;
+    };
+
+    // Into the collection folder: asked, naming the pictures that lie beside the set; No writes nothing.
+    const wxString away = folder.File("Linky Copy.vxl");
+    answers = {folder.File("Linky Copy")};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(chooserStarts, std::vector<wxString>{setFolder});
+    EXPECT_EQ(chooserNames, std::vector<wxString>{"linky.vxl"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, away);
+    EXPECT_EQ(asked[0].second, (std::vector<wxString>{"icon.jpg", "bg.jpg"}));
+    EXPECT_FALSE(wxFileExists(away));
+    EXPECT_EQ(frame->m_setPath, linky);
+
+    // Beside its pictures under another name: no question; the title and the next Save follow the new file.
+    const wxString other = JoinPath(setFolder, "Linky Copy.vxl");
+    answers = {other};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_TRUE(wxFileExists(other));
+    EXPECT_EQ(frame->m_setPath, other);
+    EXPECT_EQ(frame->GetTitle(), "Tessaro - Linky - Linky Copy.vxl (" + setFolder + ")");
+    const std::string before = ReadFileBytes(linky);
+    frame->m_authorText->SetValue("Someone");
+    Command(ID_SAVE_SET);
+    EXPECT_NE(ReadFileBytes(other).find("Author = \"Someone\""), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(linky), before);
+
+    // Answered Yes, the description alone goes where the user said.
+    saveThere = true;
+    answers = {away};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(wxFileExists(away));
+    EXPECT_EQ(frame->GetTitle(), "Tessaro - Linky - Linky Copy.vxl (" + folder.Path() + ")");
+    EXPECT_TRUE(messages.empty());
+    g_askSaveAwayFromPictures = savedQuestion;
+}
+
+// The question as the program shows it, answered through the toolkit's dialog hook.
+TEST_F(SaveSet, TheQuestionBeforeLeavingThePicturesNamesThemAndDuplicate)
+{
+    const wxString setFolder = folder.File("linky");
+    MakeFolders(setFolder);
+    WriteFileBytes(JoinPath(setFolder, "bg.jpg"), "a picture");
+    frame->m_imageFolder = setFolder;
+    frame->m_background.file = "bg.jpg";
+    frame->m_background.present = 1;
+    answers = {folder.File("away.vxl")};
+    MessageBoxCatcher boxes;
+    boxes.answer = wxID_NO;
+    Command(ID_SAVE_SET);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], AwayFromPicturesMessage(folder.File("away.vxl"), {"bg.jpg"}));
+    EXPECT_NE(boxes.messages[0].Find("Duplicate"), wxNOT_FOUND);
+    EXPECT_FALSE(wxFileExists(folder.File("away.vxl")));
 }
 
 }  // namespace

@@ -115,30 +115,31 @@ TEST_F(UnsavedEdits, TheTitleNamesTheSetAndMarksEditsUntilSavedOrUndone)
     EXPECT_FALSE(frame->HasUnsavedEdits()) << "a fresh editor holds nothing to lose";
     EXPECT_EQ(Title(), "Tessaro");
     Open(alps);
-    EXPECT_EQ(Title(), "Tessaro - Alps");
+    const wxString file = " - alps.vxl (" + folder.Path() + ")";
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file);
 
     frame->m_nameText->SetValue("Alps at dusk");
-    EXPECT_EQ(Title(), "Tessaro - Alps at dusk *");
+    EXPECT_EQ(Title(), "Tessaro - Alps at dusk" + file + " *");
     frame->m_nameText->SetValue("Alps");
-    EXPECT_EQ(Title(), "Tessaro - Alps") << "an edit undone by hand leaves nothing unsaved";
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file) << "an edit undone by hand leaves nothing unsaved";
 
     // Edits that no text field of the window shows count too: a light moved in its list's editor.
     frame->m_lightCanvas->m_selectedLight = 0;
     frame->m_lightCanvas->m_uEdit->SetValue("0.75");
     ASSERT_EQ(frame->m_lightCanvas->lightU[0], 0.75);
-    EXPECT_EQ(Title(), "Tessaro - Alps *");
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file + " *");
     frame->m_lightCanvas->m_uEdit->SetValue("0.1");  // as the file has it
-    EXPECT_EQ(Title(), "Tessaro - Alps") << "a light's edit undone by hand leaves nothing unsaved";
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file) << "a light's edit undone by hand leaves nothing unsaved";
     frame->m_lightCanvas->m_uEdit->SetValue("0.75");
-    EXPECT_EQ(Title(), "Tessaro - Alps *");
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file + " *");
     Command(ID_SAVE_SET);
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(Title(), "Tessaro - Alps");
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file);
     EXPECT_NE(ReadFileBytes(alps), SetBytes("Alps"));
 
-    // Without a name the set file's name stands in.
+    // Without a name the file alone.
     frame->m_nameText->SetValue("");
-    EXPECT_EQ(Title(), "Tessaro - alps.vxl *");
+    EXPECT_EQ(Title(), "Tessaro - alps.vxl (" + folder.Path() + ") *");
 }
 
 // The mark is worked out again only after an event that can change the set: mouse moves over an idle editor
@@ -146,7 +147,8 @@ TEST_F(UnsavedEdits, TheTitleNamesTheSetAndMarksEditsUntilSavedOrUndone)
 TEST_F(UnsavedEdits, OnlyEventsThatCanChangeTheSetLookAtItAgain)
 {
     Open(alps);
-    ASSERT_EQ(Title(), "Tessaro - Alps");
+    const wxString file = " - alps.vxl (" + folder.Path() + ")";
+    ASSERT_EQ(Title(), "Tessaro - Alps" + file);
     frame->m_header.author = "Changed behind the window's back";
     for (int i = 0; i < 20; ++i)
     {
@@ -156,10 +158,10 @@ TEST_F(UnsavedEdits, OnlyEventsThatCanChangeTheSetLookAtItAgain)
         wxIdleEvent idle;
         frame->ProcessWindowEvent(idle);
     }
-    EXPECT_EQ(Title(), "Tessaro - Alps");
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file);
     wxKeyEvent key(wxEVT_KEY_UP);
     frame->ProcessWindowEvent(key);
-    EXPECT_EQ(Title(), "Tessaro - Alps *");
+    EXPECT_EQ(Title(), "Tessaro - Alps" + file + " *");
 }
 
 TEST_F(UnsavedEdits, VisitingEveryPageOfAnOpenedSetEditsNothing)
