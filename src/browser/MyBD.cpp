@@ -266,12 +266,12 @@ void MyBD::HidePictureButtons()
         button->Hide();
 }
 
-void MyBD::ShowMessage(const wxString& message)
+void MyBD::ShowMessage(const wxString& message, long icon)
 {
     if (m_showMessage)
         m_showMessage(message);
     else
-        ShowMessageBox(this, message);
+        ShowMessageBox(this, message, "Tessaro", wxOK | icon);
 }
 
 wxBitmap MyBD::LoadThumbnailBitmap(const wxString& path, int size)

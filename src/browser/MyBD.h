@@ -183,7 +183,8 @@ private:
     MyIcns* AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, const wxPoint& pos, int extraWidth);
     wxStaticText* AddText(const wxString& text, const wxPoint& pos, int points, bool bold);
     void HidePictureButtons();
-    void ShowMessage(const wxString& message);
+    // A failure by default; a notice that nothing went wrong passes wxICON_INFORMATION.
+    void ShowMessage(const wxString& message, long icon = wxICON_ERROR);
 
     // What a press on a set fills in beside the selection: texts, picture buttons, the image view.
     void ShowSetInfo(int entry);
