@@ -612,19 +612,23 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
         // A new folder of its own, so that the collection lists the copy and no other set is written into.
         question.SetDestination(FreeCopyFolder(CurrentCollectionFolder, grid->entryFolder[i]));
         question.m_sourceText->Refresh();
+        std::vector<wxString> collections = CollectionFolders;
+        collections.push_back(CurrentCollectionFolder);
+        question.m_refusal = [&](const wxString& typed) {
+            return DuplicateRefusal(grid->entrySetFile[i], grid->entryFolder[i],
+                                    DuplicateDestination(typed, CurrentCollectionFolder), collections);
+        };
         question.m_result = 0;
         question.ShowModal();
         if (question.m_result != 1)
             return;
-        std::vector<wxString> collections = CollectionFolders;
-        collections.push_back(CurrentCollectionFolder);
         destination = DuplicateDestination(question.Destination(), CurrentCollectionFolder);
         copied = DuplicateSet(grid->entrySetFile[i], grid->entryFolder[i], destination, collections);
     }
     // What failed and what was left out, in one message after the copy: a copy without its pictures must not
     // look complete. Every name whole, with its reason.
     wxString message = copied.message;
-    if (!copied.refused && !copied.skippedFiles.empty())
+    if (!copied.setFileCopy.empty() && !copied.skippedFiles.empty())
     {
         message << (message.empty() ? "" : "\n\n") << "The copy in \"" << destination
                 << "\" was made without these files the set names:";
