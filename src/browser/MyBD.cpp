@@ -268,7 +268,8 @@ void MyBD::HidePictureButtons()
 
 void MyBD::ShowMessage(const wxString& message, long icon)
 {
-    if (m_showMessage)
+    // The hook tells what failed; a notice that nothing went wrong is a box over the browser with its own sign.
+    if (m_showMessage && icon == wxICON_ERROR)
         m_showMessage(message);
     else
         ShowMessageBox(this, message, "Tessaro", wxOK | icon);
@@ -636,8 +637,9 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
             message << "\n\"" << copied.skippedFiles[k] << "\": "
                     << (k < copied.skipReasons.size() ? copied.skipReasons[k] : wxString("not copied")) << ".";
     }
+    // A copy made without some files is a warning; a copy refused or taken back, a failure.
     if (!message.empty())
-        ShowMessage(message);
+        ShowMessage(message, copied.setFileCopy.empty() ? wxICON_ERROR : wxICON_WARNING);
     // Nothing written: the browser stays as it is.
     if (copied.refused)
         return;

@@ -510,7 +510,9 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
         const bool madeDest = !madeFolders.empty() && madeFolders.front() == dest;
         wxString undone = "Nothing of the copy is left.";
         if (copied > 0)
-            undone = wxString::Format("The %d file(s) copied before were removed again", static_cast<int>(copied)) +
+            undone = (copied == 1 ? wxString("The file copied before was removed again")
+                                  : wxString::Format("The %d files copied before were removed again",
+                                                     static_cast<int>(copied))) +
                      (madeDest ? ", and so was the folder \"" + dest + "\"" : wxString()) +
                      ": nothing of the copy is left.";
         else if (madeDest)

@@ -561,7 +561,6 @@ namespace {
 // box carries the information sign, not the error sign.
 TEST_F(Sheets, AContactSheetWithNothingToListSaysSoAndWritesNothing)
 {
-    browser->m_showMessage = nullptr;  // the box itself, read below
     const MessageBoxCatcher boxes;
     const wxString none = JoinPath(folder.Path(), "no sets");
     MakeFolders(none);
@@ -589,6 +588,7 @@ TEST_F(Sheets, AContactSheetWithNothingToListSaysSoAndWritesNothing)
         EXPECT_EQ(boxes.messages.back(), wxString::Format(c.says, c.collection));
         EXPECT_EQ(boxes.styles.back() & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_INFORMATION);
         EXPECT_EQ(boxes.parents.back(), browser);
+        EXPECT_TRUE(messages.empty()) << "not told as a failure";
         EXPECT_TRUE(asked.empty()) << "no path is asked for";
         EXPECT_TRUE(launched.empty());
         wxArrayString written;

@@ -299,9 +299,9 @@ TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
     EXPECT_EQ(grid->thumbFailures, 1);
     PressRow(*browser, 1);
     ASSERT_EQ(browser->chosenSetFile, JoinPath(collection, "alps/alps.vxl"));
-    // A contact sheet of the sets read so far would leave out the rest without a word.
-    std::vector<wxString> told;
-    browser->m_showMessage = [&](const wxString& message) { told.push_back(message); };
+    // A contact sheet of the sets read so far would leave out the rest without a word; nothing failed, so the box
+    // carries the information sign.
+    const MessageBoxCatcher boxes;
     int asked = 0;
     const SheetPathChooser savedChooser = g_sheetPathChooser;
     g_sheetPathChooser = [&](wxWindow*, const wxString&, const wxString&, const wxString&) {
@@ -309,8 +309,9 @@ TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
         return std::optional<wxString>();
     };
     ClickId(*browser, ID_BD_CONTACT_SHEET);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].StartsWith("The collection is still being read")) << told[0];
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_TRUE(boxes.messages[0].StartsWith("The collection is still being read")) << boxes.messages[0];
+    EXPECT_EQ(boxes.styles[0] & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_INFORMATION);
     EXPECT_EQ(asked, 0);
 
     ASSERT_TRUE(PumpUntil([&] { return !browser->IsFilling(); }, 20000));
@@ -779,6 +780,7 @@ TEST_F(BrowseLoop, DuplicateNamesEveryFileItLeftOutAndWhy)
     EXPECT_TRUE(wxFileExists(JoinPath(copy, "dusk.vxl")));
     EXPECT_EQ(ListFolder(copy, FolderEntryKind::Files), std::vector<wxString>{"dusk.vxl"});
     ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.styles[0] & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_WARNING);
     EXPECT_EQ(boxes.messages[0], "The copy in \"" + copy + "\" was made without these files the set names:\n"
                                  "\"../../outside.hdr\": its name leads out of the set's folder.\n"
                                  "\"" + huge + "\": no such file in the set's folder.\n"
@@ -867,7 +869,7 @@ TEST_F(BrowseLoop, ADuplicateWhoseDescriptionCannotBeWrittenLeavesNothingAndSays
     const wxString copy = JoinPath(collection, "dusk copy");
     EXPECT_TRUE(told.StartsWith("The set was not duplicated: its description could not be written. Could not "
                                 "write \"" + copy + "/dusk.vxl\"")) << told;
-    EXPECT_TRUE(told.EndsWith("The 1 file(s) copied before were removed again, and so was the folder \"" + copy +
+    EXPECT_TRUE(told.EndsWith("The file copied before was removed again, and so was the folder \"" + copy +
                               "\": nothing of the copy is left.")) << told;
     EXPECT_FALSE(told.Contains("was made")) << told;
     EXPECT_FALSE(wxFileName::Exists(copy, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));

@@ -386,9 +386,9 @@ TEST(DuplicateSet, ACopyWhoseDescriptionCannotBeWrittenIsTakenBackWhole)
         wxString undone;
     };
     const Case cases[] = {
-        {fresh, "The 3 file(s) copied before were removed again, and so was the folder \"" + fresh +
+        {fresh, "The 3 files copied before were removed again, and so was the folder \"" + fresh +
                     "\": nothing of the copy is left."},
-        {empty, "The 3 file(s) copied before were removed again: nothing of the copy is left."},
+        {empty, "The 3 files copied before were removed again: nothing of the copy is left."},
     };
     for (const Case& c : cases)
     {
