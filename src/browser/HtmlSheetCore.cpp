@@ -625,8 +625,10 @@ wxString SheetNotShownMessage(const wxString& sheet, const wxString& pagePath, c
     if (failure.opener.empty())
         return message + "This desktop has no program set to open web pages.";
     message += "The desktop's opener " + failure.opener + " " + failure.how;
-    if (failure.notStarted)
+    if (failure.missing)
         return message + ". Install the package xdg-utils to have pages shown from here.";
+    if (failure.notStarted)
+        return message + ".";
     message += " without showing the page.";
     wxString said;
     for (const wxString& line : wxSplit(failure.said, '\n', '\0'))

@@ -267,12 +267,13 @@ void MyBD::HidePictureButtons()
         button->Hide();
 }
 
-void MyBD::ShowMessage(const wxString& message)
+void MyBD::ShowMessage(const wxString& message, long icon)
 {
-    if (m_showMessage)
+    // The hook tells what failed; a notice that nothing went wrong is a box over the browser with its own sign.
+    if (m_showMessage && icon == wxICON_ERROR)
         m_showMessage(message);
     else
-        ShowMessageBox(this, message);
+        ShowMessageBox(this, message, "Tessaro", wxOK | icon);
 }
 
 wxBitmap MyBD::LoadThumbnailBitmap(const wxString& path, int size)
@@ -619,19 +620,23 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
         // A new folder of its own, so that the collection lists the copy and no other set is written into.
         question.SetDestination(FreeCopyFolder(CurrentCollectionFolder, grid->entryFolder[i]));
         question.m_sourceText->Refresh();
+        std::vector<wxString> collections = CollectionFolders;
+        collections.push_back(CurrentCollectionFolder);
+        question.m_refusal = [&](const wxString& typed) {
+            return DuplicateRefusal(grid->entrySetFile[i], grid->entryFolder[i],
+                                    DuplicateDestination(typed, CurrentCollectionFolder), collections);
+        };
         question.m_result = 0;
         question.ShowModal();
         if (question.m_result != 1)
             return;
-        std::vector<wxString> collections = CollectionFolders;
-        collections.push_back(CurrentCollectionFolder);
         destination = DuplicateDestination(question.Destination(), CurrentCollectionFolder);
         copied = DuplicateSet(grid->entrySetFile[i], grid->entryFolder[i], destination, collections);
     }
     // What failed and what was left out, in one message after the copy: a copy without its pictures must not
     // look complete. Every name whole, with its reason.
     wxString message = copied.message;
-    if (!copied.refused && !copied.skippedFiles.empty())
+    if (!copied.setFileCopy.empty() && !copied.skippedFiles.empty())
     {
         message << (message.empty() ? "" : "\n\n") << "The copy in \"" << destination
                 << "\" was made without these files the set names:";
@@ -639,8 +644,9 @@ void MyBD::OnDuplicateSet(wxCommandEvent& /*event*/)
             message << "\n\"" << copied.skippedFiles[k] << "\": "
                     << (k < copied.skipReasons.size() ? copied.skipReasons[k] : wxString("not copied")) << ".";
     }
+    // A copy made without some files is a warning; a copy refused or taken back, a failure.
     if (!message.empty())
-        ShowMessage(message);
+        ShowMessage(message, copied.setFileCopy.empty() ? wxICON_ERROR : wxICON_WARNING);
     // Nothing written: the browser stays as it is.
     if (copied.refused)
         return;

@@ -192,7 +192,9 @@ private:
     MyIcns* AddIcon(int id, const wxBitmap& bitmap, const wxString& caption, const wxPoint& pos, int extraWidth);
     wxStaticText* AddText(const wxString& text, const wxPoint& pos, int points, bool bold);
     void HidePictureButtons();
-    void ShowMessage(const wxString& message);
+    // A failure by default, told through m_showMessage when set; a notice that nothing went wrong passes
+    // wxICON_INFORMATION (or wxICON_WARNING) and is a box of its own over the browser.
+    void ShowMessage(const wxString& message, long icon = wxICON_ERROR);
 
     // What a press on a set fills in beside the selection: texts, picture buttons, the image view.
     void ShowSetInfo(int entry);

@@ -79,7 +79,8 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
     {
         ShowMessage(wxString::Format("The collection is still being read (%d of %d folders). The contact sheet "
                                      "holds every set of it: make it once the reading is done.",
-                                     m_fillDone, m_fillTotal));
+                                     m_fillDone, m_fillTotal),
+                    wxICON_INFORMATION);
         return;
     }
     // The "Filename:" line names the image loaded last when the command started.
@@ -94,7 +95,8 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
         ShowMessage(CurrentCollectionFolder.empty()
                         ? wxString("No collection is chosen: a contact sheet would list no set, so none was written.")
                         : "The collection \"" + CurrentCollectionFolder +
-                              "\" holds no set: a contact sheet would list none, so none was written.");
+                              "\" holds no set: a contact sheet would list none, so none was written.",
+                    wxICON_INFORMATION);
         return;
     }
     const std::optional<wxString> page = g_sheetPathChooser(this, "Save the contact sheet as",

@@ -11,6 +11,7 @@
 #include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
 #include "controls/FirstField.h"
+#include "controls/MessageBox.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/ApplyButton.h"
@@ -100,6 +101,8 @@ void MySetFolderDialog::AddOkAndCancel()
 
 void MySetFolderDialog::MyDialogOk(wxCommandEvent&)
 {
+    if (!Accepts())
+        return;
     m_result = 1;
     Close(true);
 }
@@ -228,6 +231,17 @@ void MyDupliDialog::FitDestinationField()
         return;
     m_destField->SetSize(m_destField->GetSize().x, height);
     PushDown({FindWindow(ID_DIALOG_OK), FindWindow(ID_DIALOG_CANCEL)}, dy);
+}
+
+bool MyDupliDialog::Accepts()
+{
+    const wxString refused = m_refusal ? m_refusal(Destination()) : wxString();
+    if (refused.empty())
+        return true;
+    // The dialog stays with the text as typed: a name that is nearly right is mended, not typed again.
+    ShowMessageBox(this, refused);
+    m_destField->SetFocus();
+    return false;
 }
 
 wxString MyDupliDialog::Destination() const

@@ -3,6 +3,7 @@
 // and the command reads m_result afterwards: 1 for OK, 0 for Cancel, Escape or the close box.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     int m_result = 0;
 
 protected:
+    // Whether OK may end the dialog; a dialog that refuses says why itself and stays open.
+    virtual bool Accepts() { return true; }
     // A static text in the swiss font of the given size, Cfg on Cbg.
     wxStaticText* AddText(const wxString& text, const wxPoint& pos, int points);
     // The OK and Cancel buttons in the dialog's corner box.
@@ -94,8 +97,11 @@ public:
     wxStaticText* m_sourceText = nullptr;  // the description file to copy, set by the command
     wxString m_destFolder;
     wxTextCtrl* m_destField = nullptr;
+    // Why the copy cannot go where the field says, asked on OK; empty when it can. Set by the command.
+    std::function<wxString(const wxString& typed)> m_refusal;
 
 private:
+    bool Accepts() override;
     void OnChooseFolder(wxCommandEvent& event);
     // Makes the field as high as the destination's wrapped lines, the buttons and the dialog's foot following.
     void FitDestinationField();

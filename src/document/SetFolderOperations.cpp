@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -75,13 +77,6 @@ wxString RemovalRefusal(const wxString& folder, const RemoveGuards& guards)
     return wxString();
 }
 
-void AddMessage(wxString& message, const wxString& line)
-{
-    if (!message.empty())
-        message += "\n";
-    message += line;
-}
-
 bool IsFileKey(SetFileKey key)
 {
     switch (key)
@@ -119,37 +114,88 @@ wxString RealPlace(const wxString& path)
     return JoinPath(ComparablePath(FolderOf(tidy)), wxFileName(tidy).GetFullName());
 }
 
-// Why a place is not a folder directly in one of the collections, or nothing when it is. A copy anywhere else
-// would not be listed, and inside another set's folder it would mix with that set.
-wxString PlaceRefusal(const wxString& dest, const std::vector<wxString>& collections)
+// Where a place lies among the collections: directly in one (where a copy is listed), as the collection itself,
+// inside a set's folder, or outside all of them.
+struct Placement
 {
-    const wxString real = RealPlace(dest);
+    enum Kind
+    {
+        Direct,
+        Collection,
+        InSet,
+        Outside,
+    } kind = Outside;
+    wxString setFolder;  // for InSet: the set folder it lies in
+};
+
+Placement PlacementOf(const wxString& real, const std::vector<wxString>& collections)
+{
     const wxString parent = FolderOf(real);
     for (const wxString& collection : collections)
     {
         if (collection.empty())
             continue;
         const wxString base = ComparablePath(collection);
-        if (parent == base && IsHiddenName(wxFileName(real).GetFullName()))
-            return wxString::Format("\"%s\" begins with a dot: the browser does not list such a hidden folder, "
+        if (parent == base)
+            return {Placement::Direct, wxString()};
+        if (real == base)
+            return {Placement::Collection, wxString()};
+        if (real.StartsWith(base + g_pathSeparator))
+            return {Placement::InSet, JoinPath(base, real.substr(base.length() + 1).BeforeFirst(g_pathSeparator[0]))};
+    }
+    return {};
+}
+
+// Where the link `link` leads, as a place that need not exist: its target read as it is written, a relative one
+// from the link's own folder.
+wxString LinkTargetPlace(const wxString& link)
+{
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(Bytes(link), error);
+    if (error)
+        return RealPlace(link);
+    const wxString written = wxString::FromUTF8(target.string());
+    return RealPlace(written.StartsWith(g_pathSeparator) ? written : JoinPath(FolderOf(link), written));
+}
+
+// Why a place is not a folder directly in one of the collections, or nothing when it is. A copy anywhere else
+// would not be listed, and inside another set's folder it would mix with that set. A destination that is a link
+// is judged by where it leads, and the message says so: the name alone looks like a folder in the collection.
+wxString PlaceRefusal(const wxString& dest, const std::vector<wxString>& collections)
+{
+    const bool link = IsLink(dest);
+    const wxString real = link ? LinkTargetPlace(dest) : RealPlace(dest);
+    const Placement place = PlacementOf(real, collections);
+    const wxString name = wxFileName(real).GetFullName();
+    switch (place.kind)
+    {
+    case Placement::Direct:
+        if (IsHiddenName(name))
+            return wxString::Format("\"%s\" %sbegins with a dot: the browser does not list such a hidden folder, "
                                     "so the copy would not be seen. Choose a name without a leading dot. Nothing "
                                     "was copied.",
-                                    dest);
-        if (parent == base)
-            return wxString();
-        if (real == base)
-            return wxString::Format("\"%s\" is the collection folder itself: a copy goes into a folder of its own "
-                                    "in it. Nothing was copied.",
-                                    dest);
-        if (real.StartsWith(base + g_pathSeparator))
-        {
-            const wxString setFolder = JoinPath(base, real.substr(base.length() + 1).BeforeFirst(g_pathSeparator[0]));
-            return wxString::Format("\"%s\" lies inside the set folder \"%s\": a copy there would mix with that "
-                                    "set and not be listed. Choose a new folder directly in the collection. Nothing "
-                                    "was copied.",
-                                    dest, setFolder);
-        }
+                                    dest, link ? "is a link to \"" + real + "\", which " : wxString());
+        if (link && !std::filesystem::exists(std::filesystem::path(Bytes(real))))
+            return wxString::Format("\"%s\" is a link to \"%s\", which does not exist. Choose a new folder in "
+                                    "the collection. Nothing was copied.",
+                                    dest, real);
+        return wxString();
+    case Placement::Collection:
+        return wxString::Format("\"%s\" is %sthe collection folder itself: a copy goes into a folder of its own "
+                                "in it. Nothing was copied.",
+                                dest, link ? "a link to " : "");
+    case Placement::InSet:
+        return wxString::Format("\"%s\" %s the set folder \"%s\": a copy there would mix with that set and not "
+                                "be listed. Choose a new folder directly in the collection. Nothing was copied.",
+                                dest, link ? "is a link into" : "lies inside", place.setFolder);
+    case Placement::Outside:
+        break;
     }
+    if (link)
+        return wxString::Format("\"%s\" is a link leading out of the collection folder, to \"%s\": the copy is "
+                                "not written through it, as the browser would not list it there. Choose a new "
+                                "folder in the collection. Nothing was copied.",
+                                dest, real);
     return wxString::Format("\"%s\" is not a folder directly in a collection folder, so the copy would not be "
                             "listed. Choose a new folder in the collection. Nothing was copied.",
                             dest);
@@ -334,31 +380,89 @@ wxString FreeCopyFolder(const wxString& collectionFolder, const wxString& setFol
     return candidate;
 }
 
+namespace {
+
+// Why the set cannot be copied there, or nothing when it can; the set file's lines in `text` then.
+wxString RefusalReading(const wxString& setFile, const wxString& setFolder, const wxString& dest,
+                        const std::vector<wxString>& collectionFolders, std::vector<wxString>& text)
+{
+    const wxString refused = DestinationRefusal(dest, setFolder, collectionFolders);
+    if (!refused.empty())
+        return refused;
+    if (!ReadTextFileLines(setFile, text))
+        return wxString::Format("\"%s\" could not be read, so nothing was copied.", setFile);
+    return wxString();
+}
+
+}  // namespace
+
+wxString DuplicateRefusal(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
+                          const std::vector<wxString>& collectionFolders)
+{
+    std::vector<wxString> text;
+    return RefusalReading(setFile, setFolder, WithoutTrailingSeparators(destFolder), collectionFolders, text);
+}
+
+namespace {
+
+// Takes back what a copy that failed had written: its files, then the folders it made, deepest first. What cannot
+// be removed is added to `leftOver`.
+void UndoCopy(const std::vector<wxString>& files, const std::vector<wxString>& madeFolders,
+              std::vector<wxString>& leftOver)
+{
+    for (const wxString& file : files)
+        if (::unlink(file.utf8_str()) != 0 && errno != ENOENT)
+            leftOver.push_back(file);
+    for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder)
+        if (::rmdir(folder->utf8_str()) != 0 && errno != ENOENT)
+            leftOver.push_back(*folder);
+}
+
+// Makes the folder and the missing ones above it, noting each one made; false when one cannot be.
+bool MakeFolders(const wxString& folder, std::vector<wxString>& made)
+{
+    if (wxDirExists(folder))
+        return true;
+    if (folder.empty() || folder == g_pathSeparator)
+        return false;
+    if (!MakeFolders(FolderOf(folder), made))
+        return false;
+    if (::mkdir(folder.utf8_str(), 0777) != 0)
+        return false;
+    made.push_back(folder);
+    return true;
+}
+
+}  // namespace
+
 DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
                              const std::vector<wxString>& collectionFolders)
 {
     DuplicateResult result;
     const wxString dest = WithoutTrailingSeparators(destFolder);
-    result.message = DestinationRefusal(dest, setFolder, collectionFolders);
     std::vector<wxString> text;
-    if (result.message.empty() && !ReadTextFileLines(setFile, text))
-        result.message = wxString::Format("\"%s\" could not be read, so nothing was copied.", setFile);
+    result.message = RefusalReading(setFile, setFolder, dest, collectionFolders, text);
     if (!result.message.empty())
     {
         result.refused = true;
         return result;
     }
+    // Every folder this copy makes, so that a copy that fails takes back all of it and no more: a folder that was
+    // there (empty, as the check demands) is the user's and stays.
+    std::vector<wxString> madeFolders;
     if (!wxDirExists(dest))
     {
-        wxLogNull quiet;  // the message below says it
-        if (!wxMkdir(dest))
+        if (::mkdir(dest.utf8_str(), 0777) != 0)
         {
             result.refused = true;
-            result.message = wxString::Format("The folder \"%s\" could not be made, so nothing was copied.", dest);
+            result.message = wxString::Format("The folder \"%s\" could not be made (%s), so nothing was copied.",
+                                              dest, wxString::FromUTF8(std::strerror(errno)));
             return result;
         }
+        madeFolders.push_back(dest);
     }
 
+    wxString failure;
     std::vector<SetFileLine> lines = ClassifySetFileLines(text);
     for (const wxString& name : NamedSetFiles(lines))
     {
@@ -375,30 +479,62 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
             continue;
         }
         const wxString copy = JoinPath(dest, inside);
-        const wxString folder = FolderOf(copy);
-        if (!wxDirExists(folder))
+        if (!MakeFolders(FolderOf(copy), madeFolders))
         {
-            wxLogNull quiet;
-            wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+            failure = wxString::Format("a folder of it could not be made. \"%s\": %s.", FolderOf(copy),
+                                       wxString::FromUTF8(std::strerror(errno)));
+            break;
         }
         const WriteResult copied = CopyFileSafely(source, WritePlace(copy, dest));
-        if (copied)
-            result.copiedFiles.push_back(copy);
-        else
-            AddMessage(result.message, copied.message);
+        if (!copied)
+        {
+            failure = "one of its files could not be copied. " + copied.message;
+            break;
+        }
+        result.copiedFiles.push_back(copy);
     }
 
-    const wxString newName = wxFileName(dest).GetFullName();
-    for (size_t k = 0; k < lines.size(); ++k)
-        if (lines[k].kind == SetLineKind::Key && lines[k].key == SetFileKey::Name)
-            text[k] = SetKeyLine(SetFileKey::Name, SetTextValue(newName));
-    text.emplace_back();
-    text.emplace_back();
     const wxString target = JoinPath(dest, wxFileName(setFile).GetName() + ".vxl");
-    const WriteResult written = WriteTextFileCrlf(WritePlace(target, dest), text);
-    if (written)
-        result.setFileCopy = target;
-    else
-        AddMessage(result.message, written.message);
+    if (failure.empty())
+    {
+        const wxString newName = wxFileName(dest).GetFullName();
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].kind == SetLineKind::Key && lines[k].key == SetFileKey::Name)
+                text[k] = SetKeyLine(SetFileKey::Name, SetTextValue(newName));
+        text.emplace_back();
+        text.emplace_back();
+        const WriteResult written = WriteTextFileCrlf(WritePlace(target, dest), text);
+        if (written)
+        {
+            result.setFileCopy = target;
+            return result;
+        }
+        failure = "its description could not be written. " + written.message;
+    }
+
+    // Half a copy is no set: it is taken back, and the user is told what stands.
+    UndoCopy(result.copiedFiles, madeFolders, result.leftOver);
+    const size_t copied = result.copiedFiles.size();
+    result.copiedFiles.clear();
+    result.message = "The set was not duplicated: " + failure;
+    if (result.leftOver.empty())
+    {
+        result.refused = true;
+        const bool madeDest = !madeFolders.empty() && madeFolders.front() == dest;
+        wxString undone = "Nothing of the copy is left.";
+        if (copied > 0)
+            undone = (copied == 1 ? wxString("The file copied before was removed again")
+                                  : wxString::Format("The %d files copied before were removed again",
+                                                     static_cast<int>(copied))) +
+                     (madeDest ? ", and so was the folder \"" + dest + "\"" : wxString()) +
+                     ": nothing of the copy is left.";
+        else if (madeDest)
+            undone = "The folder \"" + dest + "\" made for it was removed again: nothing of the copy is left.";
+        result.message += "\n\n" + undone;
+        return result;
+    }
+    result.message += "\n\nThese files and folders of the unfinished copy could not be removed and are still there:";
+    for (const wxString& path : result.leftOver)
+        result.message += "\n" + path;
     return result;
 }

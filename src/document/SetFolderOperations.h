@@ -68,19 +68,27 @@ wxString FreeCopyFolder(const wxString& collectionFolder, const wxString& setFol
 
 struct DuplicateResult
 {
-    bool refused = false;  // nothing was written
+    bool refused = false;  // no copy: nothing was written, or what a failed copy wrote was all removed again
     wxString setFileCopy;  // the description file written; empty when none was
-    std::vector<wxString> copiedFiles;   // the copies written
+    std::vector<wxString> copiedFiles;   // the copies written (none when the copy failed)
     std::vector<wxString> skippedFiles;  // named files missing or lying outside the set folder
     std::vector<wxString> skipReasons;   // why each of skippedFiles was left, by the same index
-    wxString message;      // why it was refused or what failed; empty otherwise
+    std::vector<wxString> leftOver;      // what a failed copy wrote and could not remove again
+    wxString message;      // why it was refused or what failed, and what of it is left; empty otherwise
 };
+
+// Why the set cannot be copied into destFolder, found without writing anything: the destination (as DuplicateSet
+// judges it) or a description that cannot be read. Empty when it can.
+wxString DuplicateRefusal(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
+                          const std::vector<wxString>& collectionFolders);
 
 // Copies a set into destFolder, a new or empty folder directly in one of the collection folders that is made
 // when missing: every file the set names that lies inside setFolder (its name passes NameInsideFolder, and what
 // a link leads to lies there too), under its name with ".." resolved, and the description as "<its name>.vxl"
 // with its Name line set to the destination folder's name. A destination that holds anything (another set, the
 // set itself) is refused, so nothing of the user's is overwritten; so is one anywhere else (inside another set's
-// folder, outside the collections), where the copy would not be listed.
+// folder, outside the collections), where the copy would not be listed; so is a link leading there. A copy is
+// whole or none: when a picture or the description cannot be written, what was written is removed again, and the
+// message says why and what, if anything, could not be removed.
 DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
                              const std::vector<wxString>& collectionFolders);

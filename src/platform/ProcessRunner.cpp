@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +162,29 @@ wxString CutLongRuns(const wxString& line)
     return kept;
 }
 
+// Why the system would not start `program`, in its words. "No such file or directory" for a program that is there
+// means what it needs to run is not: the interpreter its first line names, or the system's loader.
+wxString NotStartedReason(const wxString& program, int error)
+{
+    const wxString said = wxString::FromUTF8(std::strerror(error));
+    struct stat info;
+    if (error != ENOENT || ::stat(program.fn_str(), &info) != 0)
+        return said;
+    std::string first;
+    if (std::ifstream file(std::string(program.fn_str()), std::ios::binary); file)
+        std::getline(file, first);
+    if (first.rfind("#!", 0) == 0)
+    {
+        const size_t start = first.find_first_not_of(" \t", 2);
+        const size_t end = first.find_first_of(" \t\r", start);
+        const std::string interpreter = start == std::string::npos ? std::string() : first.substr(start, end - start);
+        if (!interpreter.empty() && ::stat(interpreter.c_str(), &info) != 0)
+            return said + ": it is there, but the interpreter its first line names, " +
+                   wxString::FromUTF8(interpreter) + ", is not";
+    }
+    return said + ": it is there, but a program it needs to start is not";
+}
+
 }  // namespace
 
 wxString ErrorTail(const std::string& bytes)
@@ -266,7 +291,8 @@ ProcessOutcome RunProcess(const std::vector<wxString>& argv, const ProcessWaiter
     errors.CloseWriteEnd();
     if (started != 0)
     {
-        outcome.detail = wxString::FromUTF8(std::strerror(started));
+        outcome.startError = started;
+        outcome.detail = NotStartedReason(argv[0], started);
         return outcome;
     }
 

@@ -22,6 +22,7 @@ struct ProcessOutcome
     wxString detail;
     // The last lines the program wrote to its standard error (see ErrorTail), for a message about its failure.
     wxString errorTail;
+    int startError = 0;  // for NotStarted: the system's error number, 0 when it did not get as far as asking
 
     bool Succeeded() const { return end == ProcessEnd::Exited && code == 0; }
 };

@@ -1,5 +1,8 @@
 #include "platform/WebLauncher.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <thread>
 
 #include <wx/filename.h>
@@ -14,7 +17,7 @@ wxString DescribeOpenFailure(const OpenFailure& failure)
     if (failure.opener.empty())
         return target + "this desktop has no program to open it.";
     wxString message = target + failure.opener + " " + failure.how + ".";
-    if (failure.notStarted)
+    if (failure.missing)
         message += " Install the desktop's opener (the package xdg-utils) to open pages and folders from here.";
     else if (!failure.said.empty())
         message += "\n\n" + failure.said;
@@ -36,6 +39,10 @@ std::optional<OpenFailure> RunDesktopOpener(const wxString& target)
     failure.how = DescribeProcessEnd(outcome);
     failure.notStarted = outcome.end == ProcessEnd::NotStarted;
     failure.said = outcome.errorTail;
+    // Only a program that is not there calls for installing it; one that is there but would not start (not
+    // executable, its interpreter gone) is told by the system's reason alone.
+    struct stat info;
+    failure.missing = failure.notStarted && outcome.startError == ENOENT && ::stat(argv[0].fn_str(), &info) != 0;
     return failure;
 }
 

@@ -19,6 +19,7 @@ struct OpenFailure
     wxString how;             // how its run ended, as DescribeProcessEnd words it
     bool notStarted = false;  // it could not even be started
     wxString said;            // the last lines it wrote to its standard error
+    bool missing = false;     // it could not be started because its program is not there: installing it helps
 };
 
 // One sentence for the user naming the target and why it did not open, with what the opener said after it.

@@ -140,8 +140,9 @@ inline void ClickId(MyBD& browser, int id)
 }
 
 // Answers every browser run with the next step of the script (run inside the real modal loop), every remove
-// question with `removeAnswer` and every duplicate question with `duplicateAnswer` and `duplicateTo`. A run with
-// no step left is cancelled.
+// question with `removeAnswer` and every duplicate question with `duplicateAnswer` and `duplicateTo`, or, when
+// `duplicateSteps` is set, with those steps run inside the question's own modal loop, as a user types and clicks.
+// A run with no step left is cancelled, and so is a question its steps leave open.
 class BrowserScript : public wxModalDialogHook
 {
 public:
@@ -160,6 +161,7 @@ public:
     wxString duplicateProposed;  // what the duplicate question's field held when it opened
     wxString removeLinkText;     // what the remove question said of a link
     wxString removeTexts;        // every text of the last remove question, one a line
+    std::function<void(MyDupliDialog&)> duplicateSteps;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -196,6 +198,18 @@ protected:
         {
             ++duplicateQuestions;
             duplicateProposed = question->Destination();
+            if (duplicateSteps)
+            {
+                question->CallAfter([question, steps = duplicateSteps] {
+                    steps(*question);
+                    if (question->IsModal())
+                    {
+                        wxCommandEvent cancel(wxEVT_BUTTON, ID_DIALOG_CANCEL);
+                        question->GetEventHandler()->ProcessEvent(cancel);
+                    }
+                });
+                return wxID_NONE;
+            }
             if (!duplicateTo.empty())
                 question->SetDestination(duplicateTo);
             question->m_result = duplicateAnswer;

@@ -712,10 +712,12 @@ TEST(HtmlSheet, ASheetNoBrowserShowedIsToldWithItsPathFirst)
     const Case cases[] = {
         {"no opener", {address, "", "", false, ""}, true,
          head + "This desktop has no program set to open web pages."},
-        {"opener not installed", {address, "xdg-open", "could not be started (No such file or directory)", true, ""},
-         true,
+        {"opener not installed",
+         {address, "xdg-open", "could not be started (No such file or directory)", true, "", true}, true,
          head + "The desktop's opener xdg-open could not be started (No such file or directory). Install the package "
                 "xdg-utils to have pages shown from here."},
+        {"opener there but not runnable", {address, "xdg-open", "could not be started (Permission denied)", true, ""},
+         true, head + "The desktop's opener xdg-open could not be started (Permission denied)."},
         {"the page is there", {address, "xdg-open", "ended with exit status 2", false, said}, true,
          head + "The desktop's opener xdg-open ended with exit status 2 without showing the page.\n\n"
                 "What xdg-open said:\ngrep: not found\nbrowser: gave up"},

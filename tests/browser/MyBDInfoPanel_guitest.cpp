@@ -595,9 +595,11 @@ TEST_F(Sheets, AStoppedContactSheetWritesNothingAndOpensNothing)
 
 namespace {
 
-// A contact sheet with no set to list says so before it asks for a path, and writes nothing.
+// A contact sheet with no set to list says so before it asks for a path, and writes nothing. Nothing failed: the
+// box carries the information sign, not the error sign.
 TEST_F(Sheets, AContactSheetWithNothingToListSaysSoAndWritesNothing)
 {
+    const MessageBoxCatcher boxes;
     const wxString none = JoinPath(folder.Path(), "no sets");
     MakeFolders(none);
     answer = JoinPath(out, "index.html");
@@ -613,15 +615,18 @@ TEST_F(Sheets, AContactSheetWithNothingToListSaysSoAndWritesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.says);
-        messages.clear();
+        const size_t before = boxes.messages.size();
         CollectionFolders = c.collection.empty() ? std::vector<wxString>{} : std::vector<wxString>{c.collection};
         CurrentCollectionFolder = c.collection;
         browser->ScanCollection();
         PumpFor(50);
         ASSERT_EQ(browser->grid->entryCount, 0);
         ClickId(*browser, ID_BD_CONTACT_SHEET);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], wxString::Format(c.says, c.collection));
+        ASSERT_EQ(boxes.messages.size(), before + 1);
+        EXPECT_EQ(boxes.messages.back(), wxString::Format(c.says, c.collection));
+        EXPECT_EQ(boxes.styles.back() & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_INFORMATION);
+        EXPECT_EQ(boxes.parents.back(), browser);
+        EXPECT_TRUE(messages.empty()) << "not told as a failure";
         EXPECT_TRUE(asked.empty()) << "no path is asked for";
         EXPECT_TRUE(launched.empty());
         wxArrayString written;

@@ -299,9 +299,9 @@ TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
     EXPECT_EQ(grid->thumbFailures, 1);
     PressRow(*browser, 1);
     ASSERT_EQ(browser->chosenSetFile, JoinPath(collection, "alps/alps.vxl"));
-    // A contact sheet of the sets read so far would leave out the rest without a word.
-    std::vector<wxString> told;
-    browser->m_showMessage = [&](const wxString& message) { told.push_back(message); };
+    // A contact sheet of the sets read so far would leave out the rest without a word; nothing failed, so the box
+    // carries the information sign.
+    const MessageBoxCatcher boxes;
     int asked = 0;
     const SheetPathChooser savedChooser = g_sheetPathChooser;
     g_sheetPathChooser = [&](wxWindow*, const wxString&, const wxString&, const wxString&) {
@@ -309,8 +309,9 @@ TEST_F(Browser, ALargeCollectionShowsItsFirstRowsAtOnceAndFillsInTheRest)
         return std::optional<wxString>();
     };
     ClickId(*browser, ID_BD_CONTACT_SHEET);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].StartsWith("The collection is still being read")) << told[0];
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_TRUE(boxes.messages[0].StartsWith("The collection is still being read")) << boxes.messages[0];
+    EXPECT_EQ(boxes.styles[0] & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_INFORMATION);
     EXPECT_EQ(asked, 0);
 
     ASSERT_TRUE(PumpUntil([&] { return !browser->IsFilling(); }, 20000));
@@ -779,6 +780,7 @@ TEST_F(BrowseLoop, DuplicateNamesEveryFileItLeftOutAndWhy)
     EXPECT_TRUE(wxFileExists(JoinPath(copy, "dusk.vxl")));
     EXPECT_EQ(ListFolder(copy, FolderEntryKind::Files), std::vector<wxString>{"dusk.vxl"});
     ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.styles[0] & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_WARNING);
     EXPECT_EQ(boxes.messages[0], "The copy in \"" + copy + "\" was made without these files the set names:\n"
                                  "\"../../outside.hdr\": its name leads out of the set's folder.\n"
                                  "\"" + huge + "\": no such file in the set's folder.\n"
@@ -794,6 +796,84 @@ TEST_F(BrowseLoop, DuplicateNamesEveryFileItLeftOutAndWhy)
     EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
     EXPECT_TRUE(wxFileExists(JoinPath(collection, "alps copy/icon.png")));
     EXPECT_EQ(boxes.messages.size(), 1u);
+}
+
+// A name the copy cannot take is refused on OK while the question stays open with the text as typed, so that the
+// user mends it rather than types it again; the box over the question says why, a link leading out as a link.
+TEST_F(BrowseLoop, ARefusedNameKeepsTheDuplicateQuestionOpenWithTheTextAsTyped)
+{
+    const wxString outside = JoinPath(root, "outside");
+    MakeFolders(outside);
+    ASSERT_EQ(::symlink(outside.utf8_str(), JoinPath(collection, "far").utf8_str()), 0);
+    BrowserScript script({[](MyBD& b) {
+        PressRow(b, 0);  // alps
+        ClickId(b, ID_BD_DUPLICATE);
+    }});
+    const MessageBoxCatcher boxes;
+    const wxWindow* question = nullptr;
+    script.duplicateSteps = [&](MyDupliDialog& d) {
+        question = &d;
+        for (const wxString& typed : {wxString("beach"), wxString("far ")})
+        {
+            d.m_destField->SetValue(typed);
+            wxCommandEvent ok(wxEVT_BUTTON, ID_DIALOG_OK);
+            d.GetEventHandler()->ProcessEvent(ok);
+            EXPECT_TRUE(d.IsModal()) << typed;
+            EXPECT_EQ(d.Destination(), typed);
+        }
+        d.m_destField->SetValue("alps again");
+        wxCommandEvent ok(wxEVT_BUTTON, ID_DIALOG_OK);
+        d.GetEventHandler()->ProcessEvent(ok);
+        EXPECT_FALSE(d.IsModal());
+    };
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(script.duplicateQuestions, 1);
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(boxes.messages[0], "\"" + JoinPath(collection, "beach") +
+                                     "\" exists and holds files already: the copy needs a new or empty folder. "
+                                     "Nothing was copied.");
+    EXPECT_EQ(boxes.messages[1], "\"" + JoinPath(collection, "far") +
+                                     "\" is a link leading out of the collection folder, to \"" + outside +
+                                     "\": the copy is not written through it, as the browser would not list it "
+                                     "there. Choose a new folder in the collection. Nothing was copied.");
+    EXPECT_EQ(boxes.parents, (std::vector<wxWindow*>{const_cast<wxWindow*>(question), const_cast<wxWindow*>(question)}));
+    EXPECT_TRUE(wxFileExists(JoinPath(collection, "alps again/alps.vxl")));
+    EXPECT_TRUE(ListFolder(outside, FolderEntryKind::Files).empty());
+    EXPECT_EQ(ListFolder(JoinPath(collection, "beach"), FolderEntryKind::Files),
+              (std::vector<wxString>{"beach.vxl", "icon.png"}));
+}
+
+// A copy whose description cannot be written is no set: what it had copied goes again, the box says why and that
+// nothing is left, and it claims no copy; the browser stays on the collection as it was.
+TEST_F(BrowseLoop, ADuplicateWhoseDescriptionCannotBeWrittenLeavesNothingAndSaysSo)
+{
+    // A set of the older kind whose plate lies in a folder named as the copy's description will be: the copy
+    // makes that folder first, and the description then cannot take its name.
+    const wxString dusk = JoinPath(collection, "dusk");
+    MakeFolders(JoinPath(dusk, "dusk.vxl"));
+    WriteFileBytes(JoinPath(dusk, "dusk.vxl/plate.jpg"), "plate");
+    WriteFileBytes(JoinPath(dusk, "dusk.vxk"), "[Header]\r\nName = \"Dusk\"\r\nICOfile = \"gone.png\"\r\n"
+                                                "[Plate0]\r\nPLATEfile = \"dusk.vxl/plate.jpg\"\r\n");
+    frame->m_showWriteFailure = nullptr;  // the box itself, read below
+    BrowserScript script({[](MyBD& b) {
+        PressRow(b, 3);  // alps, beach, city, dusk
+        EXPECT_EQ(b.chosenSetFolder.AfterLast('/'), "dusk");
+        ClickId(b, ID_BD_DUPLICATE);
+        EXPECT_TRUE(b.IsModal());
+    }});
+    script.duplicateTo = "dusk copy";
+    const MessageBoxCatcher boxes;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_NONE);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    const wxString told = boxes.messages[0];
+    const wxString copy = JoinPath(collection, "dusk copy");
+    EXPECT_TRUE(told.StartsWith("The set was not duplicated: its description could not be written. Could not "
+                                "write \"" + copy + "/dusk.vxl\"")) << told;
+    EXPECT_TRUE(told.EndsWith("The file copied before was removed again, and so was the folder \"" + copy +
+                              "\": nothing of the copy is left.")) << told;
+    EXPECT_FALSE(told.Contains("was made")) << told;
+    EXPECT_FALSE(wxFileName::Exists(copy, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
+    EXPECT_EQ(ReadFileBytes(JoinPath(dusk, "dusk.vxl/plate.jpg")), "plate");
 }
 
 TEST_F(BrowseLoop, ADuplicateGoesIntoANewFolderTheNextBrowserLists)

@@ -347,28 +347,43 @@ TEST(DuplicateSet, OnlyAFolderDirectlyInACollectionTakesTheCopy)
     MakeFolder(outside);
     const wxString linkIntoBeach = fixture.collection + "/into-beach";
     ASSERT_EQ(::symlink((other + "/sub").utf8_str(), linkIntoBeach.utf8_str()), 0);
+    // Names that look like new folders in the collection but are links leading out of it, to a folder that is
+    // there and to one that is not; and one leading to nothing in the collection.
+    const wxString linkOut = fixture.collection + "/far";
+    ASSERT_EQ(::symlink(outside.utf8_str(), linkOut.utf8_str()), 0);
+    const wxString linkOutToNothing = fixture.collection + "/far-new";
+    ASSERT_EQ(::symlink("../Elsewhere/new", linkOutToNothing.utf8_str()), 0);
+    const wxString linkToNothing = fixture.collection + "/gone";
+    ASSERT_EQ(::symlink("never-made", linkToNothing.utf8_str()), 0);
 
     struct Case
     {
         wxString dest;
-        const char* said;  // what the message must name
+        wxString said;  // what the message must name
     };
     const Case cases[] = {
         {other + "/sub", "inside the set folder"},
         {other + "/new", "inside the set folder"},
         {fixture.setFolder + "/copy", "inside the set folder"},
         {other + "/sub/deeper", "inside the set folder"},
-        {linkIntoBeach, "inside the set folder"},
+        {linkIntoBeach, "is a link into the set folder \"" + other + "\""},
         {outside, "not a folder directly in a collection"},
         {outside + "/new", "not a folder directly in a collection"},
+        {linkOut, "\"" + linkOut + "\" is a link leading out of the collection folder, to \"" + outside + "\""},
+        {linkOutToNothing, "\"" + linkOutToNothing + "\" is a link leading out of the collection folder, to \"" +
+                               outside + "/new\""},
+        {linkToNothing, "is a link to \"" + fixture.collection + "/never-made\", which does not exist"},
     };
     for (const Case& c : cases)
     {
         const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, c.dest, {fixture.collection});
         EXPECT_TRUE(result.refused) << c.dest;
-        EXPECT_TRUE(result.message.Contains(c.said)) << c.dest << ": " << result.message;
+        EXPECT_TRUE(result.message.Contains(c.said)) << c.dest << ": " << result.message << " / " << c.said;
         EXPECT_TRUE(result.message.Contains("Nothing was copied")) << result.message;
+        // The question asks the same before it closes, and writes nothing either.
+        EXPECT_EQ(DuplicateRefusal(fixture.setFile, fixture.setFolder, c.dest, {fixture.collection}), result.message);
     }
+    EXPECT_FALSE(Exists(fixture.collection + "/never-made"));
     EXPECT_EQ(ListFolder(other + "/sub", FolderEntryKind::Files).size(), 0u);
     EXPECT_FALSE(Exists(other + "/new"));
     EXPECT_FALSE(Exists(fixture.setFolder + "/copy"));
@@ -383,6 +398,50 @@ TEST(DuplicateSet, OnlyAFolderDirectlyInACollectionTakesTheCopy)
         DuplicateSet(fixture.setFile, fixture.setFolder, linkToCollection + "/new", {fixture.collection});
     EXPECT_FALSE(taken.refused) << taken.message;
     EXPECT_TRUE(Exists(fixture.collection + "/new/alps.vxl"));
+}
+
+// A copy is whole or none: when its description cannot be written, the files it had copied and the folders it
+// had made go again, a folder that was there (empty) stays, and the message says why and that nothing is left.
+TEST(DuplicateSet, ACopyWhoseDescriptionCannotBeWrittenIsTakenBackWhole)
+{
+    DuplicateFixture fixture;
+    // A set of the older kind whose plate lies in a folder named as the copy's description will be: the copy makes
+    // that folder first, and the description then cannot take its name.
+    const wxString vxk = fixture.setFolder + "/old.vxk";
+    MakeFolder(fixture.setFolder + "/old.vxl");
+    WriteFileBytes(fixture.setFolder + "/old.vxl/plate.jpg", "plate");
+    WriteFileBytes(vxk, "[Header]\r\nICOfile = \"icon.jpg\"\r\nName = \"Old\"\r\n[Background]\r\n"
+                        "BGfile = \"maps/env.hdr\"\r\n[Plate0]\r\nPLATEfile = \"old.vxl/plate.jpg\"\r\n");
+    const wxString fresh = fixture.collection + "/fresh";
+    const wxString empty = fixture.collection + "/empty";
+    MakeFolder(empty);
+    struct Case
+    {
+        wxString dest;
+        wxString undone;
+    };
+    const Case cases[] = {
+        {fresh, "The 3 files copied before were removed again, and so was the folder \"" + fresh +
+                    "\": nothing of the copy is left."},
+        {empty, "The 3 files copied before were removed again: nothing of the copy is left."},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(DuplicateRefusal(vxk, fixture.setFolder, c.dest, {fixture.collection}), "") << c.dest;
+        const DuplicateResult result = DuplicateSet(vxk, fixture.setFolder, c.dest, {fixture.collection});
+        EXPECT_TRUE(result.refused) << c.dest;
+        EXPECT_TRUE(result.message.StartsWith("The set was not duplicated: its description could not be written. "
+                                              "Could not write \"" + c.dest + "/old.vxl\""))
+            << result.message;
+        EXPECT_TRUE(result.message.EndsWith("\n\n" + c.undone)) << result.message;
+        EXPECT_TRUE(result.setFileCopy.empty());
+        EXPECT_TRUE(result.copiedFiles.empty());
+        EXPECT_TRUE(result.leftOver.empty());
+    }
+    EXPECT_FALSE(Exists(fresh));
+    EXPECT_TRUE(wxDirExists(empty));
+    EXPECT_TRUE(std::filesystem::is_empty(std::string(empty.utf8_str())));
+    EXPECT_EQ(ReadFileBytes(fixture.setFolder + "/old.vxl/plate.jpg"), "plate");
 }
 
 // Duplicate judges names by the one rule every reader uses, and keeps its own check for a copy: a link in the

@@ -2,12 +2,15 @@
 // that the program never waits for it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "platform/WebLauncher.h"
 #include "support/HeldChild.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -20,11 +23,20 @@ protected:
 
 TEST_F(DesktopOpener, AnOpenerThatFailsIsToldWithItsTargetAndItsOwnWords)
 {
+    // Openers that are there but cannot be run: installing the package would change nothing.
+    TempFolder folder;
+    const wxString notExecutable = folder.File("xdg-open");
+    WriteFileBytes(notExecutable, "#!/bin/sh\nexit 0\n");
+    ::chmod(notExecutable.utf8_str(), 0644);
+    const wxString noInterpreter = folder.File("opener");
+    WriteFileBytes(noInterpreter, "#!/nonexistent/sh -e\nexit 0\n");
+    ::chmod(noInterpreter.utf8_str(), 0755);
     struct Case
     {
         const char* what;
         std::vector<wxString> opener;
-        std::vector<const char*> told;  // empty: opened
+        std::vector<wxString> told;  // empty: opened
+        const char* notTold = "xdg-utils";
     };
     const Case cases[] = {
         {"opened", {"/bin/sh", "-c", "exit 0", "opener"}, {}},
@@ -33,7 +45,13 @@ TEST_F(DesktopOpener, AnOpenerThatFailsIsToldWithItsTargetAndItsOwnWords)
           "no method available for opening '/home/u/My Sets/Alps'"}},
         {"no opener installed", {"/nonexistent/xdg-open"},
          {"\"/home/u/My Sets/Alps\" could not be opened: xdg-open could not be started (No such file or directory).",
-          "xdg-utils"}},
+          "xdg-utils"},
+         ""},
+        {"not executable", {notExecutable},
+         {"\"/home/u/My Sets/Alps\" could not be opened: xdg-open could not be started (Permission denied)."}},
+        {"its interpreter gone", {noInterpreter},
+         {"\"/home/u/My Sets/Alps\" could not be opened: opener could not be started (No such file or directory: it "
+          "is there, but the interpreter its first line names, /nonexistent/sh, is not)."}},
         {"none at all", {}, {"\"/home/u/My Sets/Alps\" could not be opened"}},
     };
     for (const Case& c : cases)
@@ -44,8 +62,10 @@ TEST_F(DesktopOpener, AnOpenerThatFailsIsToldWithItsTargetAndItsOwnWords)
         {
             EXPECT_EQ(message, "") << c.what;
         }
-        for (const char* part : c.told)
+        for (const wxString& part : c.told)
             EXPECT_NE(message.Find(part), wxNOT_FOUND) << c.what << ": " << message;
+        if (*c.notTold)
+            EXPECT_EQ(message.Find(c.notTold), wxNOT_FOUND) << c.what << ": " << message;
     }
 }
 
