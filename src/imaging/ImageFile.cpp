@@ -231,8 +231,9 @@ namespace {
 wxString OpenImageStream(const wxString& path, wxFFile& file, FREE_IMAGE_FORMAT& type)
 {
     type = FIF_UNKNOWN;
-    if (!OpenRegularFileForReading(path, file))
-        return wxString::Format("Could not load \"%s\": the file is missing or is not a regular file.", path);
+    int error = 0;
+    if (!OpenRegularFileForReading(path, file, &error))
+        return CouldNotLoad(path, CannotOpenReason(error));
     type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
     std::fseek(file.fp(), 0, SEEK_SET);
     if (type != FIF_UNKNOWN && FreeImage_FIFSupportsReading(type))
