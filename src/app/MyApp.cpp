@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 
 #include <exception>
+#include <new>
 
 #include "controls/MessageBox.h"
 
@@ -29,6 +30,10 @@ bool TellStoppedCommand()
     try
     {
         throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = "there is not enough memory for it";  // the library's own words name a type, not the cause
     }
     catch (const std::exception& error)
     {

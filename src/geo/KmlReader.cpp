@@ -1,6 +1,7 @@
 #include "geo/KmlReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 #include <expat.h>
 #include <wx/ffile.h>
 
+#include "imaging/FileReading.h"
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -264,9 +266,10 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
     KmlReading reading;
     const wxString refused = "The kml file " + path + " was not read: ";
     wxFFile file;
-    if (!OpenRegularFileForReading(path, file))
+    int error = 0;
+    if (!OpenRegularFileForReading(path, file, &error))
     {
-        reading.problem = refused + "it cannot be opened.";
+        reading.problem = refused + CannotOpenReason(error) + ".";
         return reading;
     }
     const wxFileOffset length = file.Length();
@@ -281,10 +284,12 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
             reading.problem = refused + "there is not enough memory.";
             return reading;
         }
+        errno = 0;
         const size_t got = file.Read(buffer, kPieceBytes);
         if (file.Error())
         {
-            reading.problem = refused + "reading it failed.";
+            const int why = errno != 0 ? errno : EIO;
+            reading.problem = refused + CannotReadReason(why) + ".";
             return reading;
         }
         done += got;

@@ -706,7 +706,7 @@ FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, Progre
 {
     FreeImagePtr result = AllocateImageOnFreshPages(plan.layout.type, plan.width, plan.height, plan.layout.bpp);
     if (!result)
-        return nullptr;
+        throw std::bad_alloc();  // memory, not the file: no other decoder is tried
     DecoderPool decoders(context, plan, result.get());
     std::atomic<bool> failed{false};
     ParallelChunksInPercent(
@@ -1029,7 +1029,7 @@ FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChanne
 {
     FreeImagePtr result = AllocateImageOnFreshPages(choice.layout.type, plan.width, plan.height, choice.layout.bpp);
     if (!result)
-        return nullptr;
+        throw std::bad_alloc();
     FileStream stream(file);
     bool decoded = false;
     if (choice.subSampledChroma)

@@ -3,12 +3,25 @@
 #include <algorithm>
 
 #include "imaging/ImageFile.h"
+#include "platform/SafeFile.h"
 
 wxString DamagedReason() { return "the file is damaged or not a complete image"; }
 
 wxString IncompleteReason() { return "the file is incomplete: it ends before all the pixels its header declares"; }
 
 wxString OutOfMemoryReason() { return "there is not enough memory for the picture"; }
+
+wxString CannotOpenReason(int error)
+{
+    if (error == kNotRegularFile)
+        return FileErrorReason(error);
+    return "the file cannot be opened (" + FileErrorReason(error) + ")";
+}
+
+wxString CannotReadReason(int error)
+{
+    return "the file could not be read (" + FileErrorReason(error) + ")";
+}
 
 wxString SizeReason(long long width, long long height, unsigned bitsPerPixel)
 {

@@ -33,6 +33,10 @@ using RowsFilled = std::function<void(FIBITMAP* image, int first, int end)>;
 wxString DamagedReason();
 wxString IncompleteReason();
 wxString OutOfMemoryReason();
+// The system's reason (an errno, or kNotRegularFile) why the file could not be opened, or could not be read once
+// open.
+wxString CannotOpenReason(int error);
+wxString CannotReadReason(int error);
 
 // Why an image of this declared size is not decoded; empty when it may be. The byte count is the decoded
 // bitmap's, rows padded as the image library pads them.

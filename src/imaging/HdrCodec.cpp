@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -683,8 +684,11 @@ FileReading ReadIntoFreshPages(int descriptor, std::unique_ptr<FreshBlock>& byte
 FileReading JudgeHeaderOfFile(int descriptor)
 {
     std::string head(kMaxHeaderBytes + 128, '\0');
-    const ssize_t size = pread(descriptor, head.data(), head.size(), 0);
-    if (size <= 0)
+    // Read on to the end of the head: one read may bring less, and a header cut by it is not the file's fault.
+    const long long size = ReadUpTo(descriptor, head.data(), head.size(), 0);
+    if (size < 0)
+        return FileReading::Refuse(CannotReadReason(errno));
+    if (size == 0)
         return FileReading::Refuse(DamagedReason());
     return JudgeHdrHeader(std::string_view(head.data(), static_cast<size_t>(size)));
 }

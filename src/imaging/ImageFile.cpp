@@ -231,8 +231,9 @@ namespace {
 wxString OpenImageStream(const wxString& path, wxFFile& file, FREE_IMAGE_FORMAT& type)
 {
     type = FIF_UNKNOWN;
-    if (!OpenRegularFileForReading(path, file))
-        return wxString::Format("Could not load \"%s\": the file is missing or is not a regular file.", path);
+    int error = 0;
+    if (!OpenRegularFileForReading(path, file, &error))
+        return CouldNotLoad(path, CannotOpenReason(error));
     type = FreeImage_GetFileTypeFromHandle(&FreeImageIoProcs, file.fp(), 0);
     std::fseek(file.fp(), 0, SEEK_SET);
     if (type != FIF_UNKNOWN && FreeImage_FIFSupportsReading(type))
@@ -653,23 +654,35 @@ bool Fail(wxString* error, const wxString& message)
 
 }  // namespace
 
-bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, ByteSink& sink, ProgressSink* progress,
-                     FloatSamples samples)
+namespace {
+
+// EncodeFloatFile, with memory that runs out thrown as std::bad_alloc.
+bool EncodeFloatFileThrowing(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, ByteSink& sink, ProgressSink* progress,
+                             FloatSamples samples)
 {
     if (!floatRgb || FreeImage_GetImageType(floatRgb) != FIT_RGBF)
         return false;
+    if (format == FIF_EXR)
+    {
+        ExrWriteOptions options;
+        options.halfFloats = samples == FloatSamples::Fitted && FitsHalfFloats(floatRgb);
+        return EncodeExr(floatRgb, options, sink, progress);
+    }
+    if (format == FIF_HDR)
+        return EncodeHdr(floatRgb, sink, progress);
+    if (format == FIF_PFM)
+        return EncodePfm(floatRgb, sink);
+    return false;
+}
+
+}  // namespace
+
+bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, ByteSink& sink, ProgressSink* progress,
+                     FloatSamples samples)
+{
     try
     {
-        if (format == FIF_EXR)
-        {
-            ExrWriteOptions options;
-            options.halfFloats = samples == FloatSamples::Fitted && FitsHalfFloats(floatRgb);
-            return EncodeExr(floatRgb, options, sink, progress);
-        }
-        if (format == FIF_HDR)
-            return EncodeHdr(floatRgb, sink, progress);
-        if (format == FIF_PFM)
-            return EncodePfm(floatRgb, sink);
+        return EncodeFloatFileThrowing(floatRgb, format, sink, progress, samples);
     }
     catch (const std::bad_alloc&)
     {
@@ -693,13 +706,28 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, ByteSink& sink, wxSt
 {
     const bool known = format == FIF_JPEG || format == FIF_PNG || format == FIF_TARGA || format == FIF_TIFF ||
                        IsFloatFormat(format);
-    if (!image || !known)
-        return Fail(reason, "the image or its format is not supported");
+    if (!known)
+        return Fail(reason, "its format is not supported");
+    // Where the program makes no picture, the library gave it no memory for one (a page of set creation, a
+    // thumbnail): the picture's absence is no fault of its format.
+    if (!image)
+        return Fail(reason, "there is no picture to write: there was not enough memory to make it");
 
     FreeImagePtr converted;
-    FIBITMAP* output = PrepareForFormat(image, format, converted);
+    FIBITMAP* output = nullptr;
+    try
+    {
+        output = PrepareForFormat(image, format, converted);
+    }
+    catch (const std::bad_alloc&)
+    {
+        output = nullptr;
+    }
+    // The program's own pixel types always convert, given the memory.
     if (!output)
-        return Fail(reason, "the image could not be converted");
+        return Fail(reason, FreeImage_GetImageType(image) == FIT_BITMAP || IsFloatImage(image)
+                                ? wxString("there is not enough memory to convert the picture")
+                                : wxString("the picture's pixel type could not be converted"));
 
     // The float formats have encoders of our own that work on all threads and hand their bytes on as they come;
     // the rest go to the library, whose files are small enough to be held whole.
@@ -707,7 +735,7 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, ByteSink& sink, wxSt
     try
     {
         if (IsFloatFormat(format))
-            encoded = EncodeFloatFile(output, format, sink, progress, samples);
+            encoded = EncodeFloatFileThrowing(output, format, sink, progress, samples);
         else if (FIMEMORY* memory = FreeImage_OpenMemory())
         {
             BYTE* data = nullptr;
@@ -719,7 +747,7 @@ bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, ByteSink& sink, wxSt
     }
     catch (const std::bad_alloc&)
     {
-        encoded = false;
+        return Fail(reason, "there is not enough memory to encode the picture");
     }
     if (!encoded || sink.Size() == 0)
         return Fail(reason, "the image could not be encoded");

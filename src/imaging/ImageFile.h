@@ -117,8 +117,8 @@ bool EncodeFloatFile(FIBITMAP* floatRgb, FREE_IMAGE_FORMAT format, ByteSink& sin
 bool SaveImage(FIBITMAP* image, const WritePlace& place, FREE_IMAGE_FORMAT format, wxString* error = nullptr,
                ProgressSink* progress = nullptr, FloatSamples samples = FloatSamples::Fitted);
 // The bytes SaveImage writes, prepared the same way, for a caller that writes several files at once. False with no
-// bytes when the image or format is not supported or the library cannot convert or encode it; *reason (when
-// given) then says which, as a phrase for a message.
+// bytes when there is no image, the format is not supported, memory runs out or the library cannot convert or
+// encode it; *reason (when given) then says which, as a phrase for a message.
 bool EncodeImage(FIBITMAP* image, FREE_IMAGE_FORMAT format, std::vector<std::uint8_t>& bytes,
                  wxString* reason = nullptr, ProgressSink* progress = nullptr,
                  FloatSamples samples = FloatSamples::Fitted);

@@ -1,5 +1,7 @@
 #include "makeset/FirstGenerationCore.h"
 
+#include <vector>
+
 #include "imaging/DisplayBitmap.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaBlur.h"
@@ -154,6 +156,31 @@ void FinishPageRecords(FirstGeneration& result, const ImageKindSettings& icon, c
     pages[PAGE_BACKGROUND].baseName = names.backgroundName;
 }
 
+// Every step that makes a page gives an image whenever the library gives it memory: a page without one is
+// memory that ran out, and the user is told so rather than left with an empty page and no reason.
+wxString MissingPagesProblem(const std::array<FreeImagePtr, kImportPageCount>& images)
+{
+    const struct
+    {
+        int page;
+        const char* name;
+    } made[] = {{PAGE_ICON, "icon"},
+                {PAGE_BACKGROUND, "background"},
+                {PAGE_ENVIRONMENT, "environment"},
+                {PAGE_REFLECTION, "reflection"}};
+    std::vector<wxString> missing;
+    for (const auto& page : made)
+        if (!images[static_cast<size_t>(page.page)])
+            missing.push_back(page.name);
+    if (missing.empty())
+        return wxString();
+    wxString names = missing[0];
+    for (size_t i = 1; i < missing.size(); ++i)
+        names << (i + 1 == missing.size() ? " and " : ", ") << missing[i];
+    return wxString::Format("The %s %s could not be made: there is not enough memory for %s.", names,
+                            missing.size() == 1 ? "page" : "pages", missing.size() == 1 ? "it" : "them");
+}
+
 }  // namespace
 
 FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxString& sourcePath,
@@ -190,6 +217,7 @@ FirstGeneration GenerateFirstPages(FIBITMAP* source, int sourceType, const wxStr
     images[PAGE_REFLECTION] = MakeReflectionPage(source, sourceSize, kinds[IMAGE_KIND_REFLECTION], progress);
 
     FinishPageRecords(result, kinds[IMAGE_KIND_ICON], sourcePath);
+    result.problem = MissingPagesProblem(result.images);
     return result;
 }
 

@@ -37,6 +37,8 @@ struct FirstGeneration
     double backgroundGamma = 0.0;
     wxString setName;
     wxString previewName;
+    // Which pages could not be made, as a message for the user; empty when every page was.
+    wxString problem;
 };
 
 // Generates the four output pages from the source (only read), the source's type code and path, and the

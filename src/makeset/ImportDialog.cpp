@@ -182,6 +182,8 @@ ImportDialog::ImportDialog(wxWindow* parent, wxWindowID id, const wxString& path
     MakePagePictures();
     CreatePictures();
     ShowPageControls();
+    if (!generated.problem.empty())
+        ShowMessage(generated.problem);
 }
 
 void ImportDialog::TakeSource(FreeImagePtr image)

@@ -285,7 +285,7 @@ void StagePreview(NewSetStaging& staging, const NewSetInput& input)
         return;
     FreeImagePtr preview = RescaleLanczos3(input.images[PAGE_BACKGROUND], 600, 300);
     if (!preview)
-        staging.Fail("The preview picture could not be made from the background.");
+        staging.Fail("The preview picture could not be made from the background: there is not enough memory for it.");
     else
         staging.AddImage(preview.get(), PAGE_ICON, input.pages[PAGE_ICON].formatIndex,
                          PreviewFileName(input.previewName, input.pages[PAGE_ICON]));

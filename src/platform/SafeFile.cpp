@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -618,28 +619,43 @@ bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes)
     return true;
 }
 
-int OpenRegularFileForReading(const wxString& path)
+int OpenRegularFileForReading(const wxString& path, int* error)
 {
-    if (path.empty())
+    auto refuse = [error](int why) {
+        if (error)
+            *error = why;
         return -1;
+    };
+    if (path.empty())
+        return refuse(ENOENT);
     const int descriptor = ::open(path.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return refuse(errno);
     struct stat status{};
-    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)))
+    if (::fstat(descriptor, &status) != 0)
+    {
+        const int why = errno;
+        ::close(descriptor);
+        return refuse(why);
+    }
+    if (!S_ISREG(status.st_mode))
     {
         ::close(descriptor);
-        return -1;
+        return refuse(kNotRegularFile);
     }
     return descriptor;
 }
 
-bool OpenRegularFileForReading(const wxString& path, wxFFile& file)
+bool OpenRegularFileForReading(const wxString& path, wxFFile& file, int* error)
 {
-    const int descriptor = OpenRegularFileForReading(path);
+    const int descriptor = OpenRegularFileForReading(path, error);
     if (descriptor < 0)
         return false;
     FILE* stream = ::fdopen(descriptor, "rb");
     if (!stream)
     {
+        if (error)
+            *error = errno;
         ::close(descriptor);
         return false;
     }
@@ -647,21 +663,53 @@ bool OpenRegularFileForReading(const wxString& path, wxFFile& file)
     return true;
 }
 
-bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset)
+wxString FileErrorReason(int error)
+{
+    if (error == kNotRegularFile)
+        return "it is not a regular file";
+    // The system's sentence, begun in lower case as the rest of a message's sentence.
+    std::string reason = std::strerror(error);
+    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
+        !std::isupper(static_cast<unsigned char>(reason[1])))
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return wxString::FromUTF8(reason);
+}
+
+namespace {
+
+long SystemPositionedRead(int descriptor, void* buffer, size_t bytes, std::uint64_t offset)
+{
+    return static_cast<long>(::pread(descriptor, buffer, bytes, static_cast<off_t>(offset)));
+}
+
+}  // namespace
+
+long (*g_positionedRead)(int descriptor, void* buffer, size_t bytes, std::uint64_t offset) = SystemPositionedRead;
+
+long long ReadUpTo(int descriptor, void* buffer, size_t bytes, std::uint64_t offset)
 {
     auto* out = static_cast<char*>(buffer);
-    while (bytes > 0)
+    size_t done = 0;
+    while (done < bytes)
     {
-        const ssize_t got = pread(descriptor, out, bytes, static_cast<off_t>(offset));
+        const long got = g_positionedRead(descriptor, out + done, bytes - done, offset + done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return false;
-        out += got;
-        bytes -= static_cast<size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
     }
-    return true;
+    return static_cast<long long>(done);
+}
+
+bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset)
+{
+    const long long got = ReadUpTo(descriptor, buffer, bytes, offset);
+    if (got >= 0 && static_cast<size_t>(got) < bytes)
+        errno = 0;  // the file ended first: no system error to tell
+    return got >= 0 && static_cast<size_t>(got) == bytes;
 }
 
 bool ReadInParallel(int descriptor, void* buffer, size_t bytes)

@@ -78,14 +78,25 @@ WriteResult CopyFileSafely(const wxString& source, const WritePlace& target);
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes = -1);
 
 // A descriptor open for reading the regular file `path`, or -1. It is opened without blocking and checked once
-// open, so that a name that is, or has just become, a pipe, a device or a folder is never waited on.
-int OpenRegularFileForReading(const wxString& path);
+// open, so that a name that is, or has just become, a pipe, a device or a folder is never waited on. Where no
+// descriptor is given, *error (when asked for) says why: the system's errno, or kNotRegularFile.
+inline constexpr int kNotRegularFile = -1;
+int OpenRegularFileForReading(const wxString& path, int* error = nullptr);
 // The same, as a buffered stream in `file`; false (and `file` untouched) when it cannot be opened so.
-bool OpenRegularFileForReading(const wxString& path, wxFFile& file);
+bool OpenRegularFileForReading(const wxString& path, wxFFile& file, int* error = nullptr);
+// Why a file could not be opened or read, as a phrase to show after a colon: the system's own words for an errno
+// ("permission denied"), or that the name is not a regular file.
+wxString FileErrorReason(int error);
 
 // All `bytes` at `offset` of an open file, however many reads the system takes; false on an error or where the
 // file ends first.
 bool ReadAt(int descriptor, void* buffer, size_t bytes, std::uint64_t offset);
+// Up to `bytes` at `offset`, read on until all are there or the file ends (a single read may return fewer): the
+// count read, or -1 with errno saying why.
+long long ReadUpTo(int descriptor, void* buffer, size_t bytes, std::uint64_t offset);
+// The positioned read every read above goes through: the system's pread. A test puts one here that returns
+// fewer bytes than asked, as a network or fuse file system may.
+extern long (*g_positionedRead)(int descriptor, void* buffer, size_t bytes, std::uint64_t offset);
 // The first `bytes` of an open file into `buffer`, in slices read by all threads at once, so that the copying out
 // of the system's cache and the first touch of fresh pages are spread over the cores. The file position is left
 // where it was.

@@ -325,7 +325,7 @@ TEST(HtmlSheet, APictureLeftOutIsToldWithItsReason)
         const char* file;
         const char* reason;
     };
-    const Case cases[] = {{"gone.png", "the file is missing or is not a regular file"},
+    const Case cases[] = {{"gone.png", "the file cannot be opened (no such file or directory)"},
                           {"cut.hdr", "the file is incomplete"}};
     ASSERT_EQ(failures.size(), std::size(cases));
     for (size_t n = 0; n < std::size(cases); ++n)

@@ -668,7 +668,7 @@ TEST_F(InfoPanel, ViewersTellWhyAMapDoesNotOpen)
     const Case cases[] = {
         {"Cube", ID_BD_BACKGROUND,
          "Could not load \"" + JoinPath(collection, "b_cube/missing.hdr") +
-             "\": the file is missing or is not a regular file."},
+             "\": the file cannot be opened (no such file or directory)."},
         {"Cut", ID_BD_ENVIRONMENT, cutReason},
         {"Cut", ID_BD_BACKGROUND,
          "The set names no picture inside its folder for this map. " + OutsideSetFolderReason()},

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -80,6 +82,51 @@ TEST(MessageBoxShown, StaysOnTheScreenWithEveryCharacterOfALongName)
         EXPECT_EQ(scrolls, c.scrolls);
         EXPECT_EQ(Unbroken(shown), Unbroken(c.message));
         EXPECT_GE(static_cast<int>(shown.Freq('\n')) + 1, c.rows);
+    }
+}
+
+// On a screen narrower than the box's usual rows the rows are narrowed to it, so the box and its buttons stay on
+// the screen, and every word is still there. Run by CTest on a 480-pixel screen (MessageBoxShown.OnANarrowScreen);
+// on a wide screen there is nothing to narrow.
+TEST(MessageBoxShown, ANarrowScreenBoundsItsWidth)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    auto probe = std::make_unique<wxFrame>(nullptr, wxID_ANY, "probe");
+    const int usualRow = probe->GetCharWidth() * kMessageRowChars;
+    probe.reset();
+    if (screen.width > usualRow)
+        GTEST_SKIP() << "the screen (" << screen.width << " pixels) holds the box's usual rows of " << usualRow;
+    wxString words;
+    for (int i = 0; i < 40; ++i)
+        words << "word" << i << " ";
+    const wxString messages[] = {"The set was not written: " + words + "end.",
+                                 "Could not load \"/sets/" + wxString('n', 200) + ".hdr\": permission denied."};
+    for (const wxString& message : messages)
+    {
+        wxRect box;
+        wxRect text;
+        int widestRow = 0;
+        wxString shown;
+        bool scrolls = false;
+        auto look = LookAtShownBox([&](MyMessageDialog& dialog) {
+            box = dialog.GetScreenRect();
+            text = dialog.TextWindow()->GetScreenRect();
+            shown = ShownText(dialog, scrolls);
+            wxStringTokenizer rows(shown, "\n");
+            while (rows.HasMoreTokens())
+                widestRow = std::max(widestRow, dialog.TextWindow()->GetTextExtent(rows.GetNextToken()).x);
+        });
+        EXPECT_EQ(ShowMessageBox(nullptr, message), wxOK);
+        ASSERT_EQ(look.m_shown, 1);
+        EXPECT_LE(box.width, screen.width);
+        EXPECT_TRUE(screen.Contains(box)) << "box " << box.x << "," << box.y << " " << box.width << "x" << box.height
+                                          << " on a screen " << screen.width << " wide";
+        // The toolkit keeps a box inside the screen by itself and squeezes the text into it, cutting off the ends
+        // of its rows: every row must fit the text's width.
+        EXPECT_FALSE(scrolls);
+        EXPECT_TRUE(box.Contains(text));
+        EXPECT_LE(widestRow, text.width) << "rows cut off";
+        EXPECT_EQ(Unbroken(shown), Unbroken(message));
     }
 }
 

@@ -254,7 +254,10 @@ TEST(GeoCore, KmlFilesRefused)
         EXPECT_TRUE(reading.problem.Contains(c.says)) << reading.problem;
     }
     const KmlReading missing = ReadKmlFile(folder.File("missing.kml"));
-    EXPECT_TRUE(missing.problem.Contains("cannot be opened")) << missing.problem;
+    EXPECT_EQ(missing.problem, "The kml file " + folder.File("missing.kml") +
+                                   " was not read: the file cannot be opened (no such file or directory).");
+    EXPECT_EQ(ReadKmlFile(folder.Path()).problem,
+              "The kml file " + folder.Path() + " was not read: it is not a regular file.");
 }
 
 TEST(GeoCore, KmlReadIsToldOfItsProgressAndCanBeStopped)

@@ -18,10 +18,12 @@
 #include <thread>
 
 #include "geo/KmlReader.h"
+#include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PanoramaTestSupport.h"
 #include "platform/ParallelRows.h"
 #include "platform/SafeFile.h"
+#include "support/OtherUser.h"
 #include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
 
@@ -831,7 +833,9 @@ TEST(LoadLimits, EveryFailureSaysWhichFileAndWhy)
     {
         const char* name;
         const char* reason;
-    } cases[] = {{"missing.png", "missing"}, {"notes.png", "not an image"}, {"cut.png", "damaged"}};
+    } cases[] = {{"missing.png", "cannot be opened (no such file or directory)"},
+                 {"notes.png", "not an image"},
+                 {"cut.png", "damaged"}};
     for (const auto& c : cases)
     {
         wxString failure;
@@ -841,7 +845,98 @@ TEST(LoadLimits, EveryFailureSaysWhichFileAndWhy)
     }
     wxString failure;
     EXPECT_FALSE(LoadImageFile(folder.Path(), &failure)) << "a folder";
-    EXPECT_FALSE(failure.empty());
+    EXPECT_EQ(failure, "Could not load \"" + folder.Path() + "\": it is not a regular file.");
+}
+
+// A picture or a kml file the user may not read is refused for that reason, in the system's words, not called
+// missing; the same file loads for its owner.
+TEST(LoadLimits, AFileTheUserMayNotReadIsRefusedForWantOfPermission)
+{
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().utf8_str(), 0755), 0);
+    const wxString picture = folder.File("private.pfm");
+    const wxString kml = folder.File("private.kml");
+    FreeImagePtr image = GradientImage();
+    ASSERT_TRUE(SaveImage(image.get(), picture, FIF_PFM));
+    WriteFileBytes(kml, "<kml><Placemark><name>a</name><Point><coordinates>1,2</coordinates></Point></Placemark>"
+                        "</kml>");
+    ASSERT_EQ(::chmod(picture.utf8_str(), 0600), 0);
+    ASSERT_EQ(::chmod(kml.utf8_str(), 0600), 0);
+    ASSERT_TRUE(LoadImageFile(picture));
+    ASSERT_EQ(ReadKmlFile(kml).placemarks.size(), 1u);
+    ::chmod(picture.utf8_str(), 0);
+    ::chmod(kml.utf8_str(), 0);
+
+    const std::string told = AsUnprivilegedUser([&] {
+        wxString failure;
+        const bool loaded = static_cast<bool>(LoadImageFile(picture, &failure));
+        return std::string((loaded ? wxString("loaded") : failure).utf8_str()) + "\n" +
+               std::string(ImageHeaderProblem(picture).utf8_str()) + "\n" +
+               std::string(ReadKmlFile(kml).problem.utf8_str());
+    });
+    ASSERT_FALSE(wxString::FromUTF8(told).StartsWith("no child")) << told;
+    const wxString expected = "Could not load \"" + picture + "\": the file cannot be opened (permission denied).";
+    EXPECT_EQ(wxString::FromUTF8(told), expected + "\n" + expected + "\nThe kml file " + kml +
+                                             " was not read: the file cannot be opened (permission denied).");
+}
+
+namespace {
+
+// Every positioned read of the platform brings at most a few bytes, or fails, while one lives.
+class ShortReads
+{
+public:
+    explicit ShortReads(long most) : m_saved(g_positionedRead)
+    {
+        s_most = most;
+        g_positionedRead = [](int descriptor, void* buffer, size_t bytes, std::uint64_t offset) -> long {
+            if (s_most < 0)
+            {
+                errno = EIO;
+                return -1;
+            }
+            return static_cast<long>(
+                ::pread(descriptor, buffer, std::min(bytes, static_cast<size_t>(s_most)), static_cast<off_t>(offset)));
+        };
+    }
+    ~ShortReads() { g_positionedRead = m_saved; }
+    ShortReads(const ShortReads&) = delete;
+    ShortReads& operator=(const ShortReads&) = delete;
+
+private:
+    static inline long s_most = 0;
+    long (*m_saved)(int, void*, size_t, std::uint64_t);
+};
+
+}  // namespace
+
+// A read may bring fewer bytes than asked without the file being any shorter (a network or fuse file system):
+// every reader reads on, so a sound file loads whole, and a read that fails is told in the system's words.
+TEST(LoadLimits, ReadsThatBringFewerBytesAreReadOn)
+{
+    TempFolder folder;
+    FreeImagePtr image = GradientImage(40, 24);
+    for (const char* format : {"hdr", "EXR", "pfm"})
+    {
+        SCOPED_TRACE(format);
+        const wxString path = folder.File(wxString("sound.") + format);
+        ASSERT_TRUE(SaveImage(image.get(), path, Fif(format)));
+        FreeImagePtr whole = LoadFloatImage(path);
+        ASSERT_TRUE(whole);
+        {
+            const ShortReads shortReads(7);
+            wxString failure;
+            FreeImagePtr loaded = LoadFloatImage(path, &failure);
+            ASSERT_TRUE(loaded) << failure;
+            EXPECT_EQ(GetFloatPixel(loaded.get(), 31, 17).g, GetFloatPixel(whole.get(), 31, 17).g);
+            EXPECT_EQ(GetFloatPixel(loaded.get(), 3, 22).b, GetFloatPixel(whole.get(), 3, 22).b);
+        }
+    }
+    const wxString path = folder.File("sound.hdr");
+    const ShortReads failing(-1);
+    wxString failure;
+    EXPECT_FALSE(LoadFloatImage(path, &failure));
+    EXPECT_EQ(failure, "Could not load \"" + path + "\": the file could not be read (input/output error).");
 }
 
 // A JPEG whose data are cut short or corrupt decodes to a picture grey where the data were lost, with only the
@@ -884,35 +979,58 @@ TEST(LoadLimits, AJpegWithLostDataIsRefusedAsDamaged)
 }
 
 // A picture of a sound size that the machine cannot hold at the moment: the allocation fails, and the reason
-// says so instead of calling the file damaged.
+// says so instead of calling the file damaged. An EXR file's two decoders (the core library's by chunks and the
+// C++ library's) both meet it: neither may turn it into damage.
 TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     TempFolder folder;
-    const wxString path = folder.File("big.png");
-    WriteFileBytes(path, PngHeader(8192, 4096));  // 128 MB once decoded
-    wxString failure;
-    EXPECT_FALSE(LoadImageFile(path, &failure));
-    EXPECT_TRUE(failure.Contains("damaged")) << "with memory to spare the empty picture is damaged: " << failure;
+    WriteFileBytes(folder.File("big.png"), PngHeader(8192, 4096));  // 128 MB once decoded
+    {
+        // A sound 4096 x 2048 float picture, 96 MB once decoded, small as a file.
+        FreeImagePtr flat = MakeFloatImage(4096, 2048, [](int x, int) {
+            return FloatPixel{0.25f, 0.5f, x < 2048 ? 1.0f : 2.0f};
+        });
+        ExrWriteOptions options;
+        options.compression = 1;  // run lengths: quick to write
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeExr(flat.get(), options, bytes));
+        WriteFileBytes(folder.File("big.exr"), std::string(bytes.begin(), bytes.end()));
+    }
+    const struct
+    {
+        const char* name;
+        bool soundFile;  // it loads with memory to spare
+    } cases[] = {{"big.png", false}, {"big.exr", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = folder.File(c.name);
+        wxString failure;
+        EXPECT_EQ(static_cast<bool>(LoadImageFile(path, &failure)), c.soundFile);
+        if (!c.soundFile)
+        {
+            EXPECT_TRUE(failure.Contains("damaged")) << "with memory to spare the empty picture is damaged: " << failure;
+        }
 
-    long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    ASSERT_TRUE(statm);
-    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
-    std::fclose(statm);
-    rlimit saved{};
-    getrlimit(RLIMIT_AS, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48 << 20);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    failure.clear();
-    FreeImagePtr image = LoadImageFile(path, &failure);
-    setrlimit(RLIMIT_AS, &saved);
-    EXPECT_FALSE(image);
-    EXPECT_TRUE(failure.Contains(path)) << failure;
-    EXPECT_TRUE(failure.Contains("not enough memory")) << failure;
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        ASSERT_TRUE(statm);
+        ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+        std::fclose(statm);
+        rlimit saved{};
+        getrlimit(RLIMIT_AS, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48 << 20);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+        failure.clear();
+        FreeImagePtr image = LoadImageFile(path, &failure);
+        setrlimit(RLIMIT_AS, &saved);
+        EXPECT_FALSE(image);
+        EXPECT_EQ(failure, "Could not load \"" + path + "\": there is not enough memory for the picture.");
+    }
 #endif
 }
 

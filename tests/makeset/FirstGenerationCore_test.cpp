@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "makeset/FirstGenerationCore.h"
 #include "makeset/MakeSetTestSupport.h"
 #include "makeset/PageOperationRules.h"
+#include "platform/ParallelRows.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -184,6 +190,62 @@ TEST_F(FirstGeneration_, CodesBelowTheTableKeepTheSourceSizeButTheEnvironmentsDe
     EXPECT_EQ(made.pages[PAGE_ENVIRONMENT].width, 360);
     EXPECT_EQ(made.pages[PAGE_ENVIRONMENT].height, 180);
     EXPECT_TRUE(SameImage(made.images[PAGE_REFLECTION].get(), source.get())) << "a copy of the source";
+}
+
+// A machine short of memory makes the small pages and not the full-size ones: the generation says which, and the
+// writer of a page without a picture, or of one it cannot convert, says memory ran out, not that the format is
+// not supported.
+TEST_F(FirstGeneration_, PagesMemoryCouldNotHoldAreNamedWithTheirCause)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+    FreeImagePtr source = MakeFloatImage(4096, 2048, [](int x, int y) {
+        return FloatPixel{0.001f * static_cast<float>(x % 1000), 0.5f, 0.001f * static_cast<float>(y % 1000)};
+    });
+    std::vector<std::uint8_t> bytes;
+    wxString reason;
+    EXPECT_FALSE(EncodeImage(nullptr, FIF_PNG, bytes, &reason));
+    EXPECT_EQ(reason, "there is no picture to write: there was not enough memory to make it");
+    EXPECT_FALSE(EncodeImage(source.get(), FIF_UNKNOWN, bytes, &reason));
+    EXPECT_EQ(reason, "its format is not supported");
+
+    // One thread: the system's refusal of a thread's stack is not what is tested here.
+    SetParallelThreadCount(1);
+    auto limitMemoryTo = [](rlim_t headroom, rlimit& saved) {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        ASSERT_TRUE(statm);
+        ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+        std::fclose(statm);
+        getrlimit(RLIMIT_AS, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    };
+    rlimit saved{};
+    limitMemoryTo(48 << 20, saved);  // room for the icon and the small environment, not for a 96 MB copy
+    FirstGeneration made = GenerateFirstPages(source.get(), FIF_EXR, "/sets/big.exr", kinds, nullptr);
+    setrlimit(RLIMIT_AS, &saved);
+    limitMemoryTo(4 << 20, saved);  // less than the 24 MB of the picture's bytes
+    const bool encoded = EncodeImage(source.get(), FIF_PNG, bytes, &reason);
+    setrlimit(RLIMIT_AS, &saved);
+    SetParallelThreadCount(0);
+
+    EXPECT_TRUE(made.images[PAGE_ICON]);
+    EXPECT_TRUE(made.images[PAGE_ENVIRONMENT]);
+    EXPECT_FALSE(made.images[PAGE_REFLECTION]);
+    EXPECT_TRUE(made.problem.StartsWith("The ")) << made.problem;
+    EXPECT_TRUE(made.problem.Contains("reflection")) << made.problem;
+    EXPECT_FALSE(made.problem.Contains("icon")) << made.problem;
+    EXPECT_TRUE(made.problem.Contains(" could not be made: there is not enough memory for ")) << made.problem;
+    EXPECT_FALSE(encoded);
+    EXPECT_EQ(reason, "there is not enough memory to convert the picture");
+
+    // With memory to spare every page is made and nothing is told.
+    FreeImagePtr small = Panorama(256, 128);
+    EXPECT_EQ(GenerateFirstPages(small.get(), FIF_EXR, "/sets/small.exr", kinds, nullptr).problem, "");
+#endif
 }
 
 TEST(MakeBlurredCopy, GivesAFloatCopyOfAnyDepthAndLeavesItUnscaledForAZeroSide)

@@ -6,12 +6,15 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "app/MyApp.h"
 #include "imaging/ImageFile.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class TestApp : public wxApp
+// The program's own application object without its start: what an exception out of an event handler meets in a
+// test is what it meets in the editor.
+class TestApp : public MyApp
 {
 public:
     bool OnInit() override { return true; }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs one GUI test process under an X server of its own. The server picks a free display number itself and
 # reports it once it accepts connections, so many test processes can start at once without two of them choosing
-# the same display (which a search for free lock files cannot promise).
+# the same display (which a search for free lock files cannot promise). TESSARO_TEST_SCREEN sets another screen
+# (width x height x depth) for a test about small screens.
 set -u
 dir=$(mktemp -d) || exit 1
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$server" ] && wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+Xvfb -displayfd 3 -screen 0 "${TESSARO_TEST_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 for _ in $(seq 1 400); do
     [ -s "$dir/display" ] && break
