@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -20,7 +21,6 @@
 #include <OpenEXR/ImfInputFile.h>
 #include <OpenEXR/ImfInputPart.h>
 #include <OpenEXR/ImfMultiPartInputFile.h>
-#include <OpenEXR/ImfRgbaFile.h>
 #include <OpenEXR/ImfRgbaYca.h>
 #include <OpenEXR/ImfStandardAttributes.h>
 #include <OpenEXR/ImfThreading.h>
@@ -457,6 +457,130 @@ bool PlaceChunkPixels(const std::uint8_t* unpacked, size_t size, const exr_chunk
     return true;
 }
 
+// Whether a compressed B44 or B44A chunk is exactly the blocks its channels' samples make: each 4 x 4 block of
+// half samples 14 bytes, or 3 for a flat one, and samples of other types as they are. Both libraries' decoders
+// take bytes left over without a word, and the core one would place them as the next rows.
+bool B44ChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_coding_channel_info_t* channels,
+                     int count)
+{
+    std::uint64_t at = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        const exr_coding_channel_info_t& channel = channels[c];
+        const auto across = static_cast<std::uint64_t>(std::max(0, channel.width));
+        const auto down = static_cast<std::uint64_t>(std::max(0, channel.height));
+        if (channel.data_type != EXR_PIXEL_HALF)
+        {
+            at += across * down * static_cast<std::uint64_t>(std::max<int>(0, channel.bytes_per_element));
+            continue;
+        }
+        const std::uint64_t blocks = (across + 3) / 4 * ((down + 3) / 4);
+        for (std::uint64_t block = 0; block < blocks; ++block)
+        {
+            if (at + 3 > size)
+                return false;
+            // A flat block's third byte is its marker, an exponent no full block starts with.
+            at += packed[at + 2] >= (13 << 2) ? 3 : 14;
+        }
+    }
+    return at == size;
+}
+
+std::uint64_t LittleEndian(const std::uint8_t* bytes, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether a DWAA or DWAB chunk's own counts are those its channels' samples make. The chunk starts with eleven
+// 64-bit counts (version, the sizes of its parts, how many AC and DC values it holds) and the rules that say how
+// each channel, by the name after its last dot and its type, is stored: as 8 x 8 blocks of which each has one DC
+// value, run-length coded, or as it is (each rule its name, a byte of flags and a byte of type). The C++ library's decoder takes counts that are short of the window's and
+// fills the rest from memory, so the counts are compared here; a chunk of the older version without rules is left
+// to the decoder.
+bool DwaChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_coding_channel_info_t* channels,
+                     int count)
+{
+    enum { kVersion, kUnknownUnpacked, kUnknownPacked, kAcPacked, kDcPacked, kRlePacked, kRleUnpacked, kRleRaw,
+           kAcCount, kDcCount, kAcCompression, kCounts };
+    constexpr std::uint64_t kHeader = 8 * kCounts;
+    if (size < kHeader + 2)
+        return false;
+    std::uint64_t counts[kCounts];
+    for (int i = 0; i < kCounts; ++i)
+        counts[i] = LittleEndian(packed + 8 * i, 8);
+    if (counts[kVersion] != 2)
+        return counts[kVersion] == 1;
+    const std::uint64_t rulesSize = LittleEndian(packed + kHeader, 2);
+    if (rulesSize < 2 || kHeader + rulesSize > size)
+        return false;
+    struct Rule
+    {
+        std::string suffix;
+        bool anyCase = false;
+        int scheme = 0;  // 0 as it is, 1 DCT blocks, 2 run-length
+        int type = 0;
+    };
+    std::vector<Rule> rules;
+    for (std::uint64_t at = kHeader + 2, end = kHeader + rulesSize; at < end;)
+    {
+        const auto* text = reinterpret_cast<const char*>(packed + at);
+        const size_t length = strnlen(text, static_cast<size_t>(end - at));
+        if (at + length + 3 > end)
+            return false;
+        Rule rule;
+        rule.suffix.assign(text, length);
+        at += length + 1;
+        // One byte: the colour-set place above 4 bits, the scheme in bits 2 and 3, any case in bit 0; then the type.
+        rule.anyCase = (packed[at] & 1) != 0;
+        rule.scheme = (packed[at] >> 2) & 3;
+        rule.type = packed[at + 1];
+        at += 2;
+        rules.push_back(std::move(rule));
+    }
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::uint64_t blocks = 0, rleBytes = 0, plainBytes = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        const exr_coding_channel_info_t& channel = channels[c];
+        const std::string name = channel.channel_name ? channel.channel_name : "";
+        const std::string suffix = name.substr(name.find_last_of('.') == std::string::npos ? 0 : name.find_last_of('.') + 1);
+        int scheme = 0;
+        for (const Rule& rule : rules)
+            if (rule.type == channel.data_type &&
+                (rule.anyCase ? lower(rule.suffix) == lower(suffix) : rule.suffix == suffix))
+            {
+                scheme = rule.scheme;
+                break;
+            }
+        const auto across = static_cast<std::uint64_t>(std::max(0, channel.width));
+        const auto down = static_cast<std::uint64_t>(std::max(0, channel.height));
+        const std::uint64_t bytes = across * down * static_cast<std::uint64_t>(std::max<int>(0, channel.bytes_per_element));
+        if (scheme == 1)
+            blocks += (across + 7) / 8 * ((down + 7) / 8);
+        else if (scheme == 2)
+            rleBytes += bytes;
+        else
+            plainBytes += bytes;
+    }
+    // Its parts lie inside it (some writers leave a byte after them).
+    const std::uint64_t parts =
+        counts[kUnknownPacked] + counts[kAcPacked] + counts[kDcPacked] + counts[kRlePacked];
+    return counts[kDcCount] == blocks && counts[kRleRaw] == rleBytes && counts[kUnknownUnpacked] == plainBytes &&
+           parts <= size && kHeader + rulesSize <= size - parts;
+}
+
+bool IsB44(exr_compression_t compression)
+{
+    return compression == EXR_COMPRESSION_B44 || compression == EXR_COMPRESSION_B44A;
+}
+
 // A buffer reused from chunk to chunk; grown without clearing, as every byte is written before it is read.
 class ScratchBuffer
 {
@@ -629,6 +753,11 @@ private:
     {
         auto* self = static_cast<ChunkDecoder*>(pipeline->decoding_user_data);
         const auto* unpacked = static_cast<const std::uint8_t*>(pipeline->unpacked_buffer);
+        const exr_chunk_info_t& chunk = pipeline->chunk;
+        if (IsB44(self->m_plan.compression) && chunk.packed_size < chunk.unpacked_size &&
+            !B44ChunkIsWhole(static_cast<const std::uint8_t*>(pipeline->packed_buffer), chunk.packed_size,
+                             pipeline->channels, pipeline->channel_count))
+            return EXR_ERR_CORRUPT_CHUNK;
         return unpacked && PlaceChunkPixels(unpacked, static_cast<size_t>(pipeline->chunk.unpacked_size),
                                             pipeline->chunk, self->m_place, self->m_plan, self->m_image)
                    ? EXR_ERR_SUCCESS
@@ -701,12 +830,13 @@ private:
     std::vector<std::unique_ptr<ChunkDecoder>> m_idle;
 };
 
-// Decodes every chunk on all threads into a new bitmap; nothing when any chunk fails.
-FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, ProgressSink* progress)
+// Decodes every chunk on all threads into a new bitmap. A chunk that does not decode makes the file damaged: no
+// other reader is asked, as the C++ library would fill what the chunk lacks from memory the file never wrote.
+FileReading DecodeChunks(exr_context_t context, const ExrReadPlan& plan, FreeImagePtr& image, ProgressSink* progress)
 {
     FreeImagePtr result = AllocateImageOnFreshPages(plan.layout.type, plan.width, plan.height, plan.layout.bpp);
     if (!result)
-        throw std::bad_alloc();  // memory, not the file: no other decoder is tried
+        return FileReading::Refuse(OutOfMemoryReason());
     DecoderPool decoders(context, plan, result.get());
     std::atomic<bool> failed{false};
     ParallelChunksInPercent(
@@ -719,8 +849,9 @@ FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, Progre
             decoders.Give(std::move(decoder));
         });
     if (failed)
-        return nullptr;
-    return result;
+        return FileReading::Refuse(DamagedReason());
+    image = std::move(result);
+    return FileReading::Done();
 }
 
 }  // namespace
@@ -776,7 +907,9 @@ private:
 };
 
 // Walks the attribute list of every header (name, type, byte count, value) and checks that each value lies
-// inside the file; `headersEnd` is where the headers end and the chunk tables begin, and `multiPart` whether the
+// inside the file, and that each header names its channels, compression and data window: both libraries put a
+// default in place of a missing one, so a damaged name would have the chunks read as the writer never wrote them.
+// `headersEnd` is where the headers end and the chunk tables begin, and `multiPart` whether the
 // file says it has several parts (its chunks then start with their part's number).
 bool ExrAttributesFitInFile(FILE* stream, std::uint64_t& headersEnd, bool& multiPart)
 {
@@ -804,6 +937,7 @@ bool ExrAttributesFitInFile(FILE* stream, std::uint64_t& headersEnd, bool& multi
     for (int header = 0;; ++header)
     {
         int attributes = 0;
+        int required = 0;  // which of channels, compression and dataWindow the header has
         for (;; ++attributes)
         {
             if (!readName(name))
@@ -813,12 +947,20 @@ bool ExrAttributesFitInFile(FILE* stream, std::uint64_t& headersEnd, bool& multi
             unsigned char size[4];
             if (!readName(type) || type.empty() || std::fread(size, 1, 4, stream) != 4)
                 return false;
+            if (name == "channels" && type == "chlist")
+                required |= 1;
+            else if (name == "compression" && type == "compression")
+                required |= 2;
+            else if (name == "dataWindow" && type == "box2i")
+                required |= 4;
             const long count = static_cast<long>(size[0] | size[1] << 8 | size[2] << 16 |
                                                   static_cast<unsigned long>(size[3]) << 24);
             const long here = std::ftell(stream);
             if (count < 0 || count > fileSize - here || std::fseek(stream, count, SEEK_CUR) != 0)
                 return false;
         }
+        if (attributes > 0 && required != 7)
+            return false;
         // A single-part file has one header; a multi-part list ends with an empty header.
         if (!multiPart || attributes == 0)
         {
@@ -859,86 +1001,11 @@ void InStrips(const ExrReadPlan& plan, ProgressSink* progress, ReadStrip&& read)
     }
 }
 
-// Rows [first, end) of the picture, held from `strip` on as RGBA halves, copied into the bitmap.
-void PlaceRgbaStrip(const Imf::Rgba* strip, int first, int end, const ExrReadPlan& plan, FIBITMAP* image)
-{
-    const int channelsPerPixel = plan.layout.bytesPerPixel / 4;
-    ParallelRows(end - first, [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r)
-        {
-            const Imf::Rgba* from = strip + static_cast<size_t>(r) * plan.width;
-            auto* to = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - (first + r)));
-            for (int x = 0; x < plan.width; ++x, to += channelsPerPixel)
-            {
-                to[0] = from[x].r;
-                to[1] = from[x].g;
-                to[2] = from[x].b;
-                if (channelsPerPixel == 4)
-                    to[3] = from[x].a;
-            }
-        }
-    }, plan.width);
-}
-
-// Luminance with sub-sampled chroma, through the RGBA interface, which filters the chroma back to full resolution
-// and turns it into RGB. It reads only a file's first part.
-bool DecodeSubSampledChroma(FileStream& stream, const ChannelChoice& choice, const ExrReadPlan& plan,
-                            FIBITMAP* image, ProgressSink* progress)
-{
-    std::unique_ptr<Imf::RgbaInputFile> in =
-        choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(stream, LibraryThreads())
-                             : std::make_unique<Imf::RgbaInputFile>(stream, choice.layer, LibraryThreads());
-    if (plan.part != 0 || !SameWindow(in->dataWindow(), plan))
-        return false;
-    std::vector<Imf::Rgba> strip(static_cast<size_t>(plan.width) * kRowsPerStrip);
-    InStrips(plan, progress, [&](int first, int end) {
-        const ptrdiff_t top = static_cast<ptrdiff_t>(plan.window.min.y + first) * plan.width;
-        in->setFrameBuffer(strip.data() - plan.window.min.x - top, 1, static_cast<size_t>(plan.width));
-        in->readPixels(plan.window.min.y + first, plan.window.min.y + end - 1);
-        PlaceRgbaStrip(strip.data(), first, end, plan, image);
-    });
-    return true;
-}
-
 // The weights of red, green and blue in the luminance, from the file's chromaticities (Rec. 709 without any).
 Imath::V3f LuminanceWeights(const Imf::Header& header)
 {
     return Imf::RgbaYca::computeYw(Imf::hasChromaticities(header) ? Imf::chromaticities(header)
                                                                    : Imf::Chromaticities());
-}
-
-// Half luminance and chroma at full resolution: no chroma to filter, each pixel turned into RGB by the library's
-// own conversion of the RGBA interface, which rounds the result to half floats as that interface gives it.
-template <class Input>
-bool DecodeFullChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
-                      const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
-{
-    const Imath::V3f weights = LuminanceWeights(in.header());
-    const size_t pixels = static_cast<size_t>(plan.width) * kRowsPerStrip;
-    std::vector<Imf::Rgba> yca(pixels), rgba(pixels);
-    InStrips(plan, progress, [&](int first, int end) {
-        char* base = reinterpret_cast<char*>(yca.data() - plan.window.min.x -
-                                             static_cast<ptrdiff_t>(plan.window.min.y + first) * plan.width);
-        Imf::FrameBuffer frame;
-        for (int slot = 0; slot < 4; ++slot)
-        {
-            // A missing chroma reads as 0, a missing alpha as 1, as the RGBA interface fills them.
-            const int source = choice.source[slot];
-            const std::string name =
-                source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(slot);
-            frame.insert(name, Imf::Slice(Imf::HALF, base + slot * sizeof(half), sizeof(Imf::Rgba),
-                                          sizeof(Imf::Rgba) * static_cast<size_t>(plan.width), 1, 1,
-                                          slot == 3 ? 1.0 : 0.0));
-        }
-        in.setFrameBuffer(frame);
-        in.readPixels(plan.window.min.y + first, plan.window.min.y + end - 1);
-        ParallelRows(end - first, [&](int r0, int r1) {
-            const size_t from = static_cast<size_t>(r0) * plan.width;
-            Imf::RgbaYca::YCAtoRGBA(weights, (r1 - r0) * plan.width, yca.data() + from, rgba.data() + from);
-        }, plan.width);
-        PlaceRgbaStrip(rgba.data(), first, end, plan, image);
-    });
-    return true;
 }
 
 // The chosen channels straight into the bitmap's float channels.
@@ -967,41 +1034,145 @@ bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels,
     return true;
 }
 
-// Turns the bitmap's RY, Y and BY (in its red, green and blue) into red, green and blue in place, in float, by the
-// formulas of the RGBA interface's conversion: a sun beyond the half range and a shadow below it keep their
-// values, and a pixel without chroma stays exactly grey.
-void LuminanceChromaToRgb(FIBITMAP* image, const Imath::V3f& weights)
+// A row of chroma at full resolution from the samples of a channel stored at half the width and height: a sample
+// row's own (`below` null), or halfway between it and the one below. Each sample is its even column's value, an
+// odd column between two takes their mean and the last, past the last sample, that sample: the same filter either
+// way, and each row computed alone, so any thread count gives the same picture.
+void ChromaRow(const float* samples, const float* below, int width, float* out)
 {
-    const int width = static_cast<int>(FreeImage_GetWidth(image));
-    const int step = static_cast<int>(FreeImage_GetBPP(image) / 32);
-    ParallelRows(static_cast<int>(FreeImage_GetHeight(image)), [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-        {
-            auto* pixel = reinterpret_cast<float*>(FreeImage_GetScanLine(image, y));
-            for (int x = 0; x < width; ++x, pixel += step)
-            {
-                const float redChroma = pixel[0], luminance = pixel[1], blueChroma = pixel[2];
-                if (redChroma == 0 && blueChroma == 0)
-                {
-                    pixel[0] = pixel[2] = luminance;
-                    continue;
-                }
-                const float red = (redChroma + 1) * luminance;
-                const float blue = (blueChroma + 1) * luminance;
-                pixel[0] = red;
-                pixel[1] = (luminance - red * weights.x - blue * weights.z) / weights.y;
-                pixel[2] = blue;
-            }
-        }
-    }, width);
+    const int count = (width + 1) / 2;
+    for (int i = 0; i < count; ++i)
+    {
+        const float here = below ? 0.5f * (samples[i] + below[i]) : samples[i];
+        out[2 * i] = here;
+        if (2 * i + 1 < width)
+            out[2 * i + 1] = here;  // kept by the last column only
+    }
+    // An odd column lies halfway between two samples; the last one, past the last sample, takes that sample.
+    for (int x = 1; x + 1 < width; x += 2)
+        out[x] = 0.5f * (out[x - 1] + out[x + 1]);
 }
 
-// Whether every chosen channel of luminance and chroma is stored as half floats.
-bool HalfLuminanceChroma(const std::vector<ExrChannel>& channels, const ChannelChoice& choice)
+// Turns a bitmap row's pixels (`step` floats apart, the luminance in the second) into red, green and blue in place,
+// with the row's RY and BY `chromaStep` floats apart: R = (RY + 1) Y, B = (BY + 1) Y and G = (Y - wr R - wb B) / wg,
+// so the pixel's luminance by the weights is its stored Y. Worked in double: a sun beyond the half range or a
+// shadow below it keeps its value, a pixel without chroma stays exactly grey, and finite samples give finite RGB.
+void LuminanceChromaToRgb(const float* redChroma, const float* blueChroma, int chromaStep, float* pixels, int width,
+                          int step, const Imath::V3f& weights)
 {
-    for (int slot = 0; slot < 3; ++slot)
-        if (choice.source[slot] >= 0 && channels[static_cast<size_t>(choice.source[slot])].type != EXR_PIXEL_HALF)
-            return false;
+    constexpr double largest = std::numeric_limits<float>::max();
+    // A finite product beyond float's range is the largest float rather than infinity.
+    const auto toFloat = [&](double value) { return static_cast<float>(std::clamp(value, -largest, largest)); };
+    for (int x = 0; x < width; ++x, pixels += step)
+    {
+        const float ry = redChroma[static_cast<ptrdiff_t>(x) * chromaStep];
+        const float by = blueChroma[static_cast<ptrdiff_t>(x) * chromaStep];
+        const double luminance = pixels[1];
+        if (ry == 0 && by == 0)
+        {
+            pixels[0] = pixels[2] = pixels[1];
+            continue;
+        }
+        const double red = (static_cast<double>(ry) + 1) * luminance;
+        const double blue = (static_cast<double>(by) + 1) * luminance;
+        const double green = (luminance - red * weights.x - blue * weights.z) / weights.y;
+        if (std::isnan(red + green + blue))
+        {
+            // NaN stays NaN, as stored; only finite values are kept from overflowing.
+            pixels[0] = static_cast<float>(red);
+            pixels[1] = static_cast<float>(green);
+            pixels[2] = static_cast<float>(blue);
+            continue;
+        }
+        pixels[0] = std::isfinite(luminance) ? toFloat(red) : static_cast<float>(red);
+        pixels[1] = std::isfinite(luminance) ? toFloat(green) : static_cast<float>(green);
+        pixels[2] = std::isfinite(luminance) ? toFloat(blue) : static_cast<float>(blue);
+    }
+}
+
+// Luminance and chroma read as float through the general frame buffer, a strip of rows at a time: the luminance
+// (and alpha) straight into the bitmap, chroma at full resolution into its red and blue, or at half the width and
+// height into rows of samples filtered back to full resolution here; then each pixel turned into RGB in float.
+template <class Input>
+bool DecodeLuminanceChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                           const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+{
+    const Imath::V3f weights = LuminanceWeights(in.header());
+    const int minX = plan.window.min.x, minY = plan.window.min.y;
+    const auto pixel = static_cast<size_t>(choice.layout.bytesPerPixel);
+    const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(image));
+    const auto top = reinterpret_cast<std::uintptr_t>(FreeImage_GetScanLine(image, plan.height - 1));
+    const auto inBitmap = [&](int channel) {
+        return reinterpret_cast<char*>(top + static_cast<std::uintptr_t>(4 * channel) -
+                                       static_cast<std::uintptr_t>(minX) * pixel -
+                                       static_cast<std::uintptr_t>(minY) * row);
+    };
+    const bool subSampled = choice.subSampledChroma;
+    // Sub-sampled chroma lies on even rows and columns of the window, which starts on them and spans an even
+    // count of both, as the format requires of a channel sampled every second pixel.
+    if (subSampled && (minX % 2 != 0 || minY % 2 != 0 || plan.width % 2 != 0 || plan.height % 2 != 0))
+        return false;
+    const int samplesAcross = plan.width / 2;
+    const size_t sampleRowBytes = 4 * static_cast<size_t>(samplesAcross);
+    // A strip's sample rows, and the one after it that its last row is filtered with.
+    std::vector<float> chroma[2];
+    for (std::vector<float>& samples : chroma)
+        samples.assign(subSampled ? static_cast<size_t>(samplesAcross) * (kRowsPerStrip / 2 + 1) : 0, 0.0f);
+    const int chromaSource[2] = {choice.source[0], choice.source[2]};
+
+    InStrips(plan, progress, [&](int first, int end) {
+        // One row past the strip, where there is one, gives the sample row below its last.
+        const int last = subSampled ? std::min(end, plan.height - 1) : end - 1;
+        Imf::FrameBuffer frame;
+        for (int slot = 1; slot < 4; slot += 2)
+            if (choice.source[slot] >= 0)
+                frame.insert(channels[static_cast<size_t>(choice.source[slot])].name,
+                             Imf::Slice(Imf::FLOAT, inBitmap(slot), pixel, row, 1, 1, 0.0));
+        for (int i = 0; i < 2; ++i)
+        {
+            // A missing chroma reads as 0.
+            const int source = chromaSource[i];
+            const std::string name =
+                source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
+            if (!subSampled)
+                frame.insert(name, Imf::Slice(Imf::FLOAT, inBitmap(2 * i), pixel, row, 1, 1, 0.0));
+            else if (source >= 0)
+                frame.insert(name, Imf::Slice(Imf::FLOAT,
+                                              reinterpret_cast<char*>(chroma[i].data()) -
+                                                  static_cast<ptrdiff_t>(minX / 2) * 4 -
+                                                  static_cast<ptrdiff_t>((minY + first) / 2) *
+                                                      static_cast<ptrdiff_t>(sampleRowBytes),
+                                              4, sampleRowBytes, 2, 2, 0.0));
+        }
+        in.setFrameBuffer(frame);
+        in.readPixels(minY + first, minY + last);
+        const int sampleRows = last / 2 - first / 2 + 1;
+        ParallelRows(end - first, [&](int r0, int r1) {
+            std::vector<float> full[2];
+            for (std::vector<float>& values : full)
+                values.resize(subSampled ? static_cast<size_t>(plan.width) : 0);
+            for (int r = first + r0; r < first + r1; ++r)
+            {
+                auto* pixels = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - r));
+                const int step = choice.layout.bytesPerPixel / 4;
+                if (!subSampled)
+                {
+                    // The red and blue of the pixels hold their chroma.
+                    LuminanceChromaToRgb(pixels, pixels + 2, step, pixels, plan.width, step, weights);
+                    continue;
+                }
+                // A row between two sample rows takes their mean; the last row, below the last, takes that one.
+                const int sampleRow = (r - first) / 2;
+                const bool between = r % 2 != 0 && sampleRow + 1 < sampleRows;
+                for (int i = 0; i < 2; ++i)
+                {
+                    const float* samples = chroma[i].data() + static_cast<size_t>(sampleRow) * samplesAcross;
+                    ChromaRow(samples, between ? samples + samplesAcross : nullptr, plan.width, full[i].data());
+                }
+                LuminanceChromaToRgb(full[0].data(), full[1].data(), 1, pixels, plan.width, step, weights);
+            }
+        }, plan.width);
+    });
     return true;
 }
 
@@ -1009,17 +1180,13 @@ template <class Input>
 bool DecodePartInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
                          const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
-    if (!SameWindow(in.header().dataWindow(), plan))
+    // The two libraries must read the same header, or the chunks checked are not the ones decoded.
+    if (!SameWindow(in.header().dataWindow(), plan) ||
+        static_cast<int>(in.header().compression()) != static_cast<int>(plan.compression))
         return false;
-    if (!choice.luminanceChroma)
-        return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
-    if (HalfLuminanceChroma(channels, choice))
-        return DecodeFullChroma(in, channels, choice, plan, image, progress);
-    // Stored as float: read as float (RY, Y and BY where red, green and blue go) and converted in float.
-    if (!DecodeChannelsInLibrary(in, channels, choice, plan, image, progress))
-        return false;
-    LuminanceChromaToRgb(image, LuminanceWeights(in.header()));
-    return true;
+    if (choice.luminanceChroma)
+        return DecodeLuminanceChroma(in, channels, choice, plan, image, progress);
+    return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
 }
 
 // The C++ library's decoding of the chosen channels of the chosen part into a new bitmap, a strip of rows at a
@@ -1032,9 +1199,7 @@ FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChanne
         throw std::bad_alloc();
     FileStream stream(file);
     bool decoded = false;
-    if (choice.subSampledChroma)
-        decoded = DecodeSubSampledChroma(stream, choice, plan, result.get(), progress);
-    else if (plan.part == 0)
+    if (plan.part == 0)
     {
         Imf::InputFile in(stream, LibraryThreads());
         decoded = DecodePartInLibrary(in, channels, choice, plan, result.get(), progress);
@@ -1080,14 +1245,6 @@ bool CoreDecodes(const ExrReadPlan& plan, const std::vector<ExrChannel>& channel
     }
 }
 
-std::uint64_t LittleEndian(const std::uint8_t* bytes, int count)
-{
-    std::uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 // Why the core library could not describe chunk `index` of the first part: the file ends before its entry in the
 // chunk table, before its leader or before its bytes (a writer that stopped leaves the entries 0), or else the
 // table or the leader make no sense.
@@ -1125,6 +1282,84 @@ wxString CheckChunks(exr_context_t context, const OpenedFile& file, std::uint64_
             return IncompleteReason();
     }
     return wxString();
+}
+
+// Checks that chunks unpack to exactly the bytes their rows and columns ask for. The C++ library copies a chunk's
+// rows out of its own buffer without asking how much of it the chunk filled, so a chunk short of its window (a
+// header edited wider, a compression misnamed) would hand on memory the file never wrote; this check comes first,
+// and its refusal is final.
+class ChunkSizeCheck
+{
+public:
+    ChunkSizeCheck(exr_context_t context, const ExrReadPlan& plan) : m_context(context), m_plan(plan) {}
+    ChunkSizeCheck(const ChunkSizeCheck&) = delete;
+    ChunkSizeCheck& operator=(const ChunkSizeCheck&) = delete;
+    ~ChunkSizeCheck()
+    {
+        if (m_started)
+            exr_decoding_destroy(m_context, &m_pipeline);
+    }
+
+    // Whether chunk `index` of the plan's grid unpacks to its rows.
+    bool Whole(int index)
+    {
+        exr_chunk_info_t chunk{};
+        if (ReadChunkInfo(m_context, m_plan, index, chunk) != EXR_ERR_SUCCESS)
+            return false;
+        // Writers store a chunk that would not shrink as it is; one larger than its rows is not of this window.
+        if (chunk.packed_size >= chunk.unpacked_size)
+            return chunk.packed_size == chunk.unpacked_size;
+        switch (m_plan.compression)
+        {
+        case EXR_COMPRESSION_NONE:
+            return false;
+        default:
+            break;
+        }
+        const exr_result_t started = m_started ? exr_decoding_update(m_context, m_plan.part, &chunk, &m_pipeline)
+                                               : exr_decoding_initialize(m_context, m_plan.part, &chunk, &m_pipeline);
+        if (started != EXR_ERR_SUCCESS)
+            return false;
+        m_started = true;
+        const bool dwa = m_plan.compression == EXR_COMPRESSION_DWAA || m_plan.compression == EXR_COMPRESSION_DWAB;
+        if (IsB44(m_plan.compression) || dwa)
+        {
+            // The core library has no DWA decoder and misplaces B44's partial blocks, so the chunk's blocks and
+            // counts are checked instead.
+            std::uint8_t* packed = m_packed.Room(static_cast<size_t>(chunk.packed_size));
+            if (!packed || exr_read_chunk(m_context, m_plan.part, &chunk, packed) != EXR_ERR_SUCCESS)
+                return false;
+            return (dwa ? DwaChunkIsWhole : B44ChunkIsWhole)(packed, chunk.packed_size, m_pipeline.channels,
+                                                             m_pipeline.channel_count);
+        }
+        // Decompressed only: the core library's decompressors refuse a chunk that does not make its rows exactly.
+        if (exr_decoding_choose_default_routines(m_context, m_plan.part, &m_pipeline) != EXR_ERR_SUCCESS)
+            return false;
+        m_pipeline.unpack_and_convert_fn = nullptr;
+        return exr_decoding_run(m_context, m_plan.part, &m_pipeline) == EXR_ERR_SUCCESS;
+    }
+
+private:
+    exr_context_t m_context;
+    const ExrReadPlan& m_plan;
+    exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
+    bool m_started = false;
+    ScratchBuffer m_packed;
+};
+
+// Whether every chunk of the plan's grid unpacks to its rows, checked on all threads.
+bool ChunksFillTheirRows(exr_context_t context, const ExrReadPlan& plan)
+{
+    constexpr int kChunksPerTask = 16;
+    std::atomic<bool> failed{false};
+    ParallelForEach((plan.grid.count + kChunksPerTask - 1) / kChunksPerTask, [&](int task) {
+        ChunkSizeCheck check(context, plan);
+        const int end = std::min(plan.grid.count, (task + 1) * kChunksPerTask);
+        for (int index = task * kChunksPerTask; index < end && !failed.load(std::memory_order_relaxed); ++index)
+            if (!check.Whole(index))
+                failed = true;
+    });
+    return !failed;
 }
 
 // Where the headers end and the chunk tables begin, and how many parts the file has.
@@ -1198,8 +1433,6 @@ wxString ChoosePart(exr_context_t context, int parts, int& part, std::vector<Exr
         part = p;
         channels = std::move(listed);
         wxString reason = ChooseChannels(channels, choice);
-        if (reason.empty() && p > 0 && choice.subSampledChroma)
-            reason = "its chroma (RY, BY) is sub-sampled, which this program reads only in a file's first part";
         if (parts == 1 || reason.empty())
             return reason;
         const char* name = nullptr;
@@ -1332,11 +1565,9 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
     const ChannelChoice& choice = planned.choice;
     ExrReadPlan& plan = planned.plan;
     if (PlanCoreDecoding(planned.headers.parts, channels, choice, plan))
-    {
-        image = DecodeChunks(context.context, plan, progress);
-        if (image)
-            return FileReading::Done();
-    }
+        return DecodeChunks(context.context, plan, image, progress);
+    if (!ChunksFillTheirRows(context.context, plan))
+        return FileReading::Refuse(DamagedReason());
     return DecodeWithLibrary(file, channels, choice, plan, image, progress);
 }
 
