@@ -168,7 +168,7 @@ wxString NotStartedReason(const wxString& program, int error)
 {
     const wxString said = wxString::FromUTF8(std::strerror(error));
     struct stat info;
-    if (error != ENOENT || ::stat(program.fn_str(), &info) != 0)
+    if (error != ENOENT || ::stat(program.fn_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return said;
     std::string first;
     if (std::ifstream file(std::string(program.fn_str()), std::ios::binary); file)
