@@ -92,9 +92,9 @@ enum class SheetThumbnail
     Failed    // an image that did not load, could not be reduced or written: no reference
 };
 // A thumbnail (longest side at most 128) of the image as a 24-bit JPEG at `target`, written safely: a name the
-// sheet makes up, so a link standing there that leads out of the page's folder is replaced, not written through. With
-// `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure in
-// the loader's words, and also why a file gave None (missing, or no picture).
+// sheet makes up, so a link standing there that leads out of the page's folder is replaced, not written through.
+// With `floatFallback` an image the library cannot reduce directly is reduced as float RGB. *error tells a failure
+// in the loader's words, and also why a file gave None (missing, or no picture).
 // With `staged` the JPEG goes to a temporary of that commit instead, renamed with the others when it commits.
 SheetThumbnail WriteSheetThumbnail(const wxString& imagePath, const wxString& target, bool floatFallback,
                                    wxString* error, FileCommit* staged = nullptr);

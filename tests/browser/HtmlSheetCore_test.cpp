@@ -592,7 +592,8 @@ TEST(HtmlSheet, ThumbnailsNeverWriteThroughALinkLeadingOutOfThePagesFolder)
         MakeFolders(made);
     WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "v.jpg"));
     WriteImage(ByteImage(64, 32, 24).get(), FIF_JPEG, JoinPath(set, "bg.jpg"));
-    WriteFileBytes(JoinPath(set, "q.vxl"), "[Header]\r\nICOfile = \"v.jpg\"\r\n[Background]\r\nBGfile = \"bg.jpg\"\r\n");
+    WriteFileBytes(JoinPath(set, "q.vxl"),
+                   "[Header]\r\nICOfile = \"v.jpg\"\r\n[Background]\r\nBGfile = \"bg.jpg\"\r\n");
     for (const char* name : {"v_icon.txt", "bg_bg.txt", "c_icon.txt", "index.html"})
         WriteFileBytes(JoinPath(outside, name), std::string("the user's own ") + name);
     const auto link = [](const char* target, const wxString& at) {
