@@ -38,7 +38,7 @@ ReplaceQuestion g_askReplaceSet = [](wxWindow* parent, const wxString& path) {
 wxString ReadOnlyReplaceMessage(const wxString& path)
 {
     // What the write replaces is decided where the write decides it.
-    const wxString replaced = WriteTargetOf(InOwnFolder(path));
+    const wxString replaced = WriteTargetOf(WritePlace(path));
     struct stat own {};
     const bool isLink = ::lstat(path.utf8_str(), &own) == 0 && S_ISLNK(own.st_mode);
     if (isLink && replaced == path)
