@@ -674,8 +674,9 @@ FileReading ReadIntoFreshPages(int descriptor, std::unique_ptr<FreshBlock>& byte
     bytes = std::make_unique<FreshBlock>(length);
     if (!*bytes)
         return FileReading::Refuse(OutOfMemoryReason());
+    // A file that ends before the size it had a moment ago was cut while it was read.
     if (!ReadInParallel(descriptor, bytes->Data(), length))
-        return FileReading::Refuse(DamagedReason());
+        return FileReading::Refuse(errno != 0 ? CannotReadReason(errno) : IncompleteReason());
     return FileReading::Done();
 }
 

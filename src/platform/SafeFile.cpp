@@ -717,13 +717,21 @@ bool ReadInParallel(int descriptor, void* buffer, size_t bytes)
     constexpr size_t kSlice = size_t{4} << 20;
     const size_t slices = (bytes + kSlice - 1) / kSlice;
     if (slices > static_cast<size_t>(INT_MAX))
+    {
+        errno = EFBIG;
         return false;
+    }
     std::atomic<bool> ok{true};
+    std::atomic<int> error{0};  // a failing slice's errno, told on the calling thread
     ParallelForEach(static_cast<int>(slices), [&](int slice) {
         const size_t first = static_cast<size_t>(slice) * kSlice;
         if (ok && !ReadAt(descriptor, static_cast<char*>(buffer) + first, std::min(kSlice, bytes - first), first))
+        {
+            error = errno;
             ok = false;
+        }
     });
+    errno = error;
     return ok;
 }
 

@@ -78,8 +78,8 @@ WriteResult CopyFileSafely(const wxString& source, const WritePlace& target);
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes = -1);
 
 // A descriptor open for reading the regular file `path`, or -1. It is opened without blocking and checked once
-// open, so that a name that is, or has just become, a pipe, a device or a folder is never waited on. Where no
-// descriptor is given, *error (when asked for) says why: the system's errno, or kNotRegularFile.
+// open, so that a name that is, or has just become, a pipe, a device or a folder is never waited on. On -1,
+// *error (when asked for) says why: the system's errno, or kNotRegularFile.
 inline constexpr int kNotRegularFile = -1;
 int OpenRegularFileForReading(const wxString& path, int* error = nullptr);
 // The same, as a buffered stream in `file`; false (and `file` untouched) when it cannot be opened so.
@@ -99,7 +99,7 @@ long long ReadUpTo(int descriptor, void* buffer, size_t bytes, std::uint64_t off
 extern long (*g_positionedRead)(int descriptor, void* buffer, size_t bytes, std::uint64_t offset);
 // The first `bytes` of an open file into `buffer`, in slices read by all threads at once, so that the copying out
 // of the system's cache and the first touch of fresh pages are spread over the cores. The file position is left
-// where it was.
+// where it was. False with errno saying why, 0 where the file ended first.
 bool ReadInParallel(int descriptor, void* buffer, size_t bytes);
 
 // The file a write to `place` really replaces, decided here for every writer. A symbolic link is followed to the

@@ -882,21 +882,23 @@ TEST(LoadLimits, AFileTheUserMayNotReadIsRefusedForWantOfPermission)
 
 namespace {
 
-// Every positioned read of the platform brings at most a few bytes, or fails, while one lives.
+// While one lives, every positioned read of the platform brings at most `most` bytes, and a read asking for
+// `failing` bytes (or any read, for -1) fails as a disk's error does.
 class ShortReads
 {
 public:
-    explicit ShortReads(long most) : m_saved(g_positionedRead)
+    explicit ShortReads(size_t most, long long failing = 0) : m_saved(g_positionedRead)
     {
         s_most = most;
+        s_failing = failing;
         g_positionedRead = [](int descriptor, void* buffer, size_t bytes, std::uint64_t offset) -> long {
-            if (s_most < 0)
+            if (s_failing < 0 || static_cast<long long>(bytes) == s_failing)
             {
                 errno = EIO;
                 return -1;
             }
             return static_cast<long>(
-                ::pread(descriptor, buffer, std::min(bytes, static_cast<size_t>(s_most)), static_cast<off_t>(offset)));
+                ::pread(descriptor, buffer, std::min(bytes, s_most), static_cast<off_t>(offset)));
         };
     }
     ~ShortReads() { g_positionedRead = m_saved; }
@@ -904,7 +906,8 @@ public:
     ShortReads& operator=(const ShortReads&) = delete;
 
 private:
-    static inline long s_most = 0;
+    static inline size_t s_most = 0;
+    static inline long long s_failing = 0;
     long (*m_saved)(int, void*, size_t, std::uint64_t);
 };
 
@@ -932,11 +935,17 @@ TEST(LoadLimits, ReadsThatBringFewerBytesAreReadOn)
             EXPECT_EQ(GetFloatPixel(loaded.get(), 3, 22).b, GetFloatPixel(whole.get(), 3, 22).b);
         }
     }
+    // A read that fails, of the head or of the whole file after a sound head, is the disk's error, not damage.
     const wxString path = folder.File("sound.hdr");
-    const ShortReads failing(-1);
-    wxString failure;
-    EXPECT_FALSE(LoadFloatImage(path, &failure));
-    EXPECT_EQ(failure, "Could not load \"" + path + "\": the file could not be read (input/output error).");
+    const long long length = static_cast<long long>(ReadFileBytes(path).size());
+    for (const long long failing : {-1LL, length})
+    {
+        SCOPED_TRACE(failing);
+        const ShortReads failingReads(std::numeric_limits<size_t>::max(), failing);
+        wxString failure;
+        EXPECT_FALSE(LoadFloatImage(path, &failure));
+        EXPECT_EQ(failure, "Could not load \"" + path + "\": the file could not be read (input/output error).");
+    }
 }
 
 // A JPEG whose data are cut short or corrupt decodes to a picture grey where the data were lost, with only the
