@@ -1371,21 +1371,21 @@ struct StreamClose
 constexpr int kLibraryStripRows = 32;
 
 // One reader's view of the file through the C++ library, for the layouts the core library does not decode here:
-// opened once and read a strip of rows at a time, each strip from the rows' own chunks.
+// opened once and read a strip of rows at a time, each strip from the rows' own chunks, on the reader's thread (the
+// readers are the threads; a pool of the library's own for each would hold a chunk's buffers for every thread).
 class LibraryStrips
 {
 public:
     LibraryStrips(const OpenedFile& file, const ExrReadPlan& plan, const ChannelChoice& choice) : m_stream(file)
     {
         if (choice.subSampledChroma)
-            m_rgba = choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(m_stream, LibraryThreads())
-                                          : std::make_unique<Imf::RgbaInputFile>(m_stream, choice.layer,
-                                                                                 LibraryThreads());
+            m_rgba = choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(m_stream, 0)
+                                          : std::make_unique<Imf::RgbaInputFile>(m_stream, choice.layer, 0);
         else if (plan.part == 0)
-            m_file = std::make_unique<Imf::InputFile>(m_stream, LibraryThreads());
+            m_file = std::make_unique<Imf::InputFile>(m_stream, 0);
         else
         {
-            m_parts = std::make_unique<Imf::MultiPartInputFile>(m_stream, LibraryThreads());
+            m_parts = std::make_unique<Imf::MultiPartInputFile>(m_stream, 0);
             m_part = std::make_unique<Imf::InputPart>(*m_parts, plan.part);
         }
     }
