@@ -458,6 +458,40 @@ bool PlaceChunkPixels(const std::uint8_t* unpacked, size_t size, const exr_chunk
     return true;
 }
 
+// Whether a compressed B44 or B44A chunk is exactly the blocks its channels' samples make: each 4 x 4 block of
+// half samples 14 bytes, or 3 for a flat one, and samples of other types as they are. Both libraries' decoders
+// take bytes left over without a word, and the core one would place them as the next rows.
+bool B44ChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_coding_channel_info_t* channels,
+                     int count)
+{
+    std::uint64_t at = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        const exr_coding_channel_info_t& channel = channels[c];
+        const auto across = static_cast<std::uint64_t>(std::max(0, channel.width));
+        const auto down = static_cast<std::uint64_t>(std::max(0, channel.height));
+        if (channel.data_type != EXR_PIXEL_HALF)
+        {
+            at += across * down * static_cast<std::uint64_t>(std::max<int>(0, channel.bytes_per_element));
+            continue;
+        }
+        const std::uint64_t blocks = (across + 3) / 4 * ((down + 3) / 4);
+        for (std::uint64_t block = 0; block < blocks; ++block)
+        {
+            if (at + 3 > size)
+                return false;
+            // A flat block's third byte is its marker, an exponent no full block starts with.
+            at += packed[at + 2] >= (13 << 2) ? 3 : 14;
+        }
+    }
+    return at == size;
+}
+
+bool IsB44(exr_compression_t compression)
+{
+    return compression == EXR_COMPRESSION_B44 || compression == EXR_COMPRESSION_B44A;
+}
+
 // A buffer reused from chunk to chunk; grown without clearing, as every byte is written before it is read.
 class ScratchBuffer
 {
@@ -630,6 +664,11 @@ private:
     {
         auto* self = static_cast<ChunkDecoder*>(pipeline->decoding_user_data);
         const auto* unpacked = static_cast<const std::uint8_t*>(pipeline->unpacked_buffer);
+        const exr_chunk_info_t& chunk = pipeline->chunk;
+        if (IsB44(self->m_plan.compression) && chunk.packed_size < chunk.unpacked_size &&
+            !B44ChunkIsWhole(static_cast<const std::uint8_t*>(pipeline->packed_buffer), chunk.packed_size,
+                             pipeline->channels, pipeline->channel_count))
+            return EXR_ERR_CORRUPT_CHUNK;
         return unpacked && PlaceChunkPixels(unpacked, static_cast<size_t>(pipeline->chunk.unpacked_size),
                                             pipeline->chunk, self->m_place, self->m_plan, self->m_image)
                    ? EXR_ERR_SUCCESS
@@ -702,12 +741,13 @@ private:
     std::vector<std::unique_ptr<ChunkDecoder>> m_idle;
 };
 
-// Decodes every chunk on all threads into a new bitmap; nothing when any chunk fails.
-FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, ProgressSink* progress)
+// Decodes every chunk on all threads into a new bitmap. A chunk that does not decode makes the file damaged: no
+// other reader is asked, as the C++ library would fill what the chunk lacks from memory the file never wrote.
+FileReading DecodeChunks(exr_context_t context, const ExrReadPlan& plan, FreeImagePtr& image, ProgressSink* progress)
 {
     FreeImagePtr result = AllocateImageOnFreshPages(plan.layout.type, plan.width, plan.height, plan.layout.bpp);
     if (!result)
-        return nullptr;
+        return FileReading::Refuse(OutOfMemoryReason());
     DecoderPool decoders(context, plan, result.get());
     std::atomic<bool> failed{false};
     ParallelChunksInPercent(
@@ -720,8 +760,9 @@ FreeImagePtr DecodeChunks(exr_context_t context, const ExrReadPlan& plan, Progre
             decoders.Give(std::move(decoder));
         });
     if (failed)
-        return nullptr;
-    return result;
+        return FileReading::Refuse(DamagedReason());
+    image = std::move(result);
+    return FileReading::Done();
 }
 
 }  // namespace
@@ -777,7 +818,9 @@ private:
 };
 
 // Walks the attribute list of every header (name, type, byte count, value) and checks that each value lies
-// inside the file; `headersEnd` is where the headers end and the chunk tables begin, and `multiPart` whether the
+// inside the file, and that each header names its channels, compression and data window: both libraries put a
+// default in place of a missing one, so a damaged name would have the chunks read as the writer never wrote them.
+// `headersEnd` is where the headers end and the chunk tables begin, and `multiPart` whether the
 // file says it has several parts (its chunks then start with their part's number).
 bool ExrAttributesFitInFile(FILE* stream, std::uint64_t& headersEnd, bool& multiPart)
 {
@@ -805,6 +848,7 @@ bool ExrAttributesFitInFile(FILE* stream, std::uint64_t& headersEnd, bool& multi
     for (int header = 0;; ++header)
     {
         int attributes = 0;
+        int required = 0;  // which of channels, compression and dataWindow the header has
         for (;; ++attributes)
         {
             if (!readName(name))
@@ -814,12 +858,20 @@ bool ExrAttributesFitInFile(FILE* stream, std::uint64_t& headersEnd, bool& multi
             unsigned char size[4];
             if (!readName(type) || type.empty() || std::fread(size, 1, 4, stream) != 4)
                 return false;
+            if (name == "channels" && type == "chlist")
+                required |= 1;
+            else if (name == "compression" && type == "compression")
+                required |= 2;
+            else if (name == "dataWindow" && type == "box2i")
+                required |= 4;
             const long count = static_cast<long>(size[0] | size[1] << 8 | size[2] << 16 |
                                                   static_cast<unsigned long>(size[3]) << 24);
             const long here = std::ftell(stream);
             if (count < 0 || count > fileSize - here || std::fseek(stream, count, SEEK_CUR) != 0)
                 return false;
         }
+        if (attributes > 0 && required != 7)
+            return false;
         // A single-part file has one header; a multi-part list ends with an empty header.
         if (!multiPart || attributes == 0)
         {
@@ -1019,6 +1071,9 @@ template <class Input>
 bool DecodeRowsInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
                          const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
+    // The two libraries must read the same header, or the chunks checked are not the ones decoded.
+    if (static_cast<int>(in.header().compression()) != static_cast<int>(plan.compression))
+        return false;
     if (!choice.luminanceChroma)
         return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
     if (HalfLuminanceChroma(channels, choice))
@@ -1141,6 +1196,84 @@ wxString CheckChunks(exr_context_t context, const OpenedFile& file, std::uint64_
             return IncompleteReason();
     }
     return wxString();
+}
+
+// Checks that chunks unpack to exactly the bytes their rows and columns ask for. The C++ library copies a chunk's
+// rows out of its own buffer without asking how much of it the chunk filled, so a chunk short of its window (a
+// header edited wider, a compression misnamed) would hand on memory the file never wrote; this check comes first,
+// and its refusal is final.
+class ChunkSizeCheck
+{
+public:
+    ChunkSizeCheck(exr_context_t context, const ExrReadPlan& plan) : m_context(context), m_plan(plan) {}
+    ChunkSizeCheck(const ChunkSizeCheck&) = delete;
+    ChunkSizeCheck& operator=(const ChunkSizeCheck&) = delete;
+    ~ChunkSizeCheck()
+    {
+        if (m_started)
+            exr_decoding_destroy(m_context, &m_pipeline);
+    }
+
+    // Whether chunk `index` of the plan's grid unpacks to its rows.
+    bool Whole(int index)
+    {
+        exr_chunk_info_t chunk{};
+        if (ReadChunkInfo(m_context, m_plan, index, chunk) != EXR_ERR_SUCCESS)
+            return false;
+        // Writers store a chunk that would not shrink as it is; one larger than its rows is not of this window.
+        if (chunk.packed_size >= chunk.unpacked_size)
+            return chunk.packed_size == chunk.unpacked_size;
+        switch (m_plan.compression)
+        {
+        case EXR_COMPRESSION_NONE:
+            return false;
+        case EXR_COMPRESSION_DWAA:
+        case EXR_COMPRESSION_DWAB:
+            // The C++ library's DWA decoder refuses a chunk whose parts do not make the rows it is asked for.
+            return true;
+        default:
+            break;
+        }
+        const exr_result_t started = m_started ? exr_decoding_update(m_context, m_plan.part, &chunk, &m_pipeline)
+                                               : exr_decoding_initialize(m_context, m_plan.part, &chunk, &m_pipeline);
+        if (started != EXR_ERR_SUCCESS)
+            return false;
+        m_started = true;
+        if (IsB44(m_plan.compression))
+        {
+            // The core library's B44 decoder misplaces partial blocks, so the blocks are counted instead.
+            std::uint8_t* packed = m_packed.Room(static_cast<size_t>(chunk.packed_size));
+            return packed && exr_read_chunk(m_context, m_plan.part, &chunk, packed) == EXR_ERR_SUCCESS &&
+                   B44ChunkIsWhole(packed, chunk.packed_size, m_pipeline.channels, m_pipeline.channel_count);
+        }
+        // Decompressed only: the core library's decompressors refuse a chunk that does not make its rows exactly.
+        if (exr_decoding_choose_default_routines(m_context, m_plan.part, &m_pipeline) != EXR_ERR_SUCCESS)
+            return false;
+        m_pipeline.unpack_and_convert_fn = nullptr;
+        return exr_decoding_run(m_context, m_plan.part, &m_pipeline) == EXR_ERR_SUCCESS;
+    }
+
+private:
+    exr_context_t m_context;
+    const ExrReadPlan& m_plan;
+    exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
+    bool m_started = false;
+    ScratchBuffer m_packed;
+};
+
+// Whether every chunk of the plan's grid unpacks to its rows, checked on all threads.
+bool ChunksFillTheirRows(exr_context_t context, const ExrReadPlan& plan)
+{
+    constexpr int kChunksPerTask = 16;
+    std::atomic<bool> failed{false};
+    ParallelForEach((plan.grid.count + kChunksPerTask - 1) / kChunksPerTask, [&](int task) {
+        ChunkSizeCheck check(context, plan);
+        const int end = std::min(plan.grid.count, (task + 1) * kChunksPerTask);
+        for (int index = task * kChunksPerTask; index < end && !failed.load(std::memory_order_relaxed); ++index)
+            if (!check.Whole(index))
+                failed = true;
+    });
+    return !failed;
 }
 
 // Where the headers end and the chunk tables begin, and how many parts the file has.
@@ -1348,11 +1481,9 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
     const ChannelChoice& choice = planned.choice;
     ExrReadPlan& plan = planned.plan;
     if (PlanCoreDecoding(planned.headers.parts, channels, choice, plan))
-    {
-        image = DecodeChunks(context.context, plan, progress);
-        if (image)
-            return FileReading::Done();
-    }
+        return DecodeChunks(context.context, plan, image, progress);
+    if (!ChunksFillTheirRows(context.context, plan))
+        return FileReading::Refuse(DamagedReason());
     return DecodeWithLibrary(file, channels, choice, plan, image, progress);
 }
 
@@ -1418,6 +1549,7 @@ struct ExrRows::Decoder
 {
     std::unique_ptr<ChunkDecoder> chunks;
     std::unique_ptr<LibraryStrips> library;
+    std::unique_ptr<ChunkSizeCheck> check;  // of the chunks the C++ library reads, which it does not check
 };
 
 struct ExrRows::Held
@@ -1477,11 +1609,13 @@ struct ExrRows::Strip
         const int rows = std::min(held.stripRows, plan.height - top);
         std::fill(rowRead.begin(), rowRead.end(), 0);
         unread = rows;
+        // The strip's chunks: a row of tiles, or the scanline chunks of its rows.
+        const ChunkGrid& grid = plan.grid;
+        const int first = grid.tiled ? wanted * grid.tilesAcross : top / grid.linesPerChunk;
+        const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross)
+                                   : (top + rows - 1) / grid.linesPerChunk + 1;
         if (held.core)
         {
-            const ChunkGrid& grid = plan.grid;
-            const int first = grid.tiled ? wanted * grid.tilesAcross : wanted;
-            const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross) : first + 1;
             topScanline = held.stripRows - 1;
             decoder.chunks->Aim(bitmap.get(), top);
             for (int chunk = first; chunk < end; ++chunk)
@@ -1489,6 +1623,13 @@ struct ExrRows::Strip
                     return false;
             return true;
         }
+        // The RGBA interface filters sub-sampled chroma over the rows around each one, from their chunks too.
+        const int reach = held.choice.subSampledChroma && !grid.tiled ? Imf::RgbaYca::N2 : 0;
+        const int checkedFirst = reach ? std::max(0, top - reach) / grid.linesPerChunk : first;
+        const int checkedEnd = reach ? (std::min(plan.height, top + rows + reach) - 1) / grid.linesPerChunk + 1 : end;
+        for (int chunk = checkedFirst; chunk < checkedEnd; ++chunk)
+            if (!decoder.check->Whole(chunk))
+                return false;
         ExrReadPlan strip = plan;
         strip.window.min.y = plan.window.min.y + top;
         strip.window.max.y = strip.window.min.y + rows - 1;
@@ -1672,7 +1813,10 @@ bool ExrRows::Reader::Hold(int wanted)
         if (held.core && !m_decoder->chunks)
             m_decoder->chunks = std::make_unique<ChunkDecoder>(held.context.context, held.plan, nullptr);
         if (!held.core && !m_decoder->library)
+        {
             m_decoder->library = std::make_unique<LibraryStrips>(held.file, held.plan, held.choice);
+            m_decoder->check = std::make_unique<ChunkSizeCheck>(held.context.context, held.plan);
+        }
         ++held.decodes;
         good = m_strip->Decode(held, *m_decoder, wanted);
     }

@@ -898,6 +898,91 @@ TEST(ExrCodec, MultiPartFilesReadFromTheFirstPartThatHoldsColour)
     }
 }
 
+namespace {
+
+// The file with the data window of its header `header` (from 0) grown by the given amounts at its right and bottom
+// edges, its chunks left as they are.
+std::string WithWindowEdited(std::string bytes, int header, int right, int bottom)
+{
+    const std::string key("dataWindow\0box2i\0", 17);
+    size_t at = bytes.find(key);
+    for (int h = 0; h < header && at != std::string::npos; ++h)
+        at = bytes.find(key, at + 1);
+    EXPECT_NE(at, std::string::npos);
+    const size_t maxX = at + key.size() + 4 + 8;  // after the byte count and the window's top-left corner
+    std::int32_t corner[2];
+    std::memcpy(corner, &bytes[maxX], 8);
+    corner[0] += right;
+    corner[1] += bottom;
+    std::memcpy(&bytes[maxX], corner, 8);
+    return bytes;
+}
+
+}  // namespace
+
+// A header edited so that its chunks no longer make its window (wider, narrower, taller or shorter, or with the
+// compression's name damaged) is refused as damaged, naming the file, whichever decoder the file goes to and for
+// any thread count: none of them fills the rows a chunk lacks from memory, or takes a chunk's extra bytes as the
+// next rows.
+TEST(ExrCodec, HeadersThatDisagreeWithTheirChunksAreRefused)
+{
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const ExrFileLayout depth = Layout({{"Z", Imf::FLOAT}});
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+        int right, bottom;
+        bool twoParts = false;  // a depth part first, the colour (the part edited) second
+        bool damagedName = false;  // the compression attribute's name has a flipped bit instead
+    } cases[] = {
+        {"ZIP, one column wider", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 32), 1, 0},
+        {"uncompressed, one column wider", Layout(rgb, Imf::NO_COMPRESSION, 64, 32), 1, 0},
+        {"ZIP, one column narrower", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 32), -1, 0},
+        {"ZIP, one row shorter than its last chunk", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 32), 0, -1},
+        {"PIZ, one column wider", Layout(rgb, Imf::PIZ_COMPRESSION, 64, 32), 1, 0},
+        {"PIZ, one row taller", Layout(rgb, Imf::PIZ_COMPRESSION, 64, 32), 0, 1},
+        {"PIZ, one row shorter", Layout(rgb, Imf::PIZ_COMPRESSION, 64, 32), 0, -1},
+        {"B44 of whole blocks, a block narrower", Layout(rgb, Imf::B44_COMPRESSION, 64, 32), -4, 0},
+        {"B44A of partial blocks, a column wider", Layout(rgb, Imf::B44A_COMPRESSION, 45, 33), 1, 0},
+        {"tiles, one column wider", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 32, 16, 16), 1, 0},
+        {"second part, ZIP, one column wider", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 32), 1, 0, true},
+        {"second part, uncompressed, one column narrower", Layout(rgb, Imf::NO_COMPRESSION, 64, 32), -1, 0, true},
+        {"second part, RLE, one column wider", Layout(rgb, Imf::RLE_COMPRESSION, 64, 32), 1, 0, true},
+        {"compression name damaged, PXR24", Layout(rgb, Imf::PXR24_COMPRESSION, 64, 32), 0, 0, false, true},
+        {"compression name damaged, uncompressed", Layout(rgb, Imf::NO_COMPRESSION, 64, 32), 0, 0, false, true},
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("edited.exr");
+        if (c.twoParts)
+            WriteParts(path, {{"depth", depth}, {"beauty", c.layout}});
+        else
+            WriteWithLibrary(path, c.layout);
+        ASSERT_TRUE(ReadsAsTheLibrary(path) || c.twoParts) << c.what << ": the unedited file reads";
+        std::string bytes = ReadFileBytes(path);
+        if (c.damagedName)
+        {
+            const size_t at = bytes.find(std::string("compression\0compression\0", 24));
+            ASSERT_NE(at, std::string::npos) << c.what;
+            bytes[at + 3] ^= 1;
+        }
+        else
+            bytes = WithWindowEdited(bytes, c.twoParts ? 1 : 0, c.right, c.bottom);
+        WriteFileBytes(path, bytes);
+        for (int threads : {1, 8})
+        {
+            SetParallelThreadCount(threads);
+            wxString failure;
+            EXPECT_FALSE(LoadImageFile(path, &failure)) << c.what << ", " << threads << " threads";
+            EXPECT_TRUE(failure.Contains("edited.exr") && failure.Contains(DamagedReason()))
+                << c.what << ", " << threads << " threads: " << failure;
+        }
+        SetParallelThreadCount(0);
+    }
+}
+
 // Y, RY and BY at full resolution (as a tool that renames channels writes them) read as RGB by OpenEXR's
 // luminance-chroma conversion with the weights of the file's chromaticities: the RGB they were made from, to
 // within half floats. Chroma sub-sampled in a way no reader converts is refused naming it.
@@ -1305,19 +1390,27 @@ TEST(ExrCodec, RowsOfADamagedChunkFail)
     EXPECT_TRUE(failed) << "ZIP";
 
     // A data window widened by four columns, so that every chunk holds fewer pixels than its rows need: the rows
-    // fail whichever library decodes the chunks (DWAA and B44 of partial blocks the C++ one).
-    for (Imf::Compression compression : {Imf::NO_COMPRESSION, Imf::RLE_COMPRESSION, Imf::ZIP_COMPRESSION,
-                                         Imf::PIZ_COMPRESSION, Imf::PXR24_COMPRESSION, Imf::B44_COMPRESSION,
-                                         Imf::DWAA_COMPRESSION})
+    // fail whichever library decodes the chunks (DWAA, B44 of partial blocks and luminance and chroma the C++ one).
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const std::vector<WrittenChannel> subSampled = {{"BY", Imf::HALF, 2}, {"RY", Imf::HALF, 2}, {"Y", Imf::HALF}};
+    const ExrFileLayout widened[] = {
+        Layout(rgb, Imf::NO_COMPRESSION, 45, 100),    Layout(rgb, Imf::RLE_COMPRESSION, 45, 100),
+        Layout(rgb, Imf::ZIP_COMPRESSION, 45, 100),   Layout(rgb, Imf::PIZ_COMPRESSION, 45, 100),
+        Layout(rgb, Imf::PXR24_COMPRESSION, 45, 100), Layout(rgb, Imf::B44_COMPRESSION, 45, 100),
+        Layout(rgb, Imf::DWAA_COMPRESSION, 45, 100),  Layout(Halves({"BY", "RY", "Y"}), Imf::ZIP_COMPRESSION, 45, 100),
+        Layout(subSampled, Imf::ZIP_COMPRESSION, 46, 100),
+    };
+    for (const ExrFileLayout& layout : widened)
     {
-        WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), compression, 45, 100));
+        WriteWithLibrary(path, layout);
         std::string stored = ReadFileBytes(path);
         const std::string name("dataWindow\0box2i\0", 17);
         ASSERT_NE(stored.find(name), std::string::npos);
         const size_t maxX = stored.find(name) + name.size() + 4 + 8;  // after the byte count, xMin and yMin
         stored[maxX] = static_cast<char>(stored[maxX] + 4);
         WriteFileBytes(path, stored);
-        EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 100u) << compression;
-        EXPECT_TRUE(failed) << compression;
+        const std::string what = std::to_string(layout.compression) + " " + layout.channels[0].name;
+        EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 100u) << what;
+        EXPECT_TRUE(failed) << what;
     }
 }
