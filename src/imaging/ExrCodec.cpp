@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -21,7 +22,6 @@
 #include <OpenEXR/ImfInputFile.h>
 #include <OpenEXR/ImfInputPart.h>
 #include <OpenEXR/ImfMultiPartInputFile.h>
-#include <OpenEXR/ImfRgbaFile.h>
 #include <OpenEXR/ImfRgbaYca.h>
 #include <OpenEXR/ImfStandardAttributes.h>
 #include <OpenEXR/ImfThreading.h>
@@ -912,93 +912,11 @@ void InStrips(const ExrReadPlan& plan, ProgressSink* progress, ReadStrip&& read)
     }
 }
 
-// Rows [first, end) of the picture, held from `strip` on as RGBA halves, copied into the bitmap.
-void PlaceRgbaStrip(const Imf::Rgba* strip, int first, int end, const ExrReadPlan& plan, FIBITMAP* image)
-{
-    const int channelsPerPixel = plan.layout.bytesPerPixel / 4;
-    ParallelRows(end - first, [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r)
-        {
-            const Imf::Rgba* from = strip + static_cast<size_t>(r) * plan.width;
-            auto* to = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - (first + r)));
-            for (int x = 0; x < plan.width; ++x, to += channelsPerPixel)
-            {
-                to[0] = from[x].r;
-                to[1] = from[x].g;
-                to[2] = from[x].b;
-                if (channelsPerPixel == 4)
-                    to[3] = from[x].a;
-            }
-        }
-    }, plan.width);
-}
-
-// The rows of plan.window (which may be a strip of the file's) through the RGBA interface, into the bitmap, whose
-// top scanline holds the window's top row.
-void ReadSubSampledRows(Imf::RgbaInputFile& in, const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
-{
-    std::vector<Imf::Rgba> strip(static_cast<size_t>(plan.width) * kRowsPerStrip);
-    InStrips(plan, progress, [&](int first, int end) {
-        const ptrdiff_t top = static_cast<ptrdiff_t>(plan.window.min.y + first) * plan.width;
-        in.setFrameBuffer(strip.data() - plan.window.min.x - top, 1, static_cast<size_t>(plan.width));
-        in.readPixels(plan.window.min.y + first, plan.window.min.y + end - 1);
-        PlaceRgbaStrip(strip.data(), first, end, plan, image);
-    });
-}
-
-// Luminance with sub-sampled chroma, through the RGBA interface, which filters the chroma back to full resolution
-// and turns it into RGB. It reads only a file's first part.
-bool DecodeSubSampledChroma(FileStream& stream, const ChannelChoice& choice, const ExrReadPlan& plan,
-                            FIBITMAP* image, ProgressSink* progress)
-{
-    std::unique_ptr<Imf::RgbaInputFile> in =
-        choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(stream, LibraryThreads())
-                             : std::make_unique<Imf::RgbaInputFile>(stream, choice.layer, LibraryThreads());
-    if (plan.part != 0 || !SameWindow(in->dataWindow(), plan))
-        return false;
-    ReadSubSampledRows(*in, plan, image, progress);
-    return true;
-}
-
 // The weights of red, green and blue in the luminance, from the file's chromaticities (Rec. 709 without any).
 Imath::V3f LuminanceWeights(const Imf::Header& header)
 {
     return Imf::RgbaYca::computeYw(Imf::hasChromaticities(header) ? Imf::chromaticities(header)
                                                                    : Imf::Chromaticities());
-}
-
-// Half luminance and chroma at full resolution: no chroma to filter, each pixel turned into RGB by the library's
-// own conversion of the RGBA interface, which rounds the result to half floats as that interface gives it.
-template <class Input>
-bool DecodeFullChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
-                      const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
-{
-    const Imath::V3f weights = LuminanceWeights(in.header());
-    const size_t pixels = static_cast<size_t>(plan.width) * kRowsPerStrip;
-    std::vector<Imf::Rgba> yca(pixels), rgba(pixels);
-    InStrips(plan, progress, [&](int first, int end) {
-        char* base = reinterpret_cast<char*>(yca.data() - plan.window.min.x -
-                                             static_cast<ptrdiff_t>(plan.window.min.y + first) * plan.width);
-        Imf::FrameBuffer frame;
-        for (int slot = 0; slot < 4; ++slot)
-        {
-            // A missing chroma reads as 0, a missing alpha as 1, as the RGBA interface fills them.
-            const int source = choice.source[slot];
-            const std::string name =
-                source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(slot);
-            frame.insert(name, Imf::Slice(Imf::HALF, base + slot * sizeof(half), sizeof(Imf::Rgba),
-                                          sizeof(Imf::Rgba) * static_cast<size_t>(plan.width), 1, 1,
-                                          slot == 3 ? 1.0 : 0.0));
-        }
-        in.setFrameBuffer(frame);
-        in.readPixels(plan.window.min.y + first, plan.window.min.y + end - 1);
-        ParallelRows(end - first, [&](int r0, int r1) {
-            const size_t from = static_cast<size_t>(r0) * plan.width;
-            Imf::RgbaYca::YCAtoRGBA(weights, (r1 - r0) * plan.width, yca.data() + from, rgba.data() + from);
-        }, plan.width);
-        PlaceRgbaStrip(rgba.data(), first, end, plan, image);
-    });
-    return true;
 }
 
 // The chosen channels straight into the bitmap's float channels.
@@ -1027,41 +945,145 @@ bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels,
     return true;
 }
 
-// Turns the bitmap's RY, Y and BY (in its red, green and blue) into red, green and blue in place, in float, by the
-// formulas of the RGBA interface's conversion: a sun beyond the half range and a shadow below it keep their
-// values, and a pixel without chroma stays exactly grey.
-void LuminanceChromaToRgb(FIBITMAP* image, const Imath::V3f& weights)
+// A row of chroma at full resolution from the samples of a channel stored at half the width and height: a sample
+// row's own (`below` null), or halfway between it and the one below. Each sample is its even column's value, an
+// odd column between two takes their mean and the last, past the last sample, that sample: the same filter either
+// way, and each row computed alone, so any thread count gives the same picture.
+void ChromaRow(const float* samples, const float* below, int width, float* out)
 {
-    const int width = static_cast<int>(FreeImage_GetWidth(image));
-    const int step = static_cast<int>(FreeImage_GetBPP(image) / 32);
-    ParallelRows(static_cast<int>(FreeImage_GetHeight(image)), [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-        {
-            auto* pixel = reinterpret_cast<float*>(FreeImage_GetScanLine(image, y));
-            for (int x = 0; x < width; ++x, pixel += step)
-            {
-                const float redChroma = pixel[0], luminance = pixel[1], blueChroma = pixel[2];
-                if (redChroma == 0 && blueChroma == 0)
-                {
-                    pixel[0] = pixel[2] = luminance;
-                    continue;
-                }
-                const float red = (redChroma + 1) * luminance;
-                const float blue = (blueChroma + 1) * luminance;
-                pixel[0] = red;
-                pixel[1] = (luminance - red * weights.x - blue * weights.z) / weights.y;
-                pixel[2] = blue;
-            }
-        }
-    }, width);
+    const int count = (width + 1) / 2;
+    for (int i = 0; i < count; ++i)
+    {
+        const float here = below ? 0.5f * (samples[i] + below[i]) : samples[i];
+        out[2 * i] = here;
+        if (2 * i + 1 < width)
+            out[2 * i + 1] = here;  // kept by the last column only
+    }
+    // An odd column lies halfway between two samples; the last one, past the last sample, takes that sample.
+    for (int x = 1; x + 1 < width; x += 2)
+        out[x] = 0.5f * (out[x - 1] + out[x + 1]);
 }
 
-// Whether every chosen channel of luminance and chroma is stored as half floats.
-bool HalfLuminanceChroma(const std::vector<ExrChannel>& channels, const ChannelChoice& choice)
+// Turns a bitmap row's pixels (`step` floats apart, the luminance in the second) into red, green and blue in place,
+// with the row's RY and BY `chromaStep` floats apart: R = (RY + 1) Y, B = (BY + 1) Y and G = (Y - wr R - wb B) / wg,
+// so the pixel's luminance by the weights is its stored Y. Worked in double: a sun beyond the half range or a
+// shadow below it keeps its value, a pixel without chroma stays exactly grey, and finite samples give finite RGB.
+void LuminanceChromaToRgb(const float* redChroma, const float* blueChroma, int chromaStep, float* pixels, int width,
+                          int step, const Imath::V3f& weights)
 {
-    for (int slot = 0; slot < 3; ++slot)
-        if (choice.source[slot] >= 0 && channels[static_cast<size_t>(choice.source[slot])].type != EXR_PIXEL_HALF)
-            return false;
+    constexpr double largest = std::numeric_limits<float>::max();
+    // A finite product beyond float's range is the largest float rather than infinity.
+    const auto toFloat = [&](double value) { return static_cast<float>(std::clamp(value, -largest, largest)); };
+    for (int x = 0; x < width; ++x, pixels += step)
+    {
+        const float ry = redChroma[static_cast<ptrdiff_t>(x) * chromaStep];
+        const float by = blueChroma[static_cast<ptrdiff_t>(x) * chromaStep];
+        const double luminance = pixels[1];
+        if (ry == 0 && by == 0)
+        {
+            pixels[0] = pixels[2] = pixels[1];
+            continue;
+        }
+        const double red = (static_cast<double>(ry) + 1) * luminance;
+        const double blue = (static_cast<double>(by) + 1) * luminance;
+        const double green = (luminance - red * weights.x - blue * weights.z) / weights.y;
+        if (std::isnan(red + green + blue))
+        {
+            // NaN stays NaN, as stored; only finite values are kept from overflowing.
+            pixels[0] = static_cast<float>(red);
+            pixels[1] = static_cast<float>(green);
+            pixels[2] = static_cast<float>(blue);
+            continue;
+        }
+        pixels[0] = std::isfinite(luminance) ? toFloat(red) : static_cast<float>(red);
+        pixels[1] = std::isfinite(luminance) ? toFloat(green) : static_cast<float>(green);
+        pixels[2] = std::isfinite(luminance) ? toFloat(blue) : static_cast<float>(blue);
+    }
+}
+
+// Luminance and chroma read as float through the general frame buffer, a strip of rows at a time: the luminance
+// (and alpha) straight into the bitmap, chroma at full resolution into its red and blue, or at half the width and
+// height into rows of samples filtered back to full resolution here; then each pixel turned into RGB in float.
+template <class Input>
+bool DecodeLuminanceChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                           const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+{
+    const Imath::V3f weights = LuminanceWeights(in.header());
+    const int minX = plan.window.min.x, minY = plan.window.min.y;
+    const auto pixel = static_cast<size_t>(choice.layout.bytesPerPixel);
+    const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(image));
+    const auto top = reinterpret_cast<std::uintptr_t>(FreeImage_GetScanLine(image, plan.height - 1));
+    const auto inBitmap = [&](int channel) {
+        return reinterpret_cast<char*>(top + static_cast<std::uintptr_t>(4 * channel) -
+                                       static_cast<std::uintptr_t>(minX) * pixel -
+                                       static_cast<std::uintptr_t>(minY) * row);
+    };
+    const bool subSampled = choice.subSampledChroma;
+    // Sub-sampled chroma lies on even rows and columns of the window, which starts on them and spans an even
+    // count of both, as the format requires of a channel sampled every second pixel.
+    if (subSampled && (minX % 2 != 0 || minY % 2 != 0 || plan.width % 2 != 0 || plan.height % 2 != 0))
+        return false;
+    const int samplesAcross = plan.width / 2;
+    const size_t sampleRowBytes = 4 * static_cast<size_t>(samplesAcross);
+    // A strip's sample rows, and the one after it that its last row is filtered with.
+    std::vector<float> chroma[2];
+    for (std::vector<float>& samples : chroma)
+        samples.assign(subSampled ? static_cast<size_t>(samplesAcross) * (kRowsPerStrip / 2 + 1) : 0, 0.0f);
+    const int chromaSource[2] = {choice.source[0], choice.source[2]};
+
+    InStrips(plan, progress, [&](int first, int end) {
+        // One row past the strip, where there is one, gives the sample row below its last.
+        const int last = subSampled ? std::min(end, plan.height - 1) : end - 1;
+        Imf::FrameBuffer frame;
+        for (int slot = 1; slot < 4; slot += 2)
+            if (choice.source[slot] >= 0)
+                frame.insert(channels[static_cast<size_t>(choice.source[slot])].name,
+                             Imf::Slice(Imf::FLOAT, inBitmap(slot), pixel, row, 1, 1, 0.0));
+        for (int i = 0; i < 2; ++i)
+        {
+            // A missing chroma reads as 0.
+            const int source = chromaSource[i];
+            const std::string name =
+                source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
+            if (!subSampled)
+                frame.insert(name, Imf::Slice(Imf::FLOAT, inBitmap(2 * i), pixel, row, 1, 1, 0.0));
+            else if (source >= 0)
+                frame.insert(name, Imf::Slice(Imf::FLOAT,
+                                              reinterpret_cast<char*>(chroma[i].data()) -
+                                                  static_cast<ptrdiff_t>(minX / 2) * 4 -
+                                                  static_cast<ptrdiff_t>((minY + first) / 2) *
+                                                      static_cast<ptrdiff_t>(sampleRowBytes),
+                                              4, sampleRowBytes, 2, 2, 0.0));
+        }
+        in.setFrameBuffer(frame);
+        in.readPixels(minY + first, minY + last);
+        const int sampleRows = last / 2 - first / 2 + 1;
+        ParallelRows(end - first, [&](int r0, int r1) {
+            std::vector<float> full[2];
+            for (std::vector<float>& values : full)
+                values.resize(subSampled ? static_cast<size_t>(plan.width) : 0);
+            for (int r = first + r0; r < first + r1; ++r)
+            {
+                auto* pixels = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - r));
+                const int step = choice.layout.bytesPerPixel / 4;
+                if (!subSampled)
+                {
+                    // The red and blue of the pixels hold their chroma.
+                    LuminanceChromaToRgb(pixels, pixels + 2, step, pixels, plan.width, step, weights);
+                    continue;
+                }
+                // A row between two sample rows takes their mean; the last row, below the last, takes that one.
+                const int sampleRow = (r - first) / 2;
+                const bool between = r % 2 != 0 && sampleRow + 1 < sampleRows;
+                for (int i = 0; i < 2; ++i)
+                {
+                    const float* samples = chroma[i].data() + static_cast<size_t>(sampleRow) * samplesAcross;
+                    ChromaRow(samples, between ? samples + samplesAcross : nullptr, plan.width, full[i].data());
+                }
+                LuminanceChromaToRgb(full[0].data(), full[1].data(), 1, pixels, plan.width, step, weights);
+            }
+        }, plan.width);
+    });
     return true;
 }
 
@@ -1074,15 +1096,9 @@ bool DecodeRowsInLibrary(Input& in, const std::vector<ExrChannel>& channels, con
     // The two libraries must read the same header, or the chunks checked are not the ones decoded.
     if (static_cast<int>(in.header().compression()) != static_cast<int>(plan.compression))
         return false;
-    if (!choice.luminanceChroma)
-        return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
-    if (HalfLuminanceChroma(channels, choice))
-        return DecodeFullChroma(in, channels, choice, plan, image, progress);
-    // Stored as float: read as float (RY, Y and BY where red, green and blue go) and converted in float.
-    if (!DecodeChannelsInLibrary(in, channels, choice, plan, image, progress))
-        return false;
-    LuminanceChromaToRgb(image, LuminanceWeights(in.header()));
-    return true;
+    if (choice.luminanceChroma)
+        return DecodeLuminanceChroma(in, channels, choice, plan, image, progress);
+    return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
 }
 
 template <class Input>
@@ -1103,9 +1119,7 @@ FreeImagePtr DecodeInLibrary(const OpenedFile& file, const std::vector<ExrChanne
         return nullptr;
     FileStream stream(file);
     bool decoded = false;
-    if (choice.subSampledChroma)
-        decoded = DecodeSubSampledChroma(stream, choice, plan, result.get(), progress);
-    else if (plan.part == 0)
+    if (plan.part == 0)
     {
         Imf::InputFile in(stream, LibraryThreads());
         decoded = DecodePartInLibrary(in, channels, choice, plan, result.get(), progress);
@@ -1347,8 +1361,6 @@ wxString ChoosePart(exr_context_t context, int parts, int& part, std::vector<Exr
         part = p;
         channels = std::move(listed);
         wxString reason = ChooseChannels(channels, choice);
-        if (reason.empty() && p > 0 && choice.subSampledChroma)
-            reason = "its chroma (RY, BY) is sub-sampled, which this program reads only in a file's first part";
         if (parts == 1 || reason.empty())
             return reason;
         const char* name = nullptr;
@@ -1507,12 +1519,9 @@ constexpr int kLibraryStripRows = 32;
 class LibraryStrips
 {
 public:
-    LibraryStrips(const OpenedFile& file, const ExrReadPlan& plan, const ChannelChoice& choice) : m_stream(file)
+    LibraryStrips(const OpenedFile& file, const ExrReadPlan& plan) : m_stream(file)
     {
-        if (choice.subSampledChroma)
-            m_rgba = choice.layer.empty() ? std::make_unique<Imf::RgbaInputFile>(m_stream, 0)
-                                          : std::make_unique<Imf::RgbaInputFile>(m_stream, choice.layer, 0);
-        else if (plan.part == 0)
+        if (plan.part == 0)
             m_file = std::make_unique<Imf::InputFile>(m_stream, 0);
         else
         {
@@ -1525,18 +1534,12 @@ public:
     bool Read(const std::vector<ExrChannel>& channels, const ChannelChoice& choice, const ExrReadPlan& strip,
               FIBITMAP* image)
     {
-        if (m_rgba)
-        {
-            ReadSubSampledRows(*m_rgba, strip, image, nullptr);
-            return true;
-        }
         return m_file ? DecodeRowsInLibrary(*m_file, channels, choice, strip, image, nullptr)
                       : DecodeRowsInLibrary(*m_part, channels, choice, strip, image, nullptr);
     }
 
 private:
     FileStream m_stream;
-    std::unique_ptr<Imf::RgbaInputFile> m_rgba;
     std::unique_ptr<Imf::InputFile> m_file;
     std::unique_ptr<Imf::MultiPartInputFile> m_parts;
     std::unique_ptr<Imf::InputPart> m_part;
@@ -1596,7 +1599,8 @@ struct ExrRows::Strip
     int unread = 0;                      // rows of the picture in the strip that no reader has read
 
     explicit Strip(const Held& held)
-        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width, held.stripRows, held.plan.layout.bpp)),
+        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width,
+                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.plan.layout.bpp)),
           rowRead(static_cast<size_t>(held.stripRows))
     {
     }
@@ -1623,18 +1627,18 @@ struct ExrRows::Strip
                     return false;
             return true;
         }
-        // The RGBA interface filters sub-sampled chroma over the rows around each one, from their chunks too.
-        const int reach = held.choice.subSampledChroma && !grid.tiled ? Imf::RgbaYca::N2 : 0;
-        const int checkedFirst = reach ? std::max(0, top - reach) / grid.linesPerChunk : first;
-        const int checkedEnd = reach ? (std::min(plan.height, top + rows + reach) - 1) / grid.linesPerChunk + 1 : end;
-        for (int chunk = checkedFirst; chunk < checkedEnd; ++chunk)
+        // Sub-sampled chroma is filtered between two sample rows: a strip's last row is read with the two rows
+        // below it, where there are any, which the bitmap has room for.
+        const int below = held.choice.subSampledChroma && top + rows < plan.height ? 2 : 0;
+        const int checkedEnd = grid.tiled ? end : (top + rows + below - 1) / grid.linesPerChunk + 1;
+        for (int chunk = first; chunk < checkedEnd; ++chunk)
             if (!decoder.check->Whole(chunk))
                 return false;
         ExrReadPlan strip = plan;
         strip.window.min.y = plan.window.min.y + top;
-        strip.window.max.y = strip.window.min.y + rows - 1;
-        strip.height = rows;
-        topScanline = rows - 1;
+        strip.window.max.y = strip.window.min.y + rows + below - 1;
+        strip.height = rows + below;
+        topScanline = rows + below - 1;
         try
         {
             return decoder.library->Read(held.channels, held.choice, strip, bitmap.get());
@@ -1814,7 +1818,7 @@ bool ExrRows::Reader::Hold(int wanted)
             m_decoder->chunks = std::make_unique<ChunkDecoder>(held.context.context, held.plan, nullptr);
         if (!held.core && !m_decoder->library)
         {
-            m_decoder->library = std::make_unique<LibraryStrips>(held.file, held.plan, held.choice);
+            m_decoder->library = std::make_unique<LibraryStrips>(held.file, held.plan);
             m_decoder->check = std::make_unique<ChunkSizeCheck>(held.context.context, held.plan);
         }
         ++held.decodes;

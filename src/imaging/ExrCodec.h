@@ -21,12 +21,15 @@ class ByteSink;
 // The picture is read from the first part that holds colour (a depth pass before it is passed over): the colour
 // channels of the part's own, or of its one layer that has any (names matched without regard to case): R G B A as
 // RGBA float, R G B as RGB float (a missing one of them 0), one of them alone or Y alone as grey float, luminance
-// and chroma (full resolution, or chroma at half the width and height in a first part) as RGB float, as OpenEXR's
-// luminance-chroma conversion turns them (full-resolution channels stored as float by its formulas in float, with
-// no rounding to half); other channels are passed over. Bottom row first, the data window's size.
+// and chroma (chroma at full resolution, or at half the width and height and filled in by a symmetric filter) as RGB
+// float, converted in float: R = (RY + 1) Y, B = (BY + 1) Y and G = (Y - wr R - wb B) / wg with the weights of the
+// file's chromaticities (Rec. 709 without any), so each pixel's luminance is its stored Y and a sun beyond the half
+// range keeps its value; other channels are passed over. Bottom row first, the data window's size.
 // Single-part files in the usual compressions are decoded chunk by chunk on all threads by the core library; the
-// rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the C++ library. The
-// result is the same for any thread count.
+// rest (B44, DWA, luminance and chroma, several parts, sub-sampled or integer channels) by the C++ library, after
+// every chunk it will read is checked to unpack to exactly its rows. A chunk either decoder refuses, or a header
+// whose window its chunks do not make, refuses the file as damaged: no other reader is asked. The result is the
+// same for any thread count.
 FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
 
 // An OpenEXR file's picture read a strip of rows at a time (a chunk of scanlines, or a row of tiles), for a caller

@@ -585,24 +585,34 @@ std::vector<std::vector<float>> ReadWithLibrary(const wxString& path, const std:
     return ::testing::AssertionSuccess();
 }
 
-// The red, green and blue of the file as the C++ library's RGBA interface reads them, top row first.
-std::vector<std::vector<float>> ReadRgbWithLibrary(const wxString& path)
+// True when every pixel of the RGB float bitmap has, by the Rec. 709 weights, the luminance the file's Y channel
+// stores, and some pixel has colour.
+::testing::AssertionResult KeepsStoredLuminance(FIBITMAP* image, const wxString& path)
 {
-    Imf::RgbaInputFile in(path.utf8_str());
-    const Imath::Box2i window = in.dataWindow();
-    const int width = window.max.x - window.min.x + 1, height = window.max.y - window.min.y + 1;
-    std::vector<Imf::Rgba> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    in.setFrameBuffer(pixels.data() - window.min.x - static_cast<ptrdiff_t>(window.min.y) * width, 1,
-                      static_cast<size_t>(width));
-    in.readPixels(window.min.y, window.max.y);
-    std::vector<std::vector<float>> planes(3, std::vector<float>(pixels.size()));
-    for (size_t i = 0; i < pixels.size(); ++i)
+    int width = 0, height = 0;
+    const std::vector<float> stored = ReadWithLibrary(path, {"Y"}, width, height).front();
+    if (!image || static_cast<int>(FreeImage_GetWidth(image)) != width ||
+        static_cast<int>(FreeImage_GetHeight(image)) != height || FreeImage_GetImageType(image) != FIT_RGBF)
+        return ::testing::AssertionFailure() << "no RGB float image of " << width << "x" << height;
+    const Imath::V3f weights = Imf::RgbaYca::computeYw(Imf::Chromaticities());
+    bool coloured = false;
+    for (int y = 0; y < height; ++y)
     {
-        planes[0][i] = pixels[i].r;
-        planes[1][i] = pixels[i].g;
-        planes[2][i] = pixels[i].b;
+        const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(image, height - 1 - y));
+        for (int x = 0; x < width; ++x)
+        {
+            const float* pixel = row + 3 * x;
+            const double luminance = weights.x * pixel[0] + weights.y * pixel[1] + weights.z * pixel[2];
+            const float expected = stored[static_cast<size_t>(y) * width + x];
+            if (!(std::fabs(luminance - expected) <= 2e-6 * std::fabs(expected)))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": luminance " << luminance
+                                                     << " instead of " << expected;
+            coloured = coloured || pixel[0] != pixel[2];
+        }
     }
-    return planes;
+    if (!coloured)
+        return ::testing::AssertionFailure() << "grey";
+    return ::testing::AssertionSuccess();
 }
 
 struct ChannelCase
@@ -683,8 +693,8 @@ TEST(ExrCodec, FilesOfOtherProgramsReadAsOpenExrReadsThem)
     }
 }
 
-// Luminance and chroma, sub-sampled as the C++ library's RGBA interface writes them, read as that interface
-// turns them into RGB, in a layer too.
+// Luminance and chroma, sub-sampled as the C++ library's RGBA interface writes them, read as RGB of the luminance
+// the file stores.
 TEST(ExrCodec, LuminanceChromaReadsAsRgb)
 {
     TempFolder folder;
@@ -700,13 +710,10 @@ TEST(ExrCodec, LuminanceChromaReadsAsRgb)
         out.setFrameBuffer(pixels.data(), 1, static_cast<size_t>(width));
         out.writePixels(height);
     }
-    const std::vector<std::vector<float>> planes = ReadRgbWithLibrary(path);
     FreeImagePtr image;
     const FileReading reading = ReadExr(path, image);
     ASSERT_TRUE(Decoded(reading)) << reading.reason;
-    EXPECT_TRUE(HoldsPlanes(image.get(), planes, width, height));
-    // Not grey: the chroma reached the picture.
-    EXPECT_NE(planes[0][5], planes[2][5]);
+    EXPECT_TRUE(KeepsStoredLuminance(image.get(), path));
 }
 
 // A file with no colour to show, or no flat picture, is refused with what it holds, never called damaged.
@@ -781,8 +788,8 @@ TEST(ExrCodec, AFileCutShortIsRefusedAsIncomplete)
     }
 }
 
-// Luminance and chroma, as the image library writes them, read as OpenEXR's RGBA interface turns them into RGB
-// (the image library's own reader gives black where the chroma is strong).
+// Luminance and chroma, as the image library writes them, read as RGB of the luminance the file stores (the image
+// library's own reader gives black where the chroma is strong).
 TEST(ExrCodec, LibraryLuminanceChromaFilesReadAsRgb)
 {
     TempFolder folder;
@@ -792,7 +799,7 @@ TEST(ExrCodec, LibraryLuminanceChromaFilesReadAsRgb)
     FreeImagePtr fast;
     EXPECT_TRUE(Decoded(ReadExr(path, fast)));
     FreeImagePtr loaded = LoadImageFile(path);
-    EXPECT_TRUE(HoldsPlanes(loaded.get(), ReadRgbWithLibrary(path), 20, 10));
+    EXPECT_TRUE(KeepsStoredLuminance(loaded.get(), path));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -868,9 +875,7 @@ TEST(ExrCodec, MultiPartFilesReadFromTheFirstPartThatHoldsColour)
          "in part 2 of 2 (\"beauty\"), which holds its colour, its colour channels lie in several layers (a, b) and "
          "it has none of its own"},
         {"depth, then luminance with sub-sampled chroma",
-         {{"depth", depth}, {"beauty", Layout(subSampledChroma, Imf::ZIP_COMPRESSION, 46, 34)}}, -1,
-         "in part 2 of 2 (\"beauty\"), which holds its colour, its chroma (RY, BY) is sub-sampled, which this program "
-         "reads only in a file's first part"},
+         {{"depth", depth}, {"beauty", Layout(subSampledChroma, Imf::ZIP_COMPRESSION, 46, 34)}}, 1, ""},
         {"depth twice", {{"near", depth}, {"far", Layout({{"Z", Imf::FLOAT}, {"id", Imf::UINT}})}}, -1,
          "its 2 parts hold only the channels Z, id: no colour"},
     };
@@ -888,7 +893,15 @@ TEST(ExrCodec, MultiPartFilesReadFromTheFirstPartThatHoldsColour)
             continue;
         }
         ASSERT_TRUE(Decoded(reading)) << c.what << ": " << reading.reason;
-        const bool alpha = c.parts[static_cast<size_t>(c.colourPart)].second.channels.size() == 4;
+        const ExrFileLayout& read = c.parts[static_cast<size_t>(c.colourPart)].second;
+        if (read.channels.front().name == "BY")
+        {
+            // Luminance and chroma: its conversion has a test of its own; here, that this part is the one read.
+            EXPECT_EQ(FreeImage_GetWidth(image.get()), static_cast<unsigned>(read.width)) << c.what;
+            EXPECT_EQ(FreeImage_GetHeight(image.get()), static_cast<unsigned>(read.height)) << c.what;
+            continue;
+        }
+        const bool alpha = read.channels.size() == 4;
         int width = 0, height = 0;
         std::vector<std::string> names = {"R", "G", "B"};
         if (alpha)
@@ -1076,67 +1089,77 @@ TEST(ExrCodec, FullResolutionLuminanceChromaReadsAsRgb)
                               "this program does not read");
 }
 
-// Y, RY and BY stored as float at full resolution read in float by the conversion's formulas: a sun beyond the half
-// range and a shadow below it keep their values, and the rest is not rounded to half. A half file still reads
-// exactly as the RGBA interface's conversion gives it.
-TEST(ExrCodec, FloatLuminanceChromaKeepsValuesBeyondHalfFloats)
+// Y, RY and BY, half or float, with chroma at full resolution or at half the width and height, read in float:
+// R = (RY + 1) Y and B = (BY + 1) Y where a pixel's chroma is stored, G from the luminance weights of the file's
+// chromaticities, so that every pixel's luminance is its stored Y. A sun beyond the half range and a shadow far
+// below 1 keep their values, finite samples give finite RGB, a pixel without chroma is exactly grey, and the
+// picture is the same at any thread count.
+TEST(ExrCodec, LuminanceChromaReadsInFloatAndKeepsItsLuminance)
 {
-    const int width = 37, height = 23;
+    const int width = 38, height = 24;
     const Imf::Chromaticities rec2020(Imath::V2f(0.708f, 0.292f), Imath::V2f(0.170f, 0.797f),
                                       Imath::V2f(0.131f, 0.046f), Imath::V2f(0.3127f, 0.3290f));
     const struct
     {
         const char* what;
         Imf::PixelType type;
+        int sampling;  // of the chroma, across and down
         const Imf::Chromaticities* chromaticities;  // none: the file has no such attribute
         float sun;
     } cases[] = {
-        {"float", Imf::FLOAT, nullptr, 150000.0f},
-        {"float, Rec. 2020 primaries", Imf::FLOAT, &rec2020, 150000.0f},
-        {"half", Imf::HALF, nullptr, 60000.0f},
+        {"float", Imf::FLOAT, 1, nullptr, 150000.0f},
+        {"float, Rec. 2020 primaries", Imf::FLOAT, 1, &rec2020, 150000.0f},
+        {"half", Imf::HALF, 1, nullptr, 60000.0f},
+        {"float, sub-sampled chroma", Imf::FLOAT, 2, nullptr, 150000.0f},
+        {"half, sub-sampled chroma, Rec. 2020 primaries", Imf::HALF, 2, &rec2020, 60000.0f},
     };
+    const int sunX = 6, sunY = 8, shadowX = 12, shadowY = 4;
+    const float sunRed = 206074.0f / 150000.0f - 1.0f, sunBlue = 93040.0f / 150000.0f - 1.0f;
     TempFolder folder;
     for (const auto& c : cases)
     {
-        // RY, Y and BY of every pixel, top row first; the sun at (5, 7), a shadow at (11, 3), grey at (0, 0).
-        std::vector<float> planes[3];
+        // The stored planes, top row first, chroma at its own resolution; grey at (0, 0).
+        const int chromaWidth = width / c.sampling, chromaHeight = height / c.sampling;
+        const float shade = c.type == Imf::FLOAT ? 1e-10f : 1e-7f;  // near the smallest of each type
+        std::vector<float> luminance, chroma[2];
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
+                luminance.push_back(x == sunX && y == sunY         ? c.sun
+                                    : x == shadowX && y == shadowY ? shade
+                                                                   : WrittenValue(1, x, y) + 0.001f);
+        for (int y = 0; y < chromaHeight; ++y)
+            for (int x = 0; x < chromaWidth; ++x)
             {
-                float ry = WrittenValue(0, x, y) / 6.0f - 0.25f, luminance = WrittenValue(1, x, y) + 0.001f,
-                      by = WrittenValue(2, x, y) / 6.0f - 0.25f;
-                if (x == 5 && y == 7)
-                {
-                    luminance = c.sun;
-                    ry = 206074.0f / 150000.0f - 1.0f;
-                    by = 93040.0f / 150000.0f - 1.0f;
-                }
-                else if (x == 11 && y == 3)
-                {
-                    luminance = 1e-9f;
-                    ry = 0.2f;
-                    by = -0.1f;
-                }
-                else if (x == 0 && y == 0)
-                    ry = by = 0.0f;
-                planes[0].push_back(ry);
-                planes[1].push_back(luminance);
-                planes[2].push_back(by);
+                const int fullX = x * c.sampling, fullY = y * c.sampling;
+                const bool sun = fullX == sunX && fullY == sunY, shadow = fullX == shadowX && fullY == shadowY;
+                const bool grey = fullX == 0 && fullY == 0;
+                chroma[0].push_back(grey ? 0.0f : sun ? sunRed : shadow ? 0.2f : WrittenValue(0, x, y) / 6.0f - 0.25f);
+                chroma[1].push_back(grey ? 0.0f : sun ? sunBlue : shadow ? -0.1f : WrittenValue(2, x, y) / 6.0f - 0.25f);
             }
+        if (c.type == Imf::HALF)  // what the file holds
+            for (std::vector<float>* plane : {&luminance, &chroma[0], &chroma[1]})
+                for (float& value : *plane)
+                    value = half(value);
+
         Imf::Header header(width, height);
         if (c.chromaticities)
             Imf::addChromaticities(header, *c.chromaticities);
         Imf::FrameBuffer frame;
-        const char* names[3] = {"RY", "Y", "BY"};
         std::vector<half> halves[3];
+        const std::vector<float>* planes[3] = {&chroma[0], &luminance, &chroma[1]};
+        const char* names[3] = {"RY", "Y", "BY"};
         for (int i = 0; i < 3; ++i)
         {
-            header.channels().insert(names[i], Imf::Channel(c.type));
-            halves[i].assign(planes[i].begin(), planes[i].end());
-            frame.insert(names[i], c.type == Imf::HALF ? Imf::Slice(Imf::HALF, reinterpret_cast<char*>(halves[i].data()),
-                                                                    2, 2 * width)
-                                                       : Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(planes[i].data()),
-                                                                    4, 4 * width));
+            const int sampling = i == 1 ? 1 : c.sampling;
+            const size_t across = static_cast<size_t>(width / sampling);
+            header.channels().insert(names[i], Imf::Channel(c.type, sampling, sampling));
+            halves[i].assign(planes[i]->begin(), planes[i]->end());
+            frame.insert(names[i], c.type == Imf::HALF
+                                       ? Imf::Slice(Imf::HALF, reinterpret_cast<char*>(halves[i].data()), 2,
+                                                    2 * across, sampling, sampling)
+                                       : Imf::Slice(Imf::FLOAT,
+                                                    reinterpret_cast<char*>(const_cast<float*>(planes[i]->data())),
+                                                    4, 4 * across, sampling, sampling));
         }
         const wxString path = folder.File("yc.exr");
         WriteScanlines(path, header, frame);
@@ -1152,38 +1175,37 @@ TEST(ExrCodec, FloatLuminanceChromaKeepsValuesBeyondHalfFloats)
             const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - y));
             for (int x = 0; x < width; ++x)
             {
-                const size_t i = static_cast<size_t>(y) * width + x;
                 const float* pixel = row + 3 * x;
+                const double stored = luminance[static_cast<size_t>(y) * width + x];
                 const std::string where = std::string(c.what) + " at " + std::to_string(x) + "," + std::to_string(y);
-                if (c.type == Imf::HALF)
-                {
-                    const Imf::Rgba stored(half(planes[0][i]), half(planes[1][i]), half(planes[2][i]), half(1.0f));
-                    Imf::Rgba expected;
-                    Imf::RgbaYca::YCAtoRGBA(weights, 1, &stored, &expected);
-                    EXPECT_EQ(pixel[0], static_cast<float>(expected.r)) << where;
-                    EXPECT_EQ(pixel[1], static_cast<float>(expected.g)) << where;
-                    EXPECT_EQ(pixel[2], static_cast<float>(expected.b)) << where;
+                ASSERT_TRUE(std::isfinite(pixel[0]) && std::isfinite(pixel[1]) && std::isfinite(pixel[2])) << where;
+                const double weighed = weights.x * pixel[0] + weights.y * pixel[1] + weights.z * pixel[2];
+                EXPECT_NEAR(weighed, stored, 2e-6 * stored) << where;
+                if (x % c.sampling != 0 || y % c.sampling != 0)
                     continue;
-                }
-                const float luminance = planes[1][i];
-                const float red = (planes[0][i] + 1.0f) * luminance, blue = (planes[2][i] + 1.0f) * luminance;
-                const float green = (luminance - red * weights.x - blue * weights.z) / weights.y;
-                EXPECT_FLOAT_EQ(pixel[0], red) << where;
-                EXPECT_FLOAT_EQ(pixel[1], green) << where;
-                EXPECT_FLOAT_EQ(pixel[2], blue) << where;
-                if (x == 0 && y == 0)
-                {
-                    EXPECT_TRUE(pixel[0] == luminance && pixel[1] == luminance && pixel[2] == luminance) << where;
-                }
+                // Where the chroma is stored, the red and blue it makes.
+                const size_t sample = static_cast<size_t>(y / c.sampling) * chromaWidth + x / c.sampling;
+                EXPECT_FLOAT_EQ(pixel[0], static_cast<float>((chroma[0][sample] + 1.0) * stored)) << where;
+                EXPECT_FLOAT_EQ(pixel[2], static_cast<float>((chroma[1][sample] + 1.0) * stored)) << where;
             }
         }
-        if (c.type == Imf::FLOAT)
-        {
-            const float* sun = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - 7)) + 15;
-            EXPECT_NEAR(sun[0], 206074.0f, 1.0f) << c.what;
-            EXPECT_NEAR(sun[2], 93040.0f, 1.0f) << c.what;
-            EXPECT_GT(sun[1], kLargestHalf) << c.what;
-        }
+        const float* grey = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1));
+        EXPECT_TRUE(grey[0] == luminance[0] && grey[1] == luminance[0] && grey[2] == luminance[0]) << c.what;
+        const float* sun = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - sunY)) + 3 * sunX;
+        EXPECT_GT(sun[0], kLargestHalf) << c.what;
+        EXPECT_NEAR(sun[0], 206074.0f / 150000.0f * c.sun, 0.05f * c.sun) << c.what;
+        const float* shadow =
+            reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1 - shadowY)) + 3 * shadowX;
+        const float stored = luminance[static_cast<size_t>(shadowY) * width + shadowX];
+        EXPECT_GT(stored, 0.0f) << c.what;
+        EXPECT_GT(shadow[0], stored) << c.what;
+        EXPECT_LT(shadow[2], stored) << c.what;
+
+        SetParallelThreadCount(1);
+        FreeImagePtr single;
+        ReadExr(path, single);
+        SetParallelThreadCount(0);
+        EXPECT_TRUE(SameBitmap(single.get(), image.get())) << c.what;
     }
 }
 
@@ -1332,6 +1354,7 @@ TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
         {"luminance and chroma, DWAA tiled", {{"", Layout(fullChroma, Imf::DWAA_COMPRESSION, 45, 100, 16, 16)}}},
         {"sub-sampled chroma", {{"", Layout(subSampled, Imf::ZIP_COMPRESSION, 46, 100)}}},
         {"sub-sampled chroma, PIZ, 14 rows", {{"", Layout(subSampled, Imf::PIZ_COMPRESSION, 46, 14)}}},
+        {"sub-sampled chroma after depth, DWAB", {{"depth", depth}, {"beauty", Layout(subSampled, Imf::DWAB_COMPRESSION, 46, 300)}}},
     };
     for (const auto& c : cases)
     {
