@@ -333,7 +333,7 @@ quarter=96
 
 # Reading with the pixel statistics, writing nothing: ours opens the file as the editor opens an environment or
 # reflection map (the mean, lowest and highest level, the preview and the thumbnail; a PFM or Radiance file is read
-# a row at a time, the other formats are decoded whole); oiiotool --stats and vips stats compute each channel's
+# a row at a time and an EXR file a strip of rows at a time, the other formats are decoded whole); oiiotool --stats and vips stats compute each channel's
 # minimum, maximum, mean and deviation. oiiotool takes --stats only before its input (placed after it, it computes
 # nothing); it is offered twice, reading the whole file at once (-i:now=1) and through its image cache, whose
 # waiting threads spin. Checked: the means of the first three channels agree within 1e-4 of the larger.
