@@ -487,6 +487,96 @@ bool B44ChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_c
     return at == size;
 }
 
+std::uint64_t LittleEndian(const std::uint8_t* bytes, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether a DWAA or DWAB chunk's own counts are those its channels' samples make. The chunk starts with eleven
+// 64-bit counts (version, the sizes of its parts, how many AC and DC values it holds) and the rules that say how
+// each channel, by the name after its last dot and its type, is stored: as 8 x 8 blocks of which each has one DC
+// value, run-length coded, or as it is (each rule its name, a byte of flags and a byte of type). The C++ library's decoder takes counts that are short of the window's and
+// fills the rest from memory, so the counts are compared here; a chunk of the older version without rules is left
+// to the decoder.
+bool DwaChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_coding_channel_info_t* channels,
+                     int count)
+{
+    enum { kVersion, kUnknownUnpacked, kUnknownPacked, kAcPacked, kDcPacked, kRlePacked, kRleUnpacked, kRleRaw,
+           kAcCount, kDcCount, kAcCompression, kCounts };
+    constexpr std::uint64_t kHeader = 8 * kCounts;
+    if (size < kHeader + 2)
+        return false;
+    std::uint64_t counts[kCounts];
+    for (int i = 0; i < kCounts; ++i)
+        counts[i] = LittleEndian(packed + 8 * i, 8);
+    if (counts[kVersion] != 2)
+        return counts[kVersion] == 1;
+    const std::uint64_t rulesSize = LittleEndian(packed + kHeader, 2);
+    if (rulesSize < 2 || kHeader + rulesSize > size)
+        return false;
+    struct Rule
+    {
+        std::string suffix;
+        bool anyCase = false;
+        int scheme = 0;  // 0 as it is, 1 DCT blocks, 2 run-length
+        int type = 0;
+    };
+    std::vector<Rule> rules;
+    for (std::uint64_t at = kHeader + 2, end = kHeader + rulesSize; at < end;)
+    {
+        const auto* text = reinterpret_cast<const char*>(packed + at);
+        const size_t length = strnlen(text, static_cast<size_t>(end - at));
+        if (at + length + 3 > end)
+            return false;
+        Rule rule;
+        rule.suffix.assign(text, length);
+        at += length + 1;
+        // One byte: the colour-set place above 4 bits, the scheme in bits 2 and 3, any case in bit 0; then the type.
+        rule.anyCase = (packed[at] & 1) != 0;
+        rule.scheme = (packed[at] >> 2) & 3;
+        rule.type = packed[at + 1];
+        at += 2;
+        rules.push_back(std::move(rule));
+    }
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::uint64_t blocks = 0, rleBytes = 0, plainBytes = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        const exr_coding_channel_info_t& channel = channels[c];
+        const std::string name = channel.channel_name ? channel.channel_name : "";
+        const std::string suffix = name.substr(name.find_last_of('.') == std::string::npos ? 0 : name.find_last_of('.') + 1);
+        int scheme = 0;
+        for (const Rule& rule : rules)
+            if (rule.type == channel.data_type &&
+                (rule.anyCase ? lower(rule.suffix) == lower(suffix) : rule.suffix == suffix))
+            {
+                scheme = rule.scheme;
+                break;
+            }
+        const auto across = static_cast<std::uint64_t>(std::max(0, channel.width));
+        const auto down = static_cast<std::uint64_t>(std::max(0, channel.height));
+        const std::uint64_t bytes = across * down * static_cast<std::uint64_t>(std::max<int>(0, channel.bytes_per_element));
+        if (scheme == 1)
+            blocks += (across + 7) / 8 * ((down + 7) / 8);
+        else if (scheme == 2)
+            rleBytes += bytes;
+        else
+            plainBytes += bytes;
+    }
+    // Its parts lie inside it (some writers leave a byte after them).
+    const std::uint64_t parts =
+        counts[kUnknownPacked] + counts[kAcPacked] + counts[kDcPacked] + counts[kRlePacked];
+    return counts[kDcCount] == blocks && counts[kRleRaw] == rleBytes && counts[kUnknownUnpacked] == plainBytes &&
+           parts <= size && kHeader + rulesSize <= size - parts;
+}
+
 bool IsB44(exr_compression_t compression)
 {
     return compression == EXR_COMPRESSION_B44 || compression == EXR_COMPRESSION_B44A;
@@ -1165,14 +1255,6 @@ bool CoreDecodes(const ExrReadPlan& plan, const std::vector<ExrChannel>& channel
     }
 }
 
-std::uint64_t LittleEndian(const std::uint8_t* bytes, int count)
-{
-    std::uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 // Why the core library could not describe chunk `index` of the first part: the file ends before its entry in the
 // chunk table, before its leader or before its bytes (a writer that stopped leaves the entries 0), or else the
 // table or the leader make no sense.
@@ -1241,10 +1323,6 @@ public:
         {
         case EXR_COMPRESSION_NONE:
             return false;
-        case EXR_COMPRESSION_DWAA:
-        case EXR_COMPRESSION_DWAB:
-            // The C++ library's DWA decoder refuses a chunk whose parts do not make the rows it is asked for.
-            return true;
         default:
             break;
         }
@@ -1253,12 +1331,16 @@ public:
         if (started != EXR_ERR_SUCCESS)
             return false;
         m_started = true;
-        if (IsB44(m_plan.compression))
+        const bool dwa = m_plan.compression == EXR_COMPRESSION_DWAA || m_plan.compression == EXR_COMPRESSION_DWAB;
+        if (IsB44(m_plan.compression) || dwa)
         {
-            // The core library's B44 decoder misplaces partial blocks, so the blocks are counted instead.
+            // The core library has no DWA decoder and misplaces B44's partial blocks, so the chunk's blocks and
+            // counts are checked instead.
             std::uint8_t* packed = m_packed.Room(static_cast<size_t>(chunk.packed_size));
-            return packed && exr_read_chunk(m_context, m_plan.part, &chunk, packed) == EXR_ERR_SUCCESS &&
-                   B44ChunkIsWhole(packed, chunk.packed_size, m_pipeline.channels, m_pipeline.channel_count);
+            if (!packed || exr_read_chunk(m_context, m_plan.part, &chunk, packed) != EXR_ERR_SUCCESS)
+                return false;
+            return (dwa ? DwaChunkIsWhole : B44ChunkIsWhole)(packed, chunk.packed_size, m_pipeline.channels,
+                                                             m_pipeline.channel_count);
         }
         // Decompressed only: the core library's decompressors refuse a chunk that does not make its rows exactly.
         if (exr_decoding_choose_default_routines(m_context, m_plan.part, &m_pipeline) != EXR_ERR_SUCCESS)

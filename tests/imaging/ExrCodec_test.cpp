@@ -962,6 +962,10 @@ TEST(ExrCodec, HeadersThatDisagreeWithTheirChunksAreRefused)
         {"second part, ZIP, one column wider", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 32), 1, 0, true},
         {"second part, uncompressed, one column narrower", Layout(rgb, Imf::NO_COMPRESSION, 64, 32), -1, 0, true},
         {"second part, RLE, one column wider", Layout(rgb, Imf::RLE_COMPRESSION, 64, 32), 1, 0, true},
+        {"DWAA luminance and chroma, one column wider", Layout(Halves({"BY", "RY", "Y"}), Imf::DWAA_COMPRESSION, 64, 32),
+         1, 0},
+        {"DWAB, a block wider", Layout(rgb, Imf::DWAB_COMPRESSION, 64, 32), 8, 0},
+        {"DWAA with alpha, a block taller", Layout(Halves({"A", "B", "G", "R"}), Imf::DWAA_COMPRESSION, 64, 32), 0, 8},
         {"compression name damaged, PXR24", Layout(rgb, Imf::PXR24_COMPRESSION, 64, 32), 0, 0, false, true},
         {"compression name damaged, uncompressed", Layout(rgb, Imf::NO_COMPRESSION, 64, 32), 0, 0, false, true},
     };
@@ -973,7 +977,9 @@ TEST(ExrCodec, HeadersThatDisagreeWithTheirChunksAreRefused)
             WriteParts(path, {{"depth", depth}, {"beauty", c.layout}});
         else
             WriteWithLibrary(path, c.layout);
-        ASSERT_TRUE(ReadsAsTheLibrary(path) || c.twoParts) << c.what << ": the unedited file reads";
+        FreeImagePtr unedited;
+        const FileReading reading = ReadExr(path, unedited);
+        ASSERT_TRUE(Decoded(reading)) << c.what << ", unedited: " << reading.reason;
         std::string bytes = ReadFileBytes(path);
         if (c.damagedName)
         {
