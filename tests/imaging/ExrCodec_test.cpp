@@ -1428,6 +1428,7 @@ TEST(ExrCodec, RowsOfADamagedChunkFail)
         Layout(rgb, Imf::PXR24_COMPRESSION, 45, 100), Layout(rgb, Imf::B44_COMPRESSION, 45, 100),
         Layout(rgb, Imf::DWAA_COMPRESSION, 45, 100),  Layout(Halves({"BY", "RY", "Y"}), Imf::ZIP_COMPRESSION, 45, 100),
         Layout(subSampled, Imf::ZIP_COMPRESSION, 46, 100),
+        Layout(Halves({"BY", "RY", "Y"}), Imf::DWAA_COMPRESSION, 45, 100),
     };
     for (const ExrFileLayout& layout : widened)
     {
