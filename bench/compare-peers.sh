@@ -16,7 +16,8 @@
 # Inputs, each made once (untimed) when a row first needs it: the synthetic 8192 x 4096 panorama as float ZIP
 # EXR, Radiance HDR and PFM, a 4096 x 2048 one as EXR; a real panorama, blender-data's forest.exr scaled to
 # 8192 x 4096 by oiiotool as float ZIP EXR, with a Radiance HDR written by oiiotool and a PFM written by vips
-# (whose header holds a comment line) from it.
+# (whose header holds a comment line) from it; the synthetic EXR written again by oiiotool as half floats with PIZ,
+# DWAA and DWAB compression, and its top 8192 x 1024 rows as float ZIP in one tile.
 #
 # Peers (Debian packages): oiiotool (openimageio-tools), vips (libvips-tools), pfsin, pfstmo_drago03 and
 # pfsoutimgmagick (pfstools, pfstmo), nona (hugin-tools); the real panorama comes from blender-data. A peer that
@@ -111,6 +112,14 @@ make_input() {
             [ -z "$(missing oiiotool)" ] || { echo "  oiiotool makes the real input and is not installed" >&2; return 1; }
             oiiotool "$forest_source" --ch R,G,B --resize 8192x4096 -d float --compression zip -o "$file" ;;
         forest.hdr) make_input forest.exr && oiiotool "$dir/forest.exr" -o "$file" ;;
+        in-piz.exr | in-dwaa.exr | in-dwab.exr)
+            [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
+            local compression=${1#in-}
+            make_input in.exr && oiiotool "$dir/in.exr" -d half --compression "${compression%.exr}" -o "$file" ;;
+        in-tall-tile.exr)
+            [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
+            make_input in.exr &&
+                oiiotool "$dir/in.exr" --cut 8192x1024+0+0 -d float --compression zip --tile 8192 1024 -o "$file" ;;
         forest.pfm)
             [ -z "$(missing vips)" ] || { echo "  vips writes the real PFM and is not installed" >&2; return 1; }
             make_input forest.exr && vips copy "$dir/forest.exr" "$file" ;;
@@ -324,7 +333,7 @@ quarter=96
 
 # Reading with the pixel statistics, writing nothing: ours opens the file as the editor opens an environment or
 # reflection map (the mean, lowest and highest level, the preview and the thumbnail; a PFM or Radiance file is read
-# a row at a time, the other formats are decoded whole); oiiotool --stats and vips stats compute each channel's
+# a row at a time and an EXR file a strip of rows at a time, the other formats are decoded whole); oiiotool --stats and vips stats compute each channel's
 # minimum, maximum, mean and deviation. oiiotool takes --stats only before its input (placed after it, it computes
 # nothing); it is offered twice, reading the whole file at once (-i:now=1) and through its image cache, whose
 # waiting threads spin. Checked: the means of the first three channels agree within 1e-4 of the larger.
@@ -339,6 +348,16 @@ input_file=in.exr
 row "8K float ZIP EXR read" in.exr $full "agree_means 1e-4" ours_read "${read_peers[@]}"
 input_file=forest.exr
 row "8K real float ZIP EXR read (forest.exr scaled)" forest.exr $full "agree_means 1e-4" ours_read "${read_peers[@]}"
+# The other compressions the editor's maps come in, and a tile as tall as a strip of 1024 rows, which every
+# reading thread needs at once.
+for input_file in in-piz.exr in-dwaa.exr in-dwab.exr; do
+    kind=${input_file#in-}
+    kind=${kind%.exr}
+    row "8K half ${kind^^} EXR read" $input_file $full "agree_means 1e-4" ours_read "${read_peers[@]}"
+done
+input_file=in-tall-tile.exr
+row "8192 x 1024 float ZIP EXR in one tile read" $input_file $((full / 4)) "agree_means 1e-4" ours_read \
+    "${read_peers[@]}"
 # vips avg decodes and averages all channels.
 input_file=in.pfm
 row "8K PFM read" in.pfm $full "agree_means 1e-4" ours_read "max|vips avg|vips|vips_read_avg"

@@ -92,7 +92,7 @@ enum class WholeImage
 // library decodes separate bitmaps safely), side by side, in the order of the paths. The observer hears of every
 // path on the calling thread before the work starts. whole[i] says whether paths[i] keeps its decoded image (Keep
 // for a path past the end of `whole`). One that drops it has an empty `decoded.image`; a PFM or Radiance file
-// larger than its preview is then read a row at a time, and an OpenEXR file of the usual layouts a strip of rows
-// at a time (see ExrRows), never held whole, with the same pictures and statistics.
+// larger than its preview is then read a row at a time, and an OpenEXR file a strip of rows at a time (see
+// ExrRows), never held whole, with the same pictures and statistics.
 std::vector<LoadedImage> LoadImageFiles(const std::vector<wxString>& paths,
                                         const std::vector<WholeImage>& whole = {});

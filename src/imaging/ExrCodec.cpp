@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -1176,17 +1177,26 @@ bool DecodeLuminanceChroma(Input& in, const std::vector<ExrChannel>& channels, c
     return true;
 }
 
+// The chosen channels of the rows of plan.window (the part's, or a strip of it) into the bitmap, whose top
+// scanline holds the window's top row.
 template <class Input>
-bool DecodePartInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+bool DecodeRowsInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
                          const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
     // The two libraries must read the same header, or the chunks checked are not the ones decoded.
-    if (!SameWindow(in.header().dataWindow(), plan) ||
-        static_cast<int>(in.header().compression()) != static_cast<int>(plan.compression))
+    if (static_cast<int>(in.header().compression()) != static_cast<int>(plan.compression))
         return false;
     if (choice.luminanceChroma)
         return DecodeLuminanceChroma(in, channels, choice, plan, image, progress);
     return DecodeChannelsInLibrary(in, channels, choice, plan, image, progress);
+}
+
+template <class Input>
+bool DecodePartInLibrary(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                         const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+{
+    return SameWindow(in.header().dataWindow(), plan) &&
+           DecodeRowsInLibrary(in, channels, choice, plan, image, progress);
 }
 
 // The C++ library's decoding of the chosen channels of the chosen part into a new bitmap, a strip of rows at a
@@ -1581,11 +1591,50 @@ struct StreamClose
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 
+// Rows the C++ library reads into one strip at least: a few of its chunks where they are small, so that setting up
+// its frame buffer is not paid for every few rows.
+constexpr int kLibraryStripRows = 32;
+
+// One reader's view of the file through the C++ library, for the layouts the core library does not decode here:
+// opened once and read a strip of rows at a time, each strip from the rows' own chunks, on the reader's thread (the
+// readers are the threads; a pool of the library's own for each would hold a chunk's buffers for every thread).
+class LibraryStrips
+{
+public:
+    LibraryStrips(const OpenedFile& file, const ExrReadPlan& plan) : m_stream(file)
+    {
+        if (plan.part == 0)
+            m_file = std::make_unique<Imf::InputFile>(m_stream, 0);
+        else
+        {
+            m_parts = std::make_unique<Imf::MultiPartInputFile>(m_stream, 0);
+            m_part = std::make_unique<Imf::InputPart>(*m_parts, plan.part);
+        }
+    }
+
+    // The rows of strip.window into the bitmap, from its top scanline down; throws as the library does.
+    bool Read(const std::vector<ExrChannel>& channels, const ChannelChoice& choice, const ExrReadPlan& strip,
+              FIBITMAP* image)
+    {
+        return m_file ? DecodeRowsInLibrary(*m_file, channels, choice, strip, image, nullptr)
+                      : DecodeRowsInLibrary(*m_part, channels, choice, strip, image, nullptr);
+    }
+
+private:
+    FileStream m_stream;
+    std::unique_ptr<Imf::InputFile> m_file;
+    std::unique_ptr<Imf::MultiPartInputFile> m_parts;
+    std::unique_ptr<Imf::InputPart> m_part;
+};
+
 }  // namespace
 
-struct ExrRows::Decoder : ChunkDecoder
+// What one thread decodes strips with: the core library's chunk decoder, or its own reader of the C++ library.
+struct ExrRows::Decoder
 {
-    using ChunkDecoder::ChunkDecoder;
+    std::unique_ptr<ChunkDecoder> chunks;
+    std::unique_ptr<LibraryStrips> library;
+    std::unique_ptr<ChunkSizeCheck> check;  // of the chunks the C++ library reads, which it does not check
 };
 
 struct ExrRows::Held
@@ -1594,51 +1643,93 @@ struct ExrRows::Held
     OpenedFile file;
     ExrContext context;
     ExrReadPlan plan;
-    int stripRows = 0;  // a chunk of scanlines, or the height of a row of tiles
+    std::vector<ExrChannel> channels;
+    ChannelChoice choice;
+    bool core = false;  // decoded chunk by chunk by the core library, else by the C++ library
+    int stripRows = 0;  // a chunk of scanlines (a few for the C++ library), or the height of a row of tiles
     std::atomic<bool> failed{false};
-    // The strips not in a reader's hands: the last few decoded ones, oldest first, kept for a reader that asks for
-    // their rows again (a strip where one task's rows end and the next one's begin is then decoded once), and the
-    // rest, idle; and the decoders no reader holds, which keep their buffers warm for the next (they use the
-    // context, so they go before it).
+    std::atomic<int> decodes{0};
+    // Every strip with a bitmap: in readers' hands (one decoded strip is shared by every reader that needs its
+    // rows, and waited for while one of them decodes it), kept a while after the last let go, or idle. The kept
+    // ones are the last few decoded, for a reader that asks for their rows again: a strip where one task's rows end
+    // and the next one's begin is then decoded once. The decoders no reader holds keep their buffers warm for the
+    // next (they use the file and the context, so they go before them).
     std::mutex lock;
-    std::vector<std::unique_ptr<Strip>> kept;
+    std::condition_variable decoded;
+    std::vector<std::unique_ptr<Strip>> strips;
     size_t keptLimit = 2;
-    std::vector<std::unique_ptr<Strip>> idle;
+    std::uint64_t releases = 0;
     std::vector<std::unique_ptr<Decoder>> decoders;
 
-    // Takes back a reader's strip. Called with the lock held.
-    void Return(std::unique_ptr<Strip> strip);
+    // A reader lets go of its strip. Called with the lock held.
+    void Release(Strip* strip);
+    // Strip `wanted` in a reader's hands, and whether the reader is the one to decode it. Called with the lock held;
+    // nullptr when there is no memory for a strip.
+    Strip* Share(int wanted, bool& decode);
 };
 
 struct ExrRows::Strip
 {
     FreeImagePtr bitmap;
-    int index = -1;  // the strip the bitmap holds, -1 for none
+    int index = -1;        // the strip the bitmap holds or is being decoded into, -1 for none
+    int topScanline = 0;   // the bitmap scanline of the strip's top row
+    int readers = 0;       // readers holding it
+    bool ready = false;    // decoded, or failed to
+    bool good = false;     // decoded
+    std::uint64_t released = 0;  // when the last reader let go, for the choice of a kept strip to drop
     std::vector<unsigned char> rowRead;  // by line of the strip, whether any reader has read it
     int unread = 0;                      // rows of the picture in the strip that no reader has read
 
     explicit Strip(const Held& held)
-        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width, held.stripRows, held.plan.layout.bpp)),
+        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width,
+                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.plan.layout.bpp)),
           rowRead(static_cast<size_t>(held.stripRows))
     {
     }
 
     // Decodes strip `wanted` into the bitmap.
-    bool Decode(const Held& held, ChunkDecoder& decoder, int wanted)
+    bool Decode(const Held& held, Decoder& decoder, int wanted)
     {
-        index = -1;
-        const ChunkGrid& grid = held.plan.grid;
-        const int first = grid.tiled ? wanted * grid.tilesAcross : wanted;
-        const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross) : first + 1;
+        const ExrReadPlan& plan = held.plan;
         const int top = wanted * held.stripRows;
-        decoder.Aim(bitmap.get(), top);
-        for (int chunk = first; chunk < end; ++chunk)
-            if (!decoder.Decode(chunk))
-                return false;
-        index = wanted;
+        const int rows = std::min(held.stripRows, plan.height - top);
         std::fill(rowRead.begin(), rowRead.end(), 0);
-        unread = std::min(held.stripRows, held.plan.height - top);
-        return true;
+        unread = rows;
+        // The strip's chunks: a row of tiles, or the scanline chunks of its rows.
+        const ChunkGrid& grid = plan.grid;
+        const int first = grid.tiled ? wanted * grid.tilesAcross : top / grid.linesPerChunk;
+        const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross)
+                                   : (top + rows - 1) / grid.linesPerChunk + 1;
+        if (held.core)
+        {
+            topScanline = held.stripRows - 1;
+            decoder.chunks->Aim(bitmap.get(), top);
+            for (int chunk = first; chunk < end; ++chunk)
+                if (!decoder.chunks->Decode(chunk))
+                    return false;
+            return true;
+        }
+        // Sub-sampled chroma is filtered between two sample rows: a strip's last row is read with the two rows
+        // below it, where there are any, which the bitmap has room for.
+        const int below = held.choice.subSampledChroma && top + rows < plan.height ? 2 : 0;
+        const int checkedEnd = grid.tiled ? end : (top + rows + below - 1) / grid.linesPerChunk + 1;
+        for (int chunk = first; chunk < checkedEnd; ++chunk)
+            if (!decoder.check->Whole(chunk))
+                return false;
+        ExrReadPlan strip = plan;
+        strip.window.min.y = plan.window.min.y + top;
+        strip.window.max.y = strip.window.min.y + rows + below - 1;
+        strip.height = rows + below;
+        topScanline = rows + below - 1;
+        try
+        {
+            return decoder.library->Read(held.channels, held.choice, strip, bitmap.get());
+        }
+        catch (const std::exception& error)
+        {
+            LogLibraryMessage("OpenEXR", error.what());
+            return false;
+        }
     }
 
     void MarkRead(int line)
@@ -1651,25 +1742,60 @@ struct ExrRows::Strip
     }
 };
 
-void ExrRows::Held::Return(std::unique_ptr<Strip> strip)
+void ExrRows::Held::Release(Strip* strip)
 {
-    if (!strip || !strip->bitmap)
+    if (!strip || --strip->readers > 0)
         return;
-    if (strip->index < 0)
+    strip->released = ++releases;
+    if (!strip->good)
     {
-        idle.push_back(std::move(strip));
+        strip->index = -1;
         return;
     }
-    kept.push_back(std::move(strip));
+    std::vector<Strip*> kept;
+    for (const std::unique_ptr<Strip>& s : strips)
+        if (s->readers == 0 && s->index >= 0)
+            kept.push_back(s.get());
     if (kept.size() <= keptLimit)
         return;
     // A strip with rows nobody has read yet is likely to be asked for again: the oldest strip read through goes
     // first.
-    auto out = std::find_if(kept.begin(), kept.end(), [](const std::unique_ptr<Strip>& s) { return s->unread == 0; });
-    if (out == kept.end())
-        out = kept.begin();
-    idle.push_back(std::move(*out));
-    kept.erase(out);
+    Strip* out = nullptr;
+    for (Strip* s : kept)
+        if (!out || (s->unread == 0) > (out->unread == 0) ||
+            ((s->unread == 0) == (out->unread == 0) && s->released < out->released))
+            out = s;
+    out->index = -1;
+}
+
+ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode)
+{
+    decode = false;
+    Strip* idle = nullptr;
+    for (const std::unique_ptr<Strip>& s : strips)
+    {
+        if (s->index == wanted)
+        {
+            ++s->readers;
+            return s.get();
+        }
+        if (s->index < 0 && s->readers == 0)
+            idle = s.get();
+    }
+    if (!idle)
+    {
+        auto fresh = std::make_unique<Strip>(*this);
+        if (!fresh->bitmap)
+            return nullptr;
+        strips.push_back(std::move(fresh));
+        idle = strips.back().get();
+    }
+    idle->index = wanted;
+    idle->readers = 1;
+    idle->ready = false;
+    idle->good = false;
+    decode = true;
+    return idle;
 }
 
 ExrRows::ExrRows() = default;
@@ -1691,12 +1817,22 @@ bool ExrRows::Open(const wxString& path)
     }
     held->file.descriptor = descriptor;
     ExrFilePlan planned;
-    if (!PlanFile(held->stream.get(), held->file, held->context, planned).empty() ||
-        !PlanCoreDecoding(planned.headers.parts, planned.channels, planned.choice, planned.plan))
+    if (!PlanFile(held->stream.get(), held->file, held->context, planned).empty())
         return false;
+    // The core library reads the chunks of any part; the whole read leaves a part after the first to the C++
+    // library, which gives the same values.
+    held->core = PlanCoreDecoding(1, planned.channels, planned.choice, planned.plan);
     held->plan = std::move(planned.plan);
+    held->channels = std::move(planned.channels);
+    held->choice = planned.choice;
     const ChunkGrid& grid = held->plan.grid;
-    held->stripRows = grid.tiled ? grid.tileHeight : grid.linesPerChunk;
+    if (grid.tiled)
+        held->stripRows = grid.tileHeight;
+    else if (held->core)
+        held->stripRows = grid.linesPerChunk;
+    else
+        held->stripRows = (kLibraryStripRows + grid.linesPerChunk - 1) / grid.linesPerChunk * grid.linesPerChunk;
+    held->stripRows = std::max(1, std::min(held->stripRows, held->plan.height));
     // Strips kept for a neighbour: about one for each thread at work (where its rows meet the next task's), within
     // 32 MiB. Measured on an 8K ZIP file, this decodes each strip once, or nearly, on two threads or eight.
     const size_t stripBytes = static_cast<size_t>(held->plan.width) * static_cast<size_t>(held->stripRows) *
@@ -1711,6 +1847,7 @@ bool ExrRows::Open(const wxString& path)
 int ExrRows::Width() const { return m_held ? m_held->plan.width : 0; }
 int ExrRows::Height() const { return m_held ? m_held->plan.height : 0; }
 bool ExrRows::Failed() const { return m_held && m_held->failed; }
+int ExrRows::StripsDecoded() const { return m_held ? m_held->decodes.load() : 0; }
 
 ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows) {}
 
@@ -1720,7 +1857,7 @@ ExrRows::Reader::~Reader()
     if (!held)
         return;
     std::lock_guard<std::mutex> hold(held->lock);
-    held->Return(std::move(m_strip));
+    held->Release(m_strip);
     if (m_decoder)
         held->decoders.push_back(std::move(m_decoder));
 }
@@ -1728,42 +1865,57 @@ ExrRows::Reader::~Reader()
 bool ExrRows::Reader::Hold(int wanted)
 {
     if (m_strip && m_strip->index == wanted)
-        return true;
+        return m_strip->good;
     Held& held = *m_rows.m_held;
-    {
-        std::lock_guard<std::mutex> hold(held.lock);
-        held.Return(std::move(m_strip));
-        const auto found = std::find_if(held.kept.begin(), held.kept.end(),
-                                        [wanted](const std::unique_ptr<Strip>& strip) { return strip->index == wanted; });
-        if (found != held.kept.end())
-        {
-            m_strip = std::move(*found);
-            held.kept.erase(found);
-            return true;
-        }
-        if (!held.idle.empty())
-        {
-            m_strip = std::move(held.idle.back());
-            held.idle.pop_back();
-        }
-        if (!m_decoder && !held.decoders.empty())
-        {
-            m_decoder = std::move(held.decoders.back());
-            held.decoders.pop_back();
-        }
-    }
+    std::unique_lock<std::mutex> hold(held.lock);
+    held.Release(m_strip);
+    m_strip = nullptr;
+    bool decode = false;
     try
     {
-        if (!m_strip)
-            m_strip = std::make_unique<Strip>(held);
-        if (!m_decoder)
-            m_decoder = std::make_unique<Decoder>(held.context.context, held.plan, nullptr);
+        m_strip = held.Share(wanted, decode);
     }
     catch (const std::bad_alloc&)
     {
-        return false;  // the rows fail, and the whole read says why
     }
-    return m_strip->bitmap && m_strip->Decode(held, *m_decoder, wanted);
+    if (!m_strip)
+        return false;  // the rows fail, and the whole read says why
+    if (!decode)
+    {
+        held.decoded.wait(hold, [this] { return m_strip->ready; });
+        return m_strip->good;
+    }
+    if (!m_decoder && !held.decoders.empty())
+    {
+        m_decoder = std::move(held.decoders.back());
+        held.decoders.pop_back();
+    }
+    hold.unlock();
+    bool good = false;
+    try
+    {
+        if (!m_decoder)
+            m_decoder = std::make_unique<Decoder>();
+        if (held.core && !m_decoder->chunks)
+            m_decoder->chunks = std::make_unique<ChunkDecoder>(held.context.context, held.plan, nullptr);
+        if (!held.core && !m_decoder->library)
+        {
+            m_decoder->library = std::make_unique<LibraryStrips>(held.file, held.plan);
+            m_decoder->check = std::make_unique<ChunkSizeCheck>(held.context.context, held.plan);
+        }
+        ++held.decodes;
+        good = m_strip->Decode(held, *m_decoder, wanted);
+    }
+    catch (const std::exception& error)  // no memory, or the library would not open the file again
+    {
+        LogLibraryMessage("OpenEXR", error.what());
+    }
+    hold.lock();
+    m_strip->ready = true;
+    m_strip->good = good;
+    hold.unlock();
+    held.decoded.notify_all();
+    return good;
 }
 
 void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
@@ -1780,8 +1932,12 @@ void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
         return;
     }
     const int line = fromTop % held->stripRows;
-    m_strip->MarkRead(line);
-    const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), held->stripRows - 1 - line);
+    {
+        // Readers sharing the strip mark its rows under the lock.
+        std::lock_guard<std::mutex> hold(held->lock);
+        m_strip->MarkRead(line);
+    }
+    const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), m_strip->topScanline - line);
     // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
     if (plan.layout.type == FIT_RGBF)
         std::memcpy(static_cast<void*>(out), bits, width * sizeof(FIRGBF));

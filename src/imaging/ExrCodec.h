@@ -33,9 +33,9 @@ class ByteSink;
 FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress = nullptr);
 
 // An OpenEXR file's picture read a strip of rows at a time (a chunk of scanlines, or a row of tiles), for a caller
-// that reads each row once or twice and keeps no bitmap of the whole picture: what is held is a strip for each
-// reading thread. Only files that ReadExrFile decodes chunk by chunk are taken (one part, no luminance and chroma,
-// the usual compressions); their rows are the very values of its bitmap.
+// that reads each row once or twice and keeps no bitmap of the whole picture: what is held is the strips readers
+// are at. Every file ReadExrFile reads is taken, whatever its compression, parts or channels; its rows are the very
+// values of its bitmap.
 class ExrRows
 {
     struct Held;
@@ -48,17 +48,20 @@ public:
     ExrRows(const ExrRows&) = delete;
     ExrRows& operator=(const ExrRows&) = delete;
 
-    // False, holding nothing, unless `path` is such a file, within the size limits, whose every chunk lies inside
-    // it; LoadImageFile says why of any file refused here.
+    // False, holding nothing, unless `path` is an OpenEXR file that holds a picture, within the size limits, whose
+    // every chunk lies inside it; LoadImageFile says why of any file refused here.
     bool Open(const wxString& path);
     int Width() const;
     int Height() const;
     // True once a strip did not decode (damaged, or the file changed since it was opened).
     bool Failed() const;
+    // How many times a strip was decoded; a strip decoded again after it was let go counts again.
+    int StripsDecoded() const;
 
-    // One thread's reading. It keeps the strip it holds until a row of another is asked for; the last few
-    // strips let go are kept a while for any reader that asks for their rows again, so a strip where two
-    // readers' rows meet is mostly decoded once.
+    // One thread's reading. A strip is decoded once for all readers whose rows lie in it at the same time (one
+    // decodes, the others wait for it) and held while any of them reads it; the last few strips let go are kept a
+    // while for any reader that asks for their rows again, so a strip where two readers' rows meet is mostly
+    // decoded once.
     class Reader
     {
     public:
@@ -73,7 +76,7 @@ public:
     private:
         bool Hold(int strip);
         const ExrRows& m_rows;
-        std::unique_ptr<Strip> m_strip;
+        Strip* m_strip = nullptr;
         std::unique_ptr<Decoder> m_decoder;
     };
 

@@ -1232,9 +1232,10 @@ bool SameBits(const std::vector<FIRGBF>& a, const std::vector<FIRGBF>& b)
 
 }  // namespace
 
-// Read a strip at a time, every layout the whole read decodes chunk by chunk gives the rows of its bitmap as float
-// RGB, bit for bit: rows asked for from the bottom up, as the statistics read them, and in any order by two readers
-// at once. Strips cut short by the picture's end, tiles, windows away from the origin, alpha and grey included.
+// Read a strip at a time, every layout of the program's own files gives the rows of the whole read's bitmap as
+// float RGB, bit for bit: rows asked for from the bottom up, as the statistics read them, and in any order by two
+// readers at once. Strips cut short by the picture's end, tiles, windows away from the origin, alpha and grey, and
+// B44 of partial blocks (which the C++ library decodes) included.
 TEST(ExrCodec, RowsReadAStripAtATimeAreTheWholeReadsRows)
 {
     TempFolder folder;
@@ -1248,11 +1249,7 @@ TEST(ExrCodec, RowsReadAStripAtATimeAreTheWholeReadsRows)
         const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
 
         ExrRows rows;
-        // B44 chunks of partial blocks are left to the C++ library, and so to the whole read.
-        const bool taken = rows.Open(path);
-        ASSERT_EQ(taken, c.compression != EXR_COMPRESSION_B44) << Describe(c);
-        if (!taken)
-            continue;
+        ASSERT_TRUE(rows.Open(path)) << Describe(c);
         ASSERT_EQ(rows.Width(), width);
         ASSERT_EQ(rows.Height(), height);
         std::vector<FIRGBF> row(width);
@@ -1277,29 +1274,173 @@ TEST(ExrCodec, RowsReadAStripAtATimeAreTheWholeReadsRows)
     }
 }
 
-// What the whole read leaves to the C++ library is not read a strip at a time: luminance and chroma, DWA, a colour
-// part after a depth part. A chunk that does not decode reads as zeros and says so.
-TEST(ExrCodec, RowsAreNotReadFromLayoutsLeftToTheLibrary)
+namespace {
+
+// Every row of the file read a strip at a time on `threads` threads, as the map statistics read them: each task
+// a few rows with a reader of its own, from the bottom up. Top row first; `decodes` is how many strips were
+// decoded.
+std::vector<std::vector<FIRGBF>> RowsOnThreads(const wxString& path, int threads, bool& failed, int& decodes)
+{
+    ExrRows rows;
+    if (!rows.Open(path))
+        return {};
+    std::vector<std::vector<FIRGBF>> read(static_cast<size_t>(rows.Height()),
+                                          std::vector<FIRGBF>(static_cast<size_t>(rows.Width())));
+    SetParallelThreadCount(threads);
+    ParallelRows(rows.Height(), [&](int first, int end) {
+        ExrRows::Reader reader(rows);
+        for (int y = end - 1; y >= first; --y)
+            reader.ReadRow(y, read[static_cast<size_t>(y)].data());
+    });
+    SetParallelThreadCount(0);
+    failed = rows.Failed();
+    decodes = rows.StripsDecoded();
+    return read;
+}
+
+// True when the file reads a strip at a time, on one thread and on eight, as the rows of its whole read.
+::testing::AssertionResult RowsAreTheWholeReadsOnAnyThreads(const wxString& path)
+{
+    FreeImagePtr whole;
+    const FileReading reading = ReadExr(path, whole);
+    if (!Decoded(reading))
+        return ::testing::AssertionFailure() << "whole read refused: " << reading.reason;
+    const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+    for (int threads : {1, 8})
+    {
+        bool failed = true;
+        int decodes = 0;
+        const std::vector<std::vector<FIRGBF>> rows = RowsOnThreads(path, threads, failed, decodes);
+        if (rows.size() != FreeImage_GetHeight(floatRgb.get()))
+            return ::testing::AssertionFailure() << "not opened, or " << rows.size() << " rows";
+        if (failed)
+            return ::testing::AssertionFailure() << "rows failed on " << threads << " threads";
+        for (size_t y = 0; y < rows.size(); ++y)
+            if (!SameBits(rows[y], WholeRow(floatRgb.get(), static_cast<int>(y))))
+                return ::testing::AssertionFailure() << "row " << y << " differs on " << threads << " threads";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Files of every other kind the whole read takes are read a strip at a time too, to the same bits on one thread
+// and on eight: DWAA and DWAB, B44 of partial blocks and of float channels, a colour part after a depth part
+// (decoded chunk by chunk, or by the C++ library), luminance and chroma at full resolution in half and float and
+// with sub-sampled chroma, an integer channel beside the colour, strips cut short by the picture's end.
+TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
 {
     TempFolder folder;
-    const wxString path = folder.File("other.exr");
-    WriteWithLibrary(path, Layout({{"BY", Imf::FLOAT}, {"RY", Imf::FLOAT}, {"Y", Imf::FLOAT}}));
-    EXPECT_FALSE(ExrRows().Open(path)) << "luminance and chroma";
-    WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 64, 64));
-    EXPECT_FALSE(ExrRows().Open(path)) << "DWAA";
-    WriteParts(path, {{"depth", Layout({{"Z", Imf::FLOAT}})}, {"beauty", Layout(Halves({"B", "G", "R"}))}});
-    EXPECT_FALSE(ExrRows().Open(path)) << "two parts";
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const std::vector<WrittenChannel> floats = {{"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}};
+    const std::vector<WrittenChannel> fullChroma = Halves({"BY", "RY", "Y"});
+    const std::vector<WrittenChannel> floatChroma = {{"BY", Imf::FLOAT}, {"RY", Imf::FLOAT}, {"Y", Imf::FLOAT}};
+    const std::vector<WrittenChannel> subSampled = {{"BY", Imf::HALF, 2}, {"RY", Imf::HALF, 2}, {"Y", Imf::HALF}};
+    const ExrFileLayout depth = Layout({{"Z", Imf::FLOAT}}, Imf::ZIP_COMPRESSION, 45, 100);
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, ExrFileLayout>> parts;
+    } cases[] = {
+        {"DWAA", {{"", Layout(rgb, Imf::DWAA_COMPRESSION, 45, 100)}}},
+        {"DWAA, float", {{"", Layout(floats, Imf::DWAA_COMPRESSION, 45, 100)}}},
+        {"DWAA tiled", {{"", Layout(rgb, Imf::DWAA_COMPRESSION, 45, 100, 16, 24)}}},
+        {"DWAB", {{"", Layout(rgb, Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"B44 of partial blocks", {{"", Layout(rgb, Imf::B44_COMPRESSION, 45, 71)}}},
+        {"B44A tiles of partial blocks", {{"", Layout(rgb, Imf::B44A_COMPRESSION, 45, 71, 7, 5)}}},
+        {"B44, float", {{"", Layout(floats, Imf::B44_COMPRESSION, 44, 72)}}},
+        {"integer channel beside", {{"", Layout({{"B", Imf::HALF}, {"G", Imf::HALF}, {"ID", Imf::UINT}, {"R", Imf::HALF}},
+                                                Imf::ZIP_COMPRESSION, 45, 100)}}},
+        {"colour after depth, PIZ", {{"depth", depth}, {"beauty", Layout(rgb, Imf::PIZ_COMPRESSION, 45, 100)}}},
+        {"colour after depth, DWAA",
+         {{"depth", depth}, {"beauty", Placed(Layout(rgb, Imf::DWAA_COMPRESSION, 40, 90), 5, -3)}}},
+        {"colour after depth, tiled", {{"depth", depth}, {"beauty", Layout(rgb, Imf::ZIP_COMPRESSION, 45, 100, 16, 16)}}},
+        {"luminance and chroma, half", {{"", Layout(fullChroma, Imf::ZIP_COMPRESSION, 45, 100)}}},
+        {"luminance and chroma, float", {{"", Layout(floatChroma, Imf::PIZ_COMPRESSION, 45, 100)}}},
+        {"luminance and chroma, DWAA tiled", {{"", Layout(fullChroma, Imf::DWAA_COMPRESSION, 45, 100, 16, 16)}}},
+        {"sub-sampled chroma", {{"", Layout(subSampled, Imf::ZIP_COMPRESSION, 46, 100)}}},
+        {"sub-sampled chroma, PIZ, 14 rows", {{"", Layout(subSampled, Imf::PIZ_COMPRESSION, 46, 14)}}},
+        {"sub-sampled chroma after depth, DWAB", {{"depth", depth}, {"beauty", Layout(subSampled, Imf::DWAB_COMPRESSION, 46, 300)}}},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("kind.exr");
+        if (c.parts.size() == 1)
+            WriteWithLibrary(path, c.parts[0].second);
+        else
+            WriteParts(path, c.parts);
+        EXPECT_TRUE(RowsAreTheWholeReadsOnAnyThreads(path)) << c.what;
+    }
+}
+
+// A tile as tall as the picture is one strip that every thread needs at once: it is decoded once, whatever the
+// number of threads, by the core library or the C++ library; a picture of two rows of tall tiles twice.
+TEST(ExrCodec, ATallTileIsDecodedOnceForAllThreads)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+        int strips;
+    } cases[] = {
+        {"one ZIP tile", Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 64, 256, 64, 256), 1},
+        {"one DWAA tile", Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 64, 256, 64, 256), 1},
+        {"two rows of PIZ tiles", Layout(Halves({"B", "G", "R"}), Imf::PIZ_COMPRESSION, 64, 256, 32, 128), 2},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("tall.exr");
+        WriteWithLibrary(path, c.layout);
+        EXPECT_TRUE(RowsAreTheWholeReadsOnAnyThreads(path)) << c.what;
+        bool failed = true;
+        int decodes = 0;
+        EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 256u) << c.what;
+        EXPECT_FALSE(failed) << c.what;
+        EXPECT_EQ(decodes, c.strips) << c.what;
+    }
+}
+
+// A chunk that does not decode reads as zeros and says so, whichever library decodes it; a file that is not there
+// is not opened.
+TEST(ExrCodec, RowsOfADamagedChunkFail)
+{
+    TempFolder folder;
+    const wxString path = folder.File("damaged.exr");
     EXPECT_FALSE(ExrRows().Open(folder.File("missing.exr")));
 
     std::vector<std::uint8_t> bytes = EncodedBytes(Fixture(FIT_RGBF, 64, 64).get(), EXR_COMPRESSION_ZIP, false);
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
         bytes[i] ^= 0x5a;
     WriteBytes(path, bytes);
-    ExrRows rows;
-    ASSERT_TRUE(rows.Open(path));
-    ExrRows::Reader reader(rows);
-    std::vector<FIRGBF> row(64, FIRGBF{1.0f, 1.0f, 1.0f});
-    for (int y = 0; y < 64; ++y)
-        reader.ReadRow(y, row.data());
-    EXPECT_TRUE(rows.Failed());
+    bool failed = false;
+    int decodes = 0;
+    EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 64u);
+    EXPECT_TRUE(failed) << "ZIP";
+
+    // A data window widened by four columns, so that every chunk holds fewer pixels than its rows need: the rows
+    // fail whichever library decodes the chunks (DWAA, B44 of partial blocks and luminance and chroma the C++ one).
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const std::vector<WrittenChannel> subSampled = {{"BY", Imf::HALF, 2}, {"RY", Imf::HALF, 2}, {"Y", Imf::HALF}};
+    const ExrFileLayout widened[] = {
+        Layout(rgb, Imf::NO_COMPRESSION, 45, 100),    Layout(rgb, Imf::RLE_COMPRESSION, 45, 100),
+        Layout(rgb, Imf::ZIP_COMPRESSION, 45, 100),   Layout(rgb, Imf::PIZ_COMPRESSION, 45, 100),
+        Layout(rgb, Imf::PXR24_COMPRESSION, 45, 100), Layout(rgb, Imf::B44_COMPRESSION, 45, 100),
+        Layout(rgb, Imf::DWAA_COMPRESSION, 45, 100),  Layout(Halves({"BY", "RY", "Y"}), Imf::ZIP_COMPRESSION, 45, 100),
+        Layout(subSampled, Imf::ZIP_COMPRESSION, 46, 100),
+        Layout(Halves({"BY", "RY", "Y"}), Imf::DWAA_COMPRESSION, 45, 100),
+    };
+    for (const ExrFileLayout& layout : widened)
+    {
+        WriteWithLibrary(path, layout);
+        std::string stored = ReadFileBytes(path);
+        const std::string name("dataWindow\0box2i\0", 17);
+        ASSERT_NE(stored.find(name), std::string::npos);
+        const size_t maxX = stored.find(name) + name.size() + 4 + 8;  // after the byte count, xMin and yMin
+        stored[maxX] = static_cast<char>(stored[maxX] + 4);
+        WriteFileBytes(path, stored);
+        const std::string what = std::to_string(layout.compression) + " " + layout.channels[0].name;
+        EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 100u) << what;
+        EXPECT_TRUE(failed) << what;
+    }
 }
