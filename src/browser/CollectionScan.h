@@ -50,6 +50,7 @@ struct CollectionModel
     int filterByComment = 1;
     int selectedEntry = -1;  // entry index; -1 for none
     wxString notice;  // what the grid says in place of rows when the scan found none; empty when it found sets
+    wxString recovered;  // what the last scan did to changes of a set's files it found cut off; told once, or empty
     // The collection's sub-folders, and how many of them (the first, by name) the scan read: fewer while the
     // rest of a large collection is still being read.
     int foldersListed = 0;

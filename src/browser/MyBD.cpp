@@ -266,6 +266,14 @@ void MyBD::HidePictureButtons()
         button->Hide();
 }
 
+void MyBD::TellRecovered(wxString& recovered)
+{
+    // Once the browser's own loop runs: the first scan is made before the browser is shown.
+    if (!recovered.empty())
+        CallAfter([this, message = recovered] { ShowMessage(message); });
+    recovered.clear();
+}
+
 void MyBD::ShowMessage(const wxString& message)
 {
     if (m_showMessage)
@@ -304,6 +312,7 @@ bool MyBD::ReadCollection()
 
 void MyBD::ShowScannedCollection()
 {
+    TellRecovered(grid->recovered);
     grid->ClearThumbnails();
     grid->FitVirtualSizeToEntries();
     // The rows in sight at once; the others as they are scrolled into view.
@@ -364,6 +373,7 @@ void MyBD::TakeFilledCollection(int fill, bool complete)
         m_fillThread.join();
     const std::unique_ptr<CollectionModel> filled = std::move(m_filling);
     fillNote->SetLabelText(wxString());
+    TellRecovered(filled->recovered);
     if (!complete)
         return;
     grid->TakeFilledSets(std::move(*filled));

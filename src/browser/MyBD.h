@@ -184,6 +184,8 @@ private:
     wxStaticText* AddText(const wxString& text, const wxPoint& pos, int points, bool bold);
     void HidePictureButtons();
     void ShowMessage(const wxString& message);
+    // Tells what the scan did to changes of a set's files it found cut off, and forgets it.
+    void TellRecovered(wxString& recovered);
 
     // What a press on a set fills in beside the selection: texts, picture buttons, the image view.
     void ShowSetInfo(int entry);

@@ -463,8 +463,9 @@ wxString Recover(const std::string& folder, const std::string& path, long writer
 
 wxString RecoverInterruptedCommits(const wxString& folder)
 {
-    const std::string bytes(folder.utf8_str());
-    const std::string dir = bytes.empty() ? std::string(".") : bytes;
+    const std::string dir(folder.utf8_str());
+    if (dir.empty())
+        return {};  // no folder named: not the working folder by chance
     DIR* listing = ::opendir(dir.c_str());
     if (!listing)
         return {};

@@ -65,5 +65,6 @@ bool WriterMayLive(long pid, const struct stat& made);
 
 // Finishes every change in `folder` that was interrupted (its writer has ended), or puts its old files back
 // where finishing it fails. A message for the user that names the folder and the files and says which was done;
-// empty when there was nothing to do. A change whose writer is still at work is left to it.
+// empty when there was nothing to do (or no folder is named). A change whose writer is still at work is left to
+// it.
 wxString RecoverInterruptedCommits(const wxString& folder);

@@ -5,6 +5,7 @@
 
 #include "controls/MessageBox.h"
 #include "settings/Settings.h"
+#include "platform/CommitJournal.h"
 #include "platform/Paths.h"
 #include "setdoc/BusyWork.h"
 #include "setdoc/MyFrame.h"
@@ -67,6 +68,8 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 
 bool WriteAndReport(MyFrame& frame, const wxString& path)
 {
+    // A change of several files there that was cut off is made whole (and told) before this one is written.
+    frame.FinishCutOffChanges(path);
     WriteResult written;
     {
         const BusyWork busy;
@@ -82,6 +85,13 @@ bool WriteAndReport(MyFrame& frame, const wxString& path)
 }
 
 }  // namespace
+
+void MyFrame::FinishCutOffChanges(const wxString& path)
+{
+    const wxString recovered = RecoverInterruptedCommits(FolderOf(path));
+    if (!recovered.empty())
+        TellUser(recovered);
+}
 
 void MyFrame::ShowWriteFailure(const wxString& message)
 {
@@ -115,6 +125,8 @@ bool MyFrame::SaveSet()
         return false;
     if (m_hasSetPath != 0)
     {
+        // Finished first, so that a set file it gave its new version counts as changed on disk.
+        FinishCutOffChanges(m_setPath);
         if (ChangedOnDisk(m_setPath, m_setFileStamp) && !g_askOverwriteChangedSet(this, m_setPath))
             return false;
         // Made read-only by the user on purpose: not replaced unasked.
