@@ -268,10 +268,17 @@ void MyBD::HidePictureButtons()
 
 void MyBD::TellRecovered(wxString& recovered)
 {
-    // Once the browser's own loop runs: the first scan is made before the browser is shown.
     if (!recovered.empty())
-        CallAfter([this, message = recovered] { ShowMessage(message); });
+        m_recoveredNote += (m_recoveredNote.empty() ? "" : "\n\n") + recovered;
     recovered.clear();
+    // The first scan is made before the browser is shown: a box shown then would stand behind it.
+    if (!m_recoveredNote.empty() && IsShown())
+        CallAfter([this] {
+            const wxString note = std::move(m_recoveredNote);
+            m_recoveredNote.clear();
+            if (!note.empty())
+                ShowMessage(note);
+        });
 }
 
 void MyBD::ShowMessage(const wxString& message)
@@ -296,6 +303,11 @@ int MyBD::ShowModal()
     // lower half, with its buttons, below a 1024-pixel screen.
     if (GetParent() && !GetParent()->IsShown())
         CentreOnScreen();
+    // What the first scan did, told over the browser once it shows.
+    CallAfter([this] {
+        wxString none;
+        TellRecovered(none);
+    });
     return wxDialog::ShowModal();
 }
 

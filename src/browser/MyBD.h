@@ -186,6 +186,7 @@ private:
     void ShowMessage(const wxString& message);
     // Tells what the scan did to changes of a set's files it found cut off, and forgets it.
     void TellRecovered(wxString& recovered);
+    wxString m_recoveredNote;  // what the scans did that is not told yet
 
     // What a press on a set fills in beside the selection: texts, picture buttons, the image view.
     void ShowSetInfo(int entry);
