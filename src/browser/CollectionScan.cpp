@@ -10,6 +10,7 @@
 #include "document/SetFileLines.h"
 #include "document/SetFileReader.h"
 #include "document/SetFolderOperations.h"
+#include "platform/CommitJournal.h"
 #include "platform/FolderListing.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
@@ -147,14 +148,17 @@ constexpr int kFoldersPerReport = 512;
 // folder's slot, so the order is the folders' whatever the thread count. False when `progress` stopped it.
 bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxString>& subs, int folders,
                        const wxString& openSetFile, const CollectionScanProgress& progress,
-                       std::vector<std::vector<ScannedSet>>& found)
+                       std::vector<std::vector<ScannedSet>>& found, std::vector<wxString>& recovered)
 {
     found.assign(static_cast<size_t>(folders), {});
+    recovered.assign(static_cast<size_t>(folders), {});
     for (int first = 0; first < folders; first += kFoldersPerReport)
     {
         const int end = std::min(folders, first + kFoldersPerReport);
         ParallelForEach(end - first, [&](int n) {
             const size_t slot = static_cast<size_t>(first + n);
+            // A change of the set's files that was cut off is made whole before the set is read.
+            recovered[slot] = RecoverInterruptedCommits(JoinPath(collectionFolder, subs[slot]));
             for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot], openSetFile))
             {
                 CollectionSetFields fields = ReadCollectionSetFields(file.setFile);
@@ -250,8 +254,14 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     if (progress && !progress(0, folders))
         return false;
     std::vector<std::vector<ScannedSet>> found;
-    if (!ReadSetsOfFolders(collectionFolder, subs, folders, model.openSetFile, progress, found))
+    std::vector<wxString> recovered;
+    if (!ReadSetsOfFolders(collectionFolder, subs, folders, model.openSetFile, progress, found, recovered))
         return false;  // the model is as it was
+    // The collection folder holds changes of its own (a contact sheet and its pictures).
+    model.recovered = RecoverInterruptedCommits(collectionFolder);
+    for (const wxString& told : recovered)
+        if (!told.empty())
+            model.recovered += (model.recovered.empty() ? "" : "\n\n") + told;
 
     // The listing index of each folder's first set.
     std::vector<int> firstListing(found.size() + 1, 0);

@@ -53,6 +53,7 @@ struct CollectionModel
     // The set file open in the editor, set before a scan: where its folder holds several set files of its kind,
     // it is the one listed, so that the row shows the file Save writes. Empty for none.
     wxString openSetFile;
+    wxString recovered;  // what the last scan did to changes of a set's files it found cut off; told once, or empty
     // The collection's sub-folders, and how many of them (the first, by name) the scan read: fewer while the
     // rest of a large collection is still being read.
     int foldersListed = 0;

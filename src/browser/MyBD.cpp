@@ -267,6 +267,22 @@ void MyBD::HidePictureButtons()
         button->Hide();
 }
 
+void MyBD::TellRecovered(wxString& recovered)
+{
+    if (!recovered.empty())
+        m_recoveredNote += (m_recoveredNote.empty() ? "" : "\n\n") + recovered;
+    recovered.clear();
+    // The first scan is made before the browser is shown: a box shown then would stand behind it.
+    if (!m_recoveredNote.empty() && IsShown())
+        CallAfter([this] {
+            const wxString note = std::move(m_recoveredNote);
+            m_recoveredNote.clear();
+            if (!note.empty())
+                // Nothing failed now: the change was made whole (or put back), which the box says.
+                ShowMessage(note, wxICON_WARNING);
+        });
+}
+
 void MyBD::ShowMessage(const wxString& message, long icon)
 {
     // The hook tells what failed; a notice that nothing went wrong is a box over the browser with its own sign.
@@ -290,6 +306,11 @@ int MyBD::ShowModal()
     // lower half, with its buttons, below a 1024-pixel screen.
     if (GetParent() && !GetParent()->IsShown())
         CentreOnScreen();
+    // What the first scan did, told over the browser once it shows.
+    CallAfter([this] {
+        wxString none;
+        TellRecovered(none);
+    });
     return wxDialog::ShowModal();
 }
 
@@ -306,6 +327,7 @@ bool MyBD::ReadCollection()
 
 void MyBD::ShowScannedCollection()
 {
+    TellRecovered(grid->recovered);
     grid->ClearThumbnails();
     grid->FitVirtualSizeToEntries();
     // The rows in sight at once; the others as they are scrolled into view.
@@ -367,6 +389,7 @@ void MyBD::TakeFilledCollection(int fill, bool complete)
         m_fillThread.join();
     const std::unique_ptr<CollectionModel> filled = std::move(m_filling);
     fillNote->SetLabelText(wxString());
+    TellRecovered(filled->recovered);
     if (!complete)
         return;
     grid->TakeFilledSets(std::move(*filled));

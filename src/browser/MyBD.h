@@ -195,6 +195,9 @@ private:
     // A failure by default, told through m_showMessage when set; a notice that nothing went wrong passes
     // wxICON_INFORMATION (or wxICON_WARNING) and is a box of its own over the browser.
     void ShowMessage(const wxString& message, long icon = wxICON_ERROR);
+    // Tells what the scan did to changes of a set's files it found cut off, and forgets it.
+    void TellRecovered(wxString& recovered);
+    wxString m_recoveredNote;  // what the scans did that is not told yet
 
     // What a press on a set fills in beside the selection: texts, picture buttons, the image view.
     void ShowSetInfo(int entry);

@@ -14,6 +14,7 @@
 #include <wx/log.h>
 
 #include "document/SetFileParsers.h"
+#include "platform/CommitJournal.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -348,7 +349,9 @@ bool RemoveLeftoverSetFolder(const wxString& folder)
     for (std::filesystem::directory_iterator entry(Bytes(bare), error), end; !error && entry != end;
          entry.increment(error))
     {
-        if (!IsTemporaryName(wxString::FromUTF8(entry->path().filename().string())))
+        // A change's record keeps the folder: the record is the next look's to finish or undo.
+        const std::string name = entry->path().filename().string();
+        if (!IsTemporaryName(wxString::FromUTF8(name)) || IsCommitRecordName(name.c_str()))
             return false;
         any = true;
     }

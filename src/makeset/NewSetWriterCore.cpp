@@ -17,6 +17,7 @@
 #include "document/SetFolderOperations.h"
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
+#include "platform/CommitJournal.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/TextFileLines.h"
@@ -339,8 +340,10 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
         return NotWritten(problem);
 
     const wxString folder = JoinPath(input.collectionFolder, setName);
-    // What an earlier creation of this set left when it died goes first: the folder is then this call's own,
-    // removed again should this one fail too.
+    // A change of this set's files that was cut off is made whole first (and told), so that the set read below
+    // is one set; what an earlier creation of this set left when it died goes next: the folder is then this
+    // call's own, removed again should this one fail too.
+    const wxString recovered = RecoverInterruptedCommits(folder);
     RemoveLeftoverSetFolder(folder);
     const bool createdFolder = !wxFileName::DirExists(folder);
     if (createdFolder && !wxFileName::Mkdir(folder, 0777))
@@ -362,7 +365,7 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
         staging.reset();
         if (createdFolder)
             ::rmdir(folder.fn_str());
-        return NotWritten(failure);
+        return NotWritten(recovered.empty() ? failure : recovered + "\n\n" + failure);
     }
     NewSetResult result;
     result.written = WriteResult{true, {}};
@@ -370,5 +373,7 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
     result.setFolder = folder;
     result.lastImagePath = staging->LastImagePath();
     result.notice = RemoveFilesNoLongerNamed(folder, oldNames);
+    if (!recovered.empty())
+        result.notice = recovered + (result.notice.empty() ? "" : "\n\n" + result.notice);
     return result;
 }

@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include "platform/CommitJournal.h"
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-// How old a temporary of another writer must be before a write in its folder takes it for left behind.
+// How old a temporary of the older form, without its writer in the name, must be before it is taken for left
+// behind.
 constexpr time_t kStaleTemporarySeconds = 5 * 60;
 
 WriteResult Failure(const wxString& path, const char* what, int error, bool previousExisted)
@@ -85,14 +87,17 @@ bool Exists(const std::string& path)
 }
 
 // The writer's process id in a temporary's name (".tessaro-<pid>-XXXXXX", with ".old" for a commit's backup of
-// the file it replaces); 0 for a name of the older form without one; -1 for a name that is not a temporary.
+// the file it replaces, ".commit" for its record); 0 for a name of the older form without one; -1 for a name
+// that is not a temporary.
 long TemporaryWriter(const char* name)
 {
     static constexpr char kPrefix[] = ".tessaro-";
     if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
         return -1;
     std::string rest(name + sizeof kPrefix - 1);
-    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".old") == 0)
+    if (IsCommitRecordName(name))
+        rest.resize(rest.size() - 7);
+    else if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".old") == 0)
         rest.resize(rest.size() - 4);
     long pid = 0;
     const size_t dash = rest.find('-');
@@ -110,32 +115,47 @@ long TemporaryWriter(const char* name)
 }
 
 // A writer killed between its temporary and the rename leaves the temporary behind, and nothing else ever
-// removes it. The next write in the folder does: a temporary of this user's that is older than a few minutes, or
-// whose writer has ended. This process's own are left to it (another thread may be writing them).
+// removes it. The next write in the folder does, once the writer has ended: a temporary of this user's whose
+// writer is no longer running (a process now holding its number started after the temporary was made). A writer
+// still at work keeps its files however long it takes, this process's own included (another thread may be writing
+// them). A change of several files whose record is here keeps every file of its writer: they are the record's
+// to finish or undo, and a kept-aside copy may be the only old version of a file.
 int RemoveStaleTemporariesIn(const std::string& folder)
 {
     DIR* listing = ::opendir(folder.c_str());
     if (!listing)
         return 0;
+    std::vector<std::pair<std::string, long>> temporaries;
+    std::vector<long> recorded;
+    while (const dirent* entry = ::readdir(listing))
+    {
+        const long writer = TemporaryWriter(entry->d_name);
+        if (writer < 0)
+            continue;
+        if (IsCommitRecordName(entry->d_name))
+            recorded.push_back(writer);
+        else
+            temporaries.emplace_back(entry->d_name, writer);
+    }
+    ::closedir(listing);
     int removed = 0;
     const long self = static_cast<long>(::getpid());
     const uid_t user = ::geteuid();
     const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(listing))
+    for (const auto& [name, writer] : temporaries)
     {
-        const long writer = TemporaryWriter(entry->d_name);
-        if (writer < 0 || writer == self)
+        if (writer == self || std::find(recorded.begin(), recorded.end(), writer) != recorded.end())
             continue;
-        const std::string path = folder + "/" + entry->d_name;
+        const std::string path = folder + "/" + name;
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
             continue;
-        const bool old = now - info.st_mtime > kStaleTemporarySeconds;
-        const bool writerEnded = writer > 0 && ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
-        if ((old || writerEnded) && ::unlink(path.c_str()) == 0)
+        // A name of the older form says nothing of its writer: only its age can.
+        const bool ended =
+            writer > 0 ? !WriterMayLive(writer, info) : now - info.st_mtime > kStaleTemporarySeconds;
+        if (ended && ::unlink(path.c_str()) == 0)
             ++removed;
     }
-    ::closedir(listing);
     return removed;
 }
 
@@ -805,6 +825,11 @@ bool FileCommit::Add(StreamedFile& file)
 std::function<bool(const std::string& file, const std::string& second)> g_keepAside =
     [](const std::string& file, const std::string& second) { return ::link(file.c_str(), second.c_str()) == 0; };
 
+std::function<bool(const std::string& temporary, const std::string& target)> g_renameOver =
+    [](const std::string& temporary, const std::string& target) {
+        return ::rename(temporary.c_str(), target.c_str()) == 0;
+    };
+
 WriteResult FileCommit::Commit()
 {
     if (!m_status)
@@ -817,70 +842,87 @@ WriteResult FileCommit::Commit()
     // name (a hard link) until all renames are done, and put back when one fails. Where the system makes no second
     // name (a drive without hard links, another user's file under protected hard links), a target already
     // replaced keeps its new version and the failure's message says so, with the system's reason.
-    enum class Before
-    {
-        Absent,   // nothing stood at the target: taking the new file away again restores it
-        Kept,     // the old file waits under `backups[i]`
-        NotKept,  // something stood there that could not be kept aside
-    };
-    std::vector<Before> before(m_staged.size(), Before::Absent);
+    using Before = CommitRecordFile::Before;
+    std::vector<CommitRecordFile> files(m_staged.size());
     std::vector<int> notKeptBecause(m_staged.size(), 0);  // the system's reason, for the message
-    std::vector<std::string> backups(m_staged.size());
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
+        files[i].temporary = m_staged[i].temporary;
+        files[i].target = m_staged[i].target;
         const std::string& target = m_staged[i].target;
         struct stat info {};
         if (::lstat(target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
             continue;
         // Whatever stands there (a file, a link loop's last link, or something that could not even be looked
         // at) is the user's: only a kept copy may stand in for it.
-        std::string backup = m_staged[i].temporary + ".old";
         errno = 0;
-        before[i] = g_keepAside(target, backup) ? Before::Kept : Before::NotKept;
-        if (before[i] == Before::Kept)
-            backups[i] = std::move(backup);
-        else
+        files[i].before = g_keepAside(target, m_staged[i].temporary + ".old") ? Before::Kept : Before::NotKept;
+        if (files[i].before == Before::NotKept)
             notKeptBecause[i] = errno != 0 ? errno : EIO;
     }
-    auto removeBackups = [&backups] {
-        for (const std::string& backup : backups)
-            if (!backup.empty())
-                ::unlink(backup.c_str());
+    auto backupOf = [&files](size_t i) { return files[i].temporary + ".old"; };
+    std::vector<bool> backupGone(m_staged.size(), false);
+    auto removeBackups = [&] {
+        for (size_t i = 0; i < files.size(); ++i)
+            if (files[i].before == Before::Kept && !backupGone[i])
+                ::unlink(backupOf(i).c_str());
     };
+    // Killed or cut off between two renames, the files would be a mix: what is about to happen goes on disk
+    // first, for the next look into the folder to finish or undo. One rename alone is whole either way.
+    CommitRecord record;
+    if (m_staged.size() > 1 && !record.Begin(files, m_status))
+    {
+        removeBackups();
+        RemoveTemporaries();
+        return m_status;
+    }
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
         const Staged& staged = m_staged[i];
-        if (::rename(staged.temporary.c_str(), staged.target.c_str()) == 0)
+        if (g_renameOver(staged.temporary, staged.target))
             continue;
         const int error = errno;
         m_status = Failure(staged.shownPath, "replacing the file", error, Exists(staged.target));
+        record.MarkUndoing();
         // A target replaced already whose old file cannot be put back keeps its new version: removed, the user
         // would have neither. The message names it, as the files are now a mix of old and new.
+        std::vector<CommitRecordFile> stays;  // kept copies that could not be put back
         for (size_t j = 0; j < i; ++j)
         {
             const std::string& target = m_staged[j].target;
-            if (before[j] == Before::Absent)
+            if (files[j].before == Before::Absent)
                 ::unlink(target.c_str());
-            else if (before[j] == Before::NotKept)
+            else if (files[j].before == Before::NotKept)
                 m_status.message += wxString::Format(
                     " \"%s\" already holds the new version: the previous one could not be kept aside to put it "
                     "back (%s).",
                     m_staged[j].shownPath, wxString::FromUTF8(std::strerror(notKeptBecause[j])));
-            else if (::rename(backups[j].c_str(), target.c_str()) == 0)
-                backups[j].clear();
+            else if (::rename(backupOf(j).c_str(), target.c_str()) == 0)
+                backupGone[j] = true;
             else
             {
+                // The kept copy is now the only previous version: it stays, with the record, so that the next
+                // look into the folder puts it back.
                 const int putBackError = errno;
                 m_status.message += wxString::Format(
-                    " \"%s\" already holds the new version: the previous one could not be put back (%s).",
-                    m_staged[j].shownPath, wxString::FromUTF8(std::strerror(putBackError)));
+                    " \"%s\" already holds the new version: the previous one could not be put back (%s); it is "
+                    "kept as \"%s\".",
+                    m_staged[j].shownPath, wxString::FromUTF8(std::strerror(putBackError)),
+                    wxString::FromUTF8(backupOf(j).c_str()));
+                backupGone[j] = true;
+                stays.push_back(files[j]);
             }
         }
         removeBackups();
         m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
         RemoveTemporaries();
+        if (stays.empty())
+            record.End();
+        else
+            record.MarkUndoing(std::move(stays));
         return m_status;
     }
+    record.End();
     removeBackups();
     m_staged.clear();
     return m_status;

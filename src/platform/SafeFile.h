@@ -186,7 +186,8 @@ private:
 // made, removes the temporaries, so the old files stay as they were. Only where an old file cannot be kept aside
 // under a second name (a drive without hard links such as FAT or exFAT, another user's file that the system
 // will not link) may a rename failing late leave an earlier target with its new version; the message then names
-// it and gives the system's reason.
+// it and gives the system's reason. Killed or cut off between its renames, a commit of several files is finished,
+// or undone, by the next look into its folder (RecoverInterruptedCommits).
 class FileCommit
 {
 public:
@@ -226,6 +227,10 @@ private:
 // `file`; false, with errno saying why, where the system makes none. Tests put a failing one here.
 extern std::function<bool(const std::string& file, const std::string& second)> g_keepAside;
 
+// How a commit renames a temporary over its target (the system's rename; errno says why when false). Tests stop
+// or kill a writer here, between two renames, as a crash or power loss would.
+extern std::function<bool(const std::string& temporary, const std::string& target)> g_renameOver;
+
 // A write past the process's file-size limit (`ulimit -f`) raises SIGXFSZ, which ends the program by default and
 // loses every unsaved edit. Ignored, the write fails with EFBIG instead and is told like a full disk. Called once
 // at start-up.
@@ -235,10 +240,11 @@ void IgnoreFileSizeLimitSignal();
 WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines);
 
 // Removes the temporaries in `folder` that a writer left behind (killed between its temporary and the rename):
-// this user's, older than a few minutes or of a writer that has ended; this process's own stay. The number
-// removed.
+// this user's whose writer has ended, however young or old; a writer still at work keeps its own, and a change
+// of several files with its record in the folder keeps all of its files for the record to finish or undo. The
+// number removed.
 int RemoveStaleTemporaries(const wxString& folder);
 
-// Whether a name in a folder is one of the program's temporaries (or a commit's kept-aside copy).
+// Whether a name in a folder is one of the program's temporaries (or a commit's kept-aside copy or record).
 bool IsTemporaryName(const wxString& name);
 

@@ -143,6 +143,9 @@ public:
     // Tells the user why a file was refused or an image not loaded; when empty, a message box.
     std::function<void(const wxString& message)> m_tellUser;
     void TellUser(const wxString& message);
+    // Finishes (or undoes) a change of several files in the folder of `path` that a crash or a kill cut off, and
+    // tells the user which.
+    void FinishCutOffChanges(const wxString& path);
     // Asks for a file to open (title, start folder, wildcard): its path, or empty when the user cancelled; when
     // empty, the file dialog.
     std::function<wxString(const wxString& title, const wxString& folder, const wxString& wildcard)> m_chooseFile;

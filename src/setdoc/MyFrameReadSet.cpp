@@ -220,6 +220,8 @@ void MyFrame::OnOpenSet(wxCommandEvent& /*event*/)
 bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
 {
     const BusyWork busy;
+    // A change of the set's files cut off by a crash or a kill is made whole before anything is read, and told.
+    FinishCutOffChanges(path);
     // Taken before the read: a change made while it reads shows at the next Save rather than being missed.
     const FileStamp stamp = StampOfFile(path);
     // Read and checked before anything is cleared: a file that is no set, or a read the user cancelled, leaves

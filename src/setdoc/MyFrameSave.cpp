@@ -13,6 +13,7 @@
 #include "plates/MyPlateCanvas.h"
 #include "platform/SafeFile.h"
 #include "settings/Settings.h"
+#include "platform/CommitJournal.h"
 #include "platform/Paths.h"
 #include "setdoc/BusyWork.h"
 #include "setdoc/MyFrame.h"
@@ -144,6 +145,8 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 
 bool WriteAndReport(MyFrame& frame, const WritePlace& place)
 {
+    // A change of several files there that was cut off is made whole (and told) before this one is written.
+    frame.FinishCutOffChanges(path);
     WriteResult written;
     {
         const BusyWork busy;
@@ -159,6 +162,13 @@ bool WriteAndReport(MyFrame& frame, const WritePlace& place)
 }
 
 }  // namespace
+
+void MyFrame::FinishCutOffChanges(const wxString& path)
+{
+    const wxString recovered = RecoverInterruptedCommits(FolderOf(path));
+    if (!recovered.empty())
+        TellUser(recovered);
+}
 
 void MyFrame::ShowWriteFailure(const wxString& message)
 {
@@ -192,6 +202,8 @@ bool MyFrame::SaveSet()
         return false;
     if (m_hasSetPath != 0)
     {
+        // Finished first, so that a set file it gave its new version counts as changed on disk.
+        FinishCutOffChanges(m_setPath);
         if (ChangedOnDisk(m_setPath, m_setFileStamp) && !g_askOverwriteChangedSet(this, m_setPath))
             return false;
         // Made read-only by the user on purpose: not replaced unasked.

@@ -14,6 +14,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "browser/CollectionScan.h"
 #include "document/SetFileLines.h"
 #include "imaging/PanoramaTestSupport.h"
 #include "document/SetFileReader.h"
@@ -452,6 +453,85 @@ TEST_F(WriteNewSetTest, ASetCreationThatDiedLeavesNothingForTheNextOne)
             EXPECT_EQ(path.Find("/.tessaro-"), wxNOT_FOUND) << path;
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     }
+}
+
+namespace {
+
+// A Replace killed just before its rename number `at` (0 based), or, for `at` 6, after its last rename: the
+// real writer in a child process, killed there as by a crash or kill -9.
+void KillAReplaceAtRename(const NewSetInput& input, size_t at)
+{
+    const auto rename = g_renameOver;
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+        size_t renamed = 0;
+        g_renameOver = [&](const std::string& temporary, const std::string& target) {
+            if (renamed == at)
+                stop();
+            const bool done = rename(temporary, target);
+            if (++renamed == at && at == 6)
+                stop();
+            return done;
+        };
+        WriteNewSet(input);
+    });
+    ASSERT_TRUE(writer.Started());
+    ASSERT_TRUE(writer.Kill());
+}
+
+}  // namespace
+
+// New Vexa over a set (Yes to replace) cut off at any of its six renames: the next look into the set's folder,
+// by the browser's scan or by the next New Vexa there, makes the set wholly new and says so, naming the folder
+// and the files.
+TEST_F(WriteNewSetTest, AReplaceKilledAtAnyRenameIsMadeWholeByTheNextLook)
+{
+    FreeImagePtr otherSource = makeset::Panorama(320, 160);
+    const FirstGeneration otherMade =
+        GenerateFirstPages(otherSource.get(), FIF_HDR, "/x/my pano.hdr", DefaultAppSettings().kinds, nullptr);
+    const NewSetInput replacing = NewSetInputOf(otherSource.get(), otherMade, collection);
+    const wxString folder = collection + "/my_pano";
+    // Each version's bytes, as writes that ran to the end lay them down.
+    ASSERT_TRUE(WriteNewSet(replacing).written);
+    const auto newer = Disk();
+    ASSERT_TRUE(wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE));
+    ASSERT_TRUE(WriteNewSet(input).written);
+    const auto older = Disk();
+    ASSERT_EQ(older.size(), 6u);
+    for (const auto& [path, bytes] : older)
+        ASSERT_NE(newer.at(path), bytes) << path;
+
+    for (size_t at = 0; at <= 6; ++at)
+        for (const bool byScan : {true, false})
+        {
+            SCOPED_TRACE("killed before rename " + std::to_string(at) + (byScan ? ", then a scan" : ", then New Vexa"));
+            ASSERT_TRUE(wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE));
+            ASSERT_TRUE(WriteNewSet(input).written);
+            KillAReplaceAtRename(replacing, at);
+            size_t renamedIn = 0;
+            for (const auto& [path, bytes] : older)
+                renamedIn += ReadFileBytes(path) == newer.at(path);
+            ASSERT_EQ(renamedIn, at);
+
+            wxString told;
+            if (byScan)
+            {
+                CollectionModel model;
+                ASSERT_TRUE(ScanCollectionFolder(collection, model, {}));
+                told = model.recovered;
+                ASSERT_EQ(model.entryCount, 1);
+            }
+            else
+            {
+                const NewSetResult result = WriteNewSet(replacing);
+                ASSERT_TRUE(result.written) << result.written.message;
+                told = result.notice;
+            }
+            EXPECT_EQ(Disk(), newer) << "wholly new, with nothing of the change left behind";
+            EXPECT_TRUE(told.Contains("\"" + folder + "\"")) << told;
+            EXPECT_TRUE(told.Contains("completed")) << told;
+            for (const auto& [path, bytes] : newer)
+                EXPECT_TRUE(told.Contains(path)) << told;
+        }
 }
 
 TEST_F(WriteNewSetTest, TheQuestionComesWhereverSomethingWouldBeReplaced)

@@ -467,6 +467,30 @@ TEST(SafeFile, TemporariesOfAKilledWriterGoWithTheNextWriteInTheirFolder)
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("alps.vxl").utf8_str())));
 }
 
+// Age says nothing of a writer: a large picture can take longer than any limit. A temporary stays while its writer
+// runs, however old it looks, and goes once the writer has ended.
+TEST(SafeFile, ATemporaryStaysWhileItsWriterRunsHoweverOld)
+{
+    TempFolder folder;
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+        StreamedFile picture(folder.File("pano.hdr"));
+        picture.Append("a picture being written", 23);
+        stop();
+    });
+    ASSERT_TRUE(writer.Started());
+    const std::vector<std::string> written = Temporaries(folder.Path());
+    ASSERT_EQ(written.size(), 1u);
+    SetAge(folder.File(wxString::FromUTF8(written[0].c_str())), 3600);
+
+    ASSERT_TRUE(WriteFileSafely(folder.File("a.txt"), std::string_view("1")));
+    EXPECT_EQ(RemoveStaleTemporaries(folder.Path()), 0);
+    EXPECT_EQ(Temporaries(folder.Path()), written);
+
+    ASSERT_TRUE(writer.Kill());
+    EXPECT_EQ(RemoveStaleTemporaries(folder.Path()), 1);
+    EXPECT_TRUE(Temporaries(folder.Path()).empty());
+}
+
 namespace {
 
 // Every way the safe writer takes bytes, each writing `bytes` to `place`.

@@ -655,6 +655,74 @@ TEST_F(OpenSet, AKeyGivenTwiceIsNamedAtTheOpenAndBothLinesAreSaved)
     EXPECT_LT(saved.find("Name = \"First\""), saved.find("Name = \"Second\""));
 }
 
+// What a change of two files killed between its renames leaves: the set file renamed in already, the notes still
+// in their temporary, both old versions kept aside, and the change's record; its writer has ended.
+void LayACutOffChange(const TempFolder& folder, const wxString& setFile, const std::string& newSet,
+                      const std::string& oldSet)
+{
+    const std::string writer = ".tessaro-" + std::to_string(EndedProcessId()) + "-";
+    WriteFileBytes(setFile, newSet);
+    WriteFileBytes(folder.File(writer + "Aa11Aa.old"), oldSet);
+    WriteFileBytes(folder.File("notes.txt"), "old notes");
+    WriteFileBytes(folder.File(writer + "Bb22Bb"), "new notes");
+    WriteFileBytes(folder.File(writer + "Bb22Bb.old"), "old notes");
+    WriteFileBytes(folder.File(writer + "Aa11Aa.commit"),
+                   "tessaro commit\nforward\nkept " + writer + "Aa11Aa " + std::string(setFile.utf8_str()) +
+                       "\nkept " + writer + "Bb22Bb " + std::string(folder.File("notes.txt").utf8_str()) + "\n");
+}
+
+// Opening the set, or saving it, first makes such a change whole and tells of it; Save then sees the set file as
+// changed on disk and asks before writing over the new version.
+TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenAndSave)
+{
+    const std::string newSet = CrlfLines({"[Header]", "Name = \"Newer\""});
+    const std::string oldSet = CrlfLines({"[Header]", "Name = \"Old\""});
+    const ReplaceQuestion asked = g_askOverwriteChangedSet;
+    for (const bool atSave : {false, true})
+    {
+        SCOPED_TRACE(atSave ? "at Save" : "at the opening");
+        TempFolder folder;
+        const wxString path = folder.File("cut.vxl");
+        std::vector<wxString> told;
+        frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
+        frame->m_showWriteFailure = [&told](const wxString& message) { told.push_back(message); };
+        if (atSave)
+        {
+            WriteFileBytes(path, oldSet);
+            OpenThroughMenu(path);
+            ASSERT_EQ(frame->m_header.name, "Old");
+        }
+        LayACutOffChange(folder, path, newSet, oldSet);
+        int askedToOverwrite = 0;
+        if (atSave)
+        {
+            g_askOverwriteChangedSet = [&askedToOverwrite](wxWindow*, const wxString&) {
+                ++askedToOverwrite;
+                return false;
+            };
+            wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+            frame->ProcessWindowEvent(save);
+            g_askOverwriteChangedSet = asked;
+        }
+        else
+            OpenThroughMenu(path);
+        frame->m_tellUser = nullptr;
+        frame->m_showWriteFailure = nullptr;
+
+        ASSERT_FALSE(told.empty());
+        EXPECT_TRUE(told[0].Contains("\"" + folder.Path() + "\"")) << told[0];
+        EXPECT_TRUE(told[0].Contains("completed")) << told[0];
+        EXPECT_TRUE(told[0].Contains(folder.File("notes.txt"))) << told[0];
+        EXPECT_EQ(ReadFileBytes(folder.File("notes.txt")), "new notes");
+        EXPECT_EQ(ReadFileBytes(path), newSet);
+        EXPECT_EQ(FolderContents(folder.Path()).size(), 2u) << "nothing of the change is left";
+        if (atSave)
+            EXPECT_EQ(askedToOverwrite, 1);
+        else
+            EXPECT_EQ(frame->m_header.name, "Newer");
+    }
+}
+
 TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
 {
     FixtureSet first;
