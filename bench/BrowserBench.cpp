@@ -42,23 +42,34 @@ std::string IconBytes()
     return bytes;
 }
 
-// Every set in its own folder; the icons are one shared file beside them, so that the collection stays small on
-// disk (the scan and the thumbnails read them all the same).
+// Every set in its own folder with its icon beside it (a set's names stay inside its folder); the icons are hard
+// links to a few copies of one file, so that the collection stays small on disk (the scan and the thumbnails read
+// them all the same). A file takes some 65,000 links at most: each block of sets links to a copy of its own.
 bool MakeCollection(const wxString& collection)
 {
     const std::string root(collection.utf8_str());
     std::filesystem::create_directories(root);
     const std::string icon = IconBytes();
-    if (!WriteFileSafely(JoinPath(collection, "icon.jpg"), icon.data(), icon.size()).ok)
-        return false;
+    constexpr int kSetsPerIconCopy = 10000;
+    std::string source;
     for (int i = 0; i < kSets; ++i)
     {
+        if (i % kSetsPerIconCopy == 0)
+        {
+            source = root + "/.icon-" + std::to_string(i / kSetsPerIconCopy) + ".jpg";
+            if (!WriteFileSafely(wxString::FromUTF8(source), icon.data(), icon.size()).ok)
+                return false;
+        }
         char name[16];
         std::snprintf(name, sizeof name, "set%06d", i);
         const std::string folder = root + "/" + name;
         std::filesystem::create_directory(folder);
+        std::error_code error;
+        std::filesystem::create_hard_link(source, folder + "/icon.jpg", error);
+        if (error && !std::filesystem::copy_file(source, folder + "/icon.jpg", error))
+            return false;
         std::ofstream file(folder + "/" + name + ".vxl", std::ios::binary);
-        file << "[Header]\r\nICOfile = \"../icon.jpg\"\r\nName = \"" << name
+        file << "[Header]\r\nICOfile = \"icon.jpg\"\r\nName = \"" << name
              << "\"\r\nAuthor = \"bench\"\r\nComment = \"a set of the benchmark collection\"\r\n"
                 "GEOlat = 45.5\r\nGEOlong = 7.25\r\n[Background]\r\nBGfile = \"bg.jpg\"\r\nBGmap = 1\r\n";
         if (!file)

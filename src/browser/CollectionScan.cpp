@@ -36,13 +36,22 @@ bool IsOpenSet(const wxString& folder, const wxString& file, const wxString& ope
 }
 
 // The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted, the open set first), in
-// that order.
+// that order. A change of the folder's files that was cut off is made whole first; `recovered` gets what was done.
 std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub,
-                                            const wxString& openSetFile)
+                                            const wxString& openSetFile, wxString& recovered)
 {
     std::vector<CollectionSetFile> sets;
     const wxString folder = JoinPath(collectionFolder, sub);
-    const std::vector<wxString> files = ListFolder(folder, FolderEntryKind::Files);
+    // The one listing shows a change's record too: a collection of a hundred thousand sets is not listed twice
+    // to find the few folders that hold one.
+    std::vector<std::string> hidden;
+    std::vector<wxString> files = ListFolder(folder, FolderEntryKind::Files, &hidden);
+    const auto isRecord = [](const std::string& name) { return IsCommitRecordName(name.c_str()); };
+    if (std::any_of(hidden.begin(), hidden.end(), isRecord))
+    {
+        recovered = RecoverInterruptedCommits(folder);
+        files = ListFolder(folder, FolderEntryKind::Files);
+    }
     // A set creation that died leaves its folder holding only temporaries, which nothing would show or clear.
     if (files.empty())
         RemoveLeftoverSetFolder(folder);
@@ -157,9 +166,7 @@ bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxStr
         const int end = std::min(folders, first + kFoldersPerReport);
         ParallelForEach(end - first, [&](int n) {
             const size_t slot = static_cast<size_t>(first + n);
-            // A change of the set's files that was cut off is made whole before the set is read.
-            recovered[slot] = RecoverInterruptedCommits(JoinPath(collectionFolder, subs[slot]));
-            for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot], openSetFile))
+            for (CollectionSetFile& file : SetsInFolder(collectionFolder, subs[slot], openSetFile, recovered[slot]))
             {
                 CollectionSetFields fields = ReadCollectionSetFields(file.setFile);
                 found[slot].push_back({std::move(file), std::move(fields)});

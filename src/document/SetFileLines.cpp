@@ -290,14 +290,10 @@ bool ReadSetFileLines(const wxString& path, std::vector<SetFileLine>& lines, con
     return true;
 }
 
-bool IsTooLargeForSet(const wxString& path)
-{
-    return IsFileLargerThan(path, kMaxSetFileBytes);
-}
+namespace {
 
-SetFileProblem ProblemOfSetPath(const wxString& path)
+SetFileProblem LookAtSetPath(const wxString& path, struct stat& info)
 {
-    struct stat info {};
     if (path.empty())
         return SetFileProblem::Missing;
     if (::stat(path.utf8_str(), &info) != 0)
@@ -315,6 +311,24 @@ SetFileProblem ProblemOfSetPath(const wxString& path)
     return SetFileProblem::None;
 }
 
+}  // namespace
+
+SetFileProblem ProblemOfSetPath(const wxString& path)
+{
+    struct stat info {};
+    return LookAtSetPath(path, info);
+}
+
+SetFileProblem ProblemOfSetFileToRead(const wxString& path)
+{
+    // A collection scan reads a hundred thousand sets: the size comes from the same look as the file's kind.
+    struct stat info {};
+    const SetFileProblem problem = LookAtSetPath(path, info);
+    if (problem == SetFileProblem::None && info.st_size > kMaxSetFileBytes)
+        return SetFileProblem::TooLarge;
+    return problem;
+}
+
 SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines)
 {
     bool setContent = false;
@@ -330,9 +344,7 @@ SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines)
 SetFileProblem OpenSetFileLines(const wxString& path, std::vector<SetFileLine>& lines, const std::atomic<bool>* stop)
 {
     lines.clear();
-    SetFileProblem problem = ProblemOfSetPath(path);
-    if (problem == SetFileProblem::None && IsTooLargeForSet(path))
-        problem = SetFileProblem::TooLarge;
+    SetFileProblem problem = ProblemOfSetFileToRead(path);
     if (problem == SetFileProblem::None && !ReadSetFileLines(path, lines, stop))
         problem = SetFileProblem::Unreadable;
     if (problem == SetFileProblem::None && stop && stop->load())

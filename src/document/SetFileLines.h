@@ -139,11 +139,13 @@ enum class SetFileProblem
 // No set file comes near this size (a set's text is kilobytes); a larger file is refused before it is read, so
 // that a stray huge file cannot hold the program for minutes and gigabytes.
 inline constexpr long long kMaxSetFileBytes = 64LL * 1024 * 1024;
-bool IsTooLargeForSet(const wxString& path);
 
 // What the file system says of the path alone: None for a regular file (through links), else why not. The size
 // is not looked at: the same path may be a panorama of hundreds of megabytes.
 SetFileProblem ProblemOfSetPath(const wxString& path);
+// ProblemOfSetPath, and TooLarge for a regular file above kMaxSetFileBytes: what a reader asks before it opens
+// the file, from one look at the path.
+SetFileProblem ProblemOfSetFileToRead(const wxString& path);
 // None when the lines can be a set: at least one section line or key, and no NUL character.
 SetFileProblem ProblemOfSetLines(const std::vector<SetFileLine>& lines);
 // Reads and checks a set file: the lines when it is one (None), no lines and the reason otherwise.

@@ -710,9 +710,7 @@ void ReadSetLines(const std::vector<SetFileLine>& lines, ReadSet& set, const std
 SetFileProblem ReadSetFile(const wxString& path, ReadSet& set, const std::atomic<bool>* stop)
 {
     set = ReadSet();
-    SetFileProblem problem = ProblemOfSetPath(path);
-    if (problem == SetFileProblem::None && IsTooLargeForSet(path))
-        problem = SetFileProblem::TooLarge;
+    SetFileProblem problem = ProblemOfSetFileToRead(path);
     std::string bytes;
     if (problem == SetFileProblem::None)
         switch (ReadTextFileBytes(path, bytes, kMaxSetFileBytes))

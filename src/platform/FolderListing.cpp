@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Paths.h"
 
-std::vector<wxString> ListFolder(const wxString& folder, FolderEntryKind kind)
+std::vector<wxString> ListFolder(const wxString& folder, FolderEntryKind kind, std::vector<std::string>* hidden)
 {
     std::vector<wxString> names;
+    if (hidden)
+        hidden->clear();
     if (folder.empty())
         return names;
     // Read with a buffer of our own rather than opendir's: a collection scan lists a hundred thousand folders
@@ -30,7 +33,12 @@ std::vector<wxString> ListFolder(const wxString& folder, FolderEntryKind kind)
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
             if (entry->d_name[0] == '.')  // IsHiddenName on the bytes, without a string made for every entry
+            {
+                const char* name = entry->d_name;
+                if (hidden && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                    hidden->emplace_back(name);
                 continue;
+            }
             // The listing itself says what most entries are; only a link (followed) or an entry of a file
             // system that does not say is looked up, so a folder of a hundred thousand sets costs no stat per
             // entry.

@@ -14,11 +14,14 @@
 #include "document/SetFileReader.h"
 #include "document/SetFileTestSupport.h"
 #include "document/SetFileWriter.h"
+#include "platform/FolderListing.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "setdoc/ImageReadCounter.h"
 #include "skin/PlateThumbnail.h"
 #include "support/OpenWatch.h"
+#include "support/StoppedProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -717,3 +720,47 @@ TEST(CollectionScan, NamesLeadingOutOfTheSetFolderGiveNoPath)
 }
 
 }  // namespace
+
+namespace {
+
+// A new set's files written by a process killed before their first rename: the folder holds only the change's record and
+// temporary.
+void KillANewSetBeforeItsRename(const wxString& folder)
+{
+    const auto saved = g_renameOver;
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+        g_renameOver = [&](const std::string&, const std::string&) {
+            stop();
+            return false;
+        };
+        FileCommit commit;
+        commit.Add(JoinPath(folder, "new.vxl"), "[Header]\r\nName = \"new\"\r\n");
+        commit.Add(JoinPath(folder, "icon.jpg"), "not read");
+        commit.Commit();
+    });
+    ASSERT_TRUE(writer.Started());
+    ASSERT_TRUE(writer.Kill());
+    g_renameOver = saved;
+}
+
+}  // namespace
+
+TEST(CollectionScan, ASetFolderHoldingACutOffChangeIsMadeWholeBeforeItIsListed)
+{
+    TempFolder collection;
+    const wxString folder = collection.File("fresh");
+    std::filesystem::create_directory(std::string(folder.utf8_str()));
+    KillANewSetBeforeItsRename(folder);
+    ASSERT_TRUE(ListFolder(folder, FolderEntryKind::Files).empty()) << "the kill came before the rename";
+
+    CollectionModel model;
+    ASSERT_TRUE(ScanCollectionFolder(collection.Path(), model));
+    ASSERT_EQ(model.entryCount, 1) << "the folder is listed after the change was finished: " << model.recovered;
+    EXPECT_EQ(model.entrySetFile[0], JoinPath(folder, "new.vxl"));
+    EXPECT_EQ(model.entryName[0], "new");
+    EXPECT_TRUE(model.recovered.Contains("fresh")) << model.recovered;
+
+    CollectionModel again;
+    ASSERT_TRUE(ScanCollectionFolder(collection.Path(), again));
+    EXPECT_TRUE(again.recovered.empty()) << "told once";
+}

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/FolderListing.h"
@@ -25,6 +26,10 @@ TEST(FolderListing, ListsFilesAndFoldersSortedWithoutHiddenOnes)
               (std::vector<wxString>{"A.VXL", "b.vxl", "link.vxl", "noext", "z.txt"}));
     EXPECT_EQ(ListFolder(folder.Path(), FolderEntryKind::Folders),
               (std::vector<wxString>{"Zed", "linkdir", "set.B", "setA"}));
+    std::vector<std::string> hidden{"stale"};
+    ListFolder(folder.Path(), FolderEntryKind::Folders, &hidden);
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(hidden, (std::vector<std::string>{".dot.vxl", ".hidden"})) << "every kind, without . and ..";
     EXPECT_TRUE(ListFolder(folder.File("missing"), FolderEntryKind::Files).empty());
     EXPECT_TRUE(ListFolder("", FolderEntryKind::Folders).empty());
 }
