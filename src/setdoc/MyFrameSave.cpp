@@ -146,7 +146,7 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 bool WriteAndReport(MyFrame& frame, const WritePlace& place)
 {
     // A change of several files there that was cut off is made whole (and told) before this one is written.
-    frame.FinishCutOffChanges(path);
+    frame.FinishCutOffChanges(place.Path());
     WriteResult written;
     {
         const BusyWork busy;
