@@ -3,7 +3,9 @@
 // Every job goes through the same public functions the editor calls.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,8 @@ int NewSet(const wxString& path, const wxString& collection)
     // The writer reads only the generated pages; the editor keeps the source for regenerating them, a job has
     // no use for it once they are made.
     source.reset();
+    if (!made.problem.empty())
+        return Fail(made.problem);
     const NewSetResult result = WriteNewSet(NewSetInputOf(nullptr, made, collection));
     if (!result.written)
         return Fail(result.written.message);
@@ -213,5 +217,18 @@ int main(int argc, char** argv)
     std::vector<wxString> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(wxString::FromUTF8(argv[i]));
-    return RunJob(args);
+    // A job cut short by memory or by a thread the system would not start says so, as the editor does, rather
+    // than ending with the runtime's abort.
+    try
+    {
+        return RunJob(args);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Fail("there is not enough memory for the job.");
+    }
+    catch (const std::exception& error)
+    {
+        return Fail(wxString::Format("the job stopped: %s.", error.what()));
+    }
 }

@@ -23,6 +23,7 @@
 #include "controls/MyPopup.h"
 #include "controls/MyPopupDialog.h"
 #include "document/SetFolderOperations.h"
+#include "platform/FirstShow.h"
 #include "settings/Settings.h"
 #include "skin/PlateThumbnail.h"
 #include "skin/SkinFonts.h"
@@ -71,6 +72,14 @@ MyBD::MyBD(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
     CreateControls();
     grid->openSetFile = openSetFile;
     AnswerEscapeAndReturn(*this, ID_BD_CANCEL, ID_BD_OK);
+    m_recoveredNoteWait.SetOwner(this);
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            wxString none;
+            TellRecovered(none);
+        },
+        m_recoveredNoteWait.GetId());
     // A stopped first scan means the user would rather not wait for this collection: the browser is not shown.
     scanStopped = !ScanCollection();
 }
@@ -275,6 +284,13 @@ void MyBD::TellRecovered(wxString& recovered)
     // The first scan is made before the browser is shown: a box shown then would stand behind it.
     if (!m_recoveredNote.empty() && IsShown())
         CallAfter([this] {
+            // Under a window manager the browser's first showing waits for its answer; a box mapped before it
+            // would stand beneath the browser, which keeps the keys, so that a Return meant for the box closes it.
+            if (!IsMappedOnScreen(GetHandle()))
+            {
+                m_recoveredNoteWait.StartOnce(50);
+                return;
+            }
             const wxString note = std::move(m_recoveredNote);
             m_recoveredNote.clear();
             if (!note.empty())

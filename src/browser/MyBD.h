@@ -13,6 +13,7 @@
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 
 #include "browser/BrowseResult.h"
 #include "browser/CollectionScan.h"
@@ -198,6 +199,7 @@ private:
     // Tells what the scan did to changes of a set's files it found cut off, and forgets it.
     void TellRecovered(wxString& recovered);
     wxString m_recoveredNote;  // what the scans did that is not told yet
+    wxTimer m_recoveredNoteWait;  // asks again until the browser itself is on the screen
 
     // What a press on a set fills in beside the selection: texts, picture buttons, the image view.
     void ShowSetInfo(int entry);

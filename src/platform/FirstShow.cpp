@@ -12,7 +12,7 @@ struct Allocation
 
 using GetAllocation = void (*)(void* widget, Allocation* allocation);
 using SetAllocation = void (*)(void* widget, const Allocation* allocation);
-using GetRealized = int (*)(void* widget);
+using GetRealized = int (*)(void* widget);  // and any other yes-or-no question of a widget
 using TypeCheck = int (*)(void* instance, unsigned long type);
 using WidgetType = unsigned long (*)();
 
@@ -42,4 +42,14 @@ void SizeFirstLayout(void* nativeWindow, int width, int height)
     allocation.width = width;
     allocation.height = height;
     setAllocation(nativeWindow, &allocation);
+}
+
+bool IsMappedOnScreen(void* nativeWindow)
+{
+    static const auto isA = Lookup<TypeCheck>("g_type_check_instance_is_a");
+    static const auto widgetType = Lookup<WidgetType>("gtk_widget_get_type");
+    static const auto mapped = Lookup<GetRealized>("gtk_widget_get_mapped");
+    if (!nativeWindow || !isA || !widgetType || !mapped || !isA(nativeWindow, widgetType()))
+        return true;
+    return mapped(nativeWindow) != 0;
 }

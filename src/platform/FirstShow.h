@@ -8,3 +8,8 @@
 // size; the window manager's size follows at once). A window that is realized or sized already, or anything but a
 // GTK widget, is left as it is.
 void SizeFirstLayout(void* nativeWindow, int width, int height);
+
+// Whether the window is on its way to the screen: the window library holds back a top-level window's first showing
+// until the window manager answers, and a transient box mapped before its parent is stacked beneath it. True for
+// anything but a GTK widget.
+bool IsMappedOnScreen(void* nativeWindow);

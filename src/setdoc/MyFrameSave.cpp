@@ -166,8 +166,13 @@ bool WriteAndReport(MyFrame& frame, const WritePlace& place)
 void MyFrame::FinishCutOffChanges(const wxString& path)
 {
     const wxString recovered = RecoverInterruptedCommits(FolderOf(path));
-    if (!recovered.empty())
-        TellUser(recovered);
+    if (recovered.empty())
+        return;
+    // Nothing failed now: the change was made whole (or put back), which the box says without the error's sign.
+    if (m_tellUser)
+        m_tellUser(recovered);
+    else
+        ShowMessageBox(this, recovered, "Tessaro", wxOK | wxICON_WARNING);
 }
 
 void MyFrame::ShowWriteFailure(const wxString& message)

@@ -723,6 +723,22 @@ TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenAndSave)
     }
 }
 
+// The box that tells of it is a notice, not an error: nothing failed.
+TEST_F(OpenSet, TheNoteOfAFinishedChangeCarriesNoErrorSign)
+{
+    TempFolder folder;
+    const wxString path = folder.File("cut.vxl");
+    const std::string newSet = CrlfLines({"[Header]", "Name = \"Newer\""});
+    LayACutOffChange(folder, path, newSet, CrlfLines({"[Header]", "Name = \"Old\""}));
+    frame->m_tellUser = nullptr;
+    const MessageBoxCatcher boxes;
+    ASSERT_TRUE(frame->ReadSetFile(path, folder.Path()));
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_TRUE(boxes.messages[0].Contains("completed")) << boxes.messages[0];
+    EXPECT_EQ(boxes.styles[0] & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_WARNING);
+    EXPECT_EQ(frame->m_header.name, "Newer");
+}
+
 TEST_F(OpenSet, ASecondSetLeavesNothingOfTheFirst)
 {
     FixtureSet first;

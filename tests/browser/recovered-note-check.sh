@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A collection holding a set whose change of several files was cut off by a kill: the start-up browser finishes it
+# and tells so in a box. Under a window manager the box must stand over the browser and have the keyboard, so that
+# the Return a user presses to acknowledge it reaches the box, not the browser (whose Return closes it).
+# Usage: recovered-note-check.sh PATH/TO/tessaro
+set -u
+program=${1:?usage: recovered-note-check.sh PATH/TO/tessaro}
+for tool in xdotool xwininfo; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (tools/setup.sh installs it)" >&2; exit 1; }
+done
+. "$(dirname "$0")/../support/fresh-editor.sh"
+trap stop_editor EXIT
+
+start_fresh_editor "$program"
+# The first start's collection, with a set whose description was still waiting to be renamed into place when its
+# writer (a process that no longer runs) was killed.
+set_folder="$work/home/.local/share/tessaro/Collection/cut"
+mkdir -p "$set_folder"
+printf '[Header]\nName = "cut"\n' > "$set_folder/.tessaro-999999-Aaaaaa"
+printf 'tessaro commit\nforward\nabsent .tessaro-999999-Aaaaaa %s\n' "$set_folder/cut.vxl" \
+    > "$set_folder/.tessaro-999999-Bbbbbb.commit"
+
+press_in "Tessaro Config" key Return || exit 1
+wait_for_window "Browse" >/dev/null || { echo "The browser did not show." >&2; exit 1; }
+# The box over the browser carries the program's name, as the main window would, which is not shown yet.
+wait_for_window "Tessaro" >/dev/null || { echo "No box told of the finished change." >&2; exit 1; }
+[ -f "$set_folder/cut.vxl" ] || { echo "The cut-off change was not finished." >&2; exit 1; }
+sleep 1
+# The key goes where the window manager put the keyboard.
+xdotool key Return
+sleep 1.5
+check_ran_clean || exit 1
+if ! xdotool search --onlyvisible --name '^Browse$' >/dev/null 2>&1; then
+    echo "The Return meant for the box closed the browser: the box stood beneath it." >&2
+    exit 1
+fi
+if xdotool search --onlyvisible --name '^Tessaro$' >/dev/null 2>&1; then
+    echo "The box is still shown after Return: it did not have the keyboard." >&2
+    exit 1
+fi
+echo "The box stood over the browser and took the Return; the browser stays."
