@@ -138,6 +138,8 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
         frame.m_imageFolder, FolderOf(path));
     if (!left.empty() && !g_askSaveAwayFromPictures(&frame, path, left))
         return std::nullopt;
+    // Finished first, as Save does, so that the questions below see the files as the change left them.
+    frame.FinishCutOffChanges(path);
     if (wxFileName::Exists(path) && !(IsReadOnlyFile(path) ? g_askReplaceReadOnlySet : g_askReplaceSet)(&frame, path))
         return std::nullopt;
     return path;
@@ -145,8 +147,6 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 
 bool WriteAndReport(MyFrame& frame, const WritePlace& place)
 {
-    // A change of several files there that was cut off is made whole (and told) before this one is written.
-    frame.FinishCutOffChanges(place.Path());
     WriteResult written;
     {
         const BusyWork busy;
