@@ -1,6 +1,7 @@
 #include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
 #include "imaging/LibraryMessages.h"
+#include "imaging/PizChunk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -683,8 +684,9 @@ bool InflateZipChunk(libdeflate_decompressor* inflater, std::uint8_t* chunk, siz
 }
 
 // Decodes chunks into the bitmap, one after another, reusing its buffers. ZIP and uncompressed chunks, what
-// rendered panoramas nearly always are, are read and inflated here with the faster inflater; the core library
-// decompresses the others. Placing the pixels is always ours: the library's shortcut for four half channels puts
+// rendered panoramas nearly always are, are read and inflated here with the faster inflater, PIZ chunks with a
+// decoder of our own (the core library's takes twice the time on floats); the core library decompresses the
+// others. Placing the pixels is always ours: the library's shortcut for four half channels puts
 // them in the wrong places, and going around it cost a copy of every RGBA chunk.
 class ChunkDecoder
 {
@@ -720,6 +722,7 @@ public:
         case EXR_COMPRESSION_NONE:
         case EXR_COMPRESSION_ZIP:
         case EXR_COMPRESSION_ZIPS:
+        case EXR_COMPRESSION_PIZ:
             return DecodeHere(chunk, place);
         default:
             return DecodeInLibrary(chunk, place);
@@ -740,6 +743,12 @@ private:
         {
             if (m_plan.compression == EXR_COMPRESSION_NONE)
                 return false;
+            if (m_plan.compression == EXR_COMPRESSION_PIZ)
+            {
+                std::uint8_t* work = m_work.Room(size);
+                return work && DecodePiz(bytes, packedSize, chunk, work, size) &&
+                       PlaceChunkPixels(work, size, chunk, place, m_plan, m_image);
+            }
             if (!m_inflater)
                 m_inflater.reset(libdeflate_alloc_decompressor());
             std::uint8_t* work = m_work.Room(size);
@@ -747,6 +756,15 @@ private:
                 return false;
         }
         return PlaceChunkPixels(bytes, size, chunk, place, m_plan, m_image);
+    }
+
+    bool DecodePiz(const std::uint8_t* packed, size_t packedSize, const exr_chunk_info_t& chunk, std::uint8_t* out,
+                   size_t size)
+    {
+        m_pizChannels.assign(static_cast<size_t>(m_plan.channelCount), PizChannel{});
+        for (size_t c = 0; c < m_pizChannels.size(); ++c)
+            m_pizChannels[c] = PizChannel{chunk.width, m_plan.sampleBytes[c] / 2};
+        return m_piz.Decode(packed, packedSize, m_pizChannels.data(), m_plan.channelCount, chunk.height, out, size);
     }
 
     // The pipeline's last step, called by the library with the chunk decompressed.
@@ -791,6 +809,8 @@ private:
     FIBITMAP* m_image;
     ScratchBuffer m_chunk, m_work;
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> m_inflater;
+    PizDecoder m_piz;
+    std::vector<PizChannel> m_pizChannels;
     exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
     bool m_started = false;
     ChunkPlace m_place;

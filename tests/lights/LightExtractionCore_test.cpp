@@ -37,7 +37,7 @@ void SetPixel(FIBITMAP* image, int x, int r, FloatPixel p)
     reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(image, height - 1 - r))[x] = FIRGBF{p.r, p.g, p.b};
 }
 
-LightList ListOf(int count)
+LightList KeptLightsOf(int count)
 {
     LightList lights;
     for (int i = 0; i < count; ++i)
@@ -141,7 +141,7 @@ TEST(LightExtractionCore, OneLightGoesToTheBrightestTexelInItsColour)
 {
     FreeImagePtr image = UniformMap(40, 20, {0, 0, 0});
     SetPixel(image.get(), 13, 7, {1.0f, 0.5f, 0.25f});
-    LightList lights = ListOf(1);
+    LightList lights = KeptLightsOf(1);
     const std::vector<LightRegion> regions =
         PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 1, 2.2, MapViewShift{});
     ASSERT_EQ(regions.size(), 1u);
@@ -168,7 +168,7 @@ TEST(LightExtractionCore, OneLightGoesToTheBrightestTexelInItsColour)
 TEST(LightExtractionCore, FourLightsOnAUniformMapShareItInQuarters)
 {
     const FreeImagePtr image = UniformMap(8, 4, {1, 1, 1});
-    LightList lights = ListOf(4);
+    LightList lights = KeptLightsOf(4);
     const std::vector<LightRegion> regions =
         PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0, MapViewShift{});
     const double expected[4][2] = {{0, 0}, {0.5, 0}, {0, 0.5}, {0.5, 0.5}};
@@ -186,7 +186,7 @@ TEST(LightExtractionCore, FourLightsOnAUniformMapShareItInQuarters)
 TEST(LightExtractionCore, ABlackMapPutsEveryLightAtTheCornerDark)
 {
     const FreeImagePtr image = UniformMap(6, 3, {0, 0, 0});
-    LightList lights = ListOf(3);
+    LightList lights = KeptLightsOf(3);
     for (int mode : {0, 1, 2})
     {
         PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, mode, 2.2, MapViewShift{});
@@ -206,7 +206,7 @@ TEST(LightExtractionCore, ARegionWhoseLastColumnHoldsMostGetsAnEmptyNeighbour)
     // The right-hand column outweighs the rest, so the first cut leaves an empty second part at the right edge.
     FreeImagePtr image = UniformMap(4, 2, {0, 0, 0});
     SetPixel(image.get(), 3, 0, {5, 5, 5});
-    LightList lights = ListOf(2);
+    LightList lights = KeptLightsOf(2);
     const std::vector<LightRegion> regions =
         PlaceLightsOnMap(FloatMapRowsOf(image.get()), lights, 0, 1.0, MapViewShift{});
     EXPECT_EQ(regions[0].width, 4);
@@ -331,10 +331,10 @@ TEST(LightExtractionCore, NonFinitePixelsCountAsBlack)
     for (int mode : {0, 1, 2})
     {
         SCOPED_TRACE(mode);
-        LightList lights = ListOf(6);
+        LightList lights = KeptLightsOf(6);
         PlaceLightsOnMap(FloatMapRowsOf(damaged.get()), lights, mode, 2.2, MapViewShift{0.25, 0.0});
         NormaliseLightIntensities(lights, mode, 4.0);
-        LightList expected = ListOf(6);
+        LightList expected = KeptLightsOf(6);
         PlaceLightsOnMap(FloatMapRowsOf(repaired.get()), expected, mode, 2.2, MapViewShift{0.25, 0.0});
         NormaliseLightIntensities(expected, mode, 4.0);
         EXPECT_EQ(lights.lightU, expected.lightU);
@@ -380,7 +380,7 @@ TEST(LightExtractionCore, ADamagedPixelInTheSunWeighsOnePixelOfTheFloatCopy)
         SetPixel(map.get(), 401, 200, {odd, odd, odd});
         MapPictures pictures;
         ASSERT_TRUE(MakeMapPictures(map.get(), pictures));
-        LightList lights = ListOf(1);
+        LightList lights = KeptLightsOf(1);
         PlaceLightsOnMap(FloatMapRowsOf(pictures.floatCopy.get()), lights, 1, 1.0, MapViewShift{0.0, 0.0});
         EXPECT_DOUBLE_EQ(lights.lightU[0], 100.0 / 500);
         EXPECT_DOUBLE_EQ(lights.lightV[0], 50.0 / 250);

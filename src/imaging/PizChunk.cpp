@@ -1,0 +1,342 @@
+#include "imaging/PizChunk.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <OpenEXR/ImfWav.h>
+
+namespace {
+
+// A chunk's words are mapped through a table of the values it uses, kept as a bitmap of the 65536 values.
+constexpr int kBitmapBytes = 65536 / 8;
+
+// The Huffman stream's code table: a 6-bit length for each symbol from the first to the last, where the lengths
+// from 59 up stand for runs of unused symbols (59 to 62: 2 to 5 of them; 63 and 8 more bits: 6 to 261).
+constexpr std::uint32_t kSymbolLimit = 65537;  // the 65536 word values and the run mark past them
+constexpr int kLongestCode = 58;
+constexpr int kShortZeroRun = 59;
+constexpr int kLongZeroRun = 63;
+constexpr int kShortestLongRun = 2 + kLongZeroRun - kShortZeroRun;
+constexpr size_t kStreamHeaderBytes = 20;  // first and last symbol, table bytes, data bits, four unused
+
+// Codes up to this long are found in one look-up; longer ones, rare in any real chunk, a length at a time.
+constexpr int kTableBits = 14;
+
+std::uint32_t Little32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::uint16_t Little16(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+// The code table's bits, each byte's highest bit first.
+class TableBits
+{
+public:
+    TableBits(const std::uint8_t* bytes, const std::uint8_t* end) : m_next(bytes), m_end(end) {}
+
+    bool Take(int count, int& value)
+    {
+        while (m_count < count)
+        {
+            if (m_next == m_end)
+                return false;
+            m_bits = (m_bits << 8) | *m_next++;
+            m_count += 8;
+        }
+        m_count -= count;
+        value = static_cast<int>((m_bits >> m_count) & ((1u << count) - 1));
+        return true;
+    }
+
+    const std::uint8_t* End() const { return m_next; }
+
+private:
+    const std::uint8_t* m_next;
+    const std::uint8_t* m_end;
+    std::uint32_t m_bits = 0;
+    int m_count = 0;
+};
+
+// The lengths of codes longer than the look-up table's, and where their symbols lie: the codes of one length are
+// consecutive numbers, given to the symbols in increasing order.
+struct LongCodes
+{
+    std::array<std::uint64_t, kLongestCode + 1> first{};
+    std::array<std::uint64_t, kLongestCode + 1> count{};
+    std::array<std::uint32_t, kLongestCode + 1> at{};
+};
+
+}  // namespace
+
+// The stream: a header, the code table, then `bits` bits of codes, each byte's highest bit first. A code of the
+// last symbol of the table is followed by 8 bits, a count of further copies of the previous word.
+bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint16_t* out, size_t count)
+{
+    if (size < kStreamHeaderBytes)
+        return false;
+    const std::uint32_t firstSymbol = Little32(bytes);
+    const std::uint32_t lastSymbol = Little32(bytes + 4);
+    const std::uint32_t tableBytes = Little32(bytes + 8);
+    const std::uint32_t dataBits = Little32(bytes + 12);
+    if (firstSymbol > lastSymbol || lastSymbol >= kSymbolLimit || tableBytes > size - kStreamHeaderBytes)
+        return false;
+    const std::uint8_t* table = bytes + kStreamHeaderBytes;
+    const std::uint8_t* data = table + tableBytes;
+    const std::uint8_t* end = bytes + size;
+    // The stream is exactly its header, table and codes: bytes past them belong to no sample.
+    if ((static_cast<std::uint64_t>(dataBits) + 7) / 8 != static_cast<std::uint64_t>(end - data))
+        return false;
+
+    // Code lengths, symbol by symbol.
+    const std::uint32_t symbols = lastSymbol - firstSymbol + 1;
+    m_lengths.assign(symbols, 0);
+    TableBits tableBits(table, data);
+    for (std::uint32_t s = 0; s < symbols;)
+    {
+        int length = 0;
+        if (!tableBits.Take(6, length))
+            return false;
+        int unused = 0;
+        if (length == kLongZeroRun)
+        {
+            if (!tableBits.Take(8, unused))
+                return false;
+            unused += kShortestLongRun;
+        }
+        else if (length >= kShortZeroRun)
+            unused = length - kShortZeroRun + 2;
+        else
+        {
+            m_lengths[s++] = static_cast<std::uint8_t>(length);
+            continue;
+        }
+        if (static_cast<std::uint32_t>(unused) > symbols - s)
+            return false;
+        s += static_cast<std::uint32_t>(unused);  // already 0
+    }
+    if (tableBits.End() != data)
+        return false;
+
+    // The codes: of each length, consecutive numbers in symbol order, the longest codes numbered from 0 and each
+    // shorter length starting where the longer ones' prefixes end. Only a whole prefix code is accepted (as a
+    // Huffman code of two symbols or more always is): then no code is the start of another.
+    std::array<std::uint64_t, kLongestCode + 1> perLength{};
+    for (const std::uint8_t length : m_lengths)
+        ++perLength[length];
+    std::array<std::uint64_t, kLongestCode + 1> next{};
+    std::uint64_t code = 0;
+    for (int length = kLongestCode; length >= 1; --length)
+    {
+        next[static_cast<size_t>(length)] = code;
+        const std::uint64_t end = code + perLength[static_cast<size_t>(length)];
+        if (end & 1)
+            return false;
+        code = end >> 1;
+    }
+    if (code != 1)
+        return false;
+
+    LongCodes longCodes;
+    std::uint32_t longTotal = 0;
+    for (int length = kTableBits + 1; length <= kLongestCode; ++length)
+    {
+        const auto l = static_cast<size_t>(length);
+        longCodes.first[l] = next[l];
+        longCodes.count[l] = perLength[l];
+        longCodes.at[l] = longTotal;
+        longTotal += static_cast<std::uint32_t>(perLength[l]);
+    }
+    m_longSymbols.resize(longTotal);
+    m_table.assign(size_t{1} << kTableBits, 0);
+    for (std::uint32_t s = 0; s < symbols; ++s)
+    {
+        const int length = m_lengths[s];
+        if (length == 0)
+            continue;
+        const std::uint32_t symbol = firstSymbol + s;
+        const std::uint64_t value = next[static_cast<size_t>(length)]++;
+        if (length <= kTableBits)
+        {
+            // Every look-up that starts with the code finds it.
+            const int spare = kTableBits - length;
+            const std::uint32_t entry = symbol << 6 | static_cast<std::uint32_t>(length);
+            std::fill(m_table.begin() + static_cast<std::ptrdiff_t>(value << spare),
+                      m_table.begin() + static_cast<std::ptrdiff_t>((value + 1) << spare), entry);
+        }
+        else
+        {
+            const auto l = static_cast<size_t>(length);
+            m_longSymbols[longCodes.at[l] + static_cast<std::uint32_t>(value - longCodes.first[l])] = symbol;
+        }
+    }
+
+    // The codes, read through a 64-bit window whose highest bit is the next one; bits past the stream's bytes are
+    // 0, and a code that needs them makes the chunk damaged.
+    const std::uint32_t runMark = lastSymbol;
+    const std::uint8_t* next8 = data;
+    std::uint64_t window = 0;
+    int held = 0;
+    auto refill = [&] {
+        if (end - next8 >= 8)
+        {
+            // Eight bytes at once; the bits beyond those counted are the stream's own next bits, so taking them
+            // again later changes nothing.
+            std::uint64_t word;
+            std::memcpy(&word, next8, 8);
+            window |= __builtin_bswap64(word) >> held;
+            next8 += (63 - held) >> 3;
+            held |= 56;
+        }
+        else
+            while (held <= 56 && next8 < end)
+            {
+                window |= static_cast<std::uint64_t>(*next8++) << (56 - held);
+                held += 8;
+            }
+    };
+    std::uint16_t* o = out;
+    std::uint16_t* const outEnd = out + count;
+    const std::uint32_t* lookUp = m_table.data();
+    while (o < outEnd)
+    {
+        refill();
+        const std::uint32_t entry = lookUp[window >> (64 - kTableBits)];
+        int length = static_cast<int>(entry & 63);
+        std::uint32_t symbol = entry >> 6;
+        if (length == 0)
+        {
+            // A longer code: the window holds at least 56 bits after a refill, one more byte when it needs them.
+            for (length = kTableBits + 1;; ++length)
+            {
+                if (length > kLongestCode)
+                    return false;
+                if (length > held)
+                {
+                    if (next8 == end)
+                        return false;
+                    window |= static_cast<std::uint64_t>(*next8++) << (56 - held);
+                    held += 8;
+                }
+                const auto l = static_cast<size_t>(length);
+                const std::uint64_t offset = (window >> (64 - length)) - longCodes.first[l];
+                if (offset < longCodes.count[l])
+                {
+                    symbol = m_longSymbols[longCodes.at[l] + static_cast<std::uint32_t>(offset)];
+                    break;
+                }
+            }
+        }
+        if (length > held)
+            return false;
+        window <<= length;
+        held -= length;
+        if (symbol != runMark)
+        {
+            *o++ = static_cast<std::uint16_t>(symbol);
+            continue;
+        }
+        refill();
+        if (held < 8 || o == out)
+            return false;
+        const auto copies = static_cast<size_t>(window >> 56);
+        window <<= 8;
+        held -= 8;
+        if (copies > static_cast<size_t>(outEnd - o))
+            return false;
+        std::fill(o, o + copies, o[-1]);
+        o += copies;
+    }
+    // Every code the stream holds made a word: no more, no fewer.
+    const auto taken = static_cast<std::uint64_t>(next8 - data) * 8 - static_cast<std::uint64_t>(held);
+    return taken == dataBits;
+}
+
+// The chunk: the bitmap of the values it uses, then the Huffman stream of its words, which are the channels' words
+// one channel after another (each a wavelet transform of the channel's lines, for a float one of its low words and
+// of its high words apart), each word an index into the values used.
+bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const PizChannel* channels, int count,
+                        int lines, std::uint8_t* out, size_t size)
+{
+    if (lines < 1 || count < 1)
+        return false;
+    size_t words = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        if (channels[c].width < 0 || channels[c].words < 1 || channels[c].words > 2)
+            return false;
+        words += static_cast<size_t>(channels[c].width) * static_cast<size_t>(channels[c].words) *
+                 static_cast<size_t>(lines);
+    }
+    if (words == 0 || words * 2 != size || words > static_cast<size_t>(0x7fffffff) || packedSize < 8)
+        return false;
+
+    const std::uint8_t* at = packed;
+    const std::uint8_t* const end = packed + packedSize;
+    const unsigned firstByte = Little16(at);
+    const unsigned lastByte = Little16(at + 2);
+    at += 4;
+    std::array<std::uint8_t, kBitmapBytes> used{};
+    if (firstByte <= lastByte)
+    {
+        if (lastByte >= kBitmapBytes || static_cast<size_t>(end - at) < lastByte - firstByte + 1 + 4)
+            return false;
+        std::memcpy(used.data() + firstByte, at, lastByte - firstByte + 1);
+        at += lastByte - firstByte + 1;
+    }
+    const std::uint32_t streamBytes = Little32(at);
+    at += 4;
+    if (streamBytes != static_cast<size_t>(end - at))
+        return false;
+
+    // Word 0 always stands for value 0; the others for the values marked, in order.
+    m_lut.resize(65536);
+    unsigned values = 0;
+    for (unsigned v = 0; v < 65536; ++v)
+        if (v == 0 || (used[v >> 3] >> (v & 7) & 1))
+            m_lut[values++] = static_cast<std::uint16_t>(v);
+    const auto largest = static_cast<std::uint16_t>(values - 1);
+
+    m_words.resize(words);
+    if (!DecodeHuffman(at, streamBytes, m_words.data(), words))
+        return false;
+
+    std::vector<size_t> starts(static_cast<size_t>(count));
+    size_t start = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        const PizChannel& channel = channels[c];
+        starts[static_cast<size_t>(c)] = start;
+        for (int part = 0; part < channel.words && channel.width > 0; ++part)
+            Imf::wav2Decode(m_words.data() + start + part, channel.width, channel.words, lines,
+                            channel.width * channel.words, largest);
+        start += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) * static_cast<size_t>(lines);
+    }
+
+    // Back to values and into the chunk's order. An index past the values used cannot come of a sound chunk.
+    const std::uint16_t* lut = m_lut.data();
+    unsigned beyond = 0;
+    std::uint8_t* to = out;
+    for (int line = 0; line < lines; ++line)
+        for (int c = 0; c < count; ++c)
+        {
+            const size_t run = static_cast<size_t>(channels[c].width) * static_cast<size_t>(channels[c].words);
+            const std::uint16_t* from = m_words.data() + starts[static_cast<size_t>(c)] +
+                                        run * static_cast<size_t>(line);
+            for (size_t i = 0; i < run; ++i)
+            {
+                const std::uint16_t index = from[i];
+                beyond |= index > largest;
+                const std::uint16_t value = lut[index];
+                to[2 * i] = static_cast<std::uint8_t>(value);
+                to[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+            }
+            to += 2 * run;
+        }
+    return beyond == 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// PIZ, the wavelet and Huffman compression of EXR files, undone for one chunk or tile.
+//
+// Both OpenEXR libraries have a decoder of their own: the core library's is strict but slow on 32-bit samples,
+// the C++ library's fast but content with a Huffman stream that makes fewer or more samples than the chunk
+// holds. This one is both: fast, and a chunk is accepted only when its bytes make exactly its samples.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One channel of a chunk: samples on each of the chunk's lines, and 16-bit words a sample (1 for half, 2 for
+// 32-bit float and unsigned int).
+struct PizChannel
+{
+    int width = 0;
+    int words = 1;
+};
+
+class PizDecoder
+{
+public:
+    // Unpacks the `packedSize` bytes of a PIZ chunk of `lines` lines of these channels into the `size` bytes at
+    // `out`: line after line, in each line the channels' samples in order, little-endian, as an uncompressed
+    // chunk holds them. False, with `out` undefined, when the bytes are not exactly such a chunk: too few or too
+    // many samples, a code table that is not a whole prefix code, a value its own table cannot hold.
+    bool Decode(const std::uint8_t* packed, size_t packedSize, const PizChannel* channels, int count, int lines,
+                std::uint8_t* out, size_t size);
+
+private:
+    bool DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint16_t* out, size_t count);
+
+    std::vector<std::uint16_t> m_words;
+    std::vector<std::uint16_t> m_lut;
+    std::vector<std::uint8_t> m_lengths;
+    std::vector<std::uint32_t> m_table;
+    std::vector<std::uint32_t> m_longSymbols;
+};

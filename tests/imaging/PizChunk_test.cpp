@@ -1,0 +1,246 @@
+// The PIZ chunk decoder against chunks made with the C++ library's own Huffman coder and wavelet, and against
+// chunks whose stream says more or less than the chunk holds, which that library's decoder fills without a word.
+#include <gtest/gtest.h>
+
+#include <OpenEXR/ImfHuf.h>
+#include <OpenEXR/ImfWav.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imaging/PizChunk.h"
+
+namespace {
+
+struct ChunkShape
+{
+    std::vector<PizChannel> channels;
+    int lines = 1;
+
+    size_t Words() const
+    {
+        size_t words = 0;
+        for (const PizChannel& c : channels)
+            words += static_cast<size_t>(c.width) * static_cast<size_t>(c.words) * static_cast<size_t>(lines);
+        return words;
+    }
+};
+
+void PutLittle32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The parts of a PIZ chunk as a writer makes them from the chunk's words (in its uncompressed order), which a test
+// may change before they are put together.
+struct PizParts
+{
+    std::vector<std::uint8_t> used = std::vector<std::uint8_t>(8192);  // bitmap of the values, 0 left out
+    std::vector<std::uint16_t> indices;                              // wavelet-coded, channel after channel
+
+    std::vector<std::uint8_t> Chunk(size_t wordsCoded) const
+    {
+        std::vector<char> stream(2 * wordsCoded + 65536);
+        const int streamBytes =
+            Imf::hufCompress(indices.data(), static_cast<int>(wordsCoded), stream.data());
+        std::vector<std::uint8_t> chunk;
+        int first = 0, last = 8191;
+        while (first < 8192 && used[static_cast<size_t>(first)] == 0)
+            ++first;
+        while (last >= 0 && used[static_cast<size_t>(last)] == 0)
+            --last;
+        if (first > last)
+            first = 8191, last = 0;  // none: as writers mark it
+        chunk.push_back(static_cast<std::uint8_t>(first));
+        chunk.push_back(static_cast<std::uint8_t>(first >> 8));
+        chunk.push_back(static_cast<std::uint8_t>(last));
+        chunk.push_back(static_cast<std::uint8_t>(last >> 8));
+        for (int b = first; b <= last; ++b)
+            chunk.push_back(used[static_cast<size_t>(b)]);
+        PutLittle32(chunk, static_cast<std::uint32_t>(streamBytes));
+        chunk.insert(chunk.end(), stream.begin(), stream.begin() + streamBytes);
+        return chunk;
+    }
+};
+
+PizParts Encode(const std::vector<std::uint8_t>& raw, const ChunkShape& shape)
+{
+    PizParts parts;
+    const size_t words = raw.size() / 2;
+    std::vector<std::uint16_t> values(words);
+    for (size_t i = 0; i < words; ++i)
+        values[i] = static_cast<std::uint16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+    for (const std::uint16_t v : values)
+        parts.used[v >> 3] = static_cast<std::uint8_t>(parts.used[v >> 3] | 1 << (v & 7));
+    parts.used[0] &= 0xfe;
+    std::vector<std::uint16_t> index(65536, 0);
+    std::uint16_t count = 0;
+    for (unsigned v = 0; v < 65536; ++v)
+        if (v == 0 || (parts.used[v >> 3] >> (v & 7) & 1))
+            index[v] = count++;
+    const auto largest = static_cast<std::uint16_t>(count - 1);
+    // Channel after channel, each of its lines whole.
+    parts.indices.resize(words);
+    size_t to = 0;
+    for (size_t c = 0; c < shape.channels.size(); ++c)
+    {
+        const size_t start = to;
+        const size_t run = static_cast<size_t>(shape.channels[c].width) * static_cast<size_t>(shape.channels[c].words);
+        for (int line = 0; line < shape.lines; ++line)
+        {
+            size_t from = 0;
+            for (size_t before = 0; before < c; ++before)
+                from += static_cast<size_t>(shape.channels[before].width) *
+                        static_cast<size_t>(shape.channels[before].words);
+            from += static_cast<size_t>(line) * (words / static_cast<size_t>(shape.lines));
+            for (size_t i = 0; i < run; ++i)
+                parts.indices[to++] = index[values[from + i]];
+        }
+        for (int part = 0; part < shape.channels[c].words && run > 0; ++part)
+            Imf::wav2Encode(parts.indices.data() + start + part, shape.channels[c].width, shape.channels[c].words,
+                            shape.lines, static_cast<int>(run), largest);
+    }
+    return parts;
+}
+
+std::vector<std::uint8_t> Decoded(const std::vector<std::uint8_t>& chunk, const ChunkShape& shape, bool& good)
+{
+    std::vector<std::uint8_t> out(2 * shape.Words());
+    PizDecoder decoder;
+    good = decoder.Decode(chunk.data(), chunk.size(), shape.channels.data(), static_cast<int>(shape.channels.size()),
+                          shape.lines, out.data(), out.size());
+    return out;
+}
+
+// Uncompressed chunk bytes whose 16-bit words come from `word`, given each word's place.
+std::vector<std::uint8_t> RawChunk(const ChunkShape& shape, const std::function<std::uint16_t(size_t)>& word)
+{
+    std::vector<std::uint8_t> raw(2 * shape.Words());
+    for (size_t i = 0; i < raw.size() / 2; ++i)
+    {
+        const std::uint16_t w = word(i);
+        raw[2 * i] = static_cast<std::uint8_t>(w);
+        raw[2 * i + 1] = static_cast<std::uint8_t>(w >> 8);
+    }
+    return raw;
+}
+
+struct SoundCase
+{
+    std::string name;
+    ChunkShape shape;
+    std::function<std::uint16_t(size_t)> word;
+};
+
+std::vector<SoundCase> SoundCases()
+{
+    auto noise = [](std::uint32_t seed) {
+        auto engine = std::make_shared<std::mt19937>(seed);
+        return [engine](size_t) { return static_cast<std::uint16_t>((*engine)()); };
+    };
+    const ChunkShape rgbFloat{{{37, 2}, {37, 2}, {37, 2}}, 16};
+    const ChunkShape mixed{{{45, 1}, {45, 2}, {45, 2}, {45, 1}}, 32};
+    return {
+        // Every value used: the 16-bit wavelet, codes of nearly every length.
+        {"noise over the whole range, floats", rgbFloat, noise(1)},
+        // A few values: the 14-bit wavelet and a small table.
+        {"few values, mixed types", mixed, [](size_t i) { return static_cast<std::uint16_t>((i * 7) % 5 * 1000); }},
+        {"one value everywhere", mixed, [](size_t) { return std::uint16_t{0x3c00}; }},
+        {"nothing but zeros", mixed, [](size_t) { return std::uint16_t{0}; }},
+        // Long runs of one index: run marks, many in a row past 255 copies.
+        {"runs of 1000 words", ChunkShape{{{1000, 1}}, 8},
+         [](size_t i) { return static_cast<std::uint16_t>(i / 1000 % 3 * 0x1234); }},
+        {"one sample, one line", ChunkShape{{{1, 2}}, 1}, [](size_t i) { return static_cast<std::uint16_t>(i + 9); }},
+        // One line leaves the wavelet out, so the indices keep their frequencies: one value in two, one in four,
+        // and so on, which takes codes longer than a single look-up holds.
+        {"codes longer than the look-up", ChunkShape{{{1 << 20, 1}}, 1},
+         [](size_t i) {
+             int value = 1;
+             while (value < 30 && (i >> (value - 1) & 1) == 0)
+                 ++value;
+             return static_cast<std::uint16_t>(value * 11);
+         }},
+    };
+}
+
+}  // namespace
+
+TEST(PizChunk, GivesBackTheWordsTheWriterCoded)
+{
+    for (const SoundCase& c : SoundCases())
+    {
+        const std::vector<std::uint8_t> raw = RawChunk(c.shape, c.word);
+        bool good = false;
+        const std::vector<std::uint8_t> out = Decoded(Encode(raw, c.shape).Chunk(c.shape.Words()), c.shape, good);
+        EXPECT_TRUE(good) << c.name;
+        EXPECT_TRUE(out == raw) << c.name;
+    }
+}
+
+// Each of these the C++ library's own decoder reads (filling what is missing from nothing the chunk holds), and
+// each must be refused.
+TEST(PizChunk, RefusesAChunkThatIsNotExactlyItsWords)
+{
+    const ChunkShape shape{{{37, 2}, {37, 1}}, 16};
+    const std::vector<std::uint8_t> raw = RawChunk(shape, [](size_t i) { return static_cast<std::uint16_t>(i % 600); });
+    const PizParts parts = Encode(raw, shape);
+    const size_t words = shape.Words();
+    std::vector<std::uint8_t> sound = parts.Chunk(words);
+    bool good = false;
+    Decoded(sound, shape, good);
+    ASSERT_TRUE(good);
+
+    struct Damage
+    {
+        const char* name;
+        std::vector<std::uint8_t> chunk;
+        ChunkShape shape;
+    };
+    std::vector<Damage> damages;
+    damages.push_back({"a stream one word short", parts.Chunk(words - 1), shape});
+    {
+        PizParts longer = parts;
+        longer.indices.push_back(longer.indices.back());
+        damages.push_back({"a stream one word long", longer.Chunk(words + 1), shape});
+    }
+    damages.push_back({"the chunk read as a column wider", sound, ChunkShape{{{38, 2}, {38, 1}}, 16}});
+    damages.push_back({"the chunk read as a line shorter", sound, ChunkShape{{{37, 2}, {37, 1}}, 15}});
+    {
+        std::vector<std::uint8_t> cut(sound.begin(), sound.end() - 1);
+        damages.push_back({"the last byte cut off", cut, shape});
+    }
+    {
+        std::vector<std::uint8_t> extra = sound;
+        extra.push_back(0);
+        damages.push_back({"a byte past the stream", extra, shape});
+    }
+    {
+        // The bitmap is the chunk's first bytes after the two that say where it starts and ends; clearing its
+        // highest value leaves an index with no value behind it.
+        std::vector<std::uint8_t> fewer = sound;
+        const int first = fewer[0] | fewer[1] << 8, last = fewer[2] | fewer[3] << 8;
+        fewer[static_cast<size_t>(4 + last - first)] = 0;
+        damages.push_back({"an index past the values used", fewer, shape});
+    }
+    {
+        // The code table's first length byte: a code table that is no longer a prefix code of its symbols.
+        std::vector<std::uint8_t> table = sound;
+        const int first = table[0] | table[1] << 8, last = table[2] | table[3] << 8;
+        const size_t stream = static_cast<size_t>(4 + (last - first + 1) + 4);
+        table[stream + 20] ^= 0x04;
+        damages.push_back({"a code length changed", table, shape});
+    }
+    for (const Damage& damage : damages)
+    {
+        bool accepted = true;
+        Decoded(damage.chunk, damage.shape, accepted);
+        EXPECT_FALSE(accepted) << damage.name;
+    }
+}
