@@ -763,8 +763,9 @@ private:
     {
         m_pizChannels.assign(static_cast<size_t>(m_plan.channelCount), PizChannel{});
         for (size_t c = 0; c < m_pizChannels.size(); ++c)
-            m_pizChannels[c] = PizChannel{chunk.width, m_plan.sampleBytes[c] / 2};
-        return m_piz.Decode(packed, packedSize, m_pizChannels.data(), m_plan.channelCount, chunk.height, out, size);
+            m_pizChannels[c] = PizChannel{chunk.width, m_plan.sampleBytes[c] / 2, 1};
+        return m_piz.Decode(packed, packedSize, m_pizChannels.data(), m_plan.channelCount, chunk.start_y,
+                            chunk.height, out, size);
     }
 
     // The pipeline's last step, called by the library with the chunk decompressed.
@@ -1351,6 +1352,8 @@ public:
         if (started != EXR_ERR_SUCCESS)
             return false;
         m_started = true;
+        if (m_plan.compression == EXR_COMPRESSION_PIZ)
+            return PizChunkIsWhole(chunk);
         const bool dwa = m_plan.compression == EXR_COMPRESSION_DWAA || m_plan.compression == EXR_COMPRESSION_DWAB;
         if (IsB44(m_plan.compression) || dwa)
         {
@@ -1370,11 +1373,32 @@ public:
     }
 
 private:
+    // Decoded by our own decoder, which is as strict as the core library's and takes half its time on floats.
+    bool PizChunkIsWhole(const exr_chunk_info_t& chunk)
+    {
+        const auto packedSize = static_cast<size_t>(chunk.packed_size);
+        const auto size = static_cast<size_t>(chunk.unpacked_size);
+        std::uint8_t* packed = m_packed.Room(packedSize);
+        std::uint8_t* unpacked = m_unpacked.Room(size);
+        if (!packed || !unpacked || exr_read_chunk(m_context, m_plan.part, &chunk, packed) != EXR_ERR_SUCCESS)
+            return false;
+        m_pizChannels.clear();
+        for (int c = 0; c < m_pipeline.channel_count; ++c)
+        {
+            const exr_coding_channel_info_t& channel = m_pipeline.channels[c];
+            m_pizChannels.push_back(PizChannel{channel.width, channel.bytes_per_element / 2, channel.y_samples});
+        }
+        return m_piz.Decode(packed, packedSize, m_pizChannels.data(), m_pipeline.channel_count, chunk.start_y,
+                            chunk.height, unpacked, size);
+    }
+
     exr_context_t m_context;
     const ExrReadPlan& m_plan;
     exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
     bool m_started = false;
-    ScratchBuffer m_packed;
+    ScratchBuffer m_packed, m_unpacked;
+    PizDecoder m_piz;
+    std::vector<PizChannel> m_pizChannels;
 };
 
 // Whether every chunk of the plan's grid unpacks to its rows, checked on all threads.

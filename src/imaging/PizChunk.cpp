@@ -72,6 +72,12 @@ struct LongCodes
     std::array<std::uint32_t, kLongestCode + 1> at{};
 };
 
+// Whether the channel has samples on line `line` of the data window, which may be negative.
+bool HasLine(const PizChannel& channel, int line)
+{
+    return line % channel.ySampling == 0;
+}
+
 }  // namespace
 
 // The stream: a header, the code table, then `bits` bits of codes, each byte's highest bit first. A code of the
@@ -261,17 +267,22 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
 // one channel after another (each a wavelet transform of the channel's lines, for a float one of its low words and
 // of its high words apart), each word an index into the values used.
 bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const PizChannel* channels, int count,
-                        int lines, std::uint8_t* out, size_t size)
+                        int firstLine, int lines, std::uint8_t* out, size_t size)
 {
     if (lines < 1 || count < 1)
         return false;
+    m_channelLines.assign(static_cast<size_t>(count), 0);
     size_t words = 0;
     for (int c = 0; c < count; ++c)
     {
-        if (channels[c].width < 0 || channels[c].words < 1 || channels[c].words > 2)
+        const PizChannel& channel = channels[c];
+        if (channel.width < 0 || channel.words < 1 || channel.words > 2 || channel.ySampling < 1)
             return false;
-        words += static_cast<size_t>(channels[c].width) * static_cast<size_t>(channels[c].words) *
-                 static_cast<size_t>(lines);
+        int& channelLines = m_channelLines[static_cast<size_t>(c)];
+        for (int line = 0; line < lines; ++line)
+            channelLines += HasLine(channel, firstLine + line);
+        words += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) *
+                 static_cast<size_t>(channelLines);
     }
     if (words == 0 || words * 2 != size || words > static_cast<size_t>(0x7fffffff) || packedSize < 8)
         return false;
@@ -306,16 +317,18 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
     if (!DecodeHuffman(at, streamBytes, m_words.data(), words))
         return false;
 
-    std::vector<size_t> starts(static_cast<size_t>(count));
+    m_channelStarts.assign(static_cast<size_t>(count), 0);
     size_t start = 0;
     for (int c = 0; c < count; ++c)
     {
         const PizChannel& channel = channels[c];
-        starts[static_cast<size_t>(c)] = start;
-        for (int part = 0; part < channel.words && channel.width > 0; ++part)
-            Imf::wav2Decode(m_words.data() + start + part, channel.width, channel.words, lines,
+        const int channelLines = m_channelLines[static_cast<size_t>(c)];
+        m_channelStarts[static_cast<size_t>(c)] = start;
+        for (int part = 0; part < channel.words && channel.width > 0 && channelLines > 0; ++part)
+            Imf::wav2Decode(m_words.data() + start + part, channel.width, channel.words, channelLines,
                             channel.width * channel.words, largest);
-        start += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) * static_cast<size_t>(lines);
+        start += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) *
+                 static_cast<size_t>(channelLines);
     }
 
     // Back to values and into the chunk's order. An index past the values used cannot come of a sound chunk.
@@ -325,12 +338,16 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
     for (int line = 0; line < lines; ++line)
         for (int c = 0; c < count; ++c)
         {
-            const size_t run = static_cast<size_t>(channels[c].width) * static_cast<size_t>(channels[c].words);
-            const std::uint16_t* from = m_words.data() + starts[static_cast<size_t>(c)] +
-                                        run * static_cast<size_t>(line);
+            const PizChannel& channel = channels[c];
+            if (!HasLine(channel, firstLine + line))
+                continue;
+            const size_t run = static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words);
+            size_t& from = m_channelStarts[static_cast<size_t>(c)];
+            const std::uint16_t* words16 = m_words.data() + from;
+            from += run;
             for (size_t i = 0; i < run; ++i)
             {
-                const std::uint16_t index = from[i];
+                const std::uint16_t index = words16[i];
                 beyond |= index > largest;
                 const std::uint16_t value = lut[index];
                 to[2 * i] = static_cast<std::uint8_t>(value);

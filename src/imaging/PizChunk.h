@@ -10,23 +10,25 @@
 #include <cstdint>
 #include <vector>
 
-// One channel of a chunk: samples on each of the chunk's lines, and 16-bit words a sample (1 for half, 2 for
-// 32-bit float and unsigned int).
+// One channel of a chunk: samples on each line it has a sample on, 16-bit words a sample (1 for half, 2 for
+// 32-bit float and unsigned int), and the lines it has samples on: those whose number is a multiple of this.
 struct PizChannel
 {
     int width = 0;
     int words = 1;
+    int ySampling = 1;
 };
 
 class PizDecoder
 {
 public:
-    // Unpacks the `packedSize` bytes of a PIZ chunk of `lines` lines of these channels into the `size` bytes at
-    // `out`: line after line, in each line the channels' samples in order, little-endian, as an uncompressed
-    // chunk holds them. False, with `out` undefined, when the bytes are not exactly such a chunk: too few or too
-    // many samples, a code table that is not a whole prefix code, a value its own table cannot hold.
-    bool Decode(const std::uint8_t* packed, size_t packedSize, const PizChannel* channels, int count, int lines,
-                std::uint8_t* out, size_t size);
+    // Unpacks the `packedSize` bytes of a PIZ chunk of these channels, `lines` lines from line `firstLine` of the
+    // data window's coordinates, into the `size` bytes at `out`: line after line, in each line the samples of the
+    // channels it has samples of, in order, little-endian, as an uncompressed chunk holds them. False, with `out`
+    // undefined, when the bytes are not exactly such a chunk: too few or too many samples, a code table that is
+    // not a whole prefix code, a value its own table cannot hold.
+    bool Decode(const std::uint8_t* packed, size_t packedSize, const PizChannel* channels, int count, int firstLine,
+                int lines, std::uint8_t* out, size_t size);
 
 private:
     bool DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint16_t* out, size_t count);
@@ -36,4 +38,6 @@ private:
     std::vector<std::uint8_t> m_lengths;
     std::vector<std::uint32_t> m_table;
     std::vector<std::uint32_t> m_longSymbols;
+    std::vector<int> m_channelLines;
+    std::vector<size_t> m_channelStarts;
 };

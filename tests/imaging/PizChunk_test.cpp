@@ -22,12 +22,17 @@ struct ChunkShape
 {
     std::vector<PizChannel> channels;
     int lines = 1;
+    int firstLine = 0;
+
+    bool Has(const PizChannel& channel, int line) const { return (firstLine + line) % channel.ySampling == 0; }
 
     size_t Words() const
     {
         size_t words = 0;
-        for (const PizChannel& c : channels)
-            words += static_cast<size_t>(c.width) * static_cast<size_t>(c.words) * static_cast<size_t>(lines);
+        for (int line = 0; line < lines; ++line)
+            for (const PizChannel& c : channels)
+                if (Has(c, line))
+                    words += static_cast<size_t>(c.width) * static_cast<size_t>(c.words);
         return words;
     }
 };
@@ -87,25 +92,25 @@ PizParts Encode(const std::vector<std::uint8_t>& raw, const ChunkShape& shape)
             index[v] = count++;
     const auto largest = static_cast<std::uint16_t>(count - 1);
     // Channel after channel, each of its lines whole.
-    parts.indices.resize(words);
-    size_t to = 0;
+    std::vector<std::vector<std::uint16_t>> perChannel(shape.channels.size());
+    std::vector<int> channelLines(shape.channels.size());
+    size_t from = 0;
+    for (int line = 0; line < shape.lines; ++line)
+        for (size_t c = 0; c < shape.channels.size(); ++c)
+            if (shape.Has(shape.channels[c], line))
+            {
+                ++channelLines[c];
+                for (int i = 0; i < shape.channels[c].width * shape.channels[c].words; ++i)
+                    perChannel[c].push_back(index[values[from++]]);
+            }
     for (size_t c = 0; c < shape.channels.size(); ++c)
     {
-        const size_t start = to;
-        const size_t run = static_cast<size_t>(shape.channels[c].width) * static_cast<size_t>(shape.channels[c].words);
-        for (int line = 0; line < shape.lines; ++line)
-        {
-            size_t from = 0;
-            for (size_t before = 0; before < c; ++before)
-                from += static_cast<size_t>(shape.channels[before].width) *
-                        static_cast<size_t>(shape.channels[before].words);
-            from += static_cast<size_t>(line) * (words / static_cast<size_t>(shape.lines));
-            for (size_t i = 0; i < run; ++i)
-                parts.indices[to++] = index[values[from + i]];
-        }
-        for (int part = 0; part < shape.channels[c].words && run > 0; ++part)
+        const size_t start = parts.indices.size();
+        parts.indices.insert(parts.indices.end(), perChannel[c].begin(), perChannel[c].end());
+        const int run = shape.channels[c].width * shape.channels[c].words;
+        for (int part = 0; part < shape.channels[c].words && run > 0 && channelLines[c] > 0; ++part)
             Imf::wav2Encode(parts.indices.data() + start + part, shape.channels[c].width, shape.channels[c].words,
-                            shape.lines, static_cast<int>(run), largest);
+                            channelLines[c], run, largest);
     }
     return parts;
 }
@@ -115,7 +120,7 @@ std::vector<std::uint8_t> Decoded(const std::vector<std::uint8_t>& chunk, const 
     std::vector<std::uint8_t> out(2 * shape.Words());
     PizDecoder decoder;
     good = decoder.Decode(chunk.data(), chunk.size(), shape.channels.data(), static_cast<int>(shape.channels.size()),
-                          shape.lines, out.data(), out.size());
+                          shape.firstLine, shape.lines, out.data(), out.size());
     return out;
 }
 
@@ -157,6 +162,8 @@ std::vector<SoundCase> SoundCases()
         // Long runs of one index: run marks, many in a row past 255 copies.
         {"runs of 1000 words", ChunkShape{{{1000, 1}}, 8},
          [](size_t i) { return static_cast<std::uint16_t>(i / 1000 % 3 * 0x1234); }},
+        // Chroma on every other line, from a chunk that starts on an odd line above the origin.
+        {"channels on every other line", ChunkShape{{{40, 1}, {20, 1, 2}, {20, 1, 2}}, 16, -7}, noise(2)},
         {"one sample, one line", ChunkShape{{{1, 2}}, 1}, [](size_t i) { return static_cast<std::uint16_t>(i + 9); }},
         // One line leaves the wavelet out, so the indices keep their frequencies: one value in two, one in four,
         // and so on, which takes codes longer than a single look-up holds.
