@@ -17,7 +17,7 @@
 # EXR, Radiance HDR and PFM, a 4096 x 2048 one as EXR; a real panorama, blender-data's forest.exr scaled to
 # 8192 x 4096 by oiiotool as float ZIP EXR, with a Radiance HDR written by oiiotool and a PFM written by vips
 # (whose header holds a comment line) from it; the synthetic EXR written again by oiiotool as half floats with PIZ,
-# DWAA and DWAB compression, and its top 8192 x 1024 rows as float ZIP in one tile.
+# DWAA and DWAB compression, as float PIZ, and its top 8192 x 1024 rows as float ZIP in one tile.
 #
 # Peers (Debian packages): oiiotool (openimageio-tools), vips (libvips-tools), pfsin, pfstmo_drago03 and
 # pfsoutimgmagick (pfstools, pfstmo), nona (hugin-tools); the real panorama comes from blender-data. A peer that
@@ -116,6 +116,9 @@ make_input() {
             [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
             local compression=${1#in-}
             make_input in.exr && oiiotool "$dir/in.exr" -d half --compression "${compression%.exr}" -o "$file" ;;
+        in-float-piz.exr)
+            [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
+            make_input in.exr && oiiotool "$dir/in.exr" -d float --compression piz -o "$file" ;;
         in-tall-tile.exr)
             [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
             make_input in.exr &&
@@ -355,6 +358,8 @@ for input_file in in-piz.exr in-dwaa.exr in-dwab.exr; do
     kind=${kind%.exr}
     row "8K half ${kind^^} EXR read" $input_file $full "agree_means 1e-4" ours_read "${read_peers[@]}"
 done
+input_file=in-float-piz.exr
+row "8K float PIZ EXR read" $input_file $full "agree_means 1e-4" ours_read "${read_peers[@]}"
 input_file=in-tall-tile.exr
 row "8192 x 1024 float ZIP EXR in one tile read" $input_file $((full / 4)) "agree_means 1e-4" ours_read \
     "${read_peers[@]}"
