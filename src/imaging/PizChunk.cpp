@@ -140,10 +140,10 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
     for (int length = kLongestCode; length >= 1; --length)
     {
         next[static_cast<size_t>(length)] = code;
-        const std::uint64_t end = code + perLength[static_cast<size_t>(length)];
-        if (end & 1)
+        const std::uint64_t past = code + perLength[static_cast<size_t>(length)];
+        if (past & 1)
             return false;
-        code = end >> 1;
+        code = past >> 1;
     }
     if (code != 1)
         return false;

@@ -251,3 +251,28 @@ TEST(PizChunk, RefusesAChunkThatIsNotExactlyItsWords)
         EXPECT_FALSE(accepted) << damage.name;
     }
 }
+
+// Chunks with bytes changed at random, some of them cut short as well: refused or decoded, never read or written
+// past their buffers (which the sanitizer build checks); one cut short is always refused.
+TEST(PizChunk, ChangedBytesNeverTakeItPastItsBuffers)
+{
+    const ChunkShape shape{{{29, 2}, {29, 1}}, 12};
+    const std::vector<std::uint8_t> raw =
+        RawChunk(shape, [](size_t i) { return static_cast<std::uint16_t>((i * 2654435761u) >> 20); });
+    const std::vector<std::uint8_t> sound = Encode(raw, shape).Chunk(shape.Words());
+    std::mt19937 engine(11);
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::vector<std::uint8_t> chunk = sound;
+        const int changes = 1 + static_cast<int>(engine() % 4);
+        for (int i = 0; i < changes; ++i)
+            chunk[engine() % chunk.size()] ^= static_cast<std::uint8_t>(1 + engine() % 255);
+        const bool cut = round % 10 == 0;
+        if (cut)
+            chunk.resize(engine() % chunk.size());
+        bool good = false;
+        Decoded(chunk, shape, good);
+        if (cut)
+            EXPECT_FALSE(good) << "round " << round;
+    }
+}
