@@ -1016,20 +1016,26 @@ bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels,
                              const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
     const int minX = plan.window.min.x, minY = plan.window.min.y;
+    // A bitmap of 16-bit samples holds the file's halves as they are (a strip of a half file, turned to float a row
+    // at a time as it is read).
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const bool halves = type == FIT_RGB16 || type == FIT_RGBA16 || type == FIT_UINT16;
+    const std::uintptr_t sample = halves ? 2 : 4;
     // Pixel (x, y) of the window lies at base + x * pixel + y * row; rows go down in memory from the top one.
-    const auto pixel = static_cast<size_t>(choice.layout.bytesPerPixel);
+    const auto pixel = static_cast<size_t>(FreeImage_GetBPP(image) / 8);
     const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(image));
     const auto top = reinterpret_cast<std::uintptr_t>(FreeImage_GetScanLine(image, plan.height - 1));
-    const int bitmapChannels = choice.layout.bytesPerPixel / 4;
+    const auto bitmapChannels = static_cast<int>(pixel / sample);
     Imf::FrameBuffer frame;
     for (int i = 0; i < bitmapChannels; ++i)
     {
-        const std::uintptr_t base = top + static_cast<std::uintptr_t>(4 * i) - static_cast<std::uintptr_t>(minX) * pixel -
-                                    static_cast<std::uintptr_t>(minY) * row;
+        const std::uintptr_t base = top + sample * static_cast<std::uintptr_t>(i) -
+                                    static_cast<std::uintptr_t>(minX) * pixel - static_cast<std::uintptr_t>(minY) * row;
         // A channel the file lacks gets a slice of a name it has not, which the library fills with 0.
         const int source = choice.source[i];
         const std::string name = source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
-        frame.insert(name, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(base), pixel, row, 1, 1, 0.0));
+        frame.insert(name, Imf::Slice(halves ? Imf::HALF : Imf::FLOAT, reinterpret_cast<char*>(base), pixel, row, 1,
+                                      1, 0.0));
     }
     in.setFrameBuffer(frame);
     InStrips(plan, progress, [&](int first, int end) { in.readPixels(minY + first, minY + end - 1); });
@@ -1675,6 +1681,10 @@ struct ExrRows::Held
     std::vector<ExrChannel> channels;
     ChannelChoice choice;
     bool core = false;  // decoded chunk by chunk by the core library, else by the C++ library
+    // Strips hold the file's halves, turned to float a row at a time: half the memory of float strips, for the
+    // files of tall chunks the C++ library decodes (DWAB's 256 rows of an 8K map: 12 MiB instead of 25).
+    bool halves = false;
+    PixelLayout stripLayout;
     int stripRows = 0;  // a chunk of scanlines (a few for the C++ library), or the height of a row of tiles
     std::atomic<bool> failed{false};
     std::atomic<int> decodes{0};
@@ -1727,8 +1737,8 @@ struct ExrRows::Strip
     int unread = 0;                      // rows of the picture in the strip that no reader has read
 
     explicit Strip(const Held& held)
-        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width,
-                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.plan.layout.bpp)),
+        : bitmap(FreeImage_AllocateT(held.stripLayout.type, held.plan.width,
+                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.stripLayout.bpp)),
           rowRead(static_cast<size_t>(held.stripRows))
     {
     }
@@ -1954,9 +1964,20 @@ bool ExrRows::Open(const wxString& path, std::size_t budget)
     else
         held->stripRows = (kLibraryStripRows + grid.linesPerChunk - 1) / grid.linesPerChunk * grid.linesPerChunk;
     held->stripRows = std::max(1, std::min(held->stripRows, held->plan.height));
+    held->stripLayout = held->plan.layout;
+    held->halves = !held->core && !held->choice.luminanceChroma;
+    for (const int source : held->choice.source)
+        held->halves = held->halves && (source < 0 || held->channels[static_cast<size_t>(source)].type == EXR_PIXEL_HALF);
+    if (held->halves)
+    {
+        const FREE_IMAGE_TYPE type = held->plan.layout.type;
+        held->stripLayout.type = type == FIT_RGBAF ? FIT_RGBA16 : type == FIT_RGBF ? FIT_RGB16 : FIT_UINT16;
+        held->stripLayout.bytesPerPixel /= 2;
+        held->stripLayout.bpp /= 2;
+    }
     held->stripBytes = static_cast<size_t>(held->plan.width) *
                        static_cast<size_t>(held->stripRows + (held->choice.subSampledChroma ? 2 : 0)) *
-                       static_cast<size_t>(held->plan.layout.bytesPerPixel);
+                       static_cast<size_t>(held->stripLayout.bytesPerPixel);
     // A decoder holds a chunk as stored and as unpacked, or as unpacked twice (the C++ library's DWA decoder): about
     // twice a chunk of every channel of the file.
     size_t chunkBytes = 0;
@@ -2078,7 +2099,15 @@ void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
     }
     const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), m_strip->topScanline - line);
     // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
-    if (plan.layout.type == FIT_RGBF)
+    if (held->halves)
+    {
+        const int channels = held->stripLayout.bytesPerPixel / 2;
+        const auto* in = reinterpret_cast<const std::uint16_t*>(bits);
+        for (size_t x = 0; x < width; ++x, in += channels)
+            out[x] = channels == 1 ? FIRGBF{HalfToFloat(in[0]), HalfToFloat(in[0]), HalfToFloat(in[0])}
+                                   : FIRGBF{HalfToFloat(in[0]), HalfToFloat(in[1]), HalfToFloat(in[2])};
+    }
+    else if (plan.layout.type == FIT_RGBF)
         std::memcpy(static_cast<void*>(out), bits, width * sizeof(FIRGBF));
     else if (plan.layout.type == FIT_RGBAF)
     {

@@ -1328,7 +1328,8 @@ std::vector<std::vector<FIRGBF>> RowsOnThreads(const wxString& path, int threads
 }  // namespace
 
 // Files of every other kind the whole read takes are read a strip at a time too, to the same bits on one thread
-// and on eight: DWAA and DWAB, B44 of partial blocks and of float channels, a colour part after a depth part
+// and on eight: DWAA and DWAB (whose halves are held as they are, in colour, with alpha, grey or one colour
+// channel, and beside a float channel), B44 of partial blocks and of float channels, a colour part after a depth part
 // (decoded chunk by chunk, or by the C++ library), luminance and chroma at full resolution in half and float and
 // with sub-sampled chroma, an integer channel beside the colour, strips cut short by the picture's end.
 TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
@@ -1349,6 +1350,11 @@ TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
         {"DWAA, float", {{"", Layout(floats, Imf::DWAA_COMPRESSION, 45, 100)}}},
         {"DWAA tiled", {{"", Layout(rgb, Imf::DWAA_COMPRESSION, 45, 100, 16, 24)}}},
         {"DWAB", {{"", Layout(rgb, Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB with alpha", {{"", Layout(Halves({"A", "B", "G", "R"}), Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB grey", {{"", Layout(Halves({"Y"}), Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB red alone", {{"", Layout(Halves({"R"}), Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB, half and float", {{"", Layout({{"B", Imf::HALF}, {"G", Imf::FLOAT}, {"R", Imf::HALF}},
+                                              Imf::DWAB_COMPRESSION, 45, 300)}}},
         {"B44 of partial blocks", {{"", Layout(rgb, Imf::B44_COMPRESSION, 45, 71)}}},
         {"B44A tiles of partial blocks", {{"", Layout(rgb, Imf::B44A_COMPRESSION, 45, 71, 7, 5)}}},
         {"B44, float", {{"", Layout(floats, Imf::B44_COMPRESSION, 44, 72)}}},
