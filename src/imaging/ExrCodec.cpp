@@ -28,6 +28,7 @@
 #include <OpenEXR/ImfThreading.h>
 #include <OpenEXR/IexBaseExc.h>
 #include <OpenEXR/openexr.h>
+#include <Imath/half.h>
 #include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2101,11 +2102,13 @@ void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
     // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
     if (held->halves)
     {
+        // The library's own conversion, as it fills float slices.
+        const auto toFloat = [](std::uint16_t bits) { return imath_half_to_float(bits); };
         const int channels = held->stripLayout.bytesPerPixel / 2;
         const auto* in = reinterpret_cast<const std::uint16_t*>(bits);
         for (size_t x = 0; x < width; ++x, in += channels)
-            out[x] = channels == 1 ? FIRGBF{HalfToFloat(in[0]), HalfToFloat(in[0]), HalfToFloat(in[0])}
-                                   : FIRGBF{HalfToFloat(in[0]), HalfToFloat(in[1]), HalfToFloat(in[2])};
+            out[x] = channels == 1 ? FIRGBF{toFloat(in[0]), toFloat(in[0]), toFloat(in[0])}
+                                   : FIRGBF{toFloat(in[0]), toFloat(in[1]), toFloat(in[2])};
     }
     else if (plan.layout.type == FIT_RGBF)
         std::memcpy(static_cast<void*>(out), bits, width * sizeof(FIRGBF));
