@@ -1803,9 +1803,12 @@ void ExrRows::Held::Release(Strip* strip)
 {
     if (!strip)
         return;
+    // A reader let go on a thread other than its own takes some holder's place.
     const auto holder = std::find(strip->holders.begin(), strip->holders.end(), std::this_thread::get_id());
     if (holder != strip->holders.end())
         strip->holders.erase(holder);
+    else if (!strip->holders.empty())
+        strip->holders.pop_back();
     if (--strip->readers > 0)
         return;
     strip->released = ++releases;
