@@ -50,8 +50,9 @@ public:
     ExrRows& operator=(const ExrRows&) = delete;
 
     // What the strips and decoders of a read may take at once, whatever the thread count, unless one strip and its
-    // decoder take more: eight readers' strips and decoders of the usual compressions fit, so none of them waits,
-    // and a file of tall chunks (DWAB's 256 rows, a tall tile) is decoded a strip or two at a time.
+    // decoder take more: eight readers of an 8K map of the usual compressions each hold a strip and decode with a
+    // decoder of their own within it, and a file of tall chunks (DWAB's 256 rows, a tall tile) is decoded a strip
+    // or two at a time.
     static constexpr std::size_t kBudget = std::size_t{48} << 20;
 
     // False, holding nothing, unless `path` is an OpenEXR file that holds a picture, within the size limits, whose
