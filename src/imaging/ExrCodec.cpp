@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <OpenEXR/ImfFrameBuffer.h>
@@ -28,6 +29,7 @@
 #include <OpenEXR/ImfThreading.h>
 #include <OpenEXR/IexBaseExc.h>
 #include <OpenEXR/openexr.h>
+#include <Imath/half.h>
 #include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1036,20 +1038,26 @@ bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels,
                              const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
 {
     const int minX = plan.window.min.x, minY = plan.window.min.y;
+    // A bitmap of 16-bit samples holds the file's halves as they are (a strip of a half file, turned to float a row
+    // at a time as it is read).
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const bool halves = type == FIT_RGB16 || type == FIT_RGBA16 || type == FIT_UINT16;
+    const std::uintptr_t sample = halves ? 2 : 4;
     // Pixel (x, y) of the window lies at base + x * pixel + y * row; rows go down in memory from the top one.
-    const auto pixel = static_cast<size_t>(choice.layout.bytesPerPixel);
+    const auto pixel = static_cast<size_t>(FreeImage_GetBPP(image) / 8);
     const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(image));
     const auto top = reinterpret_cast<std::uintptr_t>(FreeImage_GetScanLine(image, plan.height - 1));
-    const int bitmapChannels = choice.layout.bytesPerPixel / 4;
+    const auto bitmapChannels = static_cast<int>(pixel / sample);
     Imf::FrameBuffer frame;
     for (int i = 0; i < bitmapChannels; ++i)
     {
-        const std::uintptr_t base = top + static_cast<std::uintptr_t>(4 * i) - static_cast<std::uintptr_t>(minX) * pixel -
-                                    static_cast<std::uintptr_t>(minY) * row;
+        const std::uintptr_t base = top + sample * static_cast<std::uintptr_t>(i) -
+                                    static_cast<std::uintptr_t>(minX) * pixel - static_cast<std::uintptr_t>(minY) * row;
         // A channel the file lacks gets a slice of a name it has not, which the library fills with 0.
         const int source = choice.source[i];
         const std::string name = source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
-        frame.insert(name, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(base), pixel, row, 1, 1, 0.0));
+        frame.insert(name, Imf::Slice(halves ? Imf::HALF : Imf::FLOAT, reinterpret_cast<char*>(base), pixel, row, 1,
+                                      1, 0.0));
     }
     in.setFrameBuffer(frame);
     InStrips(plan, progress, [&](int first, int end) { in.readPixels(minY + first, minY + end - 1); });
@@ -1639,6 +1647,34 @@ struct StreamClose
 // its frame buffer is not paid for every few rows.
 constexpr int kLibraryStripRows = 32;
 
+// The file for one decoder of the C++ library, handing it each chunk's stored bytes in a buffer of its own. A stream
+// that reads into the library's buffer has the library keep one as large as a chunk unpacked for every decoder
+// (12 MiB for a DWAB chunk of an 8K map), where the stored bytes of a chunk are a few hundred KiB. The library
+// uses a chunk's bytes before it asks for the next chunk's, so one buffer serves.
+class ChunkBytesStream : public FileStream
+{
+public:
+    using FileStream::FileStream;
+    bool isMemoryMapped() const override { return true; }
+    char* readMemoryMapped(int n) override
+    {
+        if (n < 0)
+            throw Iex::InputExc("the file ends early");
+        if (static_cast<size_t>(n) > m_bytes.size())
+        {
+            m_bytes.clear();
+            m_bytes.shrink_to_fit();
+            m_bytes.resize(static_cast<size_t>(n));
+        }
+        char* bytes = m_bytes.data();
+        read(bytes, n);
+        return bytes;
+    }
+
+private:
+    std::vector<char> m_bytes;
+};
+
 // One reader's view of the file through the C++ library, for the layouts the core library does not decode here:
 // opened once and read a strip of rows at a time, each strip from the rows' own chunks, on the reader's thread (the
 // readers are the threads; a pool of the library's own for each would hold a chunk's buffers for every thread).
@@ -1665,7 +1701,7 @@ public:
     }
 
 private:
-    FileStream m_stream;
+    ChunkBytesStream m_stream;
     std::unique_ptr<Imf::InputFile> m_file;
     std::unique_ptr<Imf::MultiPartInputFile> m_parts;
     std::unique_ptr<Imf::InputPart> m_part;
@@ -1690,26 +1726,46 @@ struct ExrRows::Held
     std::vector<ExrChannel> channels;
     ChannelChoice choice;
     bool core = false;  // decoded chunk by chunk by the core library, else by the C++ library
+    // Strips hold the file's halves, turned to float a row at a time: half the memory of float strips, for the
+    // files of tall chunks the C++ library decodes (DWAB's 256 rows of an 8K map: 12 MiB instead of 25).
+    bool halves = false;
+    PixelLayout stripLayout;
     int stripRows = 0;  // a chunk of scanlines (a few for the C++ library), or the height of a row of tiles
     std::atomic<bool> failed{false};
     std::atomic<int> decodes{0};
     // Every strip with a bitmap: in readers' hands (one decoded strip is shared by every reader that needs its
     // rows, and waited for while one of them decodes it), kept a while after the last let go, or idle. The kept
     // ones are the last few decoded, for a reader that asks for their rows again: a strip where one task's rows end
-    // and the next one's begin is then decoded once. The decoders no reader holds keep their buffers warm for the
-    // next (they use the file and the context, so they go before them).
+    // and the next one's begin is then decoded once. A decoder is lent for one strip's decoding and then waits in
+    // `decoders` with its buffers warm for the next (they use the file and the context, so they go before them).
     std::mutex lock;
-    std::condition_variable decoded;
+    std::condition_variable changed;  // a strip decoded or let go, a decoder given back
     std::vector<std::unique_ptr<Strip>> strips;
     size_t keptLimit = 2;
     std::uint64_t releases = 0;
     std::vector<std::unique_ptr<Decoder>> decoders;
+    int decodersMade = 0;  // lent or waiting
+    int decoding = 0;      // strips being decoded
+    // Bytes of one strip's bitmap and of one decoder's buffers, and what the strips and decoders alive at once may
+    // take: the same for any number of threads, so the read's peak does not grow with them.
+    size_t stripBytes = 0;
+    size_t decoderBytes = 0;
+    size_t budget = 0;
+    int mostAlive = 0;  // the most strips with a bitmap at one time
 
     // A reader lets go of its strip. Called with the lock held.
     void Release(Strip* strip);
-    // Strip `wanted` in a reader's hands, and whether the reader is the one to decode it. Called with the lock held;
-    // nullptr when there is no memory for a strip.
-    Strip* Share(int wanted, bool& decode);
+    // Strip `wanted` in a reader's hands: shared with the readers that hold it, or a strip to decode it into
+    // (`decode` true, with `decoder` lent for it). Called with the lock held; nullptr while the budget is spent and
+    // another thread will give some back; throws std::bad_alloc when there is no memory for a strip.
+    Strip* Share(int wanted, bool& decode, std::unique_ptr<Decoder>& decoder);
+
+private:
+    size_t Alive() const;
+    // Whether another thread holds a strip or decodes one, and so will give memory back.
+    bool OthersAtWork() const;
+    // The kept strip to drop first, nullptr when there is none.
+    Strip* Droppable() const;
 };
 
 struct ExrRows::Strip
@@ -1718,6 +1774,7 @@ struct ExrRows::Strip
     int index = -1;        // the strip the bitmap holds or is being decoded into, -1 for none
     int topScanline = 0;   // the bitmap scanline of the strip's top row
     int readers = 0;       // readers holding it
+    std::vector<std::thread::id> holders;  // the threads of those readers
     bool ready = false;    // decoded, or failed to
     bool good = false;     // decoded
     std::uint64_t released = 0;  // when the last reader let go, for the choice of a kept strip to drop
@@ -1725,8 +1782,8 @@ struct ExrRows::Strip
     int unread = 0;                      // rows of the picture in the strip that no reader has read
 
     explicit Strip(const Held& held)
-        : bitmap(FreeImage_AllocateT(held.plan.layout.type, held.plan.width,
-                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.plan.layout.bpp)),
+        : bitmap(FreeImage_AllocateT(held.stripLayout.type, held.plan.width,
+                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.stripLayout.bpp)),
           rowRead(static_cast<size_t>(held.stripRows))
     {
     }
@@ -1788,7 +1845,15 @@ struct ExrRows::Strip
 
 void ExrRows::Held::Release(Strip* strip)
 {
-    if (!strip || --strip->readers > 0)
+    if (!strip)
+        return;
+    // A reader let go on a thread other than its own takes some holder's place.
+    const auto holder = std::find(strip->holders.begin(), strip->holders.end(), std::this_thread::get_id());
+    if (holder != strip->holders.end())
+        strip->holders.erase(holder);
+    else if (!strip->holders.empty())
+        strip->holders.pop_back();
+    if (--strip->readers > 0)
         return;
     strip->released = ++releases;
     if (!strip->good)
@@ -1796,56 +1861,126 @@ void ExrRows::Held::Release(Strip* strip)
         strip->index = -1;
         return;
     }
-    std::vector<Strip*> kept;
+    size_t kept = 0;
     for (const std::unique_ptr<Strip>& s : strips)
         if (s->readers == 0 && s->index >= 0)
-            kept.push_back(s.get());
-    if (kept.size() <= keptLimit)
-        return;
+            ++kept;
+    if (kept > keptLimit)
+        Droppable()->index = -1;
+}
+
+size_t ExrRows::Held::Alive() const
+{
+    return strips.size() * stripBytes + static_cast<size_t>(decodersMade) * decoderBytes;
+}
+
+bool ExrRows::Held::OthersAtWork() const
+{
+    if (decoding > 0)
+        return true;
+    const std::thread::id self = std::this_thread::get_id();
+    for (const std::unique_ptr<Strip>& s : strips)
+        for (const std::thread::id& holder : s->holders)
+            if (holder != self)
+                return true;
+    return false;
+}
+
+ExrRows::Strip* ExrRows::Held::Droppable() const
+{
     // A strip with rows nobody has read yet is likely to be asked for again: the oldest strip read through goes
     // first.
     Strip* out = nullptr;
-    for (Strip* s : kept)
-        if (!out || (s->unread == 0) > (out->unread == 0) ||
-            ((s->unread == 0) == (out->unread == 0) && s->released < out->released))
-            out = s;
-    out->index = -1;
+    for (const std::unique_ptr<Strip>& s : strips)
+        if (s->readers == 0 && s->index >= 0 &&
+            (!out || (s->unread == 0) > (out->unread == 0) ||
+             ((s->unread == 0) == (out->unread == 0) && s->released < out->released)))
+            out = s.get();
+    return out;
 }
 
-ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode)
+ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<Decoder>& decoder)
 {
     decode = false;
-    Strip* idle = nullptr;
+    Strip* into = nullptr;
     for (const std::unique_ptr<Strip>& s : strips)
     {
         if (s->index == wanted)
         {
             ++s->readers;
+            s->holders.push_back(std::this_thread::get_id());
             return s.get();
         }
         if (s->index < 0 && s->readers == 0)
-            idle = s.get();
+            into = s.get();
     }
-    if (!idle)
+    // Within the budget: an idle strip, then one kept for a neighbour, is dropped or its bitmap taken before anyone
+    // waits; a decoder waiting beyond the one this decode takes is let go. With nobody else at work the strip is decoded
+    // whatever the budget: waiting would never end, and one strip and a decoder are what the read needs at least.
+    const bool lend = !decoders.empty();
+    auto need = [&] { return (into ? 0 : stripBytes) + (lend ? 0 : decoderBytes); };
+    while (Alive() + need() > budget)
+    {
+        Strip* spare = nullptr;
+        for (const std::unique_ptr<Strip>& s : strips)
+            if (s->index < 0 && s->readers == 0 && s.get() != into)
+                spare = s.get();
+        if (!spare)
+            spare = Droppable();
+        if (spare)
+        {
+            if (!into)
+            {
+                spare->index = -1;
+                into = spare;
+            }
+            else
+                strips.erase(std::find_if(strips.begin(), strips.end(),
+                                          [spare](const std::unique_ptr<Strip>& s) { return s.get() == spare; }));
+        }
+        else if (decoders.size() > (lend ? 1u : 0u))
+        {
+            decoders.pop_back();
+            --decodersMade;
+        }
+        else if (OthersAtWork())
+            return nullptr;
+        else
+            break;
+    }
+    if (!into)
     {
         auto fresh = std::make_unique<Strip>(*this);
         if (!fresh->bitmap)
-            return nullptr;
+            throw std::bad_alloc();
         strips.push_back(std::move(fresh));
-        idle = strips.back().get();
+        into = strips.back().get();
+        mostAlive = std::max(mostAlive, static_cast<int>(strips.size()));
     }
-    idle->index = wanted;
-    idle->readers = 1;
-    idle->ready = false;
-    idle->good = false;
+    if (lend)
+    {
+        decoder = std::move(decoders.back());
+        decoders.pop_back();
+    }
+    else
+    {
+        decoder = std::make_unique<Decoder>();  // its buffers come with its first strip
+        ++decodersMade;
+    }
+    into->index = wanted;
+    into->readers = 1;
+    into->holders.assign(1, std::this_thread::get_id());
+    into->ready = false;
+    into->good = false;
+    ++decoding;
     decode = true;
-    return idle;
+    return into;
 }
 
 ExrRows::ExrRows() = default;
 ExrRows::~ExrRows() = default;
 
-bool ExrRows::Open(const wxString& path)
+bool ExrRows::Open(const wxString& path, std::size_t budget)
 {
     if (m_held)
         return false;
@@ -1877,13 +2012,34 @@ bool ExrRows::Open(const wxString& path)
     else
         held->stripRows = (kLibraryStripRows + grid.linesPerChunk - 1) / grid.linesPerChunk * grid.linesPerChunk;
     held->stripRows = std::max(1, std::min(held->stripRows, held->plan.height));
+    held->stripLayout = held->plan.layout;
+    held->halves = !held->core && !held->choice.luminanceChroma;
+    for (const int source : held->choice.source)
+        held->halves = held->halves && (source < 0 || held->channels[static_cast<size_t>(source)].type == EXR_PIXEL_HALF);
+    if (held->halves)
+    {
+        const FREE_IMAGE_TYPE type = held->plan.layout.type;
+        held->stripLayout.type = type == FIT_RGBAF ? FIT_RGBA16 : type == FIT_RGBF ? FIT_RGB16 : FIT_UINT16;
+        held->stripLayout.bytesPerPixel /= 2;
+        held->stripLayout.bpp /= 2;
+    }
+    held->stripBytes = static_cast<size_t>(held->plan.width) *
+                       static_cast<size_t>(held->stripRows + (held->choice.subSampledChroma ? 2 : 0)) *
+                       static_cast<size_t>(held->stripLayout.bytesPerPixel);
+    // A decoder holds a chunk as stored and as unpacked, or as unpacked twice (the C++ library's DWA decoder): about
+    // twice a chunk of every channel of the file.
+    size_t chunkBytes = 0;
+    for (const ExrChannel& channel : held->channels)
+        chunkBytes += channel.type == EXR_PIXEL_HALF ? 2 : 4;
+    chunkBytes *= grid.tiled ? static_cast<size_t>(grid.tileWidth) * static_cast<size_t>(grid.tileHeight)
+                             : static_cast<size_t>(held->plan.width) * static_cast<size_t>(grid.linesPerChunk);
+    held->decoderBytes = 2 * chunkBytes;
+    held->budget = std::max(budget, held->stripBytes + held->decoderBytes);
     // Strips kept for a neighbour: about one for each thread at work (where its rows meet the next task's), within
     // 32 MiB. Measured on an 8K ZIP file, this decodes each strip once, or nearly, on two threads or eight.
-    const size_t stripBytes = static_cast<size_t>(held->plan.width) * static_cast<size_t>(held->stripRows) *
-                              static_cast<size_t>(held->plan.layout.bytesPerPixel);
     held->keptLimit =
         std::max<size_t>(2, std::min<size_t>(static_cast<size_t>(ParallelThreadCount()) + 2,
-                                             (size_t{32} << 20) / std::max<size_t>(stripBytes, 1)));
+                                             (size_t{32} << 20) / std::max<size_t>(held->stripBytes, 1)));
     m_held = std::move(held);
     return true;
 }
@@ -1892,6 +2048,13 @@ int ExrRows::Width() const { return m_held ? m_held->plan.width : 0; }
 int ExrRows::Height() const { return m_held ? m_held->plan.height : 0; }
 bool ExrRows::Failed() const { return m_held && m_held->failed; }
 int ExrRows::StripsDecoded() const { return m_held ? m_held->decodes.load() : 0; }
+int ExrRows::MostStripsAlive() const
+{
+    if (!m_held)
+        return 0;
+    std::lock_guard<std::mutex> hold(m_held->lock);
+    return m_held->mostAlive;
+}
 
 ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows) {}
 
@@ -1900,10 +2063,11 @@ ExrRows::Reader::~Reader()
     Held* held = m_rows.m_held.get();
     if (!held)
         return;
-    std::lock_guard<std::mutex> hold(held->lock);
-    held->Release(m_strip);
-    if (m_decoder)
-        held->decoders.push_back(std::move(m_decoder));
+    {
+        std::lock_guard<std::mutex> hold(held->lock);
+        held->Release(m_strip);
+    }
+    held->changed.notify_all();
 }
 
 bool ExrRows::Reader::Hold(int wanted)
@@ -1914,10 +2078,15 @@ bool ExrRows::Reader::Hold(int wanted)
     std::unique_lock<std::mutex> hold(held.lock);
     held.Release(m_strip);
     m_strip = nullptr;
+    held.changed.notify_all();
     bool decode = false;
+    std::unique_ptr<Decoder> decoder;
     try
     {
-        m_strip = held.Share(wanted, decode);
+        // A reader waits holding nothing, and each one that holds a strip lets it go without waiting for memory:
+        // the wait ends.
+        while (!(m_strip = held.Share(wanted, decode, decoder)))
+            held.changed.wait(hold);
     }
     catch (const std::bad_alloc&)
     {
@@ -1926,29 +2095,22 @@ bool ExrRows::Reader::Hold(int wanted)
         return false;  // the rows fail, and the whole read says why
     if (!decode)
     {
-        held.decoded.wait(hold, [this] { return m_strip->ready; });
+        held.changed.wait(hold, [this] { return m_strip->ready; });
         return m_strip->good;
-    }
-    if (!m_decoder && !held.decoders.empty())
-    {
-        m_decoder = std::move(held.decoders.back());
-        held.decoders.pop_back();
     }
     hold.unlock();
     bool good = false;
     try
     {
-        if (!m_decoder)
-            m_decoder = std::make_unique<Decoder>();
-        if (held.core && !m_decoder->chunks)
-            m_decoder->chunks = std::make_unique<ChunkDecoder>(held.context.context, held.plan, nullptr);
-        if (!held.core && !m_decoder->library)
+        if (held.core && !decoder->chunks)
+            decoder->chunks = std::make_unique<ChunkDecoder>(held.context.context, held.plan, nullptr);
+        if (!held.core && !decoder->library)
         {
-            m_decoder->library = std::make_unique<LibraryStrips>(held.file, held.plan);
-            m_decoder->check = std::make_unique<ChunkSizeCheck>(held.context.context, held.plan);
+            decoder->library = std::make_unique<LibraryStrips>(held.file, held.plan);
+            decoder->check = std::make_unique<ChunkSizeCheck>(held.context.context, held.plan);
         }
         ++held.decodes;
-        good = m_strip->Decode(held, *m_decoder, wanted);
+        good = m_strip->Decode(held, *decoder, wanted);
     }
     catch (const std::exception& error)  // no memory, or the library would not open the file again
     {
@@ -1957,8 +2119,10 @@ bool ExrRows::Reader::Hold(int wanted)
     hold.lock();
     m_strip->ready = true;
     m_strip->good = good;
+    --held.decoding;
+    held.decoders.push_back(std::move(decoder));
     hold.unlock();
-    held.decoded.notify_all();
+    held.changed.notify_all();
     return good;
 }
 
@@ -1983,7 +2147,17 @@ void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
     }
     const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), m_strip->topScanline - line);
     // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
-    if (plan.layout.type == FIT_RGBF)
+    if (held->halves)
+    {
+        // The library's own conversion, as it fills float slices.
+        const auto toFloat = [](std::uint16_t bits) { return imath_half_to_float(bits); };
+        const int channels = held->stripLayout.bytesPerPixel / 2;
+        const auto* in = reinterpret_cast<const std::uint16_t*>(bits);
+        for (size_t x = 0; x < width; ++x, in += channels)
+            out[x] = channels == 1 ? FIRGBF{toFloat(in[0]), toFloat(in[0]), toFloat(in[0])}
+                                   : FIRGBF{toFloat(in[0]), toFloat(in[1]), toFloat(in[2])};
+    }
+    else if (plan.layout.type == FIT_RGBF)
         std::memcpy(static_cast<void*>(out), bits, width * sizeof(FIRGBF));
     else if (plan.layout.type == FIT_RGBAF)
     {

@@ -3,6 +3,7 @@
 // library's own reader makes (grey, RGB or RGBA float, bottom row first, the data window's size).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -48,20 +49,29 @@ public:
     ExrRows(const ExrRows&) = delete;
     ExrRows& operator=(const ExrRows&) = delete;
 
+    // What the strips and decoders of a read may take at once, whatever the thread count, unless one strip and its
+    // decoder take more: eight readers of an 8K map of the usual compressions each hold a strip and decode with a
+    // decoder of their own within it, and a file of tall chunks (DWAB's 256 rows, a tall tile) is decoded a strip
+    // or two at a time.
+    static constexpr std::size_t kBudget = std::size_t{48} << 20;
+
     // False, holding nothing, unless `path` is an OpenEXR file that holds a picture, within the size limits, whose
-    // every chunk lies inside it; LoadImageFile says why of any file refused here.
-    bool Open(const wxString& path);
+    // every chunk lies inside it; LoadImageFile says why of any file refused here. `budget` is for a test.
+    bool Open(const wxString& path, std::size_t budget = kBudget);
     int Width() const;
     int Height() const;
     // True once a strip did not decode (damaged, or the file changed since it was opened).
     bool Failed() const;
     // How many times a strip was decoded; a strip decoded again after it was let go counts again.
     int StripsDecoded() const;
+    // The most strips that had a bitmap at one time (in readers' hands, kept or idle).
+    int MostStripsAlive() const;
 
     // One thread's reading. A strip is decoded once for all readers whose rows lie in it at the same time (one
     // decodes, the others wait for it) and held while any of them reads it; the last few strips let go are kept a
     // while for any reader that asks for their rows again, so a strip where two readers' rows meet is mostly
-    // decoded once.
+    // decoded once. A reader that needs a new strip while the budget is spent waits for another thread's reader to
+    // let one go.
     class Reader
     {
     public:
@@ -77,7 +87,6 @@ public:
         bool Hold(int strip);
         const ExrRows& m_rows;
         Strip* m_strip = nullptr;
-        std::unique_ptr<Decoder> m_decoder;
     };
 
 private:

@@ -1278,11 +1278,12 @@ namespace {
 
 // Every row of the file read a strip at a time on `threads` threads, as the map statistics read them: each task
 // a few rows with a reader of its own, from the bottom up. Top row first; `decodes` is how many strips were
-// decoded.
-std::vector<std::vector<FIRGBF>> RowsOnThreads(const wxString& path, int threads, bool& failed, int& decodes)
+// decoded, `alive` the most strips alive at once.
+std::vector<std::vector<FIRGBF>> RowsOnThreads(const wxString& path, int threads, bool& failed, int& decodes,
+                                               std::size_t budget = ExrRows::kBudget, int* alive = nullptr)
 {
     ExrRows rows;
-    if (!rows.Open(path))
+    if (!rows.Open(path, budget))
         return {};
     std::vector<std::vector<FIRGBF>> read(static_cast<size_t>(rows.Height()),
                                           std::vector<FIRGBF>(static_cast<size_t>(rows.Width())));
@@ -1295,6 +1296,8 @@ std::vector<std::vector<FIRGBF>> RowsOnThreads(const wxString& path, int threads
     SetParallelThreadCount(0);
     failed = rows.Failed();
     decodes = rows.StripsDecoded();
+    if (alive)
+        *alive = rows.MostStripsAlive();
     return read;
 }
 
@@ -1325,7 +1328,8 @@ std::vector<std::vector<FIRGBF>> RowsOnThreads(const wxString& path, int threads
 }  // namespace
 
 // Files of every other kind the whole read takes are read a strip at a time too, to the same bits on one thread
-// and on eight: DWAA and DWAB, B44 of partial blocks and of float channels, a colour part after a depth part
+// and on eight: DWAA and DWAB (whose halves are held as they are, in colour, with alpha, grey or one colour
+// channel, and beside a float channel), B44 of partial blocks and of float channels, a colour part after a depth part
 // (decoded chunk by chunk, or by the C++ library), luminance and chroma at full resolution in half and float and
 // with sub-sampled chroma, an integer channel beside the colour, strips cut short by the picture's end.
 TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
@@ -1346,6 +1350,11 @@ TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
         {"DWAA, float", {{"", Layout(floats, Imf::DWAA_COMPRESSION, 45, 100)}}},
         {"DWAA tiled", {{"", Layout(rgb, Imf::DWAA_COMPRESSION, 45, 100, 16, 24)}}},
         {"DWAB", {{"", Layout(rgb, Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB with alpha", {{"", Layout(Halves({"A", "B", "G", "R"}), Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB grey", {{"", Layout(Halves({"Y"}), Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB red alone", {{"", Layout(Halves({"R"}), Imf::DWAB_COMPRESSION, 45, 300)}}},
+        {"DWAB, half and float", {{"", Layout({{"B", Imf::HALF}, {"G", Imf::FLOAT}, {"R", Imf::HALF}},
+                                              Imf::DWAB_COMPRESSION, 45, 300)}}},
         {"B44 of partial blocks", {{"", Layout(rgb, Imf::B44_COMPRESSION, 45, 71)}}},
         {"B44A tiles of partial blocks", {{"", Layout(rgb, Imf::B44A_COMPRESSION, 45, 71, 7, 5)}}},
         {"B44, float", {{"", Layout(floats, Imf::B44_COMPRESSION, 44, 72)}}},
@@ -1398,6 +1407,67 @@ TEST(ExrCodec, ATallTileIsDecodedOnceForAllThreads)
         EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 256u) << c.what;
         EXPECT_FALSE(failed) << c.what;
         EXPECT_EQ(decodes, c.strips) << c.what;
+    }
+}
+
+// A file of tall strips (DWAB's chunks of 256 rows, tiles as tall) is read within its budget on eight threads,
+// whatever they ask for: with room for one strip and its decoder, one strip at a time, each of them decoded, and
+// its rows those of the whole read at one thread and eight. Two readers on one thread, each needing a strip of its
+// own, go beyond the budget rather than wait for each other.
+TEST(ExrCodec, StripsAliveAtOnceStayWithinTheBudget)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+        int strips;
+    } cases[] = {
+        {"DWAB", Layout(Halves({"B", "G", "R"}), Imf::DWAB_COMPRESSION, 64, 2048), 8},
+        {"tall ZIP tiles", Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 64, 2048, 32, 512), 4},
+        {"DWAB, luminance and chroma", Layout(Halves({"BY", "RY", "Y"}), Imf::DWAB_COMPRESSION, 64, 1024), 4},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("tall.exr");
+        WriteWithLibrary(path, c.layout);
+        FreeImagePtr whole;
+        ASSERT_TRUE(Decoded(ReadExr(path, whole))) << c.what;
+        const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+        for (int threads : {1, 8})
+        {
+            bool failed = true;
+            int decodes = 0;
+            int alive = 0;
+            const std::vector<std::vector<FIRGBF>> rows = RowsOnThreads(path, threads, failed, decodes, 1, &alive);
+            ASSERT_EQ(rows.size(), static_cast<size_t>(c.layout.height)) << c.what;
+            EXPECT_FALSE(failed) << c.what;
+            EXPECT_EQ(alive, 1) << c.what << " on " << threads << " threads";
+            EXPECT_GE(decodes, c.strips) << c.what;
+            for (size_t y = 0; y < rows.size(); ++y)
+                ASSERT_TRUE(SameBits(rows[y], WholeRow(floatRgb.get(), static_cast<int>(y))))
+                    << c.what << ", row " << y << " on " << threads << " threads";
+        }
+        // With the room, eight threads keep several strips at once.
+        bool failed = true;
+        int decodes = 0;
+        int alive = 0;
+        RowsOnThreads(path, 8, failed, decodes, ExrRows::kBudget, &alive);
+        EXPECT_GT(alive, 1) << c.what;
+
+        ExrRows rows;
+        ASSERT_TRUE(rows.Open(path, 1));
+        std::vector<FIRGBF> row(static_cast<size_t>(c.layout.width));
+        ExrRows::Reader top(rows), bottom(rows);
+        for (int y = 0; y < c.layout.height; y += 97)
+        {
+            top.ReadRow(y, row.data());
+            ASSERT_TRUE(SameBits(row, WholeRow(floatRgb.get(), y))) << c.what << ", row " << y;
+            bottom.ReadRow(c.layout.height - 1 - y, row.data());
+            ASSERT_TRUE(SameBits(row, WholeRow(floatRgb.get(), c.layout.height - 1 - y))) << c.what;
+        }
+        EXPECT_EQ(rows.MostStripsAlive(), 2) << c.what;
+        EXPECT_FALSE(rows.Failed()) << c.what;
     }
 }
 

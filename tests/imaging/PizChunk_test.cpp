@@ -273,6 +273,8 @@ TEST(PizChunk, ChangedBytesNeverTakeItPastItsBuffers)
         bool good = false;
         Decoded(chunk, shape, good);
         if (cut)
+        {
             EXPECT_FALSE(good) << "round " << round;
+        }
     }
 }
