@@ -1382,17 +1382,24 @@ TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
     }
 }
 
+namespace {
+
+// A file of tall strips and how many strips it has.
+struct StripCase
+{
+    const char* what;
+    ExrFileLayout layout;
+    int strips;
+};
+
+}  // namespace
+
 // A tile as tall as the picture is one strip that every thread needs at once: it is decoded once, whatever the
 // number of threads, by the core library or the C++ library; a picture of two rows of tall tiles twice.
 TEST(ExrCodec, ATallTileIsDecodedOnceForAllThreads)
 {
     TempFolder folder;
-    const struct
-    {
-        const char* what;
-        ExrFileLayout layout;
-        int strips;
-    } cases[] = {
+    const StripCase cases[] = {
         {"one ZIP tile", Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 64, 256, 64, 256), 1},
         {"one DWAA tile", Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 64, 256, 64, 256), 1},
         {"two rows of PIZ tiles", Layout(Halves({"B", "G", "R"}), Imf::PIZ_COMPRESSION, 64, 256, 32, 128), 2},
@@ -1417,12 +1424,7 @@ TEST(ExrCodec, ATallTileIsDecodedOnceForAllThreads)
 TEST(ExrCodec, StripsAliveAtOnceStayWithinTheBudget)
 {
     TempFolder folder;
-    const struct
-    {
-        const char* what;
-        ExrFileLayout layout;
-        int strips;
-    } cases[] = {
+    const StripCase cases[] = {
         {"DWAB", Layout(Halves({"B", "G", "R"}), Imf::DWAB_COMPRESSION, 64, 2048), 8},
         {"tall ZIP tiles", Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 64, 2048, 32, 512), 4},
         {"DWAB, luminance and chroma", Layout(Halves({"BY", "RY", "Y"}), Imf::DWAB_COMPRESSION, 64, 1024), 4},
