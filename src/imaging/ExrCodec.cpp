@@ -747,15 +747,18 @@ private:
                 return false;
             if (m_plan.compression == EXR_COMPRESSION_PIZ)
             {
-                std::uint8_t* work = m_work.Room(size);
-                return work && DecodePiz(bytes, packedSize, chunk, work, size) &&
-                       PlaceChunkPixels(work, size, chunk, place, m_plan, m_image);
+                // Unpacked into the chunk's own buffer, whose packed bytes the decoder has read through by then.
+                if (!DecodePiz(bytes, packedSize, chunk, bytes, size))
+                    return false;
             }
-            if (!m_inflater)
-                m_inflater.reset(libdeflate_alloc_decompressor());
-            std::uint8_t* work = m_work.Room(size);
-            if (!m_inflater || !work || !InflateZipChunk(m_inflater.get(), bytes, packedSize, work, size))
-                return false;
+            else
+            {
+                if (!m_inflater)
+                    m_inflater.reset(libdeflate_alloc_decompressor());
+                std::uint8_t* work = m_work.Room(size);
+                if (!m_inflater || !work || !InflateZipChunk(m_inflater.get(), bytes, packedSize, work, size))
+                    return false;
+            }
         }
         return PlaceChunkPixels(bytes, size, chunk, place, m_plan, m_image);
     }
@@ -1386,9 +1389,9 @@ private:
     {
         const auto packedSize = static_cast<size_t>(chunk.packed_size);
         const auto size = static_cast<size_t>(chunk.unpacked_size);
-        std::uint8_t* packed = m_packed.Room(packedSize);
-        std::uint8_t* unpacked = m_unpacked.Room(size);
-        if (!packed || !unpacked || exr_read_chunk(m_context, m_plan.part, &chunk, packed) != EXR_ERR_SUCCESS)
+        // Unpacked where it was read, as the chunk decoder does.
+        std::uint8_t* packed = m_packed.Room(std::max(packedSize, size));
+        if (!packed || exr_read_chunk(m_context, m_plan.part, &chunk, packed) != EXR_ERR_SUCCESS)
             return false;
         m_pizChannels.clear();
         for (int c = 0; c < m_pipeline.channel_count; ++c)
@@ -1397,14 +1400,14 @@ private:
             m_pizChannels.push_back(PizChannel{channel.width, channel.bytes_per_element / 2, channel.y_samples});
         }
         return m_piz.Decode(packed, packedSize, m_pizChannels.data(), m_pipeline.channel_count, chunk.start_y,
-                            chunk.height, unpacked, size);
+                            chunk.height, packed, size);
     }
 
     exr_context_t m_context;
     const ExrReadPlan& m_plan;
     exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
     bool m_started = false;
-    ScratchBuffer m_packed, m_unpacked;
+    ScratchBuffer m_packed;
     PizDecoder m_piz;
     std::vector<PizChannel> m_pizChannels;
 };

@@ -26,7 +26,8 @@ public:
     // data window's coordinates, into the `size` bytes at `out`: line after line, in each line the samples of the
     // channels it has samples of, in order, little-endian, as an uncompressed chunk holds them. False, with `out`
     // undefined, when the bytes are not exactly such a chunk: too few or too many samples, a code table that is
-    // not a whole prefix code, a value its own table cannot hold.
+    // not a whole prefix code, a value its own table cannot hold. `out` may be `packed` itself, with room for
+    // `size` bytes: the packed bytes are read through before the first byte is written.
     bool Decode(const std::uint8_t* packed, size_t packedSize, const PizChannel* channels, int count, int firstLine,
                 int lines, std::uint8_t* out, size_t size);
 

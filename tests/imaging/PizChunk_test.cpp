@@ -184,10 +184,21 @@ TEST(PizChunk, GivesBackTheWordsTheWriterCoded)
     for (const SoundCase& c : SoundCases())
     {
         const std::vector<std::uint8_t> raw = RawChunk(c.shape, c.word);
+        const std::vector<std::uint8_t> chunk = Encode(raw, c.shape).Chunk(c.shape.Words());
         bool good = false;
-        const std::vector<std::uint8_t> out = Decoded(Encode(raw, c.shape).Chunk(c.shape.Words()), c.shape, good);
+        const std::vector<std::uint8_t> out = Decoded(chunk, c.shape, good);
         EXPECT_TRUE(good) << c.name;
         EXPECT_TRUE(out == raw) << c.name;
+        // Unpacked over its own packed bytes, as the reader does.
+        std::vector<std::uint8_t> inPlace(std::max(chunk.size(), raw.size()));
+        std::copy(chunk.begin(), chunk.end(), inPlace.begin());
+        PizDecoder decoder;
+        EXPECT_TRUE(decoder.Decode(inPlace.data(), chunk.size(), c.shape.channels.data(),
+                                   static_cast<int>(c.shape.channels.size()), c.shape.firstLine, c.shape.lines,
+                                   inPlace.data(), raw.size()))
+            << c.name;
+        inPlace.resize(raw.size());
+        EXPECT_TRUE(inPlace == raw) << c.name;
     }
 }
 
