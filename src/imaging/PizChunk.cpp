@@ -15,6 +15,10 @@ constexpr int kBitmapBytes = 65536 / 8;
 // from 59 up stand for runs of unused symbols (59 to 62: 2 to 5 of them; 63 and 8 more bits: 6 to 261).
 constexpr std::uint32_t kSymbolLimit = 65537;  // the 65536 word values and the run mark past them
 constexpr int kLongestCode = 58;
+// The longest code read: the bits a refill always leaves in the window. A Huffman code of a chunk's words is far
+// shorter: a code n bits long needs more words than the n-th Fibonacci number, and a chunk holds fewer than 2^31,
+// so no sound chunk has a code longer than 46 bits.
+constexpr int kLongestCodeRead = 56;
 constexpr int kShortZeroRun = 59;
 constexpr int kLongZeroRun = 63;
 constexpr int kShortestLongRun = 2 + kLongZeroRun - kShortZeroRun;
@@ -64,9 +68,12 @@ private:
 };
 
 // The lengths of codes longer than the look-up table's, and where their symbols lie: the codes of one length are
-// consecutive numbers, given to the symbols in increasing order.
+// consecutive numbers, given to the symbols in increasing order. Read from the highest bit, a longer code is a
+// smaller number than a shorter one, so the length of the code at the start of the window is the shortest whose
+// first code, shifted up to the window's top, is not above the window.
 struct LongCodes
 {
+    std::array<std::uint64_t, kLongestCode + 1> lowest{};  // the first code at the window's top
     std::array<std::uint64_t, kLongestCode + 1> first{};
     std::array<std::uint64_t, kLongestCode + 1> count{};
     std::array<std::uint32_t, kLongestCode + 1> at{};
@@ -147,6 +154,9 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
     }
     if (code != 1)
         return false;
+    for (int length = kLongestCodeRead + 1; length <= kLongestCode; ++length)
+        if (perLength[static_cast<size_t>(length)] != 0)
+            return false;
 
     LongCodes longCodes;
     std::uint32_t longTotal = 0;
@@ -154,6 +164,7 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
     {
         const auto l = static_cast<size_t>(length);
         longCodes.first[l] = next[l];
+        longCodes.lowest[l] = next[l] << (64 - length);
         longCodes.count[l] = perLength[l];
         longCodes.at[l] = longTotal;
         longTotal += static_cast<std::uint32_t>(perLength[l]);
@@ -217,26 +228,17 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
         std::uint32_t symbol = entry >> 6;
         if (length == 0)
         {
-            // A longer code: the window holds at least 56 bits after a refill, one more byte when it needs them.
-            for (length = kTableBits + 1;; ++length)
-            {
-                if (length > kLongestCode)
-                    return false;
-                if (length > held)
-                {
-                    if (next8 == end)
-                        return false;
-                    window |= static_cast<std::uint64_t>(*next8++) << (56 - held);
-                    held += 8;
-                }
-                const auto l = static_cast<size_t>(length);
-                const std::uint64_t offset = (window >> (64 - length)) - longCodes.first[l];
-                if (offset < longCodes.count[l])
-                {
-                    symbol = m_longSymbols[longCodes.at[l] + static_cast<std::uint32_t>(offset)];
-                    break;
-                }
-            }
+            // A longer code, which the window holds whole after a refill unless the stream ends first.
+            length = kTableBits + 1;
+            while (length <= kLongestCodeRead && window < longCodes.lowest[static_cast<size_t>(length)])
+                ++length;
+            if (length > held)
+                return false;
+            const auto l = static_cast<size_t>(length);
+            const std::uint64_t offset = (window >> (64 - length)) - longCodes.first[l];
+            if (offset >= longCodes.count[l])
+                return false;
+            symbol = m_longSymbols[longCodes.at[l] + static_cast<std::uint32_t>(offset)];
         }
         if (length > held)
             return false;

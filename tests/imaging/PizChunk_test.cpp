@@ -255,6 +255,35 @@ TEST(PizChunk, RefusesAChunkThatIsNotExactlyItsWords)
         table[stream + 20] ^= 0x04;
         damages.push_back({"a code length changed", table, shape});
     }
+    {
+        // A whole prefix code with codes of 57 bits (lengths 1 to 56 and two of 57), and the chunk's two words
+        // coded with it, the second in 57 bits: no Huffman coder of a chunk's words makes a code that long.
+        std::vector<std::uint8_t> chunk = {0, 0, 7, 0, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01};
+        std::vector<int> lengths;
+        for (int length = 1; length <= 56; ++length)
+            lengths.push_back(length);
+        lengths.push_back(57);
+        lengths.push_back(57);
+        std::vector<std::uint8_t> table;
+        std::uint32_t bits = 0;
+        int held = 0;
+        for (const int length : lengths)
+        {
+            bits = bits << 6 | static_cast<std::uint32_t>(length);
+            for (held += 6; held >= 8; held -= 8)
+                table.push_back(static_cast<std::uint8_t>(bits >> (held - 8)));
+        }
+        if (held > 0)
+            table.push_back(static_cast<std::uint8_t>(bits << (8 - held)));
+        // Word 0's code is the one bit 1; the first code of 57 bits, word 56's, is all zeros.
+        const std::vector<std::uint8_t> codes = {0x80, 0, 0, 0, 0, 0, 0, 0};
+        PutLittle32(chunk, static_cast<std::uint32_t>(20 + table.size() + codes.size()));
+        for (const std::uint32_t field : {0u, 57u, static_cast<std::uint32_t>(table.size()), 58u, 0u})
+            PutLittle32(chunk, field);
+        chunk.insert(chunk.end(), table.begin(), table.end());
+        chunk.insert(chunk.end(), codes.begin(), codes.end());
+        damages.push_back({"a code of 57 bits", chunk, ChunkShape{{{2, 1}}, 1}});
+    }
     for (const Damage& damage : damages)
     {
         bool accepted = true;
