@@ -8,9 +8,6 @@
 # Usage: editor-start-check.sh PATH/TO/tessaro
 set -u
 program=${1:?usage: editor-start-check.sh PATH/TO/tessaro}
-for tool in xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (tools/setup.sh installs it)" >&2; exit 1; }
-done
 . "$(dirname "$0")/../support/fresh-editor.sh"
 trap stop_editor EXIT
 

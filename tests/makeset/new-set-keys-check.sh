@@ -6,9 +6,7 @@
 # Usage: new-set-keys-check.sh PATH/TO/tessaro
 set -u
 program=${1:?usage: new-set-keys-check.sh PATH/TO/tessaro}
-for tool in xdotool xwininfo python3; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (tools/setup.sh installs it)" >&2; exit 1; }
-done
+command -v python3 >/dev/null || { echo "needs python3 (tools/setup.sh installs it)" >&2; exit 1; }
 . "$(dirname "$0")/../support/fresh-editor.sh"
 trap stop_editor EXIT
 

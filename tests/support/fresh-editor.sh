@@ -1,6 +1,10 @@
 # The real editor started as a new user starts it, driven by real key presses through the X server (sourced by the
 # scripts that check the executable, not run). Needs xdotool and xwininfo.
 
+for tool in xdotool xwininfo; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (tools/setup.sh installs it)" >&2; exit 1; }
+done
+
 # Starts program $1 with further arguments as a fresh user: no settings anywhere (the first start asks through the
 # settings dialog), a home and a program folder of its own under $work. Leaves the process id in $pid; its
 # standard output and error go to $work/out.log and $work/err.log. The caller's EXIT trap runs stop_editor.
