@@ -537,6 +537,35 @@ public:
     using ExrRows::Reader::Reader;
 };
 
+// Runs task(t) for every t in [0, count) on the worker threads; rowsOf(t) gives the rows [first, stop) task t
+// reads, counted from the bottom. A file read straight from the disk needs nothing more; a file decoded a strip at
+// a time is given the plan, so that each strip is decoded once, ahead of the tasks that read it.
+template <class FileRows, class RowsOf>
+void RunReadingTasks(FileRows&, int count, long long pixels, RowsOf&&, const std::function<void(int)>& task)
+{
+    ParallelBlocks(count, pixels, task);
+}
+
+template <class RowsOf>
+void RunReadingTasks(ExrRows& file, int count, long long, RowsOf&& rowsOf, const std::function<void(int)>& task)
+{
+    std::vector<ExrRows::Span> spans(static_cast<size_t>(count));
+    for (int t = 0; t < count; ++t)
+    {
+        const auto [first, stop] = rowsOf(t);
+        spans[static_cast<size_t>(t)] = ExrRows::Span{file.Height() - stop, file.Height() - first};
+    }
+    file.ForEachTask(spans, task);
+}
+
+// Rows of the means each task of StatisticsAndMeansOfFile sums: those of ParallelRows for a file read straight from
+// the disk; for a file decoded a strip at a time few enough that a task holds two or three strips, not a dozen, so
+// that the strips a task waits for and the memory they take stay small.
+template <class FileRows>
+constexpr int kMeansRowsPerTask = kRowsPerBlock;
+template <>
+constexpr int kMeansRowsPerTask<ExrRows> = 1;
+
 // The statistics (as StatisticsOf) and the block means (as BlockMeans, width x height) of a picture read from
 // its file a row at a time (PfmRows, HdrRows, ExrRows) in one pass: each row is read once, added to its block of
 // the means, and held with the rows of its block of the statistics until that block is whole, which is then
@@ -545,8 +574,7 @@ public:
 // one, so a block that straddles two tasks has its upper rows read twice. The blocks, sums and orders are those
 // of the two functions: the same bits as from the decoded picture, for any number of threads.
 template <class FileRows>
-bool StatisticsAndMeansOfFile(const FileRows& file, int width, int height, MapStatistics& stats,
-                              FreeImagePtr& means)
+bool StatisticsAndMeansOfFile(FileRows& file, int width, int height, MapStatistics& stats, FreeImagePtr& means)
 {
     const int sourceWidth = file.Width();
     const int sourceHeight = file.Height();
@@ -560,11 +588,15 @@ bool StatisticsAndMeansOfFile(const FileRows& file, int width, int height, MapSt
     const auto topRow = [&](int b) { return sourceHeight - 1 - b * kRowsPerBlock; };
     std::vector<StatisticsSums> blockSums(static_cast<size_t>(blockOf(0)) + 1);
     const auto rowWidth = static_cast<size_t>(sourceWidth);
-    ParallelRows(height, [&](int y0, int y1) {
+    // The rows [first, end) of a task end at `stop`: past them to the top of its last block of the statistics.
+    const auto stopOf = [&](int first, int end) {
+        const int lastBlock = blockOf(end - 1);
+        return lowestRow(lastBlock) >= first ? topRow(lastBlock) + 1 : end;
+    };
+    const auto task = [&](int y0, int y1) {
         const int first = BlockRowStart(y0, sourceHeight, height);
         const int end = BlockRowStart(y1, sourceHeight, height);
-        const int lastBlock = blockOf(end - 1);
-        const int stop = lowestRow(lastBlock) >= first ? topRow(lastBlock) + 1 : end;
+        const int stop = stopOf(first, end);
         // Slot i holds row lowestRow(b) + i of the block being gathered; the last slot a row whose block another
         // task sums.
         std::vector<FIRGBF> held((kRowsPerBlock + 1) * rowWidth);
@@ -598,7 +630,17 @@ bool StatisticsAndMeansOfFile(const FileRows& file, int width, int height, MapSt
                 blockSums[static_cast<size_t>(b)] = lanes.Total();
             }
         }
-    });
+    };
+    // Tasks of kMeansRowsPerTask rows of the means each, up the picture.
+    const int perTask = kMeansRowsPerTask<FileRows>;
+    const int tasks = (height + perTask - 1) / perTask;
+    const auto rowsOf = [&](int t) {
+        const int first = BlockRowStart(t * perTask, sourceHeight, height);
+        return std::make_pair(first, stopOf(first, BlockRowStart(std::min(height, (t + 1) * perTask), sourceHeight,
+                                                                  height)));
+    };
+    RunReadingTasks(file, tasks, static_cast<long long>(sourceWidth) * sourceHeight, rowsOf,
+                    [&](int t) { task(t * perTask, std::min(height, (t + 1) * perTask)); });
     StatisticsSums total;
     for (const StatisticsSums& block : blockSums)
         total = Combine(total, block);
@@ -679,7 +721,7 @@ bool Reduced(const MapPictures& pictures)
 // the whole picture (its memory would have to be owned and cleared only to be filled, read and let go). False
 // when the picture is small (its decode is its preview) or the file could not be read to its end.
 template <class FileRows>
-bool PicturesFromRows(const FileRows& file, const wxString& path, LoadedImage& loaded)
+bool PicturesFromRows(FileRows& file, const wxString& path, LoadedImage& loaded)
 {
     const PixelSize fitted = DisplaySize(file.Width(), file.Height(), 0, 0);
     if (fitted.width == file.Width() && fitted.height == file.Height())

@@ -1737,15 +1737,13 @@ struct ExrRows::Held
     std::atomic<bool> failed{false};
     std::atomic<int> decodes{0};
     // Every strip with a bitmap: in readers' hands (one decoded strip is shared by every reader that needs its
-    // rows, and waited for while one of them decodes it), kept a while after the last let go, or idle. The kept
-    // ones are the last few decoded, for a reader that asks for their rows again: a strip where one task's rows end
-    // and the next one's begin is then decoded once. A decoder is lent for one strip's decoding and then waits in
-    // `decoders` with its buffers warm for the next (they use the file and the context, so they go before them).
+    // rows, and waited for while it is decoded), held for the tasks of a pass that have still to read it, or idle,
+    // its bitmap free for the next strip. A decoder is lent for one strip's decoding, or a piece of it, and then
+    // waits in `decoders` with its buffers warm for the next (they use the file and the context, so they go before
+    // them).
     std::mutex lock;
-    std::condition_variable changed;  // a strip decoded or let go, a decoder given back
+    std::condition_variable changed;  // a strip decoded or let go, a decoder given back, work of a pass done
     std::vector<std::unique_ptr<Strip>> strips;
-    size_t keptLimit = 2;
-    std::uint64_t releases = 0;
     std::vector<std::unique_ptr<Decoder>> decoders;
     int decodersMade = 0;  // lent or waiting
     int decoding = 0;      // strips being decoded
@@ -1755,20 +1753,27 @@ struct ExrRows::Held
     size_t decoderBytes = 0;
     size_t budget = 0;
     int mostAlive = 0;  // the most strips with a bitmap at one time
+    std::unique_ptr<Pass> pass;  // while ForEachTask runs
 
     // A reader lets go of its strip. Called with the lock held.
     void Release(Strip* strip);
+    // A decoder for one strip or chunk, lent from `decoders` or made, and given back. Called with the lock held.
+    std::unique_ptr<Decoder> Lend();
+    void GiveBack(std::unique_ptr<Decoder> decoder);
+    // The decoder's own reader of the file, made with its first strip. Called without the lock.
+    void Equip(Decoder& decoder) const;
     // Strip `wanted` in a reader's hands: shared with the readers that hold it, or a strip to decode it into
     // (`decode` true, with `decoder` lent for it). Called with the lock held; nullptr while the budget is spent and
     // another thread will give some back; throws std::bad_alloc when there is no memory for a strip.
     Strip* Share(int wanted, bool& decode, std::unique_ptr<Decoder>& decoder);
 
-private:
     size_t Alive() const;
+    // A bitmap for a strip, an idle one or a new one; nullptr when there is no memory. Called with the lock held.
+    Strip* Bitmap();
+
+private:
     // Whether another thread holds a strip or decodes one, and so will give memory back.
     bool OthersAtWork() const;
-    // The kept strip to drop first, nullptr when there is none.
-    Strip* Droppable() const;
 };
 
 struct ExrRows::Strip
@@ -1780,36 +1785,49 @@ struct ExrRows::Strip
     std::vector<std::thread::id> holders;  // the threads of those readers
     bool ready = false;    // decoded, or failed to
     bool good = false;     // decoded
-    std::uint64_t released = 0;  // when the last reader let go, for the choice of a kept strip to drop
-    std::vector<unsigned char> rowRead;  // by line of the strip, whether any reader has read it
-    int unread = 0;                      // rows of the picture in the strip that no reader has read
 
     explicit Strip(const Held& held)
         : bitmap(FreeImage_AllocateT(held.stripLayout.type, held.plan.width,
-                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.stripLayout.bpp)),
-          rowRead(static_cast<size_t>(held.stripRows))
+                                     held.stripRows + (held.choice.subSampledChroma ? 2 : 0), held.stripLayout.bpp))
     {
+    }
+
+    // The chunks of strip `wanted`, [first, end): a row of tiles, or the scanline chunks of its rows.
+    static std::pair<int, int> Chunks(const Held& held, int wanted)
+    {
+        const int top = wanted * held.stripRows;
+        const int rows = std::min(held.stripRows, held.plan.height - top);
+        const ChunkGrid& grid = held.plan.grid;
+        const int first = grid.tiled ? wanted * grid.tilesAcross : top / grid.linesPerChunk;
+        const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross)
+                                   : (top + rows - 1) / grid.linesPerChunk + 1;
+        return {first, end};
+    }
+
+    // Makes the bitmap ready for the core library's chunks.
+    void Begin(const Held& held) { topScanline = held.stripRows - 1; }
+
+    // Decodes one chunk of strip `wanted` (after Begin) with the core library; the chunks of a strip may be decoded
+    // on several threads at once.
+    bool DecodeChunk(const Held& held, Decoder& decoder, int wanted, int chunk)
+    {
+        decoder.chunks->Aim(bitmap.get(), wanted * held.stripRows);
+        return decoder.chunks->Decode(chunk);
     }
 
     // Decodes strip `wanted` into the bitmap.
     bool Decode(const Held& held, Decoder& decoder, int wanted)
     {
+        Begin(held);
         const ExrReadPlan& plan = held.plan;
         const int top = wanted * held.stripRows;
         const int rows = std::min(held.stripRows, plan.height - top);
-        std::fill(rowRead.begin(), rowRead.end(), 0);
-        unread = rows;
-        // The strip's chunks: a row of tiles, or the scanline chunks of its rows.
         const ChunkGrid& grid = plan.grid;
-        const int first = grid.tiled ? wanted * grid.tilesAcross : top / grid.linesPerChunk;
-        const int end = grid.tiled ? std::min(grid.count, first + grid.tilesAcross)
-                                   : (top + rows - 1) / grid.linesPerChunk + 1;
+        const auto [first, end] = Chunks(held, wanted);
         if (held.core)
         {
-            topScanline = held.stripRows - 1;
-            decoder.chunks->Aim(bitmap.get(), top);
             for (int chunk = first; chunk < end; ++chunk)
-                if (!decoder.chunks->Decode(chunk))
+                if (!DecodeChunk(held, decoder, wanted, chunk))
                     return false;
             return true;
         }
@@ -1835,16 +1853,53 @@ struct ExrRows::Strip
             return false;
         }
     }
+};
 
-    void MarkRead(int line)
+// The plan of a pass (ForEachTask): its work in the order it is handed out, each task after the decoding of the
+// strips it reads, so that whatever waits, waits for work handed out before it.
+struct ExrRows::Pass
+{
+    struct Item
     {
-        if (!rowRead[static_cast<size_t>(line)])
-        {
-            rowRead[static_cast<size_t>(line)] = 1;
-            --unread;
-        }
+        int strip = -1;  // a piece of a strip's decoding: chunks [chunk, chunkEnd) for the core library, or the
+        int chunk = -1;  // whole strip
+        int chunkEnd = -1;
+        int task = -1;   // or a task
+    };
+    std::vector<Item> items;
+    std::vector<int> claims;      // by strip, the tasks that have still to read it
+    std::vector<int> pieces;      // by strip, its pieces not yet decoded
+    std::vector<unsigned char> bad;   // by strip, whether a piece of it did not decode
+    std::vector<unsigned char> done;  // by item
+    int doneBelow = 0;            // every item before this one is done
+
+    void Done(int item)
+    {
+        done[static_cast<size_t>(item)] = 1;
+        while (doneBelow < static_cast<int>(done.size()) && done[static_cast<size_t>(doneBelow)])
+            ++doneBelow;
     }
 };
+
+ExrRows::Strip* ExrRows::Held::Bitmap()
+{
+    for (const std::unique_ptr<Strip>& s : strips)
+        if (s->index < 0 && s->readers == 0)
+            return s.get();
+    try
+    {
+        auto fresh = std::make_unique<Strip>(*this);
+        if (!fresh->bitmap)
+            return nullptr;
+        strips.push_back(std::move(fresh));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    mostAlive = std::max(mostAlive, static_cast<int>(strips.size()));
+    return strips.back().get();
+}
 
 void ExrRows::Held::Release(Strip* strip)
 {
@@ -1856,20 +1911,17 @@ void ExrRows::Held::Release(Strip* strip)
         strip->holders.erase(holder);
     else if (!strip->holders.empty())
         strip->holders.pop_back();
-    if (--strip->readers > 0)
-        return;
-    strip->released = ++releases;
-    if (!strip->good)
+    // A task of a pass is past the strip: when the last one is, as when the last reader outside a pass lets go,
+    // its bitmap is free for the next strip.
+    int claims = 0;
+    if (pass && strip->index >= 0)
     {
-        strip->index = -1;
-        return;
+        int& left = pass->claims[static_cast<size_t>(strip->index)];
+        left = std::max(0, left - 1);
+        claims = left;
     }
-    size_t kept = 0;
-    for (const std::unique_ptr<Strip>& s : strips)
-        if (s->readers == 0 && s->index >= 0)
-            ++kept;
-    if (kept > keptLimit)
-        Droppable()->index = -1;
+    if (--strip->readers == 0 && claims == 0)
+        strip->index = -1;
 }
 
 size_t ExrRows::Held::Alive() const
@@ -1889,19 +1941,6 @@ bool ExrRows::Held::OthersAtWork() const
     return false;
 }
 
-ExrRows::Strip* ExrRows::Held::Droppable() const
-{
-    // A strip with rows nobody has read yet is likely to be asked for again: the oldest strip read through goes
-    // first.
-    Strip* out = nullptr;
-    for (const std::unique_ptr<Strip>& s : strips)
-        if (s->readers == 0 && s->index >= 0 &&
-            (!out || (s->unread == 0) > (out->unread == 0) ||
-             ((s->unread == 0) == (out->unread == 0) && s->released < out->released)))
-            out = s.get();
-    return out;
-}
-
 ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<Decoder>& decoder)
 {
     decode = false;
@@ -1917,9 +1956,9 @@ ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<D
         if (s->index < 0 && s->readers == 0)
             into = s.get();
     }
-    // Within the budget: an idle strip, then one kept for a neighbour, is dropped or its bitmap taken before anyone
-    // waits; a decoder waiting beyond the one this decode takes is let go. With nobody else at work the strip is decoded
-    // whatever the budget: waiting would never end, and one strip and a decoder are what the read needs at least.
+    // Within the budget: an idle strip's bitmap is taken or let go before anyone waits; a decoder waiting beyond the
+    // one this decode takes is let go. With nobody else at work the strip is decoded whatever the budget: waiting
+    // would never end, and one strip and a decoder are what the read needs at least.
     const bool lend = !decoders.empty();
     auto need = [&] { return (into ? 0 : stripBytes) + (lend ? 0 : decoderBytes); };
     while (Alive() + need() > budget)
@@ -1928,15 +1967,10 @@ ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<D
         for (const std::unique_ptr<Strip>& s : strips)
             if (s->index < 0 && s->readers == 0 && s.get() != into)
                 spare = s.get();
-        if (!spare)
-            spare = Droppable();
         if (spare)
         {
             if (!into)
-            {
-                spare->index = -1;
                 into = spare;
-            }
             else
                 strips.erase(std::find_if(strips.begin(), strips.end(),
                                           [spare](const std::unique_ptr<Strip>& s) { return s.get() == spare; }));
@@ -1960,16 +1994,7 @@ ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<D
         into = strips.back().get();
         mostAlive = std::max(mostAlive, static_cast<int>(strips.size()));
     }
-    if (lend)
-    {
-        decoder = std::move(decoders.back());
-        decoders.pop_back();
-    }
-    else
-    {
-        decoder = std::make_unique<Decoder>();  // its buffers come with its first strip
-        ++decodersMade;
-    }
+    decoder = Lend();
     into->index = wanted;
     into->readers = 1;
     into->holders.assign(1, std::this_thread::get_id());
@@ -1978,6 +2003,34 @@ ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<D
     ++decoding;
     decode = true;
     return into;
+}
+
+std::unique_ptr<ExrRows::Decoder> ExrRows::Held::Lend()
+{
+    if (decoders.empty())
+    {
+        ++decodersMade;
+        return std::make_unique<Decoder>();  // its buffers come with its first strip
+    }
+    std::unique_ptr<Decoder> decoder = std::move(decoders.back());
+    decoders.pop_back();
+    return decoder;
+}
+
+void ExrRows::Held::GiveBack(std::unique_ptr<Decoder> decoder)
+{
+    decoders.push_back(std::move(decoder));
+}
+
+void ExrRows::Held::Equip(Decoder& decoder) const
+{
+    if (core && !decoder.chunks)
+        decoder.chunks = std::make_unique<ChunkDecoder>(context.context, plan, nullptr);
+    if (!core && !decoder.library)
+    {
+        decoder.library = std::make_unique<LibraryStrips>(file, plan);
+        decoder.check = std::make_unique<ChunkSizeCheck>(context.context, plan);
+    }
 }
 
 ExrRows::ExrRows() = default;
@@ -2038,11 +2091,6 @@ bool ExrRows::Open(const wxString& path, std::size_t budget)
                              : static_cast<size_t>(held->plan.width) * static_cast<size_t>(grid.linesPerChunk);
     held->decoderBytes = 2 * chunkBytes;
     held->budget = std::max(budget, held->stripBytes + held->decoderBytes);
-    // Strips kept for a neighbour: about one for each thread at work (where its rows meet the next task's), within
-    // 32 MiB. Measured on an 8K ZIP file, this decodes each strip once, or nearly, on two threads or eight.
-    held->keptLimit =
-        std::max<size_t>(2, std::min<size_t>(static_cast<size_t>(ParallelThreadCount()) + 2,
-                                             (size_t{32} << 20) / std::max<size_t>(held->stripBytes, 1)));
     m_held = std::move(held);
     return true;
 }
@@ -2057,6 +2105,231 @@ int ExrRows::MostStripsAlive() const
         return 0;
     std::lock_guard<std::mutex> hold(m_held->lock);
     return m_held->mostAlive;
+}
+
+void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<void(int)>& task)
+{
+    Held* held = m_held.get();
+    if (!held)
+    {
+        ParallelForEach(static_cast<int>(spans.size()), task);
+        return;
+    }
+    const int height = held->plan.height;
+    const int rows = held->stripRows;
+    auto pass = std::make_unique<Pass>();
+    const auto strips = static_cast<size_t>((height + rows - 1) / rows);
+    pass->claims.assign(strips, 0);
+    pass->pieces.assign(strips, 0);
+    pass->bad.assign(strips, 0);
+    // The strips in the order the tasks first read them, and for each task the first and the last of them it reads.
+    std::vector<int> order;
+    std::vector<int> firstRead(spans.size(), -1);
+    std::vector<int> lastRead(spans.size(), -1);
+    std::vector<int> place(strips, -1);
+    for (size_t t = 0; t < spans.size(); ++t)
+    {
+        const int top = std::clamp(spans[t].top, 0, height);
+        const int end = std::clamp(spans[t].end, top, height);
+        for (int strip = top < end ? (end - 1) / rows : -1; strip >= 0 && strip >= top / rows; --strip)
+        {
+            const auto at = static_cast<size_t>(strip);
+            if (pass->claims[at]++ == 0)
+            {
+                place[at] = static_cast<int>(order.size());
+                order.push_back(strip);
+            }
+            firstRead[t] = firstRead[t] < 0 ? place[at] : std::min(firstRead[t], place[at]);
+            lastRead[t] = std::max(lastRead[t], place[at]);
+        }
+        if (t > 0 && lastRead[t] < 0)
+            firstRead[t] = lastRead[t] = lastRead[t - 1];
+    }
+    // The most strips `workers` tasks one after another read.
+    const auto window = [&](int workers) {
+        int most = 1;
+        for (size_t t = 0; t + static_cast<size_t>(workers) <= spans.size(); ++t)
+            most = std::max(most, lastRead[t + static_cast<size_t>(workers) - 1] - firstRead[t] + 1);
+        return most;
+    };
+    // A strip is decoded in pieces: its chunks cut in one piece for each thread for the core library (a row of
+    // tiles on several threads), or all of it. Each task is handed out after the decoding of its strips and of a few strips past them, so that while
+    // one thread reads a strip the others decode the next ones: a strip for each other thread, or, in pieces of
+    // chunks, one. The pass runs on as many threads as the budget has room for, with the strips the tasks at work
+    // read, those decoded ahead and a decoder for each thread: more would only wait for memory, and hold what
+    // they had read while they waited.
+    const bool piecesOfChunks = held->core && held->plan.grid.tiled;
+    int workers = 1;
+    int ahead = 0;
+    for (int w = ParallelThreadCount(); w > 1; --w)
+    {
+        const int more = piecesOfChunks ? 1 : w - 1;
+        const auto alive = static_cast<size_t>(window(w) + more);
+        if (alive * held->stripBytes + static_cast<size_t>(w) * held->decoderBytes <= held->budget)
+        {
+            workers = w;
+            ahead = more;
+            break;
+        }
+    }
+    size_t planned = 0;
+    for (size_t t = 0; t < spans.size(); ++t)
+    {
+        for (; planned < order.size() && static_cast<int>(planned) <= lastRead[t] + ahead; ++planned)
+        {
+            const int strip = order[planned];
+            const auto [first, last] = Strip::Chunks(*held, strip);
+            const int cuts = held->core ? std::min(workers, last - first) : 1;
+            for (int cut = 0; cut < cuts; ++cut)
+            {
+                const int from = first + (last - first) * cut / cuts;
+                const int to = first + (last - first) * (cut + 1) / cuts;
+                pass->items.push_back(Pass::Item{strip, from, to, -1});
+                ++pass->pieces[static_cast<size_t>(strip)];
+            }
+        }
+        pass->items.push_back(Pass::Item{-1, -1, -1, static_cast<int>(t)});
+    }
+    pass->done.assign(pass->items.size(), 0);
+    {
+        std::lock_guard<std::mutex> hold(held->lock);
+        held->pass = std::move(pass);
+    }
+    Pass& plan = *held->pass;
+    const auto finish = [&](int item) {
+        {
+            std::lock_guard<std::mutex> hold(held->lock);
+            plan.Done(item);
+        }
+        held->changed.notify_all();
+    };
+    const int count = static_cast<int>(plan.items.size());
+    std::atomic<int> next{0};
+    try
+    {
+        ParallelForEach(workers, [&](int) {
+            for (int i = next++; i < count; i = next++)
+            {
+                const Pass::Item& item = plan.items[static_cast<size_t>(i)];
+                if (item.task < 0)
+                {
+                    DecodePiece(i);
+                    continue;
+                }
+                try
+                {
+                    task(item.task);
+                }
+                catch (...)
+                {
+                    next = count;  // nothing more is handed out; what waits, waits for work handed out before
+                    finish(i);
+                    throw;
+                }
+                finish(i);
+            }
+        });
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> hold(held->lock);
+        held->pass.reset();
+        throw;
+    }
+    std::lock_guard<std::mutex> hold(held->lock);
+    held->pass.reset();
+    for (const std::unique_ptr<Strip>& s : held->strips)
+        if (s->readers == 0)
+            s->index = -1;
+}
+
+void ExrRows::DecodePiece(int item)
+{
+    Held& held = *m_held;
+    Pass& plan = *held.pass;
+    const Pass::Item& piece = plan.items[static_cast<size_t>(item)];
+    const auto at = static_cast<size_t>(piece.strip);
+    Strip* strip = nullptr;
+    std::unique_ptr<Decoder> decoder;
+    {
+        // The strip's bitmap (with its first piece) and a decoder, within the budget unless everything handed out
+        // before this piece is done: then nothing will give memory back.
+        std::unique_lock<std::mutex> hold(held.lock);
+        const auto find = [&] {
+            for (const std::unique_ptr<Strip>& s : held.strips)
+                if (s->index == piece.strip)
+                    return s.get();
+            return static_cast<Strip*>(nullptr);
+        };
+        for (;;)
+        {
+            strip = find();
+            const bool idle = std::any_of(held.strips.begin(), held.strips.end(), [](const std::unique_ptr<Strip>& s) {
+                return s->index < 0 && s->readers == 0;
+            });
+            const size_t need = (strip || idle ? 0 : held.stripBytes) + (held.decoders.empty() ? held.decoderBytes : 0);
+            if (held.Alive() + need <= held.budget || plan.doneBelow >= item)
+                break;
+            held.changed.wait(hold);
+        }
+        if (!strip && (strip = held.Bitmap()) != nullptr)
+        {
+            strip->index = piece.strip;
+            strip->readers = 0;
+            strip->holders.clear();
+            strip->ready = false;
+            strip->good = false;
+            strip->Begin(held);
+        }
+        try
+        {
+            if (strip)
+                decoder = held.Lend();
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        if (decoder)
+            ++held.decoding;
+    }
+    bool good = false;
+    if (decoder)
+    {
+        try
+        {
+            held.Equip(*decoder);
+            good = true;
+            if (!held.core)
+                good = strip->Decode(held, *decoder, piece.strip);
+            for (int chunk = piece.chunk; held.core && good && chunk < piece.chunkEnd; ++chunk)
+                good = strip->DecodeChunk(held, *decoder, piece.strip, chunk);
+        }
+        catch (const std::exception& error)  // no memory, or the library would not open the file again
+        {
+            LogLibraryMessage("OpenEXR", error.what());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(held.lock);
+        if (decoder)
+        {
+            held.GiveBack(std::move(decoder));
+            --held.decoding;
+        }
+        if (!good)
+            plan.bad[at] = 1;  // its rows fail, and the whole read says why
+        if (--plan.pieces[at] == 0)
+        {
+            ++held.decodes;
+            if (strip)
+            {
+                strip->ready = true;
+                strip->good = !plan.bad[at];
+            }
+        }
+        plan.Done(item);
+    }
+    held.changed.notify_all();
 }
 
 ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows) {}
@@ -2082,6 +2355,22 @@ bool ExrRows::Reader::Hold(int wanted)
     held.Release(m_strip);
     m_strip = nullptr;
     held.changed.notify_all();
+    if (held.pass && held.pass->claims[static_cast<size_t>(wanted)] > 0)
+    {
+        // A strip planned for this reader's task: decoded by work handed out before the task, and held for it.
+        const auto at = static_cast<size_t>(wanted);
+        held.changed.wait(hold, [&] {
+            for (const std::unique_ptr<Strip>& s : held.strips)
+                if (s->index == wanted && s->ready)
+                    m_strip = s.get();
+            return m_strip || held.pass->pieces[at] == 0;
+        });
+        if (!m_strip)
+            return false;  // no memory for its bitmap
+        ++m_strip->readers;
+        m_strip->holders.push_back(std::this_thread::get_id());
+        return m_strip->good;
+    }
     bool decode = false;
     std::unique_ptr<Decoder> decoder;
     try
@@ -2105,13 +2394,7 @@ bool ExrRows::Reader::Hold(int wanted)
     bool good = false;
     try
     {
-        if (held.core && !decoder->chunks)
-            decoder->chunks = std::make_unique<ChunkDecoder>(held.context.context, held.plan, nullptr);
-        if (!held.core && !decoder->library)
-        {
-            decoder->library = std::make_unique<LibraryStrips>(held.file, held.plan);
-            decoder->check = std::make_unique<ChunkSizeCheck>(held.context.context, held.plan);
-        }
+        held.Equip(*decoder);
         ++held.decodes;
         good = m_strip->Decode(held, *decoder, wanted);
     }
@@ -2123,7 +2406,7 @@ bool ExrRows::Reader::Hold(int wanted)
     m_strip->ready = true;
     m_strip->good = good;
     --held.decoding;
-    held.decoders.push_back(std::move(decoder));
+    held.GiveBack(std::move(decoder));
     hold.unlock();
     held.changed.notify_all();
     return good;
@@ -2143,11 +2426,6 @@ void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
         return;
     }
     const int line = fromTop % held->stripRows;
-    {
-        // Readers sharing the strip mark its rows under the lock.
-        std::lock_guard<std::mutex> hold(held->lock);
-        m_strip->MarkRead(line);
-    }
     const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), m_strip->topScanline - line);
     // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
     if (held->halves)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,13 +36,14 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
 
 // An OpenEXR file's picture read a strip of rows at a time (a chunk of scanlines, or a row of tiles), for a caller
 // that reads each row once or twice and keeps no bitmap of the whole picture: what is held is the strips readers
-// are at. Every file ReadExrFile reads is taken, whatever its compression, parts or channels; its rows are the very
+// are at, and, in a pass, those its tasks will read next. Every file ReadExrFile reads is taken, whatever its compression, parts or channels; its rows are the very
 // values of its bitmap.
 class ExrRows
 {
     struct Held;
     struct Strip;    // a strip's bitmap
     struct Decoder;  // what turns a file's chunks into a strip
+    struct Pass;     // the plan of a ForEachTask
 
 public:
     ExrRows();
@@ -50,9 +52,8 @@ public:
     ExrRows& operator=(const ExrRows&) = delete;
 
     // What the strips and decoders of a read may take at once, whatever the thread count, unless one strip and its
-    // decoder take more: eight readers of an 8K map of the usual compressions each hold a strip and decode with a
-    // decoder of their own within it, and a file of tall chunks (DWAB's 256 rows, a tall tile) is decoded a strip
-    // or two at a time.
+    // decoder take more: a pass over an 8K map of the usual compressions decodes on four to eight threads
+    // within it, and a file of tall chunks (DWAB's 256 rows, a tall tile) a strip at a time.
     static constexpr std::size_t kBudget = std::size_t{48} << 20;
 
     // False, holding nothing, unless `path` is an OpenEXR file that holds a picture, within the size limits, whose
@@ -64,14 +65,27 @@ public:
     bool Failed() const;
     // How many times a strip was decoded; a strip decoded again after it was let go counts again.
     int StripsDecoded() const;
-    // The most strips that had a bitmap at one time (in readers' hands, kept or idle).
+    // The most strips that had a bitmap at one time (in readers' hands, held for a pass, or idle).
     int MostStripsAlive() const;
 
-    // One thread's reading. A strip is decoded once for all readers whose rows lie in it at the same time (one
-    // decodes, the others wait for it) and held while any of them reads it; the last few strips let go are kept a
-    // while for any reader that asks for their rows again, so a strip where two readers' rows meet is mostly
-    // decoded once. A reader that needs a new strip while the budget is spent waits for another thread's reader to
-    // let one go.
+    // A pass over the picture in tasks: task(i) is run for every span, spread over the worker threads, and reads
+    // rows [top, end) of its span (from the picture's top) from the bottom up with a Reader of its own. The
+    // strips are decoded ahead of the tasks that read them, in the order of the tasks, and let go when the last
+    // task that reads one is past it. So each strip is decoded once whatever the thread count, a task waits only
+    // for a strip being decoded, and what is alive stays within the budget (the pass takes fewer threads where
+    // it has not room for all). Returns when every task has run; an exception a task throws is rethrown here, as
+    // ParallelForEach does.
+    struct Span
+    {
+        int top = 0;
+        int end = 0;
+    };
+    void ForEachTask(const std::vector<Span>& spans, const std::function<void(int)>& task);
+
+    // One thread's reading. In a pass it reads the strips decoded for its task. Outside one, a strip is decoded
+    // once for all readers whose rows lie in it at the same time (one decodes, the others wait for it) and held
+    // while any of them reads it, and a reader that needs a new strip while the budget is spent waits for another
+    // thread's reader to let one go.
     class Reader
     {
     public:
@@ -90,6 +104,9 @@ public:
     };
 
 private:
+    // Decodes one piece of a strip of the pass, item `item` of its plan.
+    void DecodePiece(int item);
+
     std::unique_ptr<Held> m_held;
 };
 

@@ -906,7 +906,7 @@ std::vector<LoadedImage> ExpectPicturesOfTheWholeDecode(const wxString& path, co
         return {};
     }
     std::vector<LoadedImage> loads;
-    for (const int threads : {1, 8})
+    for (const int threads : {1, 3, 8})
     {
         SetParallelThreadCount(threads);
         loads.push_back(std::move(LoadImageFiles({path}, {WholeImage::Drop}).front()));
@@ -961,8 +961,9 @@ std::string RadianceBytes(int width, int height, const char* resolution, const s
 }  // namespace
 
 // A float map whose whole picture is not kept is read from its file a row at a time, for its statistics and its
-// preview in one pass: the pictures are those of its whole decode to the bit, for one thread or eight, whatever
-// its kind, byte order or height (statistics blocks that straddle the preview's rows), and no picture is kept.
+// preview in one pass: the pictures are those of its whole decode to the bit, for one thread, three or eight,
+// whatever its kind, byte order or height (statistics blocks that straddle the preview's rows), and no picture is
+// kept.
 TEST(MapImages, FloatMapsNotKeptWholeGiveTheirDecodesPictures)
 {
     TempFolder folder;
@@ -985,8 +986,8 @@ TEST(MapImages, FloatMapsNotKeptWholeGiveTheirDecodesPictures)
 }
 
 // An OpenEXR map not kept whole is decoded a strip of rows at a time into the same one pass: the same pictures as
-// its whole decode, for one thread or eight, whatever its compression, sample width, channels or tiling, and
-// whatever its height (the last strip cut short).
+// its whole decode, for one thread, three or eight, whatever its compression, sample width,
+// channels or tiling, and whatever its height (the last strip cut short).
 TEST(MapImages, ExrMapsNotKeptWholeGiveTheirDecodesPictures)
 {
     TempFolder folder;

@@ -21,10 +21,12 @@
 #include <OpenEXR/ImfTiledOutputFile.h>
 #include <OpenEXR/openexr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -1327,6 +1329,52 @@ std::vector<std::vector<FIRGBF>> RowsOnThreads(const wxString& path, int threads
 
 }  // namespace
 
+namespace {
+
+// What a pass over the file gave, read as the map statistics read it: tasks of `rowsPerTask` rows up the picture,
+// each reading its rows and five past its top from the bottom up with a reader of its own.
+struct PassRead
+{
+    bool opened = false;
+    bool sameRows = true;  // every row each task read is the whole read's
+    bool failed = true;
+    int decodes = 0;
+    int alive = 0;
+};
+
+PassRead ReadInPass(const wxString& path, FIBITMAP* wholeFloatRgb, int threads, int rowsPerTask,
+                    std::size_t budget = ExrRows::kBudget)
+{
+    PassRead read;
+    ExrRows rows;
+    if (!rows.Open(path, budget))
+        return read;
+    read.opened = true;
+    std::vector<ExrRows::Span> spans;
+    for (int end = rows.Height(); end > 0; end -= rowsPerTask)
+        spans.push_back(ExrRows::Span{std::max(0, end - rowsPerTask - 5), end});
+    std::vector<unsigned char> same(spans.size(), 1);
+    SetParallelThreadCount(threads);
+    rows.ForEachTask(spans, [&](int t) {
+        ExrRows::Reader reader(rows);
+        std::vector<FIRGBF> row(static_cast<size_t>(rows.Width()));
+        for (int y = spans[static_cast<size_t>(t)].end - 1; y >= spans[static_cast<size_t>(t)].top; --y)
+        {
+            reader.ReadRow(y, row.data());
+            if (wholeFloatRgb && !SameBits(row, WholeRow(wholeFloatRgb, y)))
+                same[static_cast<size_t>(t)] = 0;
+        }
+    });
+    SetParallelThreadCount(0);
+    read.sameRows = std::all_of(same.begin(), same.end(), [](unsigned char s) { return s != 0; });
+    read.failed = rows.Failed();
+    read.decodes = rows.StripsDecoded();
+    read.alive = rows.MostStripsAlive();
+    return read;
+}
+
+}  // namespace
+
 // Files of every other kind the whole read takes are read a strip at a time too, to the same bits on one thread
 // and on eight: DWAA and DWAB (whose halves are held as they are, in colour, with alpha, grey or one colour
 // channel, and beside a float channel), B44 of partial blocks and of float channels, a colour part after a depth part
@@ -1394,8 +1442,9 @@ struct StripCase
 
 }  // namespace
 
-// A tile as tall as the picture is one strip that every thread needs at once: it is decoded once, whatever the
-// number of threads, by the core library or the C++ library; a picture of two rows of tall tiles twice.
+// A tile as tall as the picture is one strip that every thread needs at once: in a pass it is decoded once,
+// whatever the number of threads, by the core library or the C++ library; a picture of two rows of tall tiles
+// twice.
 TEST(ExrCodec, ATallTileIsDecodedOnceForAllThreads)
 {
     TempFolder folder;
@@ -1409,11 +1458,10 @@ TEST(ExrCodec, ATallTileIsDecodedOnceForAllThreads)
         const wxString path = folder.File("tall.exr");
         WriteWithLibrary(path, c.layout);
         EXPECT_TRUE(RowsAreTheWholeReadsOnAnyThreads(path)) << c.what;
-        bool failed = true;
-        int decodes = 0;
-        EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 256u) << c.what;
-        EXPECT_FALSE(failed) << c.what;
-        EXPECT_EQ(decodes, c.strips) << c.what;
+        const PassRead read = ReadInPass(path, nullptr, 8, 8);
+        EXPECT_TRUE(read.opened) << c.what;
+        EXPECT_FALSE(read.failed) << c.what;
+        EXPECT_EQ(read.decodes, c.strips) << c.what;
     }
 }
 
@@ -1473,6 +1521,83 @@ TEST(ExrCodec, StripsAliveAtOnceStayWithinTheBudget)
     }
 }
 
+// A pass over the picture decodes each strip once, whatever the number of threads and however the tasks' rows
+// fall across strips (tasks of fewer rows than a strip, and of more), and gives every task the whole read's rows:
+// chunks of a few rows, rows of tiles (decoded a tile at a time on several threads), DWAB's tall chunks and
+// what else the C++ library decodes, and a tile as tall as the picture.
+TEST(ExrCodec, APassDecodesEachStripOnceOnAnyThreads)
+{
+    TempFolder folder;
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const std::vector<WrittenChannel> floats = {{"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}};
+    const std::vector<WrittenChannel> subSampled = {{"BY", Imf::HALF, 2}, {"RY", Imf::HALF, 2}, {"Y", Imf::HALF}};
+    const StripCase cases[] = {
+        {"float ZIP, 16 rows a chunk", Layout(floats, Imf::ZIP_COMPRESSION, 64, 300), 19},
+        {"half PIZ, 32 rows a chunk", Layout(rgb, Imf::PIZ_COMPRESSION, 64, 300), 10},
+        {"ZIP tiles 16 x 24", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 300, 16, 24), 13},
+        {"DWAB, 256 rows a chunk", Layout(rgb, Imf::DWAB_COMPRESSION, 64, 700), 3},
+        {"DWAA", Layout(rgb, Imf::DWAA_COMPRESSION, 64, 300), 10},
+        {"sub-sampled chroma", Layout(subSampled, Imf::ZIP_COMPRESSION, 64, 300), 10},
+        {"one tile as tall as the picture", Layout(rgb, Imf::ZIP_COMPRESSION, 64, 256, 64, 256), 1},
+    };
+    for (const auto& c : cases)
+    {
+        const wxString path = folder.File("pass.exr");
+        WriteWithLibrary(path, c.layout);
+        FreeImagePtr whole;
+        ASSERT_TRUE(Decoded(ReadExr(path, whole))) << c.what;
+        const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+        for (const int threads : {1, 2, 3, 8})
+            for (const int rowsPerTask : {3, 17, 70})
+            {
+                const std::string what =
+                    std::string(c.what) + " on " + std::to_string(threads) + " threads, tasks of " +
+                    std::to_string(rowsPerTask) + " rows";
+                const PassRead read = ReadInPass(path, floatRgb.get(), threads, rowsPerTask);
+                ASSERT_TRUE(read.opened) << what;
+                EXPECT_TRUE(read.sameRows) << what;
+                EXPECT_FALSE(read.failed) << what;
+                EXPECT_EQ(read.decodes, c.strips) << what;
+            }
+    }
+}
+
+// With room for one strip and its decoder, a pass on eight threads goes on one and holds what one task reads and
+// no more; with the usual budget it holds more. A task that throws ends the pass, which says so, and nothing waits
+// for ever.
+TEST(ExrCodec, APassStaysWithinItsBudgetAndEndsOnATasksFailure)
+{
+    TempFolder folder;
+    const wxString path = folder.File("pass.exr");
+    WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 64, 600));
+    FreeImagePtr whole;
+    ASSERT_TRUE(Decoded(ReadExr(path, whole)));
+    const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+    // Tasks of 17 rows and 5 past them read 2 or 3 strips of 16 rows.
+    const PassRead narrow = ReadInPass(path, floatRgb.get(), 8, 17, 1);
+    EXPECT_TRUE(narrow.sameRows);
+    EXPECT_EQ(narrow.decodes, 38);
+    EXPECT_LE(narrow.alive, 3);
+    EXPECT_GT(ReadInPass(path, floatRgb.get(), 8, 17).alive, 3);
+
+    ExrRows rows;
+    ASSERT_TRUE(rows.Open(path));
+    std::vector<ExrRows::Span> spans;
+    for (int top = 0; top < 600; top += 10)
+        spans.push_back(ExrRows::Span{top, top + 12});
+    SetParallelThreadCount(8);
+    EXPECT_THROW(rows.ForEachTask(spans,
+                                  [&](int t) {
+                                      ExrRows::Reader reader(rows);
+                                      std::vector<FIRGBF> row(64);
+                                      reader.ReadRow(spans[static_cast<size_t>(t)].end - 1, row.data());
+                                      if (t == 20)
+                                          throw std::runtime_error("a task failed");
+                                  }),
+                 std::runtime_error);
+    SetParallelThreadCount(0);
+}
+
 // A chunk that does not decode reads as zeros and says so, whichever library decodes it; a file that is not there
 // is not opened.
 TEST(ExrCodec, RowsOfADamagedChunkFail)
@@ -1489,6 +1614,7 @@ TEST(ExrCodec, RowsOfADamagedChunkFail)
     int decodes = 0;
     EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 64u);
     EXPECT_TRUE(failed) << "ZIP";
+    EXPECT_TRUE(ReadInPass(path, nullptr, 8, 7).failed) << "ZIP, in a pass";
 
     // A data window widened by four columns, so that every chunk holds fewer pixels than its rows need: the rows
     // fail whichever library decodes the chunks (DWAA, B44 of partial blocks and luminance and chroma the C++ one).
@@ -1514,5 +1640,7 @@ TEST(ExrCodec, RowsOfADamagedChunkFail)
         const std::string what = std::to_string(layout.compression) + " " + layout.channels[0].name;
         EXPECT_EQ(RowsOnThreads(path, 8, failed, decodes).size(), 100u) << what;
         EXPECT_TRUE(failed) << what;
+        const PassRead pass = ReadInPass(path, nullptr, 8, 7);
+        EXPECT_TRUE(pass.opened && pass.failed) << what << ", in a pass";
     }
 }
