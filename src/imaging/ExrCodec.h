@@ -73,8 +73,8 @@ public:
     // strips are decoded ahead of the tasks that read them, in the order of the tasks, and let go when the last
     // task that reads one is past it. So each strip is decoded once whatever the thread count, a task waits only
     // for a strip being decoded, and what is alive stays within the budget (the pass takes fewer threads where
-    // it has not room for all). Returns when every task has run; an exception a task throws is rethrown here, as
-    // ParallelForEach does.
+    // it has not room for all), or within one task's strips and a decoder where those alone take more. Returns
+    // when every task has run; an exception a task throws is rethrown here, as ParallelForEach does.
     struct Span
     {
         int top = 0;
