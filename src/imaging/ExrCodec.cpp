@@ -1768,6 +1768,10 @@ struct ExrRows::Held
     Strip* Share(int wanted, bool& decode, std::unique_ptr<Decoder>& decoder);
 
     size_t Alive() const;
+    // The strip whose bitmap holds strip `index` or is being decoded into, and a strip whose bitmap nobody uses;
+    // nullptr for none. Called with the lock held.
+    Strip* Find(int index) const;
+    Strip* Idle() const;
     // A bitmap for a strip, an idle one or a new one; nullptr when there is no memory. Called with the lock held.
     Strip* Bitmap();
 
@@ -1807,12 +1811,15 @@ struct ExrRows::Strip
     // Makes the bitmap ready for the core library's chunks.
     void Begin(const Held& held) { topScanline = held.stripRows - 1; }
 
-    // Decodes one chunk of strip `wanted` (after Begin) with the core library; the chunks of a strip may be decoded
-    // on several threads at once.
-    bool DecodeChunk(const Held& held, Decoder& decoder, int wanted, int chunk)
+    // Decodes chunks [first, end) of strip `wanted` (after Begin) with the core library; the chunks of a strip may
+    // be decoded on several threads at once.
+    bool DecodeChunks(const Held& held, Decoder& decoder, int wanted, int first, int end)
     {
         decoder.chunks->Aim(bitmap.get(), wanted * held.stripRows);
-        return decoder.chunks->Decode(chunk);
+        for (int chunk = first; chunk < end; ++chunk)
+            if (!decoder.chunks->Decode(chunk))
+                return false;
+        return true;
     }
 
     // Decodes strip `wanted` into the bitmap.
@@ -1825,12 +1832,7 @@ struct ExrRows::Strip
         const ChunkGrid& grid = plan.grid;
         const auto [first, end] = Chunks(held, wanted);
         if (held.core)
-        {
-            for (int chunk = first; chunk < end; ++chunk)
-                if (!DecodeChunk(held, decoder, wanted, chunk))
-                    return false;
-            return true;
-        }
+            return DecodeChunks(held, decoder, wanted, first, end);
         // Sub-sampled chroma is filtered between two sample rows: a strip's last row is read with the two rows
         // below it, where there are any, which the bitmap has room for.
         const int below = held.choice.subSampledChroma && top + rows < plan.height ? 2 : 0;
@@ -1881,11 +1883,26 @@ struct ExrRows::Pass
     }
 };
 
-ExrRows::Strip* ExrRows::Held::Bitmap()
+ExrRows::Strip* ExrRows::Held::Find(int index) const
+{
+    for (const std::unique_ptr<Strip>& s : strips)
+        if (s->index == index)
+            return s.get();
+    return nullptr;
+}
+
+ExrRows::Strip* ExrRows::Held::Idle() const
 {
     for (const std::unique_ptr<Strip>& s : strips)
         if (s->index < 0 && s->readers == 0)
             return s.get();
+    return nullptr;
+}
+
+ExrRows::Strip* ExrRows::Held::Bitmap()
+{
+    if (Strip* idle = Idle())
+        return idle;
     try
     {
         auto fresh = std::make_unique<Strip>(*this);
@@ -1944,18 +1961,13 @@ bool ExrRows::Held::OthersAtWork() const
 ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<Decoder>& decoder)
 {
     decode = false;
-    Strip* into = nullptr;
-    for (const std::unique_ptr<Strip>& s : strips)
+    if (Strip* shared = Find(wanted))
     {
-        if (s->index == wanted)
-        {
-            ++s->readers;
-            s->holders.push_back(std::this_thread::get_id());
-            return s.get();
-        }
-        if (s->index < 0 && s->readers == 0)
-            into = s.get();
+        ++shared->readers;
+        shared->holders.push_back(std::this_thread::get_id());
+        return shared;
     }
+    Strip* into = Idle();
     // Within the budget: an idle strip's bitmap is taken or let go before anyone waits; a decoder waiting beyond the
     // one this decode takes is let go. With nobody else at work the strip is decoded whatever the budget: waiting
     // would never end, and one strip and a decoder are what the read needs at least.
@@ -1985,15 +1997,8 @@ ExrRows::Strip* ExrRows::Held::Share(int wanted, bool& decode, std::unique_ptr<D
         else
             break;
     }
-    if (!into)
-    {
-        auto fresh = std::make_unique<Strip>(*this);
-        if (!fresh->bitmap)
-            throw std::bad_alloc();
-        strips.push_back(std::move(fresh));
-        into = strips.back().get();
-        mostAlive = std::max(mostAlive, static_cast<int>(strips.size()));
-    }
+    if (!into && !(into = Bitmap()))
+        throw std::bad_alloc();
     decoder = Lend();
     into->index = wanted;
     into->readers = 1;
@@ -2153,9 +2158,9 @@ void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<vo
         return most;
     };
     // A strip is decoded in pieces: its chunks cut in one piece for each thread for the core library (a row of
-    // tiles on several threads), or all of it. Each task is handed out after the decoding of its strips and of a few strips past them, so that while
-    // one thread reads a strip the others decode the next ones: a strip for each other thread, or, in pieces of
-    // chunks, one. The pass runs on as many threads as the budget has room for, with the strips the tasks at work
+    // tiles on several threads), or all of it. Each task is handed out after the decoding of its strips and of a
+    // few strips past them, so that while one thread reads a strip the others decode the next ones: a strip for
+    // each other thread, or, in pieces of chunks, one. The pass runs on as many threads as the budget has room for, with the strips the tasks at work
     // read, those decoded ahead and a decoder for each thread: more would only wait for memory, and hold what
     // they had read while they waited.
     const bool piecesOfChunks = held->core && held->plan.grid.tiled;
@@ -2255,19 +2260,11 @@ void ExrRows::DecodePiece(int item)
         // The strip's bitmap (with its first piece) and a decoder, within the budget unless everything handed out
         // before this piece is done: then nothing will give memory back.
         std::unique_lock<std::mutex> hold(held.lock);
-        const auto find = [&] {
-            for (const std::unique_ptr<Strip>& s : held.strips)
-                if (s->index == piece.strip)
-                    return s.get();
-            return static_cast<Strip*>(nullptr);
-        };
         for (;;)
         {
-            strip = find();
-            const bool idle = std::any_of(held.strips.begin(), held.strips.end(), [](const std::unique_ptr<Strip>& s) {
-                return s->index < 0 && s->readers == 0;
-            });
-            const size_t need = (strip || idle ? 0 : held.stripBytes) + (held.decoders.empty() ? held.decoderBytes : 0);
+            strip = held.Find(piece.strip);
+            const size_t need =
+                (strip || held.Idle() ? 0 : held.stripBytes) + (held.decoders.empty() ? held.decoderBytes : 0);
             if (held.Alive() + need <= held.budget || plan.doneBelow >= item)
                 break;
             held.changed.wait(hold);
@@ -2298,11 +2295,8 @@ void ExrRows::DecodePiece(int item)
         try
         {
             held.Equip(*decoder);
-            good = true;
-            if (!held.core)
-                good = strip->Decode(held, *decoder, piece.strip);
-            for (int chunk = piece.chunk; held.core && good && chunk < piece.chunkEnd; ++chunk)
-                good = strip->DecodeChunk(held, *decoder, piece.strip, chunk);
+            good = held.core ? strip->DecodeChunks(held, *decoder, piece.strip, piece.chunk, piece.chunkEnd)
+                             : strip->Decode(held, *decoder, piece.strip);
         }
         catch (const std::exception& error)  // no memory, or the library would not open the file again
         {
@@ -2360,9 +2354,8 @@ bool ExrRows::Reader::Hold(int wanted)
         // A strip planned for this reader's task: decoded by work handed out before the task, and held for it.
         const auto at = static_cast<size_t>(wanted);
         held.changed.wait(hold, [&] {
-            for (const std::unique_ptr<Strip>& s : held.strips)
-                if (s->index == wanted && s->ready)
-                    m_strip = s.get();
+            Strip* planned = held.Find(wanted);
+            m_strip = planned && planned->ready ? planned : nullptr;
             return m_strip || held.pass->pieces[at] == 0;
         });
         if (!m_strip)

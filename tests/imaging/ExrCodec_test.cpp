@@ -1232,6 +1232,13 @@ bool SameBits(const std::vector<FIRGBF>& a, const std::vector<FIRGBF>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(FIRGBF)) == 0;
 }
 
+// The file's whole read as float RGB, what its rows read a strip at a time are compared with; null when refused.
+FreeImagePtr WholeReadAsFloatRgb(const wxString& path)
+{
+    FreeImagePtr whole;
+    return Decoded(ReadExr(path, whole)) ? ConvertToFloatRgb(whole.get()) : nullptr;
+}
+
 }  // namespace
 
 // Read a strip at a time, every layout of the program's own files gives the rows of the whole read's bitmap as
@@ -1246,9 +1253,8 @@ TEST(ExrCodec, RowsReadAStripAtATimeAreTheWholeReadsRows)
     {
         const wxString path = folder.File("case.exr");
         ASSERT_TRUE(WriteCase(c, Fixture(c.type, width, height).get(), path)) << Describe(c);
-        FreeImagePtr whole;
-        ASSERT_TRUE(Decoded(ReadExr(path, whole))) << Describe(c);
-        const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+        const FreeImagePtr floatRgb = WholeReadAsFloatRgb(path);
+        ASSERT_TRUE(floatRgb) << Describe(c);
 
         ExrRows rows;
         ASSERT_TRUE(rows.Open(path)) << Describe(c);
@@ -1481,9 +1487,8 @@ TEST(ExrCodec, StripsAliveAtOnceStayWithinTheBudget)
     {
         const wxString path = folder.File("tall.exr");
         WriteWithLibrary(path, c.layout);
-        FreeImagePtr whole;
-        ASSERT_TRUE(Decoded(ReadExr(path, whole))) << c.what;
-        const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+        const FreeImagePtr floatRgb = WholeReadAsFloatRgb(path);
+        ASSERT_TRUE(floatRgb) << c.what;
         for (int threads : {1, 8})
         {
             bool failed = true;
@@ -1544,9 +1549,8 @@ TEST(ExrCodec, APassDecodesEachStripOnceOnAnyThreads)
     {
         const wxString path = folder.File("pass.exr");
         WriteWithLibrary(path, c.layout);
-        FreeImagePtr whole;
-        ASSERT_TRUE(Decoded(ReadExr(path, whole))) << c.what;
-        const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+        const FreeImagePtr floatRgb = WholeReadAsFloatRgb(path);
+        ASSERT_TRUE(floatRgb) << c.what;
         for (const int threads : {1, 2, 3, 8})
             for (const int rowsPerTask : {3, 17, 70})
             {
@@ -1570,9 +1574,8 @@ TEST(ExrCodec, APassStaysWithinItsBudgetAndEndsOnATasksFailure)
     TempFolder folder;
     const wxString path = folder.File("pass.exr");
     WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 64, 600));
-    FreeImagePtr whole;
-    ASSERT_TRUE(Decoded(ReadExr(path, whole)));
-    const FreeImagePtr floatRgb = ConvertToFloatRgb(whole.get());
+    const FreeImagePtr floatRgb = WholeReadAsFloatRgb(path);
+    ASSERT_TRUE(floatRgb);
     // Tasks of 17 rows and 5 past them read 2 or 3 strips of 16 rows.
     const PassRead narrow = ReadInPass(path, floatRgb.get(), 8, 17, 1);
     EXPECT_TRUE(narrow.sameRows);
