@@ -585,7 +585,9 @@ bool IsB44(exr_compression_t compression)
     return compression == EXR_COMPRESSION_B44 || compression == EXR_COMPRESSION_B44A;
 }
 
-// A buffer reused from chunk to chunk; grown without clearing, as every byte is written before it is read.
+// A buffer reused from chunk to chunk; grown without clearing, as every byte is written before it is read. One that
+// cannot be had throws std::bad_alloc: the picture then wants more memory than there is, and the chunk is not
+// damaged.
 class ScratchBuffer
 {
 public:
@@ -593,8 +595,10 @@ public:
     {
         if (bytes > m_size)
         {
-            m_data.reset(new (std::nothrow) std::uint8_t[bytes]);
-            m_size = m_data ? bytes : 0;
+            m_data.reset();
+            m_size = 0;
+            m_data.reset(new std::uint8_t[bytes]);
+            m_size = bytes;
         }
         return m_data.get();
     }
@@ -603,6 +607,15 @@ private:
     std::unique_ptr<std::uint8_t[]> m_data;
     size_t m_size = 0;
 };
+
+// Whether a step of the core library succeeded; its running out of memory throws std::bad_alloc, so that it is told
+// as memory, not as a damaged chunk.
+bool Succeeded(exr_result_t result)
+{
+    if (result == EXR_ERR_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    return result == EXR_ERR_SUCCESS;
+}
 
 struct DecompressorFree
 {
@@ -738,7 +751,7 @@ private:
         const auto size = static_cast<size_t>(chunk.unpacked_size);
         // One buffer holds the chunk as read and then as unpacked, so it has room for the larger of the two.
         std::uint8_t* bytes = m_chunk.Room(std::max<size_t>({packedSize, size, 1}));
-        if (!bytes || size == 0 || exr_read_chunk(m_context, m_plan.part, &chunk, bytes) != EXR_ERR_SUCCESS)
+        if (size == 0 || !Succeeded(exr_read_chunk(m_context, m_plan.part, &chunk, bytes)))
             return false;
         // A chunk that would not shrink is stored as it is.
         if (packedSize != size)
@@ -755,8 +768,10 @@ private:
             {
                 if (!m_inflater)
                     m_inflater.reset(libdeflate_alloc_decompressor());
+                if (!m_inflater)
+                    throw std::bad_alloc();
                 std::uint8_t* work = m_work.Room(size);
-                if (!m_inflater || !work || !InflateZipChunk(m_inflater.get(), bytes, packedSize, work, size))
+                if (!InflateZipChunk(m_inflater.get(), bytes, packedSize, work, size))
                     return false;
             }
         }
@@ -792,9 +807,8 @@ private:
     bool DecodeInLibrary(const exr_chunk_info_t& chunk, const ChunkPlace& place)
     {
         const int part = m_plan.part;
-        exr_result_t step = m_started ? exr_decoding_update(m_context, part, &chunk, &m_pipeline)
-                                      : exr_decoding_initialize(m_context, part, &chunk, &m_pipeline);
-        if (step != EXR_ERR_SUCCESS)
+        if (!Succeeded(m_started ? exr_decoding_update(m_context, part, &chunk, &m_pipeline)
+                                 : exr_decoding_initialize(m_context, part, &chunk, &m_pipeline)))
             return false;
         m_started = true;
         m_place = place;
@@ -802,12 +816,11 @@ private:
             return false;
         AimChannels(m_pipeline.channels, m_pipeline.channel_count, place, m_image, m_plan.layout, true,
                     m_plan.offsets.data());
-        step = exr_decoding_choose_default_routines(m_context, part, &m_pipeline);
-        if (step != EXR_ERR_SUCCESS)
+        if (!Succeeded(exr_decoding_choose_default_routines(m_context, part, &m_pipeline)))
             return false;
         m_pipeline.decoding_user_data = this;
         m_pipeline.unpack_and_convert_fn = PlaceFromPipeline;
-        return exr_decoding_run(m_context, part, &m_pipeline) == EXR_ERR_SUCCESS;
+        return Succeeded(exr_decoding_run(m_context, part, &m_pipeline));
     }
 
     exr_context_t m_context;
@@ -1358,9 +1371,8 @@ public:
         default:
             break;
         }
-        const exr_result_t started = m_started ? exr_decoding_update(m_context, m_plan.part, &chunk, &m_pipeline)
-                                               : exr_decoding_initialize(m_context, m_plan.part, &chunk, &m_pipeline);
-        if (started != EXR_ERR_SUCCESS)
+        if (!Succeeded(m_started ? exr_decoding_update(m_context, m_plan.part, &chunk, &m_pipeline)
+                                 : exr_decoding_initialize(m_context, m_plan.part, &chunk, &m_pipeline)))
             return false;
         m_started = true;
         if (m_plan.compression == EXR_COMPRESSION_PIZ)
@@ -1371,16 +1383,16 @@ public:
             // The core library has no DWA decoder and misplaces B44's partial blocks, so the chunk's blocks and
             // counts are checked instead.
             std::uint8_t* packed = m_packed.Room(static_cast<size_t>(chunk.packed_size));
-            if (!packed || exr_read_chunk(m_context, m_plan.part, &chunk, packed) != EXR_ERR_SUCCESS)
+            if (!Succeeded(exr_read_chunk(m_context, m_plan.part, &chunk, packed)))
                 return false;
             return (dwa ? DwaChunkIsWhole : B44ChunkIsWhole)(packed, chunk.packed_size, m_pipeline.channels,
                                                              m_pipeline.channel_count);
         }
         // Decompressed only: the core library's decompressors refuse a chunk that does not make its rows exactly.
-        if (exr_decoding_choose_default_routines(m_context, m_plan.part, &m_pipeline) != EXR_ERR_SUCCESS)
+        if (!Succeeded(exr_decoding_choose_default_routines(m_context, m_plan.part, &m_pipeline)))
             return false;
         m_pipeline.unpack_and_convert_fn = nullptr;
-        return exr_decoding_run(m_context, m_plan.part, &m_pipeline) == EXR_ERR_SUCCESS;
+        return Succeeded(exr_decoding_run(m_context, m_plan.part, &m_pipeline));
     }
 
 private:
@@ -1391,7 +1403,7 @@ private:
         const auto size = static_cast<size_t>(chunk.unpacked_size);
         // Unpacked where it was read, as the chunk decoder does.
         std::uint8_t* packed = m_packed.Room(std::max(packedSize, size));
-        if (!packed || exr_read_chunk(m_context, m_plan.part, &chunk, packed) != EXR_ERR_SUCCESS)
+        if (!Succeeded(exr_read_chunk(m_context, m_plan.part, &chunk, packed)))
             return false;
         m_pizChannels.clear();
         for (int c = 0; c < m_pipeline.channel_count; ++c)

@@ -987,6 +987,35 @@ TEST(LoadLimits, AJpegWithLostDataIsRefusedAsDamaged)
     }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// LoadImageFile with the address space limited to what the process uses now and `room` bytes more.
+FreeImagePtr LoadWithRoomFor(const wxString& path, std::size_t room, wxString& failure)
+{
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return nullptr;
+    const bool read = std::fscanf(statm, "%ld", &pages) == 1;
+    std::fclose(statm);
+    rlimit saved{};
+    getrlimit(RLIMIT_AS, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
+    if (!read || setrlimit(RLIMIT_AS, &tight) != 0)
+    {
+        failure = "the address space could not be limited";
+        return nullptr;
+    }
+    FreeImagePtr image = LoadImageFile(path, &failure);
+    setrlimit(RLIMIT_AS, &saved);
+    return image;
+}
+
+}  // namespace
+#endif
+
 // A picture of a sound size that the machine cannot hold at the moment: the allocation fails, and the reason
 // says so instead of calling the file damaged. An EXR file's two decoders (the core library's by chunks and the
 // C++ library's) both meet it: neither may turn it into damage.
@@ -1024,20 +1053,48 @@ TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
             EXPECT_TRUE(failure.Contains("damaged")) << "with memory to spare the empty picture is damaged: " << failure;
         }
 
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        ASSERT_TRUE(statm);
-        ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
-        std::fclose(statm);
-        rlimit saved{};
-        getrlimit(RLIMIT_AS, &saved);
-        rlimit tight = saved;
-        tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48 << 20);
-        ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
         failure.clear();
-        FreeImagePtr image = LoadImageFile(path, &failure);
-        setrlimit(RLIMIT_AS, &saved);
-        EXPECT_FALSE(image);
+        EXPECT_FALSE(LoadWithRoomFor(path, 48 << 20, failure));
+        EXPECT_EQ(failure, "Could not load \"" + path + "\": there is not enough memory for the picture.");
+    }
+#endif
+}
+
+// A sound EXR file of one tall tile, whose picture fits in memory but whose chunk the decoder has no room to unpack:
+// the reason is the memory, whichever decoder meets it (ours for ZIP and PIZ, the core library's for run lengths),
+// not damage.
+TEST(LoadLimits, AChunkWithoutRoomToUnpackIsLackOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+    TempFolder folder;
+    const int width = 4096, height = 1024;  // 48 MB once decoded, and as one chunk unpacked
+    const FreeImagePtr flat = MakeFloatImage(width, height, [](int x, int y) {
+        return FloatPixel{0.25f, 0.5f, static_cast<float>((x ^ y) & 7)};
+    });
+    const struct
+    {
+        const char* name;
+        int compression;  // an exr_compression_t
+    } cases[] = {{"ZIP", 3}, {"PIZ", 4}, {"run lengths", 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExrWriteOptions options;
+        options.halfFloats = false;
+        options.compression = c.compression;
+        options.tileSide = width;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(EncodeExr(flat.get(), options, bytes));
+        const wxString path = folder.File("tile.exr");
+        WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+        wxString failure;
+        ASSERT_TRUE(LoadImageFile(path, &failure)) << failure;
+
+        // Room for the picture and a little more, not for the chunk beside it.
+        failure.clear();
+        EXPECT_FALSE(LoadWithRoomFor(path, static_cast<std::size_t>(width) * height * 12 + (16 << 20), failure));
         EXPECT_EQ(failure, "Could not load \"" + path + "\": there is not enough memory for the picture.");
     }
 #endif
