@@ -254,8 +254,12 @@ void PutScannedSet(CollectionModel& model, int i, ScannedSet& set, const wxStrin
 bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
                           const CollectionScanProgress& progress, int folderLimit)
 {
-    const std::vector<wxString> subs =
-        collectionFolder.empty() ? std::vector<wxString>() : ListFolder(collectionFolder, FolderEntryKind::Folders);
+    std::vector<std::string> hidden;
+    const std::vector<wxString> subs = collectionFolder.empty()
+                                           ? std::vector<wxString>()
+                                           : ListFolder(collectionFolder, FolderEntryKind::Folders, &hidden);
+    // A Duplicate killed part way left its copy in a hidden folder, which no one else would ever clear.
+    RemoveKilledCopies(collectionFolder, hidden);
     const int listed = static_cast<int>(subs.size());
     const int folders = folderLimit >= 0 ? std::min(folderLimit, listed) : listed;
     if (progress && !progress(0, folders))

@@ -96,7 +96,8 @@ using CollectionScanProgress = std::function<bool(int done, int total)>;
 // selection and the click position are left as they are; thumbCount becomes 0 (the thumbnails are the grid's to
 // make). A scan stopped by `progress` returns false and leaves the model as it was, the sets it showed included.
 // With a `folderLimit` of 0 or more only that many sub-folders (the first by name) are read: their sets are the
-// first rows of the whole collection's, and a model without sets says that the reading goes on.
+// first rows of the whole collection's, and a model without sets says that the reading goes on. The hidden
+// folder of a Duplicate killed part way is removed first (RemoveKilledCopies).
 bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& model,
                           const CollectionScanProgress& progress = {}, int folderLimit = -1);
 

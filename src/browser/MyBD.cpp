@@ -622,8 +622,11 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
         const bool removesOpenSet = RemovesOpenSet(openSetFile, folder, !linkTarget.empty());
         if (removesOpenSet)
             question.ShowOpenInEditor(openSetHasEdits);
+        const std::vector<wxString> kept = PlanSetFolderRemoval(folder).kept;
         if (!linkTarget.empty())
             question.ShowLinkTarget(linkTarget);
+        else if (!kept.empty())
+            question.ShowKept(DescribeEntries(folder, kept));
         question.m_result = 0;
         question.ShowModal();
         if (question.m_result == 1)
@@ -633,8 +636,11 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
             guards.collectionFolders = CollectionFolders;
             guards.collectionFolders.push_back(CurrentCollectionFolder);
             const RemoveResult removed = RemoveSetFiles(folder, guards);
+            // What failed is a failure; a folder left holding what the question named is told as it stands.
             if (!removed.message.empty())
-                ShowMessage(removed.message);
+                ShowMessage(removed.message + (removed.keptNote.empty() ? "" : "\n\n" + removed.keptNote));
+            else if (!removed.keptNote.empty())
+                ShowMessage(removed.keptNote, wxICON_INFORMATION);
             // Only a set whose file went is closed: one whose file could not be deleted stays open and savable.
             openSetRemoved = removesOpenSet && !wxFileName::Exists(openSetFile);
         }

@@ -153,6 +153,14 @@ void MyDelDiag::ShowLinkTarget(const wxString& target)
     FitToText(m_linkText);
 }
 
+void MyDelDiag::ShowKept(const wxString& kept)
+{
+    m_folderCaption->SetLabelText("and the files of its folder");
+    FitToText(m_folderCaption);
+    PushDown({FindWindow(ID_DIALOG_OK), FindWindow(ID_DIALOG_CANCEL)},
+             ShowWrapped(m_linkText, "Its folder stays: it also holds " + kept + ", which the delete leaves."));
+}
+
 void MyDelDiag::ShowOpenInEditor(bool unsavedEdits)
 {
     const wxString said = unsavedEdits ? "It is open in the editor, with unsaved edits: the editor closes it, and "

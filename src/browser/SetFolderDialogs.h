@@ -62,13 +62,16 @@ public:
     // Says that the folder is a link to `target` and that only the link goes; the path is shortened in the
     // middle to the dialog's width.
     void ShowLinkTarget(const wxString& target);
+    // Says that the folder stays, holding `kept` (as DescribeEntries names them), which the delete leaves; call
+    // after ShowOpenInEditor, in place of ShowLinkTarget.
+    void ShowKept(const wxString& kept);
     // Says that the set is the one open in the editor, which closes it (its unsaved edits lost, when it has
     // them); call before ShowLinkTarget.
     void ShowOpenInEditor(bool unsavedEdits);
 
     wxStaticText* m_nameText = nullptr;  // the set's name, set by the command
     wxStaticText* m_pathText = nullptr;  // the folder to remove, set by the command
-    wxStaticText* m_linkText = nullptr;  // where that folder leads when it is a link; empty otherwise
+    wxStaticText* m_linkText = nullptr;  // where that folder leads when it is a link, or what stays; empty otherwise
 
 private:
     wxStaticText* m_folderCaption = nullptr;

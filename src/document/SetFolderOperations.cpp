@@ -1,5 +1,8 @@
 #include "document/SetFolderOperations.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include <wx/filefn.h>
@@ -76,6 +80,18 @@ wxString RemovalRefusal(const wxString& folder, const RemoveGuards& guards)
     if (!InsideACollection(real, guards.collectionFolders))
         return wxString::Format("\"%s\" does not lie in the collection folder, so nothing was deleted.", folder);
     return wxString();
+}
+
+// The kind of set file a name is of: its extension lower-cased when it is "vxl" or "vxk", empty otherwise.
+wxString SetFileKind(const wxString& name)
+{
+    const wxString extension = wxFileName(name).GetExt().Lower();
+    return extension == "vxl" || extension == "vxk" ? extension : wxString();
+}
+
+bool IsSetFileName(const wxString& name)
+{
+    return !SetFileKind(name).empty();
 }
 
 bool IsFileKey(SetFileKey key)
@@ -159,6 +175,27 @@ wxString LinkTargetPlace(const wxString& link)
     return RealPlace(written.StartsWith(g_pathSeparator) ? written : JoinPath(FolderOf(link), written));
 }
 
+// Why a copy may not go into `dest`, which lies inside (or, a link, leads into) the folder `inFolder` of a
+// collection: a set's folder, where it would mix with that set; a folder of no set; or one that does not exist.
+wxString InFolderRefusal(const wxString& dest, bool link, const wxString& inFolder)
+{
+    const wxString how = link ? "is a link into" : "lies inside";
+    if (!wxDirExists(inFolder))
+        return wxString::Format("\"%s\" %s \"%s\", which does not exist: a copy goes into a new folder directly "
+                                "in the collection, where the browser lists it. Choose a name without a \"/\". "
+                                "Nothing was copied.",
+                                dest, how, inFolder);
+    const std::vector<wxString> files = ListFolder(inFolder, FolderEntryKind::Files);
+    if (std::none_of(files.begin(), files.end(), IsSetFileName))
+        return wxString::Format("\"%s\" %s the folder \"%s\", not directly in the collection: the browser "
+                                "would not list a copy there. Choose a new folder directly in the collection. "
+                                "Nothing was copied.",
+                                dest, how, inFolder);
+    return wxString::Format("\"%s\" %s the set folder \"%s\": a copy there would mix with that set and not "
+                            "be listed. Choose a new folder directly in the collection. Nothing was copied.",
+                            dest, how, inFolder);
+}
+
 // Why a place is not a folder directly in one of the collections, or nothing when it is. A copy anywhere else
 // would not be listed, and inside another set's folder it would mix with that set. A destination that is a link
 // is judged by where it leads, and the message says so: the name alone looks like a folder in the collection.
@@ -186,9 +223,7 @@ wxString PlaceRefusal(const wxString& dest, const std::vector<wxString>& collect
                                 "in it. Nothing was copied.",
                                 dest, link ? "a link to " : "");
     case Placement::InSet:
-        return wxString::Format("\"%s\" %s the set folder \"%s\": a copy there would mix with that set and not "
-                                "be listed. Choose a new folder directly in the collection. Nothing was copied.",
-                                dest, link ? "is a link into" : "lies inside", place.setFolder);
+        return InFolderRefusal(dest, link, place.setFolder);
     case Placement::Outside:
         break;
     }
@@ -232,17 +267,94 @@ wxString DestinationRefusal(const wxString& dest, const wxString& setFolder, con
 
 }  // namespace
 
+namespace {
+
+// Every entry of a folder, hidden ones included, sorted by name.
+std::vector<wxString> AllEntries(const wxString& folder)
+{
+    std::vector<wxString> names;
+    DIR* listing = ::opendir(folder.utf8_str());
+    if (!listing)
+        return names;
+    while (const dirent* entry = ::readdir(listing))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        {
+            // A name that is no UTF-8 is shown byte for byte rather than as nothing.
+            const wxString name = wxString::FromUTF8(entry->d_name);
+            names.push_back(name.empty() ? wxString::From8BitData(entry->d_name) : name);
+        }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether the folder `open` is `removed` or lies below it when `removed` is a link: the names are compared up to
+// the link (a path through it is gone with it), and the link's own folder as a place.
+bool ReachedThroughLink(const wxString& open, const wxString& removed)
+{
+    const wxString name = removed.AfterLast('/');
+    const wxString parent = ComparablePath(FolderOf(removed));
+    for (wxString folder = open; !folder.empty() && folder != g_pathSeparator; folder = FolderOf(folder))
+        if (folder.AfterLast('/') == name && ComparablePath(FolderOf(folder)) == parent)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+SetFolderRemoval PlanSetFolderRemoval(const wxString& folder)
+{
+    SetFolderRemoval plan;
+    const wxString bare = WithoutTrailingSeparators(folder);
+    if (bare.empty() || IsLink(bare))
+        return plan;
+    // The one listing the delete goes by, so that what the question promises is what the delete does.
+    plan.removed = ListFolder(bare, FolderEntryKind::Files);
+    for (const wxString& name : AllEntries(bare))
+        if (!std::binary_search(plan.removed.begin(), plan.removed.end(), name))
+            plan.kept.push_back(name);
+    return plan;
+}
+
+wxString DescribeEntries(const wxString& folder, const std::vector<wxString>& names)
+{
+    constexpr size_t kNamed = 10;
+    wxString said;
+    for (size_t k = 0; k < names.size() && k < kNamed; ++k)
+    {
+        const wxString path = JoinPath(folder, names[k]);
+        wxString what;
+        struct stat info {};
+        if (::lstat(path.utf8_str(), &info) == 0)
+        {
+            if (S_ISLNK(info.st_mode))
+                what = " (a link to \"" + SetFolderLinkTarget(path) + "\")";
+            else if (S_ISDIR(info.st_mode))
+                what = " (a folder)";
+            else if (S_ISREG(info.st_mode) && IsHiddenName(names[k]))
+                what = " (a hidden file)";
+        }
+        said += (k == 0 ? "" : ", ") + ("\"" + BoundedShownText(names[k]) + "\"") + what;
+    }
+    if (names.size() > kNamed)
+        said += wxString::Format(" and %zu more", names.size() - kNamed);
+    return said;
+}
+
 bool RemovesOpenSet(const wxString& openSetFile, const wxString& folder, bool folderIsLink)
 {
     const wxString removed = WithoutTrailingSeparators(folder);
     if (openSetFile.empty() || removed.empty())
         return false;
-    // The file's own name is not resolved: a set file that is a link goes with the folder like any other.
     const wxString openFolder = FolderOf(openSetFile);
     if (folderIsLink)
-        return openFolder.AfterLast('/') == removed.AfterLast('/') &&
-               ComparablePath(FolderOf(openFolder)) == ComparablePath(FolderOf(removed));
-    return ComparablePath(openFolder) == ComparablePath(removed) || IsInsideFolder(openFolder, removed);
+        return ReachedThroughLink(openFolder, removed);
+    // The file's own name is not resolved: a set file that is a link goes with the folder like any other. One in a
+    // sub-folder, or hidden, is kept by the delete, and so stays open.
+    if (ComparablePath(openFolder) != ComparablePath(removed))
+        return false;
+    const std::vector<wxString> files = PlanSetFolderRemoval(removed).removed;
+    return std::binary_search(files.begin(), files.end(), openSetFile.AfterLast('/'));
 }
 
 wxString SetFolderLinkTarget(const wxString& folder)
@@ -273,7 +385,7 @@ RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards)
             result.message = wxString::Format("The link \"%s\" could not be deleted and is still there.", bare);
         return result;
     }
-    for (const wxString& name : ListFolder(bare, FolderEntryKind::Files))
+    for (const wxString& name : PlanSetFolderRemoval(bare).removed)
     {
         // A file that is a link loses the link; what it leads to is not the set's.
         const wxString path = JoinPath(bare, name);
@@ -282,14 +394,19 @@ RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards)
         else
             result.notRemoved.push_back(path);
     }
-    {
-        // Sub-folders and hidden files keep the folder on purpose; that is no failure to report.
-        wxLogNull quiet;
-        result.folderRemoved = wxRmdir(bare);
-    }
+    result.folderRemoved = ::rmdir(bare.utf8_str()) == 0;
+    const int why = errno;
     if (!result.notRemoved.empty())
         result.message = wxString::Format("%d file(s) of \"%s\" could not be deleted and are still there.",
                                           static_cast<int>(result.notRemoved.size()), bare);
+    if (result.folderRemoved)
+        return result;
+    // Sub-folders, hidden files and links to folders keep the folder on purpose; the user is told what is left.
+    result.kept = AllEntries(bare);
+    result.keptNote = result.kept.empty()
+                          ? wxString::Format("The folder \"%s\" could not be deleted (%s).", bare, FileErrorReason(why))
+                          : wxString::Format("The folder \"%s\" was not deleted: it still holds %s.", bare,
+                                             DescribeEntries(bare, result.kept));
     return result;
 }
 
@@ -313,9 +430,8 @@ wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<w
     std::vector<wxString> named;
     for (const wxString& file : ListFolder(setFolder, FolderEntryKind::Files))
     {
-        const wxString extension = wxFileName(file).GetExt().Lower();
         std::vector<wxString> text;
-        if ((extension == "vxl" || extension == "vxk") && ReadTextFileLines(JoinPath(setFolder, file), text))
+        if (IsSetFileName(file) && ReadTextFileLines(JoinPath(setFolder, file), text))
             for (const wxString& name : NamedSetFiles(ClassifySetFileLines(text)))
                 named.push_back(ComparablePath(PathInsideFolder(setFolder, name)));
     }
@@ -363,6 +479,45 @@ bool RemoveLeftoverSetFolder(const wxString& folder)
     return ::rmdir(bare.utf8_str()) == 0;
 }
 
+int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames)
+{
+    int removed = 0;
+    const uid_t user = ::geteuid();
+    for (const std::string& name : hiddenNames)
+    {
+        const wxString shown = wxString::FromUTF8(name.c_str());
+        if (!IsTemporaryName(shown) || IsCommitRecordName(name.c_str()))
+            continue;
+        // ".tessaro-<writer>-XXXXXX": a name without its writer says nothing of whether the copy is still made.
+        long writer = 0;
+        if (!shown.Mid(9).BeforeFirst('-').ToLong(&writer) || writer <= 0)
+            continue;
+        const wxString folder = JoinPath(collectionFolder, shown);
+        struct stat info {};
+        if (::lstat(folder.utf8_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
+            WriterMayLive(writer, info))
+            continue;
+        // Only what the copy made lies in it; links in it are removed, never followed.
+        std::error_code error;
+        std::filesystem::remove_all(Bytes(folder), error);
+        if (!error)
+            ++removed;
+    }
+    return removed;
+}
+
+std::vector<wxString> SetFilesOfKind(const wxString& folder, const wxString& name)
+{
+    std::vector<wxString> files;
+    const wxString kind = SetFileKind(name);
+    if (kind.empty())
+        return files;
+    for (const wxString& file : ListFolder(folder, FolderEntryKind::Files))
+        if (SetFileKind(file) == kind)
+            files.push_back(file);
+    return files;
+}
+
 wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder)
 {
     wxString name = typed;
@@ -406,34 +561,132 @@ wxString DuplicateRefusal(const wxString& setFile, const wxString& setFolder, co
     return RefusalReading(setFile, setFolder, WithoutTrailingSeparators(destFolder), collectionFolders, text);
 }
 
+std::function<void(const wxString& written)> g_duplicateStep;
+
 namespace {
 
-// Takes back what a copy that failed had written: its files, then the folders it made, deepest first. What cannot
-// be removed is added to `leftOver`.
-void UndoCopy(const std::vector<wxString>& files, const std::vector<wxString>& madeFolders,
-              std::vector<wxString>& leftOver)
+// Makes the missing folders between `base` (which exists) and `folder`; false with errno saying why when one
+// cannot be.
+bool MakeFoldersBelow(const wxString& base, const wxString& folder)
 {
-    for (const wxString& file : files)
-        if (::unlink(file.utf8_str()) != 0 && errno != ENOENT)
-            leftOver.push_back(file);
-    for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder)
-        if (::rmdir(folder->utf8_str()) != 0 && errno != ENOENT)
-            leftOver.push_back(*folder);
+    if (folder == base || wxDirExists(folder))
+        return true;
+    if (folder.length() <= base.length() || !MakeFoldersBelow(base, FolderOf(folder)))
+        return false;
+    return ::mkdir(folder.utf8_str(), 0777) == 0;
 }
 
-// Makes the folder and the missing ones above it, noting each one made; false when one cannot be.
-bool MakeFolders(const wxString& folder, std::vector<wxString>& made)
+// A fresh hidden folder of the program's temporary-name form in `parent`, where a copy is made before it takes
+// its name: the browser never lists it, and when the copy is killed part way the next scan of the collection
+// removes it once its writer has ended (RemoveKilledCopies). Empty with errno saying why when none can be made.
+wxString MakeCopyFolder(const wxString& parent)
 {
-    if (wxDirExists(folder))
+    static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kLetters) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        wxString name = wxString::Format(".tessaro-%ld-", static_cast<long>(::getpid()));
+        for (int k = 0; k < 6; ++k)
+            name += kLetters[letter(pick)];
+        const wxString folder = JoinPath(parent, name);
+        // Made with the user's usual permissions, as a folder made in its place would be.
+        if (::mkdir(folder.utf8_str(), 0777) == 0)
+            return folder;
+        if (errno != EEXIST)
+            return wxString();
+    }
+    errno = EEXIST;
+    return wxString();
+}
+
+// Gives the finished copy its name. A destination that appeared meanwhile is never replaced: a missing one is
+// taken only while still missing, and an empty folder of the user's only while still empty (the system refuses
+// to put a folder over one that holds anything). False with errno saying why.
+bool NameCopyFolder(const wxString& copyFolder, const wxString& place, bool placeExists)
+{
+    const wxScopedCharBuffer from = copyFolder.utf8_str();
+    const wxScopedCharBuffer to = place.utf8_str();
+    if (placeExists)
+        return ::rename(from, to) == 0;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return true;
-    if (folder.empty() || folder == g_pathSeparator)
+    if (errno != EINVAL && errno != ENOSYS)
         return false;
-    if (!MakeFolders(FolderOf(folder), made))
+    // A file system that cannot refuse by itself: looked at first, and a folder over another one still holds
+    // only an empty one.
+    if (wxFileName::Exists(place, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+    {
+        errno = EEXIST;
         return false;
-    if (::mkdir(folder.utf8_str(), 0777) != 0)
-        return false;
-    made.push_back(folder);
-    return true;
+    }
+    return ::rename(from, to) == 0;
+}
+
+// The copy's pictures into `copyFolder`, skipping what must not be copied (noted in `result`); the reason of the
+// first failure, or nothing.
+wxString CopyNamedFiles(const std::vector<SetFileLine>& lines, const wxString& setFolder, const wxString& copyFolder,
+                        DuplicateResult& result)
+{
+    for (const wxString& name : NamedSetFiles(lines))
+    {
+        // A name from the set file may lead anywhere; only what lies inside the set folder is taken along, and a
+        // link in it only when what it leads to lies there too: a copy is a second file the user did not ask for.
+        const wxString inside = NameInsideFolder(name);
+        const wxString source = JoinPath(setFolder, inside);
+        if (inside.empty() || !IsRegularFile(source) || !IsInsideFolder(source, setFolder))
+        {
+            result.skippedFiles.push_back(name);
+            result.skipReasons.push_back(inside.empty()          ? "its name leads out of the set's folder"
+                                         : !IsRegularFile(source) ? "no such file in the set's folder"
+                                                                  : "a link to a file outside the set's folder");
+            continue;
+        }
+        const wxString copy = JoinPath(copyFolder, inside);
+        if (!MakeFoldersBelow(copyFolder, FolderOf(copy)))
+            return wxString::Format("a folder of it could not be made (%s).", FileErrorReason(errno));
+        const WriteResult copied = CopyFileSafely(source, WritePlace(copy, copyFolder));
+        if (!copied)
+            return "one of its files could not be copied. " + copied.message;
+        result.copiedFiles.push_back(inside);
+        if (g_duplicateStep)
+            g_duplicateStep(copy);
+    }
+    return wxString();
+}
+
+// The description of the copy in `copyFolder`, its Name line set to `newName`; the reason of a failure, or nothing.
+wxString WriteCopiedDescription(std::vector<wxString> text, const std::vector<SetFileLine>& lines,
+                                const wxString& newName, const wxString& target, const wxString& copyFolder)
+{
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].kind == SetLineKind::Key && lines[k].key == SetFileKey::Name)
+            text[k] = SetKeyLine(SetFileKey::Name, SetTextValue(newName));
+    text.emplace_back();
+    text.emplace_back();
+    const WriteResult written = WriteTextFileCrlf(WritePlace(target, copyFolder), text);
+    if (!written)
+        return "its description could not be written. " + written.message;
+    if (g_duplicateStep)
+        g_duplicateStep(target);
+    return wxString();
+}
+
+// What the user is told of a copy that failed after its hidden folder was made: why, and that nothing of it is
+// left, or where what could not be removed lies.
+wxString UndoneCopyMessage(const wxString& failure, size_t copied, const wxString& copyFolder, bool removed)
+{
+    wxString message = "The set was not duplicated: " + failure + "\n\n";
+    if (!removed)
+        return message + "What was copied could not all be removed again and is still in the hidden folder \"" +
+               copyFolder + "\"; the next look into the collection removes it.";
+    if (copied == 0)
+        return message + "Nothing of the copy is left.";
+    return message + (copied == 1 ? wxString("The file copied before was removed again")
+                                  : wxString::Format("The %d files copied before were removed again",
+                                                     static_cast<int>(copied))) +
+           ": nothing of the copy is left.";
 }
 
 }  // namespace
@@ -450,94 +703,48 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
         result.refused = true;
         return result;
     }
-    // Every folder this copy makes, so that a copy that fails takes back all of it and no more: a folder that was
-    // there (empty, as the check demands) is the user's and stays.
-    std::vector<wxString> madeFolders;
-    if (!wxDirExists(dest))
-    {
-        if (::mkdir(dest.utf8_str(), 0777) != 0)
-        {
-            result.refused = true;
-            result.message = wxString::Format("The folder \"%s\" could not be made (%s), so nothing was copied.",
-                                              dest, wxString::FromUTF8(std::strerror(errno)));
-            return result;
-        }
-        madeFolders.push_back(dest);
-    }
-
-    wxString failure;
-    std::vector<SetFileLine> lines = ClassifySetFileLines(text);
-    for (const wxString& name : NamedSetFiles(lines))
-    {
-        // A name from the set file may lead anywhere; only what lies inside the set folder is taken along, and a
-        // link in it only when what it leads to lies there too: a copy is a second file the user did not ask for.
-        const wxString inside = NameInsideFolder(name);
-        const wxString source = JoinPath(setFolder, inside);
-        if (inside.empty() || !IsRegularFile(source) || !IsInsideFolder(source, setFolder))
-        {
-            result.skippedFiles.push_back(name);
-            result.skipReasons.push_back(inside.empty()          ? "its name leads out of the set's folder"
-                                         : !IsRegularFile(source) ? "no such file in the set's folder"
-                                                                  : "a link to a file outside the set's folder");
-            continue;
-        }
-        const wxString copy = JoinPath(dest, inside);
-        if (!MakeFolders(FolderOf(copy), madeFolders))
-        {
-            failure = wxString::Format("a folder of it could not be made. \"%s\": %s.", FolderOf(copy),
-                                       wxString::FromUTF8(std::strerror(errno)));
-            break;
-        }
-        const WriteResult copied = CopyFileSafely(source, WritePlace(copy, dest));
-        if (!copied)
-        {
-            failure = "one of its files could not be copied. " + copied.message;
-            break;
-        }
-        result.copiedFiles.push_back(copy);
-    }
-
-    const wxString target = JoinPath(dest, wxFileName(setFile).GetName() + ".vxl");
-    if (failure.empty())
-    {
-        const wxString newName = wxFileName(dest).GetFullName();
-        for (size_t k = 0; k < lines.size(); ++k)
-            if (lines[k].kind == SetLineKind::Key && lines[k].key == SetFileKey::Name)
-                text[k] = SetKeyLine(SetFileKey::Name, SetTextValue(newName));
-        text.emplace_back();
-        text.emplace_back();
-        const WriteResult written = WriteTextFileCrlf(WritePlace(target, dest), text);
-        if (written)
-        {
-            result.setFileCopy = target;
-            return result;
-        }
-        failure = "its description could not be written. " + written.message;
-    }
-
-    // Half a copy is no set: it is taken back, and the user is told what stands.
-    UndoCopy(result.copiedFiles, madeFolders, result.leftOver);
-    const size_t copied = result.copiedFiles.size();
-    result.copiedFiles.clear();
-    result.message = "The set was not duplicated: " + failure;
-    if (result.leftOver.empty())
+    // Where the copy will stand: a destination that is a link to an empty folder gives the copy that folder's place.
+    const wxString place = IsLink(dest) ? LinkTargetPlace(dest) : dest;
+    const bool placeExists = wxDirExists(place);
+    // Everything goes into a hidden folder beside it first, which takes the name only once the copy is whole: a
+    // copy killed part way is never a half set the browser lists.
+    const wxString copyFolder = MakeCopyFolder(FolderOf(place));
+    if (copyFolder.empty())
     {
         result.refused = true;
-        const bool madeDest = !madeFolders.empty() && madeFolders.front() == dest;
-        wxString undone = "Nothing of the copy is left.";
-        if (copied > 0)
-            undone = (copied == 1 ? wxString("The file copied before was removed again")
-                                  : wxString::Format("The %d files copied before were removed again",
-                                                     static_cast<int>(copied))) +
-                     (madeDest ? ", and so was the folder \"" + dest + "\"" : wxString()) +
-                     ": nothing of the copy is left.";
-        else if (madeDest)
-            undone = "The folder \"" + dest + "\" made for it was removed again: nothing of the copy is left.";
-        result.message += "\n\n" + undone;
+        result.message = wxString::Format("The set was not duplicated: no folder could be made in \"%s\" (%s). "
+                                          "Nothing was copied.",
+                                          FolderOf(place), FileErrorReason(errno));
         return result;
     }
-    result.message += "\n\nThese files and folders of the unfinished copy could not be removed and are still there:";
-    for (const wxString& path : result.leftOver)
-        result.message += "\n" + path;
+    const std::vector<SetFileLine> lines = ClassifySetFileLines(text);
+    const wxString descriptionName = wxFileName(setFile).GetName() + ".vxl";
+    wxString failure = CopyNamedFiles(lines, setFolder, copyFolder, result);
+    if (failure.empty())
+        failure = WriteCopiedDescription(text, lines, wxFileName(dest).GetFullName(),
+                                         JoinPath(copyFolder, descriptionName), copyFolder);
+    if (failure.empty() && !NameCopyFolder(copyFolder, place, placeExists))
+        failure = wxString::Format("the finished copy could not take the name \"%s\" (%s).", place,
+                                   errno == EEXIST || errno == ENOTEMPTY
+                                       ? wxString("something of that name appeared meanwhile")
+                                       : FileErrorReason(errno));
+    // The user knows the copy's files by the names they were to have, not by the hidden folder's.
+    failure.Replace(copyFolder, place);
+    if (failure.empty())
+    {
+        result.setFileCopy = JoinPath(place, descriptionName);
+        for (wxString& copied : result.copiedFiles)
+            copied = JoinPath(place, copied);
+        return result;
+    }
+    // Half a copy is no set: its hidden folder goes whole, and the user is told what stands.
+    std::error_code error;
+    std::filesystem::remove_all(Bytes(copyFolder), error);
+    const bool removed = !error && !wxFileName::Exists(copyFolder, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+    result.message = UndoneCopyMessage(failure, result.copiedFiles.size(), copyFolder, removed);
+    result.copiedFiles.clear();
+    result.refused = removed;
+    if (!removed)
+        result.leftOver.push_back(copyFolder);
     return result;
 }

@@ -3,6 +3,8 @@
 // message for the user.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -25,22 +27,38 @@ struct RemoveResult
     wxString linkTarget;         // the set folder was a link to this place: only the link went
     std::vector<wxString> notRemoved;  // plain files that could not be deleted
     wxString message;  // why it was refused or what could not be deleted; empty otherwise
+    std::vector<wxString> kept;  // what the folder still holds when it stayed, by name
+    wxString keptNote;           // that the folder stayed, and what it holds; empty when it went
 };
+
+// What deleting a set's folder does to what it holds: its plain files go (links to one losing the link only);
+// sub-folders, hidden entries, links to folders and anything else stay, and the folder with them. Empty for a
+// folder that is a link (only the link goes). The question before the delete and the delete itself go by it.
+struct SetFolderRemoval
+{
+    std::vector<wxString> removed;  // names, sorted
+    std::vector<wxString> kept;     // names, sorted
+};
+SetFolderRemoval PlanSetFolderRemoval(const wxString& folder);
+
+// The entries `names` of `folder` as the user is told of them, each quoted and said what it is when that is no
+// plain file ("maps" (a folder), "far" (a link to "/x")); the first ten, and how many more.
+wxString DescribeEntries(const wxString& folder, const std::vector<wxString>& names);
 
 // Where a set folder that is a symbolic link points (as the link says it); empty for anything else. A trailing
 // separator does not make the link count as its target.
 wxString SetFolderLinkTarget(const wxString& folder);
 
 // Whether removing the set folder `folder` (a link when `folderIsLink`: only the link goes) takes the set file
-// `openSetFile` with it: the file lies in that folder or below it, also when it is a link itself; through a
-// link folder, only when it was reached through that link.
+// `openSetFile` with it: the file is one of the plain files the delete removes (PlanSetFolderRemoval), also when
+// it is a link itself; through a link folder, when it was reached through that link, at any depth.
 bool RemovesOpenSet(const wxString& openSetFile, const wxString& folder, bool folderIsLink);
 
 // Deletes the plain files of a set's folder, then the folder when nothing is left in it. Sub-folders and hidden
-// files stay, and so does the folder that holds them; a file that is a link loses the link only. A set folder
-// that is itself a link loses the link only, and what it points to stays whole. An empty, relative or root path,
-// the home folder, any collection folder itself and anything that does not lie inside a collection folder are
-// refused.
+// files stay, and so does the folder that holds them, which keptNote then says; a file that is a link loses the
+// link only. A set folder that is itself a link loses the link only, and what it points to stays whole. An empty,
+// relative or root path, the home folder, any collection folder itself and anything that does not lie inside a
+// collection folder are refused.
 RemoveResult RemoveSetFiles(const wxString& folder, const RemoveGuards& guards);
 
 // The files a set names, as written in its description: icon, preview, the three maps and their object files,
@@ -59,6 +77,15 @@ wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<w
 // folder as it is. True when the folder went.
 bool RemoveLeftoverSetFolder(const wxString& folder);
 
+// Removes the hidden folders a Duplicate killed part way left in the collection folder (see DuplicateSet), once
+// their writer has ended, judged as for a temporary file; `hiddenNames` are the collection's hidden entries. A
+// copy still being made, another user's folder and a link are left. The number removed.
+int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames);
+
+// The set files in `folder` of the kind of `name` (".vxl" or ".vxk", in any case), sorted by name: the browser
+// lists the first of them (or the one open in the editor). Empty for a name of neither kind.
+std::vector<wxString> SetFilesOfKind(const wxString& folder, const wxString& name);
+
 // Where a duplicate goes for what the destination field holds: a full path as it stands, anything else a folder
 // of that name in the collection. Blanks around it do not count; empty when nothing is left.
 wxString DuplicateDestination(const wxString& typed, const wxString& collectionFolder);
@@ -73,7 +100,7 @@ struct DuplicateResult
     std::vector<wxString> copiedFiles;   // the copies written (none when the copy failed)
     std::vector<wxString> skippedFiles;  // named files missing or lying outside the set folder
     std::vector<wxString> skipReasons;   // why each of skippedFiles was left, by the same index
-    std::vector<wxString> leftOver;      // what a failed copy wrote and could not remove again
+    std::vector<wxString> leftOver;      // the hidden folder of a failed copy, when it could not be removed
     wxString message;      // why it was refused or what failed, and what of it is left; empty otherwise
 };
 
@@ -88,7 +115,12 @@ wxString DuplicateRefusal(const wxString& setFile, const wxString& setFolder, co
 // with its Name line set to the destination folder's name. A destination that holds anything (another set, the
 // set itself) is refused, so nothing of the user's is overwritten; so is one anywhere else (inside another set's
 // folder, outside the collections), where the copy would not be listed; so is a link leading there. A copy is
-// whole or none: when a picture or the description cannot be written, what was written is removed again, and the
-// message says why and what, if anything, could not be removed.
+// whole or none: it is made in a hidden folder of the program's temporary-name form beside the destination, which
+// takes the destination's name only once every file is written and checked, and never over anything that
+// appeared there meanwhile. When a picture or the description cannot be written, the hidden folder is removed
+// again, and the message says why; a copy killed part way leaves only that folder, for the next scan to remove.
 DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
                              const std::vector<wxString>& collectionFolders);
+
+// Called after each file of a copy is written (its path in the hidden folder), for tests that kill a copy there.
+extern std::function<void(const wxString& written)> g_duplicateStep;

@@ -20,6 +20,9 @@ int MyFrame::RunBrowser()
         // Its file and folder are gone, as the user was told: nothing is left that Save could write it to.
         m_hasSetPath = 0;
         ClearSet();
+        // Nor is its folder a place to start Save As in: what a delete leaves of it (a sub-folder, a link) is not
+        // the set's any more.
+        m_imageFolder.clear();
         RefreshPanel();
         FocusNoField();
         ShowTitle();

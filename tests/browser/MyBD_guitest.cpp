@@ -869,10 +869,12 @@ TEST_F(BrowseLoop, ADuplicateWhoseDescriptionCannotBeWrittenLeavesNothingAndSays
     const wxString copy = JoinPath(collection, "dusk copy");
     EXPECT_TRUE(told.StartsWith("The set was not duplicated: its description could not be written. Could not "
                                 "write \"" + copy + "/dusk.vxl\"")) << told;
-    EXPECT_TRUE(told.EndsWith("The file copied before was removed again, and so was the folder \"" + copy +
-                              "\": nothing of the copy is left.")) << told;
+    EXPECT_TRUE(told.EndsWith("The file copied before was removed again: nothing of the copy is left.")) << told;
     EXPECT_FALSE(told.Contains("was made")) << told;
     EXPECT_FALSE(wxFileName::Exists(copy, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
+    std::vector<std::string> hidden;
+    ListFolder(collection, FolderEntryKind::Folders, &hidden);
+    EXPECT_TRUE(hidden.empty()) << hidden.front();
     EXPECT_EQ(ReadFileBytes(JoinPath(dusk, "dusk.vxl/plate.jpg")), "plate");
 }
 
@@ -1026,6 +1028,51 @@ TEST_F(BrowseLoop, DeletingTheOpenSetSaysSoAndTheEditorClosesIt)
     frame->GetEventHandler()->ProcessEvent(save);
     EXPECT_EQ(saveQuestions, 1);
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Deleting the open set whose folder holds a link to a folder says before that the folder stays with the link, and
+// after that it stayed and what it holds; Save then does not start in that leftover.
+TEST_F(BrowseLoop, ADeleteThatLeavesTheFolderSaysSoBeforeAndAfter)
+{
+    const wxString alps = JoinPath(collection, "alps");
+    const wxString outside = JoinPath(root, "outside");
+    MakeFolders(outside);
+    WriteFileBytes(JoinPath(outside, "mine.txt"), "mine");
+    ASSERT_EQ(::symlink(outside.utf8_str(), JoinPath(alps, "photos").utf8_str()), 0);
+    BrowserScript open({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_OK);
+    }});
+    ASSERT_EQ(frame->RunBrowser(), BROWSE_EDIT);
+
+    std::vector<wxString> starts;
+    g_saveSetChooser = [&](wxWindow*, const wxString& start, const wxString&) -> std::optional<wxString> {
+        starts.push_back(start);
+        return std::nullopt;
+    };
+    BrowserScript remove({[](MyBD& b) {
+        PressRow(b, 0);
+        ClickId(b, ID_BD_DELETE);
+    }});
+    frame->m_showWriteFailure = nullptr;  // the box itself, read below
+    const MessageBoxCatcher boxes;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    const wxString kept = "\"photos\" (a link to \"" + outside + "\")";
+    EXPECT_NE(remove.removeTexts.Find("and the files of its folder"), wxNOT_FOUND) << remove.removeTexts;
+    EXPECT_EQ(remove.removeTexts.Find("every file"), wxNOT_FOUND) << remove.removeTexts;
+    EXPECT_NE(remove.removeTexts.Find("It is open in the editor"), wxNOT_FOUND) << remove.removeTexts;
+    EXPECT_NE(remove.removeLinkText.Find("Its folder stays"), wxNOT_FOUND) << remove.removeLinkText;
+    EXPECT_NE(remove.removeLinkText.Find("\"photos\""), wxNOT_FOUND) << remove.removeLinkText;
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "The folder \"" + alps + "\" was not deleted: it still holds " + kept + ".");
+    EXPECT_EQ(boxes.styles[0] & (wxICON_ERROR | wxICON_WARNING | wxICON_INFORMATION), wxICON_INFORMATION);
+    EXPECT_FALSE(wxFileExists(JoinPath(alps, "alps.vxl")));
+    EXPECT_EQ(ReadFileBytes(JoinPath(outside, "mine.txt")), "mine");
+    EXPECT_EQ(frame->m_hasSetPath, 0);
+
+    wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
+    frame->GetEventHandler()->ProcessEvent(save);
+    EXPECT_EQ(starts, std::vector<wxString>{collection});
 }
 
 // Saved as another file beside its pictures, the open set is the row the browser shows for its folder, with what

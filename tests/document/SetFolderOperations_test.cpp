@@ -13,6 +13,7 @@
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "support/OpenWatch.h"
+#include "support/StoppedProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -26,6 +27,14 @@ bool Exists(const wxString& path)
 void MakeFolder(const wxString& path)
 {
     ASSERT_TRUE(wxMkdir(path)) << path;
+}
+
+// The hidden entries of a folder.
+std::vector<std::string> HiddenEntries(const wxString& folder)
+{
+    std::vector<std::string> hidden;
+    ListFolder(folder, FolderEntryKind::Folders, &hidden);
+    return hidden;
 }
 
 // A set folder inside a collection: a description file, an image, a sub-folder with a file and a hidden file.
@@ -52,24 +61,40 @@ TEST(RemoveSetFiles, PlainFilesGoWhileSubFoldersAndHiddenFilesKeepTheFolder)
     WriteFileBytes(fixture.set + "/plates/p1.jpg", "plate");
     WriteFileBytes(fixture.set + "/.notes", "kept");
 
+    // A link to a folder is no plain file: it stays, and so does the folder it leads to.
+    const wxString elsewhere = fixture.root.File("elsewhere");
+    MakeFolder(elsewhere);
+    WriteFileBytes(elsewhere + "/mine.txt", "mine");
+    ASSERT_EQ(::symlink(elsewhere.utf8_str(), (fixture.set + "/far").utf8_str()), 0);
+
+    // What the question is told before is what the delete then leaves.
+    const SetFolderRemoval plan = PlanSetFolderRemoval(fixture.set);
+    EXPECT_EQ(plan.removed, (std::vector<wxString>{"Alps.vxl", "bg.hdr"}));
+    EXPECT_EQ(plan.kept, (std::vector<wxString>{".notes", "far", "plates"}));
     const RemoveResult result = RemoveSetFiles(fixture.set, fixture.Guards());
     EXPECT_FALSE(result.refused);
     EXPECT_EQ(result.filesRemoved, 2);
     EXPECT_FALSE(result.folderRemoved);
     EXPECT_TRUE(result.message.empty()) << result.message;
+    EXPECT_EQ(result.kept, plan.kept);
+    EXPECT_EQ(result.keptNote, "The folder \"" + fixture.set + "\" was not deleted: it still holds \".notes\" (a "
+                               "hidden file), \"far\" (a link to \"" + elsewhere + "\"), \"plates\" (a folder).");
     EXPECT_FALSE(Exists(fixture.set + "/Alps.vxl"));
     EXPECT_FALSE(Exists(fixture.set + "/bg.hdr"));
     EXPECT_TRUE(Exists(fixture.set + "/plates/p1.jpg"));
     EXPECT_TRUE(Exists(fixture.set + "/.notes"));
+    EXPECT_EQ(ReadFileBytes(elsewhere + "/mine.txt"), "mine");
 }
 
 TEST(RemoveSetFiles, AFolderOfPlainFilesGoesWhole)
 {
     CollectionFixture fixture;
+    EXPECT_TRUE(PlanSetFolderRemoval(fixture.set).kept.empty());
     const RemoveResult result = RemoveSetFiles(fixture.set, fixture.Guards());
     EXPECT_FALSE(result.refused);
     EXPECT_EQ(result.filesRemoved, 2);
     EXPECT_TRUE(result.folderRemoved);
+    EXPECT_EQ(result.keptNote, "");
     EXPECT_FALSE(Exists(fixture.set));
     EXPECT_TRUE(Exists(fixture.collection));
 }
@@ -161,39 +186,60 @@ TEST(RemoveSetFiles, FilesThatLinkOutwardLoseTheLinkOnly)
     EXPECT_EQ(ReadFileBytes(outside), "photo");
 }
 
-// Whether removing a set folder takes the set open in the editor with it: its file in that folder or below,
-// also when reached by another spelling or when it is a link itself; through a link folder, only when opened
-// through that link.
-TEST(RemoveSetFiles, TheOpenSetGoesWithItsFolder)
+// Whether removing a set folder takes the set open in the editor with it, as the question says before the delete:
+// exactly when the delete then takes its file. A file in the folder goes, also when reached by another spelling
+// or when it is a link itself; one in a sub-folder or hidden stays, and so stays open; through a link folder, the
+// set goes when opened through that link, at any depth.
+TEST(RemoveSetFiles, TheQuestionAndTheDeleteAgreeOnTheOpenSet)
 {
-    TempFolder root;
-    const wxString collection = root.File("coll");
-    const wxString alps = JoinPath(collection, "alps");
-    MakeFolders(JoinPath(alps, "sub"));
-    MakeFolders(JoinPath(collection, "alpsine"));
-    const wxString real = root.File("real");
-    MakeFolders(real);
-    const wxString link = JoinPath(collection, "far");
-    ASSERT_EQ(::symlink(real.utf8_str(), link.utf8_str()), 0);
     const struct
     {
-        wxString open;
-        wxString folder;
-        bool isLink;
+        const char* open;  // below the collection
+        const char* folder;
         bool removes;
     } cases[] = {
-        {JoinPath(alps, "alps.vxl"), alps, false, true},
-        {JoinPath(alps, "alps.vxl"), alps + "/", false, true},
-        {JoinPath(collection, "./alps/alps.vxl"), alps, false, true},
-        {JoinPath(alps, "sub/old.vxl"), alps, false, true},
-        {JoinPath(collection, "alpsine/a.vxl"), alps, false, false},
-        {JoinPath(collection, "beach/beach.vxl"), alps, false, false},
-        {wxString(), alps, false, false},
-        {JoinPath(link, "far.vxl"), link, true, true},
-        {JoinPath(real, "far.vxl"), link, true, false},  // only the link goes: the set opened where it leads stays
+        {"alps/alps.vxl", "alps", true},
+        {"alps/alps.vxl", "alps/", true},
+        {"./alps/alps.vxl", "alps", true},
+        {"alps/linked.vxl", "alps", true},
+        {"alps/sub/old.vxl", "alps", false},
+        {"alps/.hidden.vxl", "alps", false},
+        {"alpsine/a.vxl", "alps", false},
+        {"beach/beach.vxl", "alps", false},
+        {"", "alps", false},
+        {"far/far.vxl", "far", true},
+        {"far/sub/deep.vxl", "far", true},
+        {"../real/far.vxl", "far", false},  // only the link goes: the set opened where it leads stays
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RemovesOpenSet(c.open, c.folder, c.isLink), c.removes) << c.open << " in " << c.folder;
+    {
+        SCOPED_TRACE(wxString(c.open) + " in " + c.folder);
+        TempFolder root;
+        const wxString collection = root.File("coll");
+        for (const char* file : {"alps/alps.vxl", "alps/sub/old.vxl", "alps/.hidden.vxl", "alpsine/a.vxl",
+                                 "beach/beach.vxl"})
+        {
+            MakeFolders(FolderOf(JoinPath(collection, file)));
+            WriteFileBytes(JoinPath(collection, file), "[Header]\r\n");
+        }
+        ASSERT_EQ(::symlink("alps.vxl", JoinPath(collection, "alps/linked.vxl").utf8_str()), 0);
+        const wxString real = root.File("real");
+        MakeFolders(JoinPath(real, "sub"));
+        WriteFileBytes(JoinPath(real, "far.vxl"), "[Header]\r\n");
+        WriteFileBytes(JoinPath(real, "sub/deep.vxl"), "[Header]\r\n");
+        ASSERT_EQ(::symlink(real.utf8_str(), JoinPath(collection, "far").utf8_str()), 0);
+
+        const wxString open = *c.open ? JoinPath(collection, c.open) : wxString();
+        const wxString folder = JoinPath(collection, c.folder);
+        const bool asked = RemovesOpenSet(open, folder, !SetFolderLinkTarget(folder).empty());
+        EXPECT_EQ(asked, c.removes);
+        const RemoveResult removed = RemoveSetFiles(folder, RemoveGuards{root.File("home"), {collection}});
+        ASSERT_FALSE(removed.refused) << removed.message;
+        if (!open.empty())
+        {
+            EXPECT_EQ(asked, !wxFileName::Exists(open)) << "the question said what the delete did";
+        }
+    }
 }
 
 TEST(RemoveSetFiles, AFolderOutsideEveryCollectionIsRefused)
@@ -373,7 +419,13 @@ TEST(DuplicateSet, OnlyAFolderDirectlyInACollectionTakesTheCopy)
         {linkOutToNothing, "\"" + linkOutToNothing + "\" is a link leading out of the collection folder, to \"" +
                                outside + "/new\""},
         {linkToNothing, "is a link to \"" + fixture.collection + "/never-made\", which does not exist"},
+        {fixture.collection + "/a/b", "\"" + fixture.collection + "/a/b\" lies inside \"" + fixture.collection +
+                                          "/a\", which does not exist: a copy goes into a new folder directly"},
+        {fixture.collection + "/loose/new", "lies inside the folder \"" + fixture.collection +
+                                                "/loose\", not directly in the collection"},
     };
+    MakeFolder(fixture.collection + "/loose");
+    WriteFileBytes(fixture.collection + "/loose/notes.txt", "no set");
     for (const Case& c : cases)
     {
         const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, c.dest, {fixture.collection});
@@ -384,6 +436,8 @@ TEST(DuplicateSet, OnlyAFolderDirectlyInACollectionTakesTheCopy)
         EXPECT_EQ(DuplicateRefusal(fixture.setFile, fixture.setFolder, c.dest, {fixture.collection}), result.message);
     }
     EXPECT_FALSE(Exists(fixture.collection + "/never-made"));
+    EXPECT_FALSE(Exists(fixture.collection + "/a"));
+    EXPECT_EQ(ListFolder(fixture.collection + "/loose", FolderEntryKind::Folders).size(), 0u);
     EXPECT_EQ(ListFolder(other + "/sub", FolderEntryKind::Files).size(), 0u);
     EXPECT_FALSE(Exists(other + "/new"));
     EXPECT_FALSE(Exists(fixture.setFolder + "/copy"));
@@ -421,8 +475,7 @@ TEST(DuplicateSet, ACopyWhoseDescriptionCannotBeWrittenIsTakenBackWhole)
         wxString undone;
     };
     const Case cases[] = {
-        {fresh, "The 3 files copied before were removed again, and so was the folder \"" + fresh +
-                    "\": nothing of the copy is left."},
+        {fresh, "The 3 files copied before were removed again: nothing of the copy is left."},
         {empty, "The 3 files copied before were removed again: nothing of the copy is left."},
     };
     for (const Case& c : cases)
@@ -439,6 +492,7 @@ TEST(DuplicateSet, ACopyWhoseDescriptionCannotBeWrittenIsTakenBackWhole)
         EXPECT_TRUE(result.leftOver.empty());
     }
     EXPECT_FALSE(Exists(fresh));
+    EXPECT_TRUE(HiddenEntries(fixture.collection).empty()) << "the hidden copy went too";
     EXPECT_TRUE(wxDirExists(empty));
     EXPECT_TRUE(std::filesystem::is_empty(std::string(empty.utf8_str())));
     EXPECT_EQ(ReadFileBytes(fixture.setFolder + "/old.vxl/plate.jpg"), "plate");
@@ -471,6 +525,78 @@ TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
     EXPECT_EQ(ReadFileBytes(dest + "/inlink.hdr"), "bytes of ref.hdr");
     EXPECT_FALSE(Exists(dest + "/nowhere"));
     EXPECT_TRUE(watch.Opened().empty());
+}
+
+// A Duplicate killed at any step leaves nothing the browser lists: while it lives its copy is a hidden folder the
+// scan keeps; once it is killed the next scan removes that folder, and the next Duplicate proposes the same name
+// again and makes the copy whole.
+TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
+{
+    const size_t steps = std::size(DuplicateFixture::kNamed) + 1;  // every picture, then the description
+    const auto listed = [](const wxString& collection) {
+        CollectionModel model;
+        EXPECT_TRUE(ScanCollectionFolder(collection, model));
+        return model.entrySetFile;
+    };
+    for (size_t at = 1; at <= steps; ++at)
+    {
+        SCOPED_TRACE("killed after step " + std::to_string(at));
+        DuplicateFixture fixture;
+        const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
+        StoppedProcess copier([&](const StoppedProcess::Stop& stop) {
+            size_t done = 0;
+            g_duplicateStep = [&](const wxString&) {
+                if (++done == at)
+                    stop();
+            };
+            DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+        });
+        ASSERT_TRUE(copier.Started());
+        const std::vector<wxString> original{fixture.setFile};
+        EXPECT_EQ(listed(fixture.collection), original);
+        EXPECT_EQ(HiddenEntries(fixture.collection).size(), 1u) << "a copy still at work keeps its folder";
+        EXPECT_FALSE(Exists(dest));
+        ASSERT_TRUE(copier.Kill());
+
+        EXPECT_EQ(listed(fixture.collection), original);
+        EXPECT_TRUE(HiddenEntries(fixture.collection).empty());
+        EXPECT_EQ(FreeCopyFolder(fixture.collection, fixture.setFolder), dest);
+        if (at == steps)
+        {
+            const DuplicateResult whole = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+            EXPECT_TRUE(whole.message.empty()) << whole.message;
+            EXPECT_EQ(listed(fixture.collection), (std::vector<wxString>{fixture.setFile, dest + "/alps.vxl"}));
+        }
+    }
+}
+
+// Only a hidden folder of a copy whose writer has ended goes; a copy at work, the user's own hidden folder, a
+// link of such a name and a temporary file are the scan's to leave.
+TEST(RemoveKilledCopies, OnlyAnEndedCopysFolderGoes)
+{
+    TempFolder root;
+    const wxString dead = wxString::Format(".tessaro-%ld-Ab12cD", EndedProcessId());
+    const wxString alive = wxString::Format(".tessaro-%ld-Xy34zW", static_cast<long>(::getpid()));
+    const wxString outside = root.File("outside");
+    MakeFolders(outside + "/keep");
+    WriteFileBytes(outside + "/keep/mine.txt", "mine");
+    for (const wxString& folder : {dead, alive, wxString(".photos"), wxString(".tessaro-Qw56eR")})
+    {
+        MakeFolders(JoinPath(root.File(folder), "maps"));
+        WriteFileBytes(JoinPath(root.File(folder), "maps/env.hdr"), "copied");
+    }
+    // Links of a dead writer's name into the copy's folder and out of the collection: only the link may go.
+    const wxString deadLink = wxString::Format(".tessaro-%ld-Lk12cD", EndedProcessId());
+    ASSERT_EQ(::symlink(outside.utf8_str(), root.File(deadLink).utf8_str()), 0);
+    ASSERT_EQ(::symlink(outside.utf8_str(), JoinPath(root.File(dead), "out").utf8_str()), 0);
+    const wxString deadFile = wxString::Format(".tessaro-%ld-Fi12cD", EndedProcessId());
+    WriteFileBytes(root.File(deadFile), "a temporary");
+
+    EXPECT_EQ(RemoveKilledCopies(root.Path(), HiddenEntries(root.Path())), 1);
+    EXPECT_FALSE(Exists(root.File(dead)));
+    for (const wxString& kept : {alive, wxString(".photos"), wxString(".tessaro-Qw56eR"), deadLink, deadFile})
+        EXPECT_TRUE(wxFileName::Exists(root.File(kept), wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) << kept;
+    EXPECT_EQ(ReadFileBytes(outside + "/keep/mine.txt"), "mine");
 }
 
 // A set creation that died leaves its folder holding only its temporaries: that folder goes. Anything else in a
