@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
@@ -36,12 +38,38 @@ ReplaceQuestion g_askReplaceSet = [](wxWindow* parent, const wxString& path) {
     return ShowMessageBox(parent, message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 };
 
+namespace {
+
+bool IsLink(const wxString& path)
+{
+    struct stat own {};
+    return ::lstat(path.utf8_str(), &own) == 0 && S_ISLNK(own.st_mode);
+}
+
+// The question before a Save As that may surprise: Yes (labelled `yes`) saves, No (the default) does not.
+bool AskBeforeSavingAs(wxWindow* parent, const wxString& message, const wxString& yes)
+{
+    MyMessageDialog question(parent, message, "Save Vexa as...", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    question.SetYesNoLabels(yes, "&Don't Save");
+    return question.ShowModal() == wxID_YES;
+}
+
+// What a replaced read-only file is afterwards: the safe writer gives the new file the old one's mode and makes
+// the user its owner.
+wxString ReadOnlyAfterSaving(const wxString& replaced)
+{
+    struct stat info {};
+    const bool ownerMayWrite = ::stat(replaced.utf8_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
+    return ownerMayWrite ? "The new file will be yours, and not read-only." : "It stays read-only.";
+}
+
+}  // namespace
+
 wxString ReadOnlyReplaceMessage(const wxString& path)
 {
     // What the write replaces is decided where the write decides it.
     const wxString replaced = WriteTargetOf(WritePlace(path));
-    struct stat own {};
-    const bool isLink = ::lstat(path.utf8_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    const bool isLink = IsLink(path);
     if (isLink && replaced == path)
         return wxString::Format(
             "\"%s\" is a link to the read-only file \"%s\", outside the set's folder.\n"
@@ -50,12 +78,56 @@ wxString ReadOnlyReplaceMessage(const wxString& path)
             path, ComparablePath(path), ComparablePath(path));
     wxString message = isLink ? wxString::Format("\"%s\" leads to the read-only file \"%s\".\n", path, replaced)
                               : wxString::Format("\"%s\" is read-only.\n", path);
-    message += "Replace it with the set shown here?";
-    // The safe writer gives the new file the old one's mode, and makes the user its owner.
-    struct stat info {};
-    const bool ownerMayWrite = ::stat(replaced.utf8_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
-    return message + (ownerMayWrite ? " The new file will be yours, and not read-only." : " It stays read-only.");
+    return message + "Replace it with the set shown here? " + ReadOnlyAfterSaving(replaced);
 }
+
+wxString SaveThroughLinkMessage(const wxString& path, const wxString& target)
+{
+    const wxString link = wxString::Format("\"%s\" is a link to \"%s\".\n", path, target);
+    if (!wxFileName::Exists(target, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+        return link + "That file does not exist yet: saving makes it, with the set shown here, and the link leads "
+                      "to it.\nSave there?";
+    wxString message = link + "Saving replaces that file with the set shown here, and the link stays as it is.";
+    if (IsReadOnlyFile(target))
+        message += " That file is read-only. " + ReadOnlyAfterSaving(target);
+    return message + "\nReplace it?";
+}
+
+LinkQuestion g_askSaveThroughLink = [](wxWindow* parent, const wxString& path, const wxString& target) {
+    const bool exists = wxFileName::Exists(target, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+    return AskBeforeSavingAs(parent, SaveThroughLinkMessage(path, target), exists ? "&Replace" : "&Save There");
+};
+
+wxString BesideOtherSetMessage(const wxString& path, const std::vector<wxString>& others)
+{
+    const wxString name = path.AfterLast('/');
+    std::vector<wxString> all = others;
+    all.push_back(name);
+    std::sort(all.begin(), all.end());
+    const wxString listed = all.front();
+    wxString hidden;
+    for (const wxString& file : all)
+        if (file != listed)
+            hidden += (hidden.empty() ? "\"" : ", \"") + BoundedShownText(file) + "\"";
+    const wxString kind = "." + name.AfterLast('.').Lower();
+    wxString message = wxString::Format("The folder \"%s\" already holds %s \"%s\"%s.\n", FolderOf(path),
+                                        others.size() == 1 ? "the set description" : "the set descriptions",
+                                        BoundedShownText(others.front()),
+                                        others.size() == 1 ? wxString()
+                                                           : wxString::Format(" and %zu more", others.size() - 1));
+    message += wxString::Format("The browser lists one \"%s\" set a folder, the first by name or the one open in "
+                                "the editor: with \"%s\" saved there, it lists \"%s\", and %s only while open "
+                                "in the editor.",
+                                kind, BoundedShownText(name), BoundedShownText(listed), hidden);
+    return message +
+           "\n\nDuplicate, in the browser, copies a whole set with its pictures into a folder of its own.\n"
+           "Save \"" + BoundedShownText(name) + "\" there all the same?";
+}
+
+SetFilesQuestion g_askSaveBesideOtherSet = [](wxWindow* parent, const wxString& path,
+                                              const std::vector<wxString>& others) {
+    return AskBeforeSavingAs(parent, BesideOtherSetMessage(path, others), "&Save There");
+};
 
 // Yes saves as Save always does; what stays read-only afterwards, the question says.
 ReplaceQuestion g_askReplaceReadOnlySet = [](wxWindow* parent, const wxString& path) {
@@ -109,18 +181,43 @@ wxString AwayFromPicturesMessage(const wxString& path, const std::vector<wxStrin
            "Save only the description there?";
 }
 
-AwayFromPicturesQuestion g_askSaveAwayFromPictures = [](wxWindow* parent, const wxString& path,
-                                                       const std::vector<wxString>& left) {
-    MyMessageDialog question(parent, AwayFromPicturesMessage(path, left), "Save Vexa as...",
-                             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
-    question.SetYesNoLabels("&Save There", "&Don't Save");
-    return question.ShowModal() == wxID_YES;
+SetFilesQuestion g_askSaveAwayFromPictures = [](wxWindow* parent, const wxString& path,
+                                               const std::vector<wxString>& left) {
+    return AskBeforeSavingAs(parent, AwayFromPicturesMessage(path, left), "&Save There");
 };
 
 namespace {
 
-// The file the save dialog names, once the user agreed to save there and to replace what is there; nothing when
-// cancelled. The dialog starts at the set's own file: a description saved away from its pictures shows none.
+// Whether the user agrees to give the set the file `target`, chosen as `path` (a link leading there, or the same):
+// asked before leaving the pictures, beside another description, through a link or over a file. The questions
+// and the check of the pictures judge the file the write gives the set, wherever a link leads.
+bool AgreedToSaveAs(MyFrame& frame, const wxString& path, const wxString& target)
+{
+    const wxString folder = FolderOf(target);
+    const std::vector<wxString> left = PicturesLeftBehind(
+        NamedSetFiles(ClassifySetFileLines(SetFileLines(frame, frame.m_lightCanvas, frame.m_plateCanvas,
+                                                        AppSettings.LasSun))),
+        frame.m_imageFolder, folder);
+    if (!left.empty() && !g_askSaveAwayFromPictures(&frame, target, left))
+        return false;
+    // Finished first, as Save does, so that the questions below see the files as the change left them.
+    frame.FinishCutOffChanges(target);
+    const bool exists = wxFileName::Exists(target);
+    if (!exists)
+    {
+        // A second description in a folder is one the browser does not show, once the set is closed.
+        const std::vector<wxString> others = SetFilesOfKind(folder, target.AfterLast('/'));
+        if (!others.empty() && !g_askSaveBesideOtherSet(&frame, target, others))
+            return false;
+    }
+    if (IsLink(path))
+        return g_askSaveThroughLink(&frame, path, target);
+    return !exists || (IsReadOnlyFile(path) ? g_askReplaceReadOnlySet : g_askReplaceSet)(&frame, path);
+}
+
+// The file the set is saved as, once the user agreed to save there and to replace what is there: the one chosen
+// in the save dialog, or the file a link chosen leads to; nothing when cancelled. The dialog starts at the set's
+// own file: a description saved away from its pictures shows none.
 std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
 {
     const bool ownFile = frame.m_hasSetPath != 0 && !frame.m_setPath.empty();
@@ -132,17 +229,13 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
     if (!chosen || chosen->empty())
         return std::nullopt;
     const wxString path = WithSetExtension(*chosen);
-    const std::vector<wxString> left = PicturesLeftBehind(
-        NamedSetFiles(ClassifySetFileLines(SetFileLines(frame, frame.m_lightCanvas, frame.m_plateCanvas,
-                                                        AppSettings.LasSun))),
-        frame.m_imageFolder, FolderOf(path));
-    if (!left.empty() && !g_askSaveAwayFromPictures(&frame, path, left))
+    // Save writes this file again afterwards, so that Save As and Save never write two different files.
+    // A link's target is written as the link holds it ("../other/x.vxl"): told and kept tidied.
+    const wxString followed = WriteTargetOf(ChosenByUser(path));
+    const wxString target = followed == path ? path : ComparablePath(followed);
+    if (!AgreedToSaveAs(frame, path, target))
         return std::nullopt;
-    // Finished first, as Save does, so that the questions below see the files as the change left them.
-    frame.FinishCutOffChanges(path);
-    if (wxFileName::Exists(path) && !(IsReadOnlyFile(path) ? g_askReplaceReadOnlySet : g_askReplaceSet)(&frame, path))
-        return std::nullopt;
-    return path;
+    return target;
 }
 
 bool WriteAndReport(MyFrame& frame, const WritePlace& place)
@@ -236,8 +329,9 @@ void MyFrame::OnSaveSetAs(wxCommandEvent&)
     const std::optional<wxString> path = ChooseSaveTarget(*this);
     if (!path || !WriteAndReport(*this, ChosenByUser(*path)))
         return;
-    // From now on Save writes the new file, never again the one the set was opened from. The images stay where
-    // they are, so the folder they are read from does not change.
+    // From now on Save writes the new file, never again the one the set was opened from; a link chosen is
+    // followed to the file it led to, which Save then writes too. The images stay where they are, so the folder
+    // they are read from does not change.
     m_setPath = *path;
     m_setFolder = FolderOf(*path);
     m_hasSetPath = 1;

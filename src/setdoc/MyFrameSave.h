@@ -28,11 +28,11 @@ extern ReplaceQuestion g_askReplaceReadOnlySet;
 // the user from writing it.
 wxString ReadOnlyReplaceMessage(const wxString& path);
 
-// Asks whether the set may be saved as `path`, away from the pictures it names (`left`, as the set names them):
-// true for yes.
-using AwayFromPicturesQuestion =
-    std::function<bool(wxWindow* parent, const wxString& path, const std::vector<wxString>& left)>;
-extern AwayFromPicturesQuestion g_askSaveAwayFromPictures;
+// Asks whether the set may be saved as `path`, given files it names: true for yes.
+using SetFilesQuestion =
+    std::function<bool(wxWindow* parent, const wxString& path, const std::vector<wxString>& files)>;
+// Asks whether the set may be saved as `path`, away from the pictures it names (`files`, as the set names them).
+extern SetFilesQuestion g_askSaveAwayFromPictures;
 wxString AwayFromPicturesMessage(const wxString& path, const std::vector<wxString>& left);
 // The pictures `named` (names as a set file holds them) that lie in `imageFolder` but not in `newFolder`: what a
 // description saved in `newFolder` would no longer show.
@@ -44,3 +44,17 @@ extern ReplaceQuestion g_askOverwriteChangedSet;
 // The path with ".vxl" added when its file name has no extension, as a save dialog filtered to set files
 // would do; any other extension is the user's choice and stays.
 wxString WithSetExtension(const wxString& path);
+
+// Asks whether the set may be saved as the new file `path` in a folder that holds other set files of its kind
+// (`files`, by name), of which the browser lists only one: true for yes.
+extern SetFilesQuestion g_askSaveBesideOtherSet;
+// That question: which files the folder holds, which one the browser lists with the new one saved and which it
+// then shows only while open in the editor; and that Duplicate copies a set into a folder of its own.
+wxString BesideOtherSetMessage(const wxString& path, const std::vector<wxString>& others);
+
+// Asks whether Save As may write through the link `path` into the file it leads to, `target`: true for yes.
+using LinkQuestion = std::function<bool(wxWindow* parent, const wxString& path, const wxString& target)>;
+extern LinkQuestion g_askSaveThroughLink;
+// That question: that the name is a link and where it leads, and what saving does to that file (makes it, or
+// replaces it, and what of it stays read-only).
+wxString SaveThroughLinkMessage(const wxString& path, const wxString& target);

@@ -1086,8 +1086,17 @@ TEST_F(BrowseLoop, TheBrowserShowsTheFileSaveWrites)
     ASSERT_EQ(frame->RunBrowser(), BROWSE_EDIT);
     const wxString other = JoinPath(collection, "alps/zz.vxl");
     g_saveSetChooser = [&](wxWindow*, const wxString&, const wxString&) -> std::optional<wxString> { return other; };
+    // Told first that the browser lists the folder's first description once another set is open.
+    std::vector<wxString> besides;
+    const SetFilesQuestion savedQuestion = g_askSaveBesideOtherSet;
+    g_askSaveBesideOtherSet = [&](wxWindow*, const wxString&, const std::vector<wxString>& others) {
+        besides = others;
+        return true;
+    };
     wxCommandEvent saveAs(wxEVT_MENU, ID_SAVE_SET_AS);
     frame->GetEventHandler()->ProcessEvent(saveAs);
+    g_askSaveBesideOtherSet = savedQuestion;
+    EXPECT_EQ(besides, std::vector<wxString>{"alps.vxl"});
     ASSERT_EQ(frame->m_setPath, other);
     frame->m_authorText->SetValue("Edited");
     wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);

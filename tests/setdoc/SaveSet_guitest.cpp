@@ -9,6 +9,9 @@
 #include <wx/testing.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
 
 #include "controls/MessageBox.h"
 #include "settings/Settings.h"
@@ -46,6 +49,16 @@ protected:
             questions.push_back(path);
             return replace;
         };
+        m_savedBeside = g_askSaveBesideOtherSet;
+        g_askSaveBesideOtherSet = [this](wxWindow*, const wxString& path, const std::vector<wxString>& others) {
+            besides.emplace_back(path, others);
+            return saveBeside;
+        };
+        m_savedThroughLink = g_askSaveThroughLink;
+        g_askSaveThroughLink = [this](wxWindow*, const wxString& path, const wxString& target) {
+            throughLinks.emplace_back(path, target);
+            return saveThroughLink;
+        };
         frame = new MyFrame("Tessaro");
         frame->m_showWriteFailure = [this](const wxString& message) { messages.push_back(message); };
     }
@@ -55,6 +68,8 @@ protected:
         PumpFor(20);
         g_saveSetChooser = m_savedChooser;
         g_askReplaceSet = m_savedQuestion;
+        g_askSaveBesideOtherSet = m_savedBeside;
+        g_askSaveThroughLink = m_savedThroughLink;
         CurrentCollectionFolder = m_savedCollection;
     }
     void Command(int id)
@@ -88,6 +103,12 @@ protected:
     std::vector<wxString> messages;
     bool replace = true;
     ReplaceQuestion m_savedQuestion;
+    std::vector<std::pair<wxString, std::vector<wxString>>> besides;  // the other-description question's
+    bool saveBeside = true;
+    SetFilesQuestion m_savedBeside;
+    std::vector<std::pair<wxString, wxString>> throughLinks;  // the link question's: the link, its file
+    bool saveThroughLink = true;
+    LinkQuestion m_savedThroughLink;
 
 private:
     SaveSetChooser m_savedChooser;
@@ -112,6 +133,8 @@ TEST_F(SaveSet, SaveWritesTheSetsOwnFileAndSaveAsMovesItToTheNewOne)
     EXPECT_EQ(chooserStarts, std::vector<wxString>{folder.Path()});
     EXPECT_EQ(chooserNames, std::vector<wxString>{"first.vxl"});
     EXPECT_TRUE(questions.empty());  // nothing was there to replace
+    ASSERT_EQ(besides.size(), 1u);  // but the browser lists one of the two
+    EXPECT_EQ(besides[0].second, std::vector<wxString>{"first.vxl"});
     EXPECT_EQ(ReadFileBytes(second), alps);
     EXPECT_EQ(frame->m_setPath, second);
     EXPECT_EQ(frame->m_setFolder, folder.Path());
@@ -278,7 +301,7 @@ TEST_F(SaveSet, SaveAsStartsAtTheSetAndAsksBeforeLeavingItsPictures)
 
     std::vector<std::pair<wxString, std::vector<wxString>>> asked;
     bool saveThere = false;
-    const AwayFromPicturesQuestion savedQuestion = g_askSaveAwayFromPictures;
+    const SetFilesQuestion savedQuestion = g_askSaveAwayFromPictures;
     g_askSaveAwayFromPictures = [&](wxWindow*, const wxString& path, const std::vector<wxString>& left) {
         asked.emplace_back(path, left);
         return saveThere;
@@ -338,6 +361,150 @@ TEST_F(SaveSet, TheQuestionBeforeLeavingThePicturesNamesThemAndDuplicate)
     EXPECT_EQ(boxes.messages[0], AwayFromPicturesMessage(folder.File("away.vxl"), {"bg.jpg"}));
     EXPECT_NE(boxes.messages[0].Find("Duplicate"), wxNOT_FOUND);
     EXPECT_FALSE(wxFileExists(folder.File("away.vxl")));
+}
+
+// A new description in a folder that holds one of its kind already is one the browser does not list once another
+// set is open: Save As says so before writing, naming which it lists, and offers Duplicate. Replacing a file, a
+// folder of no such file and a description of the other kind ask nothing.
+TEST_F(SaveSet, SaveAsBesideAnotherDescriptionSaysWhichTheBrowserLists)
+{
+    const wxString alps = folder.File("alps/alps.vxl");
+    MakeFolders(FolderOf(alps));
+    WriteFileBytes(alps, "as opened");
+    OpenedFrom(alps);
+    const wxString zz = folder.File("alps/zz.vxl");
+
+    saveBeside = false;
+    answers = {zz};
+    Command(ID_SAVE_SET_AS);
+    ASSERT_EQ(besides.size(), 1u);
+    EXPECT_EQ(besides[0], (std::pair<wxString, std::vector<wxString>>{zz, {"alps.vxl"}}));
+    EXPECT_FALSE(wxFileExists(zz));
+    EXPECT_EQ(frame->m_setPath, alps);
+
+    saveBeside = true;
+    for (const wxString& chosen : {zz, alps, folder.File("alps/alps.vxk"), folder.File("beach.vxl")})
+    {
+        answers = {chosen};
+        Command(ID_SAVE_SET_AS);
+        EXPECT_TRUE(wxFileExists(chosen)) << chosen;
+    }
+    EXPECT_EQ(besides.size(), 2u);
+    EXPECT_TRUE(messages.empty());
+
+    // The message names the file the browser lists with the new one saved, also when the new one comes first.
+    EXPECT_EQ(BesideOtherSetMessage(zz, {"alps.vxl"}),
+              "The folder \"" + FolderOf(alps) + "\" already holds the set description \"alps.vxl\".\n"
+              "The browser lists one \".vxl\" set a folder, the first by name or the one open in the editor: with "
+              "\"zz.vxl\" saved there, it lists \"alps.vxl\", and \"zz.vxl\" only while open in the editor.\n\n"
+              "Duplicate, in the browser, copies a whole set with its pictures into a folder of its own.\n"
+              "Save \"zz.vxl\" there all the same?");
+    EXPECT_TRUE(BesideOtherSetMessage(folder.File("alps/aa.vxl"), {"alps.vxl", "zz.vxl"})
+                    .Contains("holds the set descriptions \"alps.vxl\" and 1 more.\n"))
+        << BesideOtherSetMessage(folder.File("alps/aa.vxl"), {"alps.vxl", "zz.vxl"});
+    EXPECT_TRUE(BesideOtherSetMessage(folder.File("alps/aa.vxl"), {"alps.vxl", "zz.vxl"})
+                    .Contains("it lists \"aa.vxl\", and \"alps.vxl\", \"zz.vxl\" only while open"));
+
+    // The program's own box, answered No through the toolkit's hook.
+    g_askSaveBesideOtherSet = m_savedBeside;
+    const wxString yy = folder.File("alps/yy.vxl");
+    answers = {yy};
+    MessageBoxCatcher boxes;
+    boxes.answer = wxID_NO;
+    Command(ID_SAVE_SET_AS);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], BesideOtherSetMessage(yy, {"alps.vxl", "zz.vxl"}));
+    EXPECT_FALSE(wxFileExists(yy));
+}
+
+// Save As onto a name that is a link: the question says it is a link and where it leads; the pictures are looked
+// for where the file lands; the write gives that file the set and keeps the link; and Save afterwards writes that
+// same file again.
+TEST_F(SaveSet, SaveAsOntoALinkJudgesAndWritesTheFileItLeadsTo)
+{
+    const wxString pano = folder.File("pano");
+    const wxString other = folder.File("other");
+    const wxString away = folder.File("away");
+    for (const wxString& made : {pano, other, away})
+        MakeFolders(made);
+    WriteFileBytes(JoinPath(pano, "bg.jpg"), "a picture");
+    const wxString own = JoinPath(pano, "pano.vxl");
+    WriteFileBytes(own, "as opened");
+    WriteFileBytes(JoinPath(other, "other.vxl"), "the other set");
+    OpenedFrom(own);
+    frame->m_imageFolder = pano;
+    frame->m_background.file = "bg.jpg";
+    frame->m_background.present = 1;
+    std::vector<wxString> awayAsked;
+    const SetFilesQuestion savedAway = g_askSaveAwayFromPictures;
+    g_askSaveAwayFromPictures = [&](wxWindow*, const wxString& path, const std::vector<wxString>&) {
+        awayAsked.push_back(path);
+        return true;
+    };
+    const auto isLink = [](const wxString& path) {
+        return wxFileName::Exists(path, wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW);
+    };
+
+    // A link away from the pictures that leads back to the set's own file: no pictures question, the link one.
+    const wxString back = JoinPath(away, "back.vxl");
+    ASSERT_EQ(::symlink("../pano/pano.vxl", back.utf8_str()), 0);
+    answers = {back};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_TRUE(awayAsked.empty());
+    ASSERT_EQ(throughLinks.size(), 1u);
+    EXPECT_EQ(throughLinks[0], std::make_pair(back, own));
+    EXPECT_TRUE(questions.empty()) << "one question, not also the plain replace one";
+    EXPECT_NE(ReadFileBytes(own), "as opened");
+    EXPECT_TRUE(isLink(back));
+    EXPECT_EQ(frame->m_setPath, own);
+
+    // A link beside the pictures that leads to another folder: the pictures are missed there; No writes nothing.
+    const wxString out = JoinPath(pano, "out.vxl");
+    const wxString target = JoinPath(other, "other.vxl");
+    ASSERT_EQ(::symlink("../other/other.vxl", out.utf8_str()), 0);
+    saveThroughLink = false;
+    answers = {out};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(awayAsked, std::vector<wxString>{target});
+    ASSERT_EQ(throughLinks.size(), 2u);
+    EXPECT_EQ(throughLinks[1], std::make_pair(out, target));
+    EXPECT_EQ(ReadFileBytes(target), "the other set");
+    EXPECT_EQ(frame->m_setPath, own);
+
+    // Yes: the file it leads to takes the set, and is the set's file from now on: Save writes it again, and the
+    // link still leads there.
+    saveThroughLink = true;
+    answers = {out};
+    Command(ID_SAVE_SET_AS);
+    EXPECT_EQ(frame->m_setPath, target);
+    EXPECT_EQ(frame->m_setFolder, other);
+    frame->m_authorText->SetValue("Someone");
+    Command(ID_SAVE_SET);
+    EXPECT_NE(ReadFileBytes(target).find("Author = \"Someone\""), std::string::npos);
+    EXPECT_TRUE(isLink(out));
+    EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(target));
+    EXPECT_TRUE(messages.empty());
+
+    // The program's own question names the link and the file, and says what saving does to it.
+    EXPECT_EQ(SaveThroughLinkMessage(out, target),
+              "\"" + out + "\" is a link to \"" + target + "\".\nSaving replaces that file with the set shown "
+              "here, and the link stays as it is.\nReplace it?");
+    const wxString nowhere = JoinPath(away, "nowhere.vxl");
+    ASSERT_EQ(::symlink("../other/new.vxl", nowhere.utf8_str()), 0);
+    EXPECT_EQ(SaveThroughLinkMessage(nowhere, JoinPath(other, "new.vxl")),
+              "\"" + nowhere + "\" is a link to \"" + JoinPath(other, "new.vxl") + "\".\nThat file does not exist "
+              "yet: saving makes it, with the set shown here, and the link leads to it.\nSave there?");
+    ASSERT_EQ(::chmod(target.utf8_str(), 0444), 0);
+    EXPECT_TRUE(SaveThroughLinkMessage(out, target).Contains(" That file is read-only. It stays read-only.\n"
+                                                             "Replace it?"));
+    g_askSaveThroughLink = m_savedThroughLink;
+    answers = {out};
+    MessageBoxCatcher boxes;
+    boxes.answer = wxID_NO;
+    Command(ID_SAVE_SET_AS);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], SaveThroughLinkMessage(out, target));
+    g_askSaveAwayFromPictures = savedAway;
 }
 
 }  // namespace
