@@ -157,6 +157,36 @@ wxString WindowText(wxWindow* dialog)
     return text;
 }
 
+// What a delete keeps of the folder, said after every other line: each line whole, inside the dialog, none over
+// another or over the buttons.
+TEST_F(SetFolderDialogs, TheDeleteQuestionSaysWhatStaysBelowEveryOtherLine)
+{
+    auto* dialog = new MyDelDiag(nullptr, wxID_ANY, "Delete");
+    dialog->ShowSet("Alps", "/home/someone/Pictures/HDRI Library/Outdoor collections 2026/Alps");
+    dialog->ShowOpenInEditor(true);
+    const wxString kept = "\"photos\" (a link to \"/media/archive/Alpine trips 2019 to 2025/raw photos\"), "
+                          "\"plates\" (a folder), \".notes\" (a hidden file)";
+    dialog->ShowKept(kept);
+    wxString said = dialog->m_linkText->GetLabelText();
+    said.Replace("\n", "");  // the blanks a line breaks at stay at its end
+    EXPECT_EQ(said, "Its folder stays: it also holds " + kept + ", which the delete leaves.");
+    const int buttonsTop = dialog->FindWindow(ID_DIALOG_OK)->GetPosition().y;
+    std::vector<wxRect> rects;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+        {
+            const wxRect rect = label->GetRect();
+            EXPECT_LE(rect.GetRight(), dialog->GetClientSize().x) << label->GetLabelText();
+            EXPECT_LE(rect.GetBottom(), buttonsTop) << label->GetLabelText();
+            for (const wxRect& other : rects)
+                EXPECT_FALSE(rect.Intersects(other)) << label->GetLabelText();
+            rects.push_back(rect);
+        }
+    EXPECT_TRUE(WindowText(dialog).Contains("and the files of its folder")) << WindowText(dialog);
+    EXPECT_LE(dialog->FindWindow(ID_DIALOG_OK)->GetRect().GetBottom(), dialog->GetClientSize().y);
+    dialog->Destroy();
+}
+
 TEST_F(SetFolderDialogs, TheDeleteQuestionNamesTheSetWholeAndReturnCancels)
 {
     const wxString name = "Alpine meadow at sunrise, late summer (bracketed 9 EV)";
