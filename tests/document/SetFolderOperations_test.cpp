@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <wx/filefn.h>
@@ -566,6 +567,52 @@ TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
             const DuplicateResult whole = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
             EXPECT_TRUE(whole.message.empty()) << whole.message;
             EXPECT_EQ(listed(fixture.collection), (std::vector<wxString>{fixture.setFile, dest + "/alps.vxl"}));
+        }
+    }
+}
+
+// Whatever takes the destination's name while the copy is made (a file, a folder of the user's, even an empty
+// one) is never replaced: the copy is given up, its hidden folder goes, and the message says why.
+TEST(DuplicateSet, WhatAppearsAtTheDestinationMeanwhileIsKept)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const wxString& dest)> make;
+    } cases[] = {
+        {"a file", [](const wxString& dest) { WriteFileBytes(dest, "mine"); }},
+        {"a folder with a file",
+         [](const wxString& dest) {
+             MakeFolders(dest);
+             WriteFileBytes(dest + "/mine.txt", "mine");
+         }},
+        {"an empty folder", [](const wxString& dest) { MakeFolders(dest); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DuplicateFixture fixture;
+        const wxString dest = fixture.collection + "/copy";
+        g_duplicateStep = [&](const wxString& written) {
+            if (written.EndsWith(".vxl"))
+                c.make(dest);
+        };
+        const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+        g_duplicateStep = nullptr;
+        EXPECT_TRUE(result.refused);
+        EXPECT_TRUE(result.setFileCopy.empty());
+        EXPECT_TRUE(result.message.StartsWith("The set was not duplicated: the finished copy could not take the "
+                                              "name \"" + dest + "\" (something of that name appeared meanwhile)."))
+            << result.message;
+        EXPECT_TRUE(HiddenEntries(fixture.collection).empty());
+        EXPECT_FALSE(Exists(dest + "/alps.vxl"));
+        if (wxFileExists(dest))
+        {
+            EXPECT_EQ(ReadFileBytes(dest), "mine");
+        }
+        else if (Exists(dest + "/mine.txt"))
+        {
+            EXPECT_EQ(ReadFileBytes(dest + "/mine.txt"), "mine");
         }
     }
 }
