@@ -10,6 +10,7 @@
 #include "controls/MessageBox.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
+#include "controls/OpenerWait.h"
 #include "platform/WebLauncher.h"
 #include "setdoc/BusyWork.h"
 #include "document/MapImages.h"
@@ -198,7 +199,12 @@ void MyFrame::OnOpenFolder(wxCommandEvent& /*event*/)
     if (m_setFolder.empty())
         return;
     if (m_openFolderLauncher)
+    {
         m_openFolderLauncher(m_setFolder);
-    else
-        OpenWithDesktop(m_setFolder, [](const wxString& message) { ShowMessageBoxLater(message); });
+        return;
+    }
+    const wxString folder = m_setFolder;
+    WaitForOpener(
+        this, "the folder " + folder, [folder](const OpenerEnd& ended) { StartDesktopOpener(folder, ended); },
+        [](const OpenFailure& failure) { return OpenerAnswer{DescribeOpenFailure(failure)}; });
 }
