@@ -161,9 +161,12 @@ TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndItsAnswerComesWhenItEnds)
     watch.Stop();
     opener.join();
     g_launchBrowser = savedLauncher;
-    ASSERT_EQ(boxes.messages.size(), 1u) << "told when the opener ended, before the command returned";
-    EXPECT_TRUE(boxes.messages[0].StartsWith("The content sheet was written to\n" + page)) << boxes.messages[0];
-    EXPECT_EQ(boxes.parents[0], browser);
+    EXPECT_EQ(boxes.messages.size(), 1u) << "told when the opener ended, before the command returned";
+    if (!boxes.messages.empty())
+    {
+        EXPECT_TRUE(boxes.messages[0].StartsWith("The content sheet was written to\n" + page)) << boxes.messages[0];
+        EXPECT_EQ(boxes.parents[0], browser);
+    }
     EXPECT_TRUE(noticeSeen) << "a notice says what the program waits for";
     EXPECT_TRUE(busySeen) << "the busy cursor shows";
     PumpFor(200);

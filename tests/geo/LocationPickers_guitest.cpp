@@ -212,6 +212,8 @@ TEST_F(Location, DegreeDialogShowsOnlyValuesItTakesBack)
             if (c.type)
                 c.type(dialog);
             Press(&dialog, 1606);
+            if (dialog.IsShown())
+                Press(&dialog, 1607);  // refused: what it said is checked below
         });
         Command(ID_DEGREE_DIALOG);
         ASSERT_EQ(answer.m_shown, 1);
