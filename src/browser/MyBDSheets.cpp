@@ -9,7 +9,6 @@
 
 #include "browser/HtmlSheetCore.h"
 #include "browser/MyBrowseCanvas.h"
-#include "controls/MessageBox.h"
 #include "controls/OpenerWait.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"

@@ -7,7 +7,6 @@
 #include <wx/utils.h>
 
 #include "settings/Settings.h"
-#include "controls/MessageBox.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "controls/OpenerWait.h"
