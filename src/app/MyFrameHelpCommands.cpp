@@ -3,9 +3,21 @@
 #include <wx/utils.h>
 
 #include "app/MyAboutDialog.h"
-#include "controls/MessageBox.h"
+#include "controls/OpenerWait.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
+
+namespace {
+
+// A page the desktop could not open is told in a box, not only on the terminal.
+void OpenPage(MyFrame& frame, const wxString& address)
+{
+    WaitForOpener(
+        &frame, "the page " + address, [address](const OpenerEnd& ended) { g_launchBrowser(address, ended); },
+        [](const OpenFailure& failure) { return OpenerAnswer{DescribeOpenFailure(failure)}; });
+}
+
+}  // namespace
 
 void BindHelpCommands(MyFrame& frame)
 {
@@ -17,8 +29,6 @@ void BindHelpCommands(MyFrame& frame)
             about.ShowModal();
         },
         wxID_ABOUT);
-    // A page the desktop could not open is told in a box, not only on the terminal.
-    g_openFailureSink = [](const wxString& message) { ShowMessageBoxLater(message); };
-    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kForumAddress, {}); }, ID_VISIT_FORUM);
-    frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { g_launchBrowser(kUpdatesAddress, {}); }, ID_VISIT_UPDATES);
+    frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { OpenPage(frame, kForumAddress); }, ID_VISIT_FORUM);
+    frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { OpenPage(frame, kUpdatesAddress); }, ID_VISIT_UPDATES);
 }

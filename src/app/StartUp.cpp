@@ -129,6 +129,9 @@ MyFrame* StartTessaro(const StartUpOptions& options)
     }
     frame->Refresh();
     frame->Show();
-    frame->FocusNoField();
+    if (frame->m_hasSetPath)
+        frame->FocusFirstField();
+    else
+        frame->FocusNoField();
     return frame;
 }

@@ -461,17 +461,18 @@ wxString ContactThumbnailName(int index)
 namespace {
 
 // Makes one thumbnail and returns its reference ("" when the file is no image). With `tellNoPicture` a named file
-// that is missing or no picture is added to `failures` with its reason too.
+// that is missing or no picture is added to `failures` with its reason too. A failure is told with `leftOut` after
+// it, the sentence that says what the page shows instead.
 wxString Thumbnail(const wxString& setFolder, const wxString& file, const wxString& pageFolder,
                    const wxString& name, bool floatFallback, bool tellNoPicture, std::vector<wxString>& failures,
-                   FileCommit* staged = nullptr)
+                   FileCommit* staged = nullptr, const wxString& leftOut = {})
 {
     wxString error;
     const SheetThumbnail made =
         WriteSheetThumbnail(PathInsideFolder(setFolder, file), pageFolder + name, floatFallback, &error, staged);
     if (made == SheetThumbnail::Failed ||
         (made == SheetThumbnail::None && tellNoPicture && !file.empty() && !error.empty()))
-        failures.push_back(error);
+        failures.push_back(leftOut.empty() ? error : error + " " + leftOut);
     // A file of that name from an earlier run is not this image's picture: only a written one is referred to.
     return made == SheetThumbnail::Written ? name : wxString();
 }
@@ -514,19 +515,22 @@ void MakeContentThumbnails(SheetValues& values, const wxString& setFolder, const
 {
     const wxString pageFolder = PageFolderOf(pagePath);
     const std::vector<wxString> otherPages = OtherPagesText(pagePath);
+    // The page itself is written all the same: each failure says which of its cells stays empty.
     if (values.iconPresent)
         values.iconThumbnail =
             Thumbnail(setFolder, values.iconFile, pageFolder,
                       FreeThumbnailName(ContentThumbnailName(values.iconFile, "icon"), otherPages), false, true,
-                      failures);
+                      failures, nullptr, "The content sheet's icon cell is empty.");
     const char* const roles[] = {"bg", "env", "ref"};
+    const char* const names[] = {"background", "environment", "reflection"};
     for (size_t m = 0; m < values.maps.size(); ++m)
     {
         SheetMap& map = values.maps[m];
         if (map.present)
             map.thumbnail = Thumbnail(setFolder, map.file, pageFolder,
                                       FreeThumbnailName(ContentThumbnailName(map.file, roles[m]), otherPages),
-                                      false, true, failures);
+                                      false, true, failures, nullptr,
+                                      wxString("The content sheet's ") + names[m] + " cell is empty.");
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "browser/HtmlSheetCore.h"
 #include "browser/MyBrowseCanvas.h"
-#include "controls/MessageBox.h"
+#include "controls/OpenerWait.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -47,13 +47,16 @@ void MyBD::ReportSheetFailures(const std::vector<wxString>& failures)
 
 void MyBD::ShowWrittenSheet(const wxString& sheet, const wxString& pagePath)
 {
-    // Told from the opener's thread, maybe after the browser has closed: the message holds all it needs.
-    g_launchBrowser(wxFileName::FileNameToURL(wxFileName(pagePath)), [sheet, pagePath](const OpenFailure& failure) {
-        // The sheet is saved and only its showing failed: a warning, not the sign of a failed write.
-        const bool saved = IsRegularFile(pagePath);
-        ShowMessageBoxLater(SheetNotShownMessage(sheet, pagePath, failure, saved),
-                            wxOK | (saved ? wxICON_WARNING : wxICON_ERROR));
-    });
+    const wxString address = wxFileName::FileNameToURL(wxFileName(pagePath));
+    WaitForOpener(
+        this, "the " + sheet + " in the web browser",
+        [address](const OpenerEnd& ended) { g_launchBrowser(address, ended); },
+        [sheet, pagePath](const OpenFailure& failure) {
+            // The sheet is saved and only its showing failed: a warning, not the sign of a failed write.
+            const bool saved = IsRegularFile(pagePath);
+            return OpenerAnswer{SheetNotShownMessage(sheet, pagePath, failure, saved),
+                                wxOK | (saved ? wxICON_WARNING : wxICON_ERROR)};
+        });
 }
 
 void MyBD::OnContentSheet(wxCommandEvent& /*event*/)

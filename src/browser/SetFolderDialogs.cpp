@@ -133,6 +133,9 @@ MyDelDiag::MyDelDiag(wxWindow* parent, wxWindowID id, const wxString& title, con
                                        bin.IsOk() ? bin.GetSize() : wxSize(0, 0), wxBORDER_NONE,
                                        wxDefaultValidator, "button");
     picture->SetBackgroundColour(g_skinColours.Cbg);
+    // The picture is no button to press: Tab goes between Cancel and OK, and the keyboard starts on Cancel.
+    picture->DisableFocusFromKeyboard();
+    KeyboardFirstTo(*FindWindow(ID_DIALOG_CANCEL));
 }
 
 void MyDelDiag::ShowSet(const wxString& setName, const wxString& folder)

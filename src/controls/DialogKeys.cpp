@@ -1,11 +1,15 @@
 #include "controls/DialogKeys.h"
 
+#include <memory>
 #include <set>
 
 #include <wx/event.h>
 #include <wx/popupwin.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include "controls/MyDrawnControl.h"
 
 namespace {
 
@@ -48,12 +52,17 @@ std::set<const wxWindow*>& ReturnGivers()
     return givers;
 }
 
-bool FocusKeepsReturn()
+// `tabbedTo`: where the last Tab in the window took the keyboard.
+bool FocusKeepsReturn(const wxWindow* tabbedTo)
 {
     const wxWindow* focus = wxWindow::FindFocus();
     const auto* field = dynamic_cast<const wxTextCtrl*>(focus);
+    // A button the user moved to with Tab is the one Return presses, as in any dialog; one that has the keyboard
+    // only because the dialog opened with it there (or a click left it there) leaves Return its answer.
+    const auto* button = dynamic_cast<const MyDrawnControl*>(focus);
     return (field != nullptr && field->IsMultiLine() && ReturnGivers().count(focus) == 0) ||
-           ReturnKeepers().count(focus) != 0;
+           ReturnKeepers().count(focus) != 0 ||
+           (button != nullptr && focus == tabbedTo && button->PressesOnKeys());
 }
 
 // Keeps the control in the set for as long as it lives.
@@ -71,9 +80,17 @@ void ListWhileAlive(std::set<const wxWindow*>& windows, wxWindow& control)
 
 void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId)
 {
-    window.Bind(wxEVT_CHAR_HOOK, [&window, cancelId, okId](wxKeyEvent& event) {
+    auto tabbedTo = std::make_shared<wxWeakRef<wxWindow>>();
+    window.Bind(wxEVT_CHAR_HOOK, [&window, cancelId, okId, tabbedTo](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         const bool plain = !event.HasAnyModifiers();
+        if (key == WXK_TAB)
+        {
+            // The toolkit moves the keyboard once this key has gone on.
+            window.CallAfter([tabbedTo] { *tabbedTo = wxWindow::FindFocus(); });
+            event.Skip();
+            return;
+        }
         if (key == WXK_ESCAPE && plain)
         {
             // An open drop-down list is what Escape closes first, as it would close a native one.
@@ -85,7 +102,7 @@ void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId)
                 ClickButton(window, cancelId);
             return;
         }
-        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && plain && okId != wxID_NONE && !FocusKeepsReturn())
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && plain && okId != wxID_NONE && !FocusKeepsReturn(tabbedTo->get()))
         {
             ClickButton(window, okId);
             return;

@@ -13,8 +13,8 @@ class wxWindow;
 // keypad's Enter clicks its button okId, as a mouse click on that button would: the dialog's own handler runs.
 // A button that is hidden or disabled is not clicked. An id of a button the window does not have still reaches
 // the window's handlers. cancelId wxID_NONE: Escape closes the window as its close box does. okId wxID_NONE:
-// Return is left to the focused control. A multi-line text field keeps its Return, and so does a control passed
-// to KeepReturnIn.
+// Return is left to the focused control. A multi-line text field keeps its Return, a drawn button that has the
+// keyboard presses itself with it, and a control passed to KeepReturnIn keeps it.
 void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId = wxID_NONE);
 
 // A multi-line field that only wraps a one-line value (a long path) gives Return to the dialog, as a single-line

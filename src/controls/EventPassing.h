@@ -20,3 +20,8 @@ void EmptyHandler(wxEvent& event);
 // Closes the dialog or frame the event happened in (a press on the window itself or a click of one of its
 // buttons) as its close box would, but with force: the close cannot be vetoed, and a modal dialog's loop ends.
 void CloseOnEvent(wxEvent& event);
+
+// Reads the keys and clicks that waited in the toolkit's queue while the program was busy and drops them, so that
+// they do not act on a window that changed under them; everything else stays queued as it was. Does nothing inside
+// another wait that is reading the queue.
+void DropWaitingUserInput();

@@ -8,21 +8,27 @@
 
 namespace {
 
-void GiveKeyboard(wxTextCtrl& field)
+void GiveKeyboard(wxWindow& control)
 {
-    field.SetFocus();
-    field.SelectAll();
+    control.SetFocus();
+    if (auto* field = dynamic_cast<wxTextCtrl*>(&control))
+        field->SelectAll();
 }
 
 }  // namespace
 
 void TypeFirstInto(wxTextCtrl& field)
 {
-    GiveKeyboard(field);
-    wxWindow* top = wxGetTopLevelParent(&field);
-    if (top == nullptr || top == &field)
+    KeyboardFirstTo(field);
+}
+
+void KeyboardFirstTo(wxWindow& control)
+{
+    GiveKeyboard(control);
+    wxWindow* top = wxGetTopLevelParent(&control);
+    if (top == nullptr || top == &control)
         return;
-    const wxWeakRef<wxTextCtrl> weak(&field);
+    const wxWeakRef<wxWindow> weak(&control);
     auto firstShowing = std::make_shared<bool>(true);
     top->Bind(wxEVT_SHOW, [top, weak, firstShowing](wxShowEvent& event) {
         event.Skip();

@@ -2,6 +2,7 @@
 #pragma once
 
 class wxTextCtrl;
+class wxWindow;
 
 // Gives the keyboard to the field, its whole text selected, so that typing replaces a default and Return answers
 // the dialog. A dialog that names no focused child leaves the choice to the toolkit, which makes it differently on
@@ -10,3 +11,6 @@ class wxTextCtrl;
 // the field the keyboard and selects its text once more (a text set in between loses the selection); later showings
 // leave the focus where the user put it.
 void TypeFirstInto(wxTextCtrl& field);
+
+// The same for a dialog the user answers without typing: the control (a button) that has the keyboard first.
+void KeyboardFirstTo(wxWindow& control);

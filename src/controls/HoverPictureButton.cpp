@@ -9,6 +9,7 @@ HoverPictureButton::HoverPictureButton(wxWindow* parent, wxWindowID id, const wx
 {
     SetBitmapSize(bitmapNormal);
     Create(parent, id, pos, size, style, validator, name);
+    PressedByKeys();
 }
 
 void HoverPictureButton::Draw(wxDC& dc)

@@ -67,6 +67,19 @@ wxString WrapRows(const wxWindow& window, const wxString& text, int width)
     return rows;
 }
 
+// What the window manager's title bar takes to show the title whole: the title in a bold font a size larger than
+// the box's, as title bars draw it, between the bar's own picture and buttons. Narrower, a box as short as "Really
+// Quit ?" shows its title cut ("Te...aro").
+constexpr int kTitleBarButtons = 120;
+int TitleBarWidth(const wxWindow& box, const wxString& title)
+{
+    wxFont font = box.GetFont().Bold();
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.25);
+    wxMemoryDC measure;  // measures before the box is shown
+    measure.SetFont(font);
+    return measure.GetTextExtent(title).x + kTitleBarButtons;
+}
+
 int ToMessageBoxAnswer(int id)
 {
     switch (id)
@@ -185,6 +198,7 @@ void MyMessageDialog::Build()
     auto* whole = new wxBoxSizer(wxVERTICAL);
     whole->Add(row, 0, wxALL, kMargin);
     whole->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kMargin);
+    whole->SetMinSize(wxSize(std::min(TitleBarWidth(*this, m_caption), area.width - 2 * kFrameAllowance), -1));
     SetSizerAndFit(whole);
     Centre(wxBOTH);
     // A parent near the screen's edge would push a centred box off it.

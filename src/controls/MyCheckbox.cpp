@@ -35,6 +35,7 @@ MyCheckbox::MyCheckbox(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, 
 {
     SetBitmapSize(bitmap);
     Create(parent, id, pos, size, style, validator, name);
+    PressedByKeys();
     m_captionColour = g_skinColours.Cinputfg;
     m_captionHoverColour = g_skinColours.Cinputsel;
     m_captionBackground = g_skinColours.Cinputbg;

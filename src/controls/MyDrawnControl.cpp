@@ -3,12 +3,17 @@
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 
+#include "skin/Skin.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 
 wxBEGIN_EVENT_TABLE(MyDrawnControl, wxControl)
     EVT_PAINT(MyDrawnControl::OnPaint)
     EVT_ERASE_BACKGROUND(MyDrawnControl::OnEraseBackground)
     EVT_MOUSE_EVENTS(MyDrawnControl::OnMouse)
+    EVT_KEY_DOWN(MyDrawnControl::OnKey)
+    EVT_SET_FOCUS(MyDrawnControl::OnFocus)
+    EVT_KILL_FOCUS(MyDrawnControl::OnFocus)
 wxEND_EVENT_TABLE()
 
 bool MyDrawnControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -84,10 +89,41 @@ void MyDrawnControl::SendClick()
     GetEventHandler()->ProcessEvent(click);
 }
 
+void MyDrawnControl::PressedByKeys()
+{
+    m_pressedByKeys = true;
+}
+
 void MyDrawnControl::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     Draw(dc);
+    if (m_pressedByKeys && HasFocus())
+    {
+        // A line just inside the edge, in a colour that stands out from the control's ground whatever the skin.
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(ReadableOn(g_skinColours.Cinputsel, GetBackgroundColour()), 1, wxPENSTYLE_DOT));
+        dc.DrawRectangle(wxRect(GetClientSize()).Deflate(1));
+    }
+}
+
+void MyDrawnControl::OnKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool press = key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (m_pressedByKeys && m_clickDelivery && press && !event.HasAnyModifiers())
+    {
+        SendClick();
+        return;
+    }
+    event.Skip();
+}
+
+void MyDrawnControl::OnFocus(wxFocusEvent& event)
+{
+    if (m_pressedByKeys)
+        Refresh();
+    event.Skip();
 }
 
 void MyDrawnControl::OnEraseBackground(wxEraseEvent&)

@@ -21,6 +21,9 @@
 //   pass it to ForwardMouseFrom() and its presses, releases and motion reach the control as if they fell on it.
 // - A control that lets its presses travel on to the parent rather than clicking (a view the parent reads the
 //   mouse of) calls SetClickDelivery(false): it still skips every event, and the base then sends no click.
+// - A control the user presses (a button, a switch, a check box) calls PressedByKeys(): Tab reaches it, a mark
+//   drawn inside its edge shows that it has the keyboard, and Space, Return or the keypad's Enter send its click
+//   as a mouse click does. Keys it does not press with go on to its window (Escape, shortcuts).
 #pragma once
 
 #include <wx/bitmap.h>
@@ -69,14 +72,24 @@ protected:
     // Whether a press and release inside the control send the click (on unless switched off).
     void SetClickDelivery(bool on) { m_clickDelivery = on; }
 
+    // The keyboard reaches the control and presses it (see above).
+    void PressedByKeys();
+
+public:
+    // Whether Space and Return press it (PressedByKeys).
+    bool PressesOnKeys() const { return m_pressedByKeys; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnKey(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
 
     wxSize m_bitmapSize = wxDefaultSize;
     bool m_leftPressed = false;
     bool m_clickDelivery = true;
+    bool m_pressedByKeys = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -16,6 +16,7 @@ MyIcns::MyIcns(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wx
 {
     SetBitmapSize(bitmap);
     Create(parent, id, pos, size, style, validator, name);
+    PressedByKeys();
     m_captionHoverColour = g_skinColours.Cinputsel;
     m_captionColour = g_skinColours.Cinputfg;
     m_captionBackground = g_skinColours.Cinputbg;

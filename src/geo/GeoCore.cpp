@@ -19,6 +19,31 @@ Dms DecimalToDms(double value)
     return dms;
 }
 
+wxString DmsFieldText(double part)
+{
+    return FormatCFixed(part, kSecondsDecimals);
+}
+
+Dms ShownDms(double value)
+{
+    Dms dms = DecimalToDms(value);
+    if (!std::isfinite(value))
+        return dms;
+    // The number the field's text reads back as, so that what is typed next is added to what the user sees.
+    dms.sec = ParseCDouble(DmsFieldText(dms.sec));
+    if (dms.sec >= 60.0)
+    {
+        dms.sec = 0.0;
+        dms.min += 1.0;
+    }
+    if (dms.min >= 60.0)
+    {
+        dms.min = 0.0;
+        dms.deg = std::copysign(std::fabs(dms.deg) + 1.0, dms.deg);
+    }
+    return dms;
+}
+
 double MapPickDegrees(float fraction, double extentDegrees, int viewPixels, double zoom)
 {
     const double degrees = static_cast<double>(fraction) * extentDegrees;

@@ -24,6 +24,15 @@ Dms DecimalToDms(double value);
 // Back to decimal degrees: minutes and seconds are subtracted when the degrees are negative or a negative zero.
 double DmsToDecimal(const Dms& dms);
 
+// The decimals a seconds field shows.
+constexpr int kSecondsDecimals = 6;
+// A decimal coordinate as the degree fields show it: the seconds rounded to kSecondsDecimals, and seconds that round
+// to 60 carried into the minutes, and minutes that reach 60 into the degrees (6.6 is 6 36 0, not 6 35 60). Each
+// part is the number its field's text reads back as, and minutes and seconds are always ones the fields take.
+Dms ShownDms(double value);
+// A part's text in its field ("%f").
+wxString DmsFieldText(double part);
+
 // A position picked on the world map, in degrees: `fraction` (-0.5 to 0.5, as the view holds it in a float) of the
 // map's extent `extentDegrees` (360 across, 180 up), picked on a view `viewPixels` wide (or high) at `zoom`. The
 // value keeps the decimal digits one pixel of the map as shown spans and no more: the fewest digits whose last

@@ -18,7 +18,6 @@
 #include "geo/GpsScan.h"
 #include "geo/KmlReader.h"
 #include "geo/MyKltCanvas.h"
-#include "platform/CNumbers.h"
 #include "settings/Settings.h"
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
@@ -182,20 +181,19 @@ void MyDegreeDiag::ShowReadouts()
 
 void MyDegreeDiag::DecimalToDms()
 {
-    const Dms longitude = ::DecimalToDms(m_longitude);
-    const Dms latitude = ::DecimalToDms(m_latitude);
-    m_longDeg = longitude.deg;
-    m_longMin = longitude.min;
-    m_longSec = longitude.sec;
-    m_latDeg = latitude.deg;
-    m_latMin = latitude.min;
-    m_latSec = latitude.sec;
+    const Dms longitude = ShownDms(m_longitude);
+    const Dms latitude = ShownDms(m_latitude);
+    // The six numbers are what the fields show, so that a field typed next joins the others as the user sees them;
+    // the decimal values stay as they came, so that a location accepted without an edit comes back as it went in.
+    // Only the user's typing recomputes them.
     const double values[6] = {longitude.deg, longitude.min, longitude.sec, latitude.deg, latitude.min, latitude.sec};
-    // The fields show six decimals of each number; the decimal values stay as they came, so that a location
-    // accepted without an edit comes back as it went in. Only the user's typing recomputes them.
+    double* const members[6] = {&m_longDeg, &m_longMin, &m_longSec, &m_latDeg, &m_latMin, &m_latSec};
     m_fillingFields = true;
     for (int i = 0; i < 6; ++i)
-        m_fields[i]->SetValue(FormatCFixed(values[i]));
+    {
+        *members[i] = values[i];
+        m_fields[i]->SetValue(DmsFieldText(values[i]));
+    }
     m_fillingFields = false;
     ShowReadouts();
 }
@@ -236,8 +234,7 @@ void MyDegreeDiag::OnOk(wxCommandEvent&)
     // while the readouts follow the typing; it must not reach the set as 0. An empty field is 0.
     static const char* const kFieldNames[6] = {"longitude degrees", "longitude minutes", "longitude seconds",
                                                "latitude degrees",  "latitude minutes",  "latitude seconds"};
-    // Minutes and seconds are judged by the numbers the readouts were computed from: a field left as filled shows
-    // six decimals and may read "60.000000" for seconds just under 60, which were taken.
+    // Minutes and seconds are judged by the numbers the readouts were computed from, which are what the fields show.
     const double values[6] = {m_longDeg, m_longMin, m_longSec, m_latDeg, m_latMin, m_latSec};
     for (int i = 0; i < 6; ++i)
     {

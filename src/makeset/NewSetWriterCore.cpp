@@ -176,7 +176,8 @@ wxString NewSetInputProblem(const NewSetInput& input, const wxString& setName)
                                 "the browser would not list it.",
                                 setName);
     if (!input.images[PAGE_BACKGROUND])
-        return "The set was not made: the background page holds no image for the preview.";
+        return "The set was not made: it has no background picture to make its preview from. Load a picture on "
+               "the background page, or start again from a smaller panorama.";
     return {};
 }
 

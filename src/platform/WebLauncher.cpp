@@ -52,28 +52,14 @@ wxString OpenWithDesktopAndWait(const wxString& target)
     return failure ? DescribeOpenFailure(*failure) : wxString();
 }
 
-void OpenWithDesktopThen(const wxString& target, OpenFailureHandler failed)
+void StartDesktopOpener(const wxString& target, OpenerEnd ended)
 {
     // The thread owns copies of what it uses: the caller's window may be gone by the time the opener ends.
-    std::thread([target, failed = std::move(failed)] {
-        if (const std::optional<OpenFailure> failure = RunDesktopOpener(target); failure && failed)
-            failed(*failure);
+    std::thread([target, ended = std::move(ended)] {
+        const std::optional<OpenFailure> failure = RunDesktopOpener(target);
+        if (ended)
+            ended(failure);
     }).detach();
 }
 
-void OpenWithDesktop(const wxString& target, OpenFailureSink failed)
-{
-    OpenWithDesktopThen(target, [failed = std::move(failed)](const OpenFailure& failure) {
-        if (failed)
-            failed(DescribeOpenFailure(failure));
-    });
-}
-
-OpenFailureSink g_openFailureSink;
-
-BrowserLauncher g_launchBrowser = [](const wxString& address, const OpenFailureHandler& failed) {
-    if (failed)
-        OpenWithDesktopThen(address, failed);
-    else
-        OpenWithDesktop(address, g_openFailureSink);
-};
+BrowserLauncher g_launchBrowser = StartDesktopOpener;

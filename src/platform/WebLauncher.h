@@ -31,21 +31,15 @@ std::optional<OpenFailure> RunDesktopOpener(const wxString& target);
 // The same, told: empty when it opened the target, else DescribeOpenFailure's message.
 wxString OpenWithDesktopAndWait(const wxString& target);
 
-// Told why a target did not open; called on the opener's own thread, never on the caller's.
-using OpenFailureSink = std::function<void(const wxString& message)>;
-using OpenFailureHandler = std::function<void(const OpenFailure& failure)>;
+// Told on the opener's own thread, never on the caller's, when the opener ends: why it did not open the target, or
+// nothing when it did.
+using OpenerEnd = std::function<void(const std::optional<OpenFailure>& failure)>;
 
 // Starts the opener on a thread of its own and returns at once: on some desktops the opener ends only when the
-// program it started does, which may be hours later. A failure goes to `failed`.
-void OpenWithDesktopThen(const wxString& target, OpenFailureHandler failed);
-// The same, the failure told in DescribeOpenFailure's words.
-void OpenWithDesktop(const wxString& target, OpenFailureSink failed);
+// program it started does, which may be hours later. Its end goes to `ended`.
+void StartDesktopOpener(const wxString& target, OpenerEnd ended);
 
-// Where the failures of g_launchBrowser's default go when its caller gives no handler; the program sets it to
-// show them in its window.
-extern OpenFailureSink g_openFailureSink;
-
-// Opens a web page (an address or a file:// URL) in the system's default browser; a failure goes to `failed`, or
-// to g_openFailureSink when that is empty. Tests put their own here.
-using BrowserLauncher = std::function<void(const wxString& address, const OpenFailureHandler& failed)>;
+// Opens a web page (an address or a file:// URL) in the system's default browser, as StartDesktopOpener does.
+// Tests put their own here.
+using BrowserLauncher = std::function<void(const wxString& address, const OpenerEnd& ended)>;
 extern BrowserLauncher g_launchBrowser;

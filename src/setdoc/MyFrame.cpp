@@ -643,10 +643,10 @@ void MyFrame::CreateMenuBar()
     file->Append(ID_NEW_FROM_HDR, "&New Vexa from HDR\tAlt-N", "Imports HDR and generates the apropriate files");
     file->AppendSeparator();
     file->Append(ID_BROWSE, "&Browse Vexa\tAlt-B", "Opens Vexa Browser for editing");
-    file->Append(ID_OPEN_SET, " &Open Vexa\tAlt-O", "Opens Vexa for editing");
+    file->Append(ID_OPEN_SET, "&Open Vexa\tAlt-O", "Opens Vexa for editing");
     file->AppendSeparator();
     file->Append(ID_SAVE_SET, "&Save Vexa\tAlt-S", "Saves as Vexa");
-    file->Append(ID_SAVE_SET_AS, "  &Save Vexa as\tCtrl-S", "Saves current Vexa");
+    file->Append(ID_SAVE_SET_AS, "&Save Vexa as\tCtrl-S", "Saves current Vexa");
     file->AppendSeparator();
     file->Append(wxID_EXIT, "E&xit\tAlt-X", "Quit this program");
 

@@ -118,9 +118,12 @@ public:
     // field's bound shows cut and read-only, its tooltip saying so; one wider than the field has itself as tooltip.
     void ShowFieldText(wxTextCtrl* field, const wxString& whole);
     // Gives the keyboard to the big preview, which takes no keys, or to the window itself when the page shows no
-    // preview: a key pressed right after a set opens changes nothing until the user clicks into a field, and the
-    // menus' shortcuts work at once.
+    // preview: for an editor with no set, whose menus' shortcuts work at once.
     void FocusNoField();
+    // Gives the keyboard to the first field, the set's name, with the insertion point after its text and nothing
+    // selected, so that Tab goes on through the fields and a key typed at once adds to the name, never replaces it.
+    // Where the name is not shown, as FocusNoField.
+    void FocusFirstField();
 
     // Opening a set.
     // Loads the plate list's current plate's image file as its texture in the plate view.

@@ -7,9 +7,9 @@
 #include <wx/utils.h>
 
 #include "settings/Settings.h"
-#include "controls/MessageBox.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
+#include "controls/OpenerWait.h"
 #include "platform/WebLauncher.h"
 #include "setdoc/BusyWork.h"
 #include "document/MapImages.h"
@@ -198,7 +198,12 @@ void MyFrame::OnOpenFolder(wxCommandEvent& /*event*/)
     if (m_setFolder.empty())
         return;
     if (m_openFolderLauncher)
+    {
         m_openFolderLauncher(m_setFolder);
-    else
-        OpenWithDesktop(m_setFolder, [](const wxString& message) { ShowMessageBoxLater(message); });
+        return;
+    }
+    const wxString folder = m_setFolder;
+    WaitForOpener(
+        this, "the folder " + folder, [folder](const OpenerEnd& ended) { StartDesktopOpener(folder, ended); },
+        [](const OpenFailure& failure) { return OpenerAnswer{DescribeOpenFailure(failure)}; });
 }

@@ -285,7 +285,7 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
     RefreshPanel();
     // The lights sit where the file put them, on the maps as the file shifts them.
     NoteLightsOnMaps();
-    FocusNoField();
+    FocusFirstField();
     m_setFileStamp = stamp;
     // As read and shown: what the panel's fields stored back is part of the set as opened.
     MarkSetSaved();
@@ -457,4 +457,20 @@ void MyFrame::FocusNoField()
     SetCanFocus(true);
     SetFocus();
     SetCanFocus(false);
+}
+
+void MyFrame::FocusFirstField()
+{
+    if (!m_nameText->IsShown())
+    {
+        FocusNoField();
+        return;
+    }
+    m_nameText->SetFocus();
+    // The toolkit selects a field's whole text as it takes the keyboard, and once more when the window first shows.
+    m_nameText->SetInsertionPointEnd();
+    CallAfter([this] {
+        if (wxWindow::FindFocus() == m_nameText)
+            m_nameText->SetInsertionPointEnd();
+    });
 }

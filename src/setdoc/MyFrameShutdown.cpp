@@ -1,12 +1,13 @@
 #include "setdoc/MyFrameShutdown.h"
 
-#include <wx/msgdlg.h>
-
+#include "controls/MessageBox.h"
 #include "preview/GLCanvasPlate.h"
 #include "setdoc/MyFrame.h"
 
 QuitQuestion g_askReallyQuit = [](wxWindow* parent) {
-    wxMessageDialog question(parent, "Really Quit ?", "Tessaro", wxYES_NO);
+    // The program's own box: it is as wide as its title needs, which the toolkit's, fitted to this short question,
+    // is not.
+    MyMessageDialog question(parent, "Really Quit ?", "Tessaro", wxYES_NO);
     return question.ShowModal();
 };
 

@@ -116,7 +116,10 @@ TEST_F(AboutBox, TheLinksOpenTheProjectsPages)
 {
     const BrowserLauncher saved = g_launchBrowser;
     std::vector<wxString> opened;
-    g_launchBrowser = [&](const wxString& address, const OpenFailureHandler&) { opened.push_back(address); };
+    g_launchBrowser = [&](const wxString& address, const OpenerEnd& ended) {
+        opened.push_back(address);
+        ended(std::nullopt);
+    };
     Command(ID_VISIT_FORUM);
     Command(ID_VISIT_UPDATES);
     g_launchBrowser = saved;

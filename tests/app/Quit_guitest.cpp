@@ -132,15 +132,18 @@ TEST_F(Quit, TheQuestionIsAYesNoMessageBox)
         wxString message, caption;
         long style = 0;
         wxWindow* parent = nullptr;
+        int width = 0, titleWidth = 0;
 
     protected:
         int Enter(wxDialog* dialog) override
         {
-            auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+            auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
             if (!box)
                 return wxID_NONE;
             message = box->GetMessage();
             caption = box->GetTitle();
+            width = box->GetSize().x;
+            titleWidth = box->GetTextExtent(caption).x;
             style = box->GetMessageDialogStyle();
             parent = box->GetParent();
             return wxID_NO;
@@ -150,6 +153,9 @@ TEST_F(Quit, TheQuestionIsAYesNoMessageBox)
     frame->Close();
     EXPECT_EQ(reply.message, "Really Quit ?");
     EXPECT_EQ(reply.caption, "Tessaro");
+    // The title bar holds the window manager's buttons beside the title: the box leaves room for them and a larger
+    // bold title, which a box fitted to its short question did not ("Te...aro").
+    EXPECT_GE(reply.width, reply.titleWidth * 5 / 4 + 100);
     EXPECT_EQ(reply.style & (wxYES_NO | wxCANCEL | wxOK), wxYES_NO);
     EXPECT_EQ(reply.parent, frame);
     EXPECT_TRUE(Survives());

@@ -324,14 +324,17 @@ TEST(HtmlSheet, APictureLeftOutIsToldWithItsReason)
     {
         const char* file;
         const char* reason;
+        const char* leftOut;  // what the page shows instead, said after the reason
     };
-    const Case cases[] = {{"gone.png", "the file cannot be opened (no such file or directory)"},
-                          {"cut.hdr", "the file is incomplete"}};
+    const Case cases[] = {
+        {"gone.png", "the file cannot be opened (no such file or directory)", "The content sheet's icon cell is empty."},
+        {"cut.hdr", "the file is incomplete", "The content sheet's background cell is empty."}};
     ASSERT_EQ(failures.size(), std::size(cases));
     for (size_t n = 0; n < std::size(cases); ++n)
     {
         EXPECT_TRUE(failures[n].Contains("\"" + JoinPath(set, cases[n].file) + "\"")) << failures[n];
         EXPECT_TRUE(failures[n].Contains(cases[n].reason)) << failures[n];
+        EXPECT_TRUE(failures[n].EndsWith(cases[n].leftOut)) << failures[n];
         EXPECT_FALSE(failures[n].Contains("\n")) << failures[n];
     }
     EXPECT_EQ(v.iconThumbnail, "");

@@ -418,8 +418,9 @@ protected:
             asked.push_back(message + "|" + start + "|" + name);
             return answer;
         };
-        g_launchBrowser = [this](const wxString& address, const OpenFailureHandler&) {
+        g_launchBrowser = [this](const wxString& address, const OpenerEnd& ended) {
             launched.push_back(address);
+            ended(std::nullopt);
         };
         out = JoinPath(folder.Path(), "out dir #1");
         MakeFolders(out);

@@ -1,9 +1,11 @@
 // The remove and duplicate dialogs: how they end, what they report, and the destination folder button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -46,6 +48,12 @@ void SendCommand(wxDialog* dialog, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(dialog);
     dialog->GetEventHandler()->ProcessEvent(event);
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
 }
 
 class SetFolderDialogs : public ::testing::Test
@@ -228,6 +236,53 @@ TEST_F(SetFolderDialogs, TheDeleteQuestionNamesTheSetWholeAndReturnCancels)
         }
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
         EXPECT_EQ(dialog->m_result, pressOk ? 1 : 0) << (pressOk ? "OK" : "Return");
+        dialog->Destroy();
+        PumpFor(20);
+    }
+}
+
+// The Delete box by the keyboard alone: it opens on Cancel, Tab goes between Cancel and OK (the bin picture is no
+// stop), the button with the keyboard shows a mark, and Space or Return press it.
+TEST_F(SetFolderDialogs, TheDeleteBoxIsAnsweredByTheKeyboardAlone)
+{
+    const struct
+    {
+        std::vector<int> keys;
+        int focusBeforeLast;  // the button that has the keyboard when the last key comes
+        int result;
+    } cases[] = {
+        {{WXK_SPACE}, ID_DIALOG_CANCEL, 0},
+        {{WXK_TAB, WXK_SPACE}, ID_DIALOG_OK, 1},
+        {{WXK_TAB, WXK_RETURN}, ID_DIALOG_OK, 1},
+        {{WXK_TAB, WXK_TAB, WXK_RETURN}, ID_DIALOG_CANCEL, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys.size());
+        auto* dialog = new MyDelDiag(nullptr, wxID_ANY, "Delete");
+        dialog->ShowSet("Alps", "/home/someone/sets/Alps");
+        dialog->Show();
+        dialog->Raise();
+        ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+        wxUIActionSimulator sim;
+        // With no window manager the keyboard goes where the pointer is.
+        sim.MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
+        wxWindow* const ok = dialog->FindWindow(ID_DIALOG_OK);
+        wxWindow* const cancel = dialog->FindWindow(ID_DIALOG_CANCEL);
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == cancel; }, 2000));
+        const wxImage okWithout = Capture(ok);
+        for (size_t k = 0; k + 1 < c.keys.size(); ++k)
+        {
+            sim.Char(c.keys[k]);
+            PumpFor(100);
+        }
+        wxWindow* const focused = dialog->FindWindow(c.focusBeforeLast);
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == focused; }, 2000));
+        if (focused == ok)
+            EXPECT_FALSE(SamePixels(Capture(ok), okWithout)) << "the mark shows which button has the keyboard";
+        sim.Char(c.keys.back());
+        EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
+        EXPECT_EQ(dialog->m_result, c.result);
         dialog->Destroy();
         PumpFor(20);
     }

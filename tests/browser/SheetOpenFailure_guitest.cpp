@@ -1,11 +1,18 @@
 // A written sheet that no web browser shows: the box says first that the sheet was written and where, then why
 // in the program's words, then what the opener said, without its untrue claim that the page is missing. It warns:
 // nothing failed to be written.
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "browser/BrowserTestSupport.h"
 #include "controls/MessageBox.h"
+#include "controls/OpenerWait.h"
 #include "platform/WebLauncher.h"
 
 namespace {
@@ -27,13 +34,11 @@ protected:
         g_sheetPathChooser = [this](wxWindow*, const wxString&, const wxString&, const wxString&) {
             return std::optional<wxString>(page);
         };
-        g_openFailureSink = [](const wxString& message) { ShowMessageBoxLater(message); };  // as the program sets it
     }
     void TearDown() override
     {
         g_sheetPathChooser = savedChooser;
         g_desktopOpener = savedOpener;
-        g_openFailureSink = savedSink;
     }
 
     wxString Told(int command, const std::string& script)
@@ -61,7 +66,6 @@ protected:
     long toldStyle = 0;  // of the box Told last saw
     const SheetPathChooser savedChooser = g_sheetPathChooser;
     const std::vector<wxString> savedOpener = g_desktopOpener;
-    const OpenFailureSink savedSink = g_openFailureSink;
 };
 
 TEST_F(SheetOpenFailure, TheBoxSaysWhereTheSheetIsThenWhyThenWhatTheOpenerSaid)
@@ -116,6 +120,59 @@ TEST_F(SheetOpenFailure, TheBoxSaysWhereTheSheetIsThenWhyThenWhatTheOpenerSaid)
         for (const std::string& line : c.notSaid)
             EXPECT_EQ(told.Find(wxString::FromUTF8(line)), wxNOT_FOUND) << line << "\n" << told;
     }
+}
+
+// While the opener runs the browser is busy and says so: a Return pressed then (meant for a box that has not come)
+// does not close it, and the opener's answer is told as soon as it ends, over the browser, before anything else.
+TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndItsAnswerComesWhenItEnds)
+{
+    const BrowserLauncher savedLauncher = g_launchBrowser;
+    page = JoinPath(JoinPath(folder.Path(), "out dir"), "city.html");
+    MessageBoxCatcher boxes;
+    auto* browser = new MyBD(nullptr, wxID_ANY, "Browse");
+    browser->Show();
+    ASSERT_TRUE(PumpUntil([&] { return browser->IsShownOnScreen(); }));
+    PressRow(*browser, 0);
+    wxUIActionSimulator sim;
+    // With no window manager the keyboard goes where the pointer is.
+    sim.MouseMove(browser->GetScreenRect().GetLeftTop() + wxPoint(40, 40));
+    PumpFor(50);
+    std::thread opener;
+    bool noticeSeen = false, busySeen = false, browserStayed = true;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const wxWindow* notice = wxWindow::FindWindowByName(kOpenerNoticeName);
+        noticeSeen = noticeSeen || (notice && notice->IsShown());
+        busySeen = busySeen || wxIsBusy();
+        browserStayed = browserStayed && browser->IsShown();
+    });
+    g_launchBrowser = [&](const wxString&, const OpenerEnd& ended) {
+        watch.Start(20);
+        browser->CallAfter([&] { sim.Char(WXK_RETURN); });
+        opener = std::thread([ended] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            OpenFailure failure;
+            failure.opener = "xdg-open";
+            failure.how = "ended with exit status 3";
+            ended(failure);
+        });
+    };
+    ClickId(*browser, ID_BD_CONTENT_SHEET);
+    watch.Stop();
+    opener.join();
+    g_launchBrowser = savedLauncher;
+    EXPECT_EQ(boxes.messages.size(), 1u) << "told when the opener ended, before the command returned";
+    if (!boxes.messages.empty())
+    {
+        EXPECT_TRUE(boxes.messages[0].StartsWith("The content sheet was written to\n" + page)) << boxes.messages[0];
+        EXPECT_EQ(boxes.parents[0], browser);
+    }
+    EXPECT_TRUE(noticeSeen) << "a notice says what the program waits for";
+    EXPECT_TRUE(busySeen) << "the busy cursor shows";
+    PumpFor(200);
+    EXPECT_TRUE(browserStayed && browser->IsShown()) << "the Return pressed while waiting closed the browser";
+    browser->Destroy();
+    PumpFor(20);
 }
 
 }  // namespace

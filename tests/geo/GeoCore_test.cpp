@@ -61,6 +61,43 @@ TEST(GeoCore, DegreesMinutesSecondsAndBack)
 }
 
 // A pick on the world map keeps the decimal digits one pixel of the map as shown spans, never the float's noise.
+// What the degree fields show is what they take back: seconds that round to 60 go on into the minutes and the
+// degrees, and the shown parts together are the value to within the last decimal of the seconds.
+TEST(GeoCore, TheDegreeFieldsShowOnlyWhatTheyTake)
+{
+    const struct
+    {
+        double value;
+        const char *deg, *min, *sec;
+    } cases[] = {
+        {6.6, "6.000000", "36.000000", "0.000000"},
+        {52.2, "52.000000", "12.000000", "0.000000"},
+        {-0.0001, "-0.000000", "0.000000", "0.360000"},
+        {179.99999999, "179.000000", "59.000000", "59.999964"},
+        {179.9999999999, "180.000000", "0.000000", "0.000000"},
+        {-0.99999999999, "-1.000000", "0.000000", "0.000000"},
+        {-12.99999999999, "-13.000000", "0.000000", "0.000000"},
+        {47.376888, "47.000000", "22.000000", "36.796800"},
+        {-1e-300, "-0.000000", "0.000000", "0.000000"},
+    };
+    for (const auto& c : cases)
+    {
+        const Dms shown = ShownDms(c.value);
+        EXPECT_EQ(DmsFieldText(shown.deg), c.deg) << c.value;
+        EXPECT_EQ(DmsFieldText(shown.min), c.min) << c.value;
+        EXPECT_EQ(DmsFieldText(shown.sec), c.sec) << c.value;
+        EXPECT_EQ(MinutesOrSecondsProblem("minutes", shown.min), "") << c.value;
+        EXPECT_EQ(MinutesOrSecondsProblem("seconds", shown.sec), "") << c.value;
+        // The parts are the numbers their texts read back as, and a value keeps its sign, a negative zero too.
+        const Dms typed{DegreeFieldValue(c.deg), DegreeFieldValue(c.min), DegreeFieldValue(c.sec)};
+        EXPECT_EQ(typed.deg, shown.deg) << c.value;
+        EXPECT_EQ(typed.min, shown.min) << c.value;
+        EXPECT_EQ(typed.sec, shown.sec) << c.value;
+        EXPECT_EQ(std::signbit(typed.deg), std::signbit(c.value)) << c.value;
+        EXPECT_NEAR(DmsToDecimal(typed), c.value, 0.5e-6 / 3600 + 1e-12) << c.value;
+    }
+}
+
 TEST(GeoCore, AMapPickKeepsTheDigitsAPixelSpans)
 {
     struct Case

@@ -162,6 +162,74 @@ TEST_F(Location, DegreeDialogFillsItsFieldsAndFollowsTyping)
     EXPECT_EQ(dialog.m_dialogResult, 0);
 }
 
+// Every value the degree dialog shows is one it takes: accepted unedited it gives back the location it came with,
+// each field typed again as it stands is taken and keeps the location to the seconds' last decimal, and a field
+// changed alone joins the others as they are shown (6.6 shows 6 36 0, so 34 minutes give 6 34 0).
+TEST_F(Location, DegreeDialogShowsOnlyValuesItTakesBack)
+{
+    const auto retypeAll = [](MyDegreeDiag& d) {
+        for (wxTextCtrl* field : d.m_fields)
+        {
+            const wxString text = field->GetValue();
+            field->SetValue("");
+            field->SetValue(text);
+        }
+    };
+    const struct
+    {
+        const char* what;
+        double latitude, longitude;
+        std::function<void(MyDegreeDiag&)> type;  // empty: accepted as filled
+        const char* longitudeFields;              // as shown when the dialog opens
+        double keptLatitude, keptLongitude;       // afterwards
+        double within;
+    } cases[] = {
+        {"unedited", 52.2, 6.6, {}, "6.000000 36.000000 0.000000", 52.2, 6.6, 0.0},
+        {"retyped", 52.2, 6.6, retypeAll, "6.000000 36.000000 0.000000", 52.2, 6.6, 1.4e-10},
+        {"the minutes alone", 52.2, 6.6, [](MyDegreeDiag& d) { d.m_fields[1]->SetValue("34"); },
+         "6.000000 36.000000 0.000000", 52.2, DmsToDecimal(Dms{6, 34, 0}), 1e-15},
+        {"unedited, near the limit", -0.0001, 179.99999999, {}, "179.000000 59.000000 59.999964", -0.0001,
+         179.99999999, 0.0},
+        {"retyped, near the limit", -0.0001, 179.99999999, retypeAll, "179.000000 59.000000 59.999964", -0.0001,
+         179.99999999, 1.4e-10},
+        {"unedited, seconds rounding to the next degree", -0.99999999999, 179.9999999999, {},
+         "180.000000 0.000000 0.000000", -0.99999999999, 179.9999999999, 0.0},
+        {"retyped, seconds rounding to the next degree", -0.99999999999, 179.9999999999, retypeAll,
+         "180.000000 0.000000 0.000000", -0.99999999999, 179.9999999999, 1.4e-10},
+    };
+    std::vector<wxString> told;
+    frame->m_tellUser = [&](const wxString& message) { told.push_back(message); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        frame->m_header.geoLat = c.latitude;
+        frame->m_header.geoLong = c.longitude;
+        wxString shown;
+        AnswerModal<MyDegreeDiag> answer([&](MyDegreeDiag& dialog) {
+            shown = dialog.m_fields[0]->GetValue() + " " + dialog.m_fields[1]->GetValue() + " " +
+                    dialog.m_fields[2]->GetValue();
+            if (c.type)
+                c.type(dialog);
+            Press(&dialog, 1606);
+            if (dialog.IsShown())
+                Press(&dialog, 1607);  // refused: what it said is checked below
+        });
+        Command(ID_DEGREE_DIALOG);
+        ASSERT_EQ(answer.m_shown, 1);
+        EXPECT_EQ(shown, c.longitudeFields);
+        EXPECT_TRUE(told.empty()) << told[0];
+        if (c.within == 0.0)
+        {
+            EXPECT_EQ(frame->m_header.geoLat, c.keptLatitude);
+            EXPECT_EQ(frame->m_header.geoLong, c.keptLongitude);
+        }
+        EXPECT_NEAR(frame->m_header.geoLat, c.keptLatitude, c.within);
+        EXPECT_NEAR(frame->m_header.geoLong, c.keptLongitude, c.within);
+        EXPECT_EQ(std::signbit(frame->m_header.geoLat), std::signbit(c.keptLatitude));
+    }
+}
+
 TEST_F(Location, DegreeDialogOkStoresCancelAndCloseBoxLeave)
 {
     const struct

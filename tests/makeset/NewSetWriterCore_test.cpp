@@ -281,6 +281,9 @@ TEST_F(WriteNewSetTest, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten
          "environment file name"},
         {"reflection", [](NewSetInput& in) { in.pages[PAGE_REFLECTION].baseName = "c:\\x"; }, "reflection file name"},
         {"preview", [](NewSetInput& in) { in.previewName = ""; }, "preview file name"},
+        // Lost for lack of memory: told in the user's words, not as the dialog's inside.
+        {"no background", [](NewSetInput& in) { in.images[PAGE_BACKGROUND] = nullptr; },
+         "it has no background picture to make its preview from"},
     };
     for (const Case& c : cases)
     {

@@ -77,9 +77,9 @@ TEST_F(DesktopOpener, OpeningReturnsAtOnceAndTheFailureArrivesLater)
     std::mutex guard;
     std::condition_variable arrived;
     wxString told;
-    OpenWithDesktop("https://example.org/page", [&](const wxString& message) {
+    StartDesktopOpener("https://example.org/page", [&](const std::optional<OpenFailure>& failure) {
         std::lock_guard<std::mutex> lock(guard);
-        told = message;
+        told = failure ? DescribeOpenFailure(*failure) : wxString("opened");
         arrived.notify_one();
     });
     EXPECT_FALSE(opener.Ended()) << "the call waited for the opener";

@@ -79,8 +79,10 @@ TEST_F(TypingDuringWork, KeysTypedWhileASetOpensAreDropped)
     PumpFor(200);
     EXPECT_TRUE(opened);
     EXPECT_GT(typed, 0);
-    // A set opens with the keyboard on no field.
-    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()), nullptr);
+    // A set opens with the keyboard in its name, which the keys typed meanwhile did not reach either.
+    EXPECT_EQ(wxWindow::FindFocus(), frame->m_nameText);
+    EXPECT_EQ(frame->m_nameText->GetValue(), frame->m_header.name);
+    EXPECT_FALSE(frame->m_header.name.Contains("zz"));
     EXPECT_EQ(author->GetValue(), "Ann");
     EXPECT_EQ(frame->m_header.author, "Ann");
 

@@ -339,36 +339,45 @@ TEST_F(EditorInUse, AClickBesideTheFieldsKeepsTheFocus)
     EXPECT_EQ(frame->m_locationText->GetValue(), locationBefore);
 }
 
-// A set opens with no text field holding the keyboard: a key pressed right after opening (the user not yet looking)
-// changes nothing of the set, also when a field had the keyboard before the set was opened.
-TEST_F(EditorInUse, AKeyRightAfterOpeningChangesNothing)
+// A set opens with the keyboard in its first field, the name, nothing of it selected: a key typed right after
+// opening adds to the name and replaces nothing, also when another field had the keyboard before; Tab goes on
+// through the fields, and a key typed then lands in the field it reached.
+TEST_F(EditorInUse, ASetOpensWithTheKeyboardInItsFirstField)
 {
-    const auto typeStrayKey = [&](const char* when) {
+    const auto typeIntoName = [&](const char* when) {
         SCOPED_TRACE(when);
-        const wxWindow* focus = wxWindow::FindFocus();
-        EXPECT_EQ(dynamic_cast<const wxTextCtrl*>(focus), nullptr) << (focus ? focus->GetName() : wxString("none"));
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->m_nameText; }, 2000));
         sim.MouseMove(frame->ClientToScreen(wxPoint(300, 545)));
         PumpFor(50);
         sim.Text("x");
         PumpFor(150);
-        EXPECT_EQ(frame->m_header.name, "Grey");
-        EXPECT_EQ(frame->m_nameText->GetValue(), "Grey");
+        EXPECT_EQ(frame->m_nameText->GetValue(), "Greyx");
+        EXPECT_EQ(frame->m_header.name, "Greyx");
         EXPECT_EQ(frame->m_header.author, "");
-        EXPECT_FALSE(frame->HasUnsavedEdits());
     };
-    typeStrayKey("first open");
+    typeIntoName("first open");
 
-    FocusField(frame->m_nameText);
-    frame->m_nameText->SelectAll();
+    FocusField(frame->m_authorText);
+    frame->m_authorText->SelectAll();
     ASSERT_TRUE(frame->ReadSetFile(setPath, folder));
     PumpFor(100);
-    typeStrayKey("opened again from the name field");
+    typeIntoName("opened again from the author field");
 
-    // A click into a field still takes the keyboard there.
-    FocusField(frame->m_nameText);
-    sim.Text("y");
-    PumpFor(100);
-    EXPECT_EQ(frame->m_header.name, "Greyy");
+    // Within three Tabs the keyboard is in another field, which takes what is typed.
+    wxTextCtrl* reached = nullptr;
+    for (int tab = 0; tab < 3 && !reached; ++tab)
+    {
+        sim.Char(WXK_TAB);
+        PumpFor(150);
+        auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+        reached = field != frame->m_nameText ? field : nullptr;
+    }
+    ASSERT_NE(reached, nullptr) << "Tab left the fields";
+    reached->SetInsertionPointEnd();
+    const wxString before = reached->GetValue();
+    sim.Text("Q");
+    PumpFor(150);
+    EXPECT_EQ(reached->GetValue(), before + "Q");
 }
 
 // The background's histogram counts the opened set's own picture.
