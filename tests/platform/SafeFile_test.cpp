@@ -281,7 +281,7 @@ TEST(FileCommit, ATargetThatCouldNotBeKeptAsideIsNeverRemoved)
         }
         // The system's own reason, not a guess at the drive (the file may simply be another user's).
         EXPECT_TRUE(result.message.Contains("could not be kept aside to put it back (" +
-                                            wxString::FromUTF8(std::strerror(EPERM)) + ")."))
+                                            FileErrorReason(EPERM) + ")."))
             << result.message;
         EXPECT_FALSE(result.message.Contains("drive")) << result.message;
         EXPECT_TRUE(result.message.Contains("b.mtl")) << result.message;
@@ -319,7 +319,7 @@ TEST(FileCommit, AFileTheSystemWillNotLinkIsToldWithTheSystemsReason)
     EXPECT_EQ(ReadFileBytes(folder.File("Env.hdr")), "new");  // kept: removed, there would be neither
     const std::string expected = std::string(folder.File("Env.hdr").utf8_str()) +
                                  "\" already holds the new version: the previous one could not be kept aside to put "
-                                 "it back (" + std::strerror(EPERM) + ").";
+                                 "it back (" + std::string(FileErrorReason(EPERM).utf8_str()) + ").";
     EXPECT_NE(message.find(expected), std::string::npos) << message;
 }
 
