@@ -20,7 +20,8 @@ std::chrono::milliseconds g_folderChangeWait{5000};
 namespace {
 
 constexpr char kFirstLine[] = "tessaro commit 2";
-constexpr std::size_t kLargestRecord = std::size_t{1} << 20;
+// A change of many files (a sheet with thousands of thumbnails) makes a long record; anything longer is none.
+constexpr std::size_t kLargestRecord = std::size_t{1} << 24;
 
 using Before = CommitRecordFile::Before;
 

@@ -401,8 +401,8 @@ TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
          }},
         {"the set's own file as its temporary", false, false,
          [&](const ReceivedFolder& f) {
-             return head + WriterLine(f.pid) + "forward\nfile absent pano_env.hdr pano.vxl " + IdOf(f.set + "/pano.vxl") +
-                    "\n";
+             return head + WriterLine(f.pid) + "forward\nfile absent pano_env.hdr pano.vxl " +
+                    IdOf(f.set + "/pano.vxl") + "\n";
          }},
         {"a kept-aside that is a link", false, true,
          [&](const ReceivedFolder& f) {
@@ -490,7 +490,8 @@ TEST(CommitJournal, TheRecordsReaderRefusesAnythingTheWriterDoesNotWrite)
         CommitRecordContent content;
         EXPECT_FALSE(ParseCommitRecord(head + lines, content)) << lines;
     }
-    for (const char* wrong : {"tessaro commit\nwriter m b 42 7\nforward\n", "tessaro commit 2\nwriter m b 0 7\nforward\n",
+    for (const char* wrong : {"tessaro commit\nwriter m b 42 7\nforward\n",
+                              "tessaro commit 2\nwriter m b 0 7\nforward\n",
                               "tessaro commit 2\nwriter m b 42 7\nsideways\n"})
     {
         CommitRecordContent content;
