@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -690,4 +692,26 @@ TEST(CommitJournal, AFailedPutBackKeepsTheOldCopyAndItsRecord)
     EXPECT_TRUE(told.Contains("previous versions were put back")) << told;
     EXPECT_EQ(Version(folder.Path()), "old");
     EXPECT_TRUE(Leftovers(folder.Path()).empty());
+}
+
+// One recoverer per change: while another process holds the folder (its own look into it, or a writer at work),
+// a look changes nothing there; once that one lets go, the change is finished.
+TEST(CommitJournal, AFolderHeldByAnotherLookIsLeftToIt)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 1);
+    const auto before = Snapshot(folder.Path());
+    {
+        StoppedProcess holder([&](const StoppedProcess::Stop& stop) {
+            const int fd = ::open(folder.Path().utf8_str(), O_RDONLY | O_DIRECTORY);
+            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+                stop();
+        });
+        ASSERT_TRUE(holder.Started());
+        EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty());
+        EXPECT_EQ(Snapshot(folder.Path()), before);
+    }
+    EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
+    EXPECT_EQ(Version(folder.Path()), "new");
 }
