@@ -187,7 +187,8 @@ private:
 // under a second name (a drive without hard links such as FAT or exFAT, another user's file that the system
 // will not link) may a rename failing late leave an earlier target with its new version; the message then names
 // it and gives the system's reason. Killed or cut off between its renames, a commit of several files is finished,
-// or undone, by the next look into its folder (RecoverInterruptedCommits).
+// or undone, by the next look into its folder (RecoverInterruptedCommits). A commit of several files holds its
+// folders from its record to its end: another one waits for it (g_folderChangeWait), then says who holds them.
 class FileCommit
 {
 public:
