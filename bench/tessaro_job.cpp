@@ -158,6 +158,9 @@ int NewSet(const wxString& path, const wxString& collection)
     const NewSetResult result = WriteNewSet(NewSetInputOf(nullptr, made, collection));
     if (!result.written)
         return Fail(result.written.message);
+    // What a look into the set folder found and did (a cut-off change finished or undone), or what could not go.
+    if (!result.notice.empty())
+        std::fprintf(stderr, "tessaro_job: %s\n", result.notice.utf8_str().data());
     std::printf("%s\n", result.setPath.utf8_str().data());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "makeset/NewSetWriterCore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -207,9 +208,16 @@ public:
         const WritePlace place = InSetFolder(m_folder, fileName);
         if (!MayWrite(place.Path()))
             return;
+        m_names.push_back(fileName);
         if (!m_commit.Add(place, bytes))
             Fail(m_commit.Status().message);
     }
+
+    // The names of the files staged so far.
+    const std::vector<wxString>& Names() const { return m_names; }
+    // A file of the set folder that goes once the new files are in place, as the change's last step.
+    void RemoveWithCommit(const wxString& fileName) { m_commit.RemoveWithCommit(JoinPath(m_folder, fileName)); }
+    const std::vector<wxString>& NotRemoved() const { return m_commit.NotRemoved(); }
 
     void AddImage(FIBITMAP* image, int page, int formatIndex, const wxString& fileName)
     {
@@ -217,6 +225,7 @@ public:
         const wxString& path = place.Path();
         if (!MayWrite(path))
             return;
+        m_names.push_back(fileName);
         // Each picture goes to its temporary as it is encoded, never held whole beside the image.
         StreamedFile file(place);
         wxString reason;
@@ -261,6 +270,7 @@ private:
     wxString m_folder;
     const std::function<bool(const wxString& path)>& m_stage;
     FileCommit m_commit;
+    std::vector<wxString> m_names;
     wxString m_failure;
     wxString m_lastImagePath;
 };
@@ -308,6 +318,54 @@ void StageNewSetFiles(NewSetStaging& staging, const NewSetInput& input, const wx
     StagePreview(staging, input);
     StagePage(staging, input, PAGE_REFLECTION, &description.reflectionHeight);
     staging.AddBytes(setName + ".vxl", CrlfTextBytes(NewSetDescriptionLines(description)));
+}
+
+// The names every set file of the folder but `setFile` gives its pictures, as names in the folder.
+std::vector<wxString> NamedByOtherSetFiles(const wxString& folder, const wxString& setFile)
+{
+    std::vector<wxString> named;
+    for (const wxString& file : ListFolder(folder, FolderEntryKind::Files))
+    {
+        std::vector<wxString> text;
+        if (file != setFile && IsSetFileName(file) && ReadTextFileLines(JoinPath(folder, file), text))
+            for (const wxString& name : NamedSetFiles(ClassifySetFileLines(text)))
+                named.push_back(NameInsideFolder(name));
+    }
+    return named;
+}
+
+// The pictures of the replaced set that neither the new set nor another set file of the folder names go with
+// the change itself, so that a change cut off and finished later ends as a finished one: each file of the set
+// folder is noted for the commit. Names in sub-folders are returned, for removing once the set is whole.
+std::vector<wxString> RemoveOldPicturesWithCommit(NewSetStaging& staging, const wxString& folder,
+                                                  const wxString& setFile, const std::vector<wxString>& oldNames)
+{
+    std::vector<wxString> kept = staging.Names();
+    const std::vector<wxString> others = NamedByOtherSetFiles(folder, setFile);
+    kept.insert(kept.end(), others.begin(), others.end());
+    std::vector<wxString> inSubFolders;
+    for (const wxString& old : oldNames)
+    {
+        const wxString name = NameInsideFolder(old);
+        if (name.empty() || std::find(kept.begin(), kept.end(), name) != kept.end())
+            continue;
+        if (name.Contains("/"))
+            inSubFolders.push_back(old);
+        else
+            staging.RemoveWithCommit(name);
+    }
+    return inSubFolders;
+}
+
+// What a finished Replace could not remove, told as a notice beside the new set.
+wxString NotRemovedNotice(const std::vector<wxString>& notRemoved, const wxString& subFolderNotice)
+{
+    if (notRemoved.empty())
+        return subFolderNotice;
+    wxString message = "The new set was written, but these pictures of the set it replaced could not be deleted:";
+    for (const wxString& path : notRemoved)
+        message += "\n" + path;
+    return subFolderNotice.empty() ? message : message + "\n\n" + subFolderNotice;
 }
 
 NewSetResult NotWritten(const wxString& message)
@@ -359,6 +417,8 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
 
     std::optional<NewSetStaging> staging(std::in_place, folder, stage);
     StageNewSetFiles(*staging, input, setName);
+    const std::vector<wxString> laterNames =
+        RemoveOldPicturesWithCommit(*staging, folder, setName + ".vxl", oldNames);
     if (!staging->Commit())
     {
         // Temporaries go with the staging; a folder made for this set goes too, when nothing else is in it.
@@ -373,7 +433,7 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
     result.setPath = JoinPath(folder, setName + ".vxl");
     result.setFolder = folder;
     result.lastImagePath = staging->LastImagePath();
-    result.notice = RemoveFilesNoLongerNamed(folder, oldNames);
+    result.notice = NotRemovedNotice(staging->NotRemoved(), RemoveFilesNoLongerNamed(folder, laterNames));
     if (!recovered.empty())
         result.notice = recovered + (result.notice.empty() ? "" : "\n\n" + result.notice);
     return result;

@@ -63,8 +63,9 @@ struct NewSetResult
 wxString NewSetReplaceQuestion(const wxString& collectionFolder, const wxString& setName);
 
 // Checks every name, then writes. On any failure nothing on disk changes: no file is replaced, no temporary is
-// left, and a folder this call created is removed again. A set file of the same name that it replaces loses,
-// once the new set is whole, the pictures it named that the new one does not. `stage` (tests) may make a file fail: it sees each path
+// left, and a folder this call created is removed again. A set file of the same name that it replaces loses
+// the pictures it named that the new one does not, as the last step of the same change: cut off, the change
+// ends as a finished one or as before. `stage` (tests) may make a file fail: it sees each path
 // before its bytes go to the commit and returns false to fail it.
 NewSetResult WriteNewSet(const NewSetInput& input,
                          const std::function<bool(const wxString& path)>& stage = {});

@@ -3,328 +3,222 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
 
-#include "platform/SafeFile.h"
+std::chrono::milliseconds g_folderChangeWait{5000};
 
 namespace {
 
-constexpr char kRecordSuffix[] = ".commit";
-constexpr char kFirstLine[] = "tessaro commit";
+constexpr char kFirstLine[] = "tessaro commit 2";
+// A change of many files (a sheet with thousands of thumbnails) makes a long record; anything longer is none.
+constexpr std::size_t kLargestRecord = std::size_t{1} << 24;
 
-const char* BeforeWord(CommitRecordFile::Before before)
+using Before = CommitRecordFile::Before;
+
+const char* BeforeWord(Before before)
 {
     switch (before)
     {
-    case CommitRecordFile::Before::Kept:
+    case Before::Kept:
         return "kept";
-    case CommitRecordFile::Before::NotKept:
+    case Before::NotKept:
         return "notkept";
-    case CommitRecordFile::Before::Absent:
+    case Before::Absent:
         break;
     }
     return "absent";
 }
 
-// A path on one line of the record: a file name may hold a line break.
-std::string Escaped(const std::string& path)
+// A name as one word of a line: '%', spaces, control bytes and DEL as "%XX".
+std::string Escaped(const std::string& name)
 {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string escaped;
-    for (const char c : path)
+    for (const char c : name)
     {
-        if (c == '%')
-            escaped += "%25";
-        else if (c == '\n')
-            escaped += "%0A";
-        else if (c == '\r')
-            escaped += "%0D";
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || byte <= ' ' || byte == 0x7f)
+            escaped += {'%', kHex[byte >> 4], kHex[byte & 15]};
         else
             escaped += c;
     }
     return escaped;
 }
 
-std::string Unescaped(const std::string& text)
+bool Unescaped(std::string_view word, std::string& name)
 {
-    std::string path;
-    for (size_t i = 0; i < text.size(); ++i)
+    name.clear();
+    for (size_t i = 0; i < word.size(); ++i)
     {
-        if (text[i] == '%' && i + 2 < text.size())
+        if (word[i] != '%')
         {
-            const std::string code = text.substr(i + 1, 2);
-            path += code == "0A" ? '\n' : code == "0D" ? '\r' : '%';
-            i += 2;
+            name += word[i];
+            continue;
         }
-        else
-            path += text[i];
+        unsigned value = 0;
+        if (i + 2 >= word.size())
+            return false;
+        const auto [end, error] = std::from_chars(word.data() + i + 1, word.data() + i + 3, value, 16);
+        if (error != std::errc() || end != word.data() + i + 3)
+            return false;
+        name += static_cast<char>(value);
+        i += 2;
     }
-    return path;
+    return true;
 }
 
-std::string FolderOfPath(const std::string& path)
+bool Number(std::string_view word, std::uint64_t& value)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return !word.empty() && error == std::errc() && end == word.data() + word.size();
 }
 
-std::string NameOfPath(const std::string& path)
+// A name of a file in the record's own folder, and nothing more.
+bool IsPlainName(const std::string& name)
 {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
-// The record is read by a later process, which may run in another working folder.
-std::string Absolute(const std::string& path)
+std::vector<std::string_view> Words(std::string_view line)
 {
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char here[4096];
-    if (!::getcwd(here, sizeof here))
-        return path;
-    return std::string(here) + "/" + path;
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    struct stat first {}, second {};
-    return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
-// Makes the folder's entries (a rename, a new name) last through a power loss.
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-std::vector<std::string> FoldersOf(const std::vector<CommitRecordFile>& files)
-{
-    std::vector<std::string> folders;
-    for (const CommitRecordFile& file : files)
-    {
-        const std::string folder = FolderOfPath(file.target);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
-    }
-    return folders;
-}
-
-std::string RecordText(const std::vector<CommitRecordFile>& files, bool undoing)
-{
-    std::string text = std::string(kFirstLine) + "\n" + (undoing ? "undo" : "forward") + "\n";
-    for (const CommitRecordFile& file : files)
-        text += std::string(BeforeWord(file.before)) + " " + NameOfPath(file.temporary) + " " +
-                Escaped(file.target) + "\n";
-    return text;
-}
-
-bool ParseRecord(const std::string& text, std::vector<CommitRecordFile>& files, bool& undoing)
-{
-    std::vector<std::string> lines;
+    std::vector<std::string_view> words;
     size_t start = 0;
-    while (start < text.size())
+    for (;;)
     {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
+        const size_t space = line.find(' ', start);
+        words.push_back(line.substr(start, space == std::string_view::npos ? space : space - start));
+        if (space == std::string_view::npos)
+            return words;
+        start = space + 1;
     }
-    if (lines.size() < 2 || lines[0] != kFirstLine || (lines[1] != "forward" && lines[1] != "undo"))
-        return false;
-    undoing = lines[1] == "undo";
-    for (size_t i = 2; i < lines.size(); ++i)
-    {
-        const std::string& line = lines[i];
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-        if (second == std::string::npos)
-            return false;
-        CommitRecordFile file;
-        const std::string before = line.substr(0, first);
-        if (before == "kept")
-            file.before = CommitRecordFile::Before::Kept;
-        else if (before == "notkept")
-            file.before = CommitRecordFile::Before::NotKept;
-        else if (before != "absent")
-            return false;
-        const std::string temporary = line.substr(first + 1, second - first - 1);
-        file.target = Unescaped(line.substr(second + 1));
-        if (temporary.empty() || temporary.find('/') != std::string::npos || file.target.empty() ||
-            file.target[0] != '/')
-            return false;
-        file.temporary = FolderOfPath(file.target) + "/" + temporary;
-        files.push_back(std::move(file));
-    }
-    return !files.empty();
 }
 
-// The writer's process id in a record's name, or -1 for a name that is none.
-long RecordWriter(const char* name)
+bool ParseId(std::string_view device, std::string_view inode, FileId& id)
 {
-    static constexpr char kPrefix[] = ".tessaro-";
-    const size_t length = std::strlen(name);
-    const size_t suffix = sizeof kRecordSuffix - 1;
-    if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0 || length <= sizeof kPrefix - 1 + suffix ||
-        std::strcmp(name + length - suffix, kRecordSuffix) != 0)
-        return -1;
-    const char* digits = name + sizeof kPrefix - 1;
-    long pid = 0;
-    const char* c = digits;
-    for (; *c >= '0' && *c <= '9' && c - digits < 10; ++c)
-        pid = pid * 10 + (*c - '0');
-    return c > digits && *c == '-' ? pid : -1;
+    return Number(device, id.device) && Number(inode, id.inode) && id.Known();
 }
 
-// When the process started, in seconds since the epoch, and whether it is still running (not a zombie); false
-// when the system does not say.
-bool ProcessStart(long pid, double& started, bool& running)
+bool ParseWriter(const std::vector<std::string_view>& words, WriterRun& run)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    std::string stat;
-    if (!ReadWholeFile(path, stat))
+    std::uint64_t pid = 0;
+    if (words.size() != 5 || words[0] != "writer" || !Unescaped(words[1], run.machine) ||
+        !Unescaped(words[2], run.boot) || !Number(words[3], pid) || !Number(words[4], run.started))
         return false;
-    // The command name may hold spaces and parentheses: the fields after it start after the last ')'.
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
+    run.pid = pid > 0 && pid < (std::uint64_t{1} << 31) ? static_cast<long>(pid) : 0;
+    return run.pid > 0 && !run.machine.empty();
+}
+
+// "file <before> <target> <temporary> <device> <inode> [<kept device> <kept inode>]", the temporary one of the
+// writer's own.
+bool ParseFile(const std::vector<std::string_view>& words, long writer, CommitRecordFile& file)
+{
+    if (words.size() < 6 || words[0] != "file")
         return false;
-    char state = 0;
-    unsigned long long ticks = 0;
-    // state (3), then fields 4 to 21 skipped, then starttime (22).
-    if (std::sscanf(stat.c_str() + close + 1,
-                    " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu", &state,
-                    &ticks) != 2)
+    if (words[1] == "kept")
+        file.before = Before::Kept;
+    else if (words[1] == "notkept")
+        file.before = Before::NotKept;
+    else if (words[1] != "absent")
         return false;
-    // The moment of boot, to the nanosecond: the two clocks read together.
-    timespec now {}, sinceBoot {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+    WriterName temporary;
+    if (!Unescaped(words[2], file.target) || !Unescaped(words[3], file.temporary) || !IsPlainName(file.target) ||
+        !IsPlainName(file.temporary) || !ParseWriterName(file.temporary, temporary) ||
+        temporary.kind != WriterName::Kind::Temporary || temporary.writer != writer ||
+        !ParseId(words[4], words[5], file.made))
         return false;
-    const double boot = static_cast<double>(now.tv_sec - sinceBoot.tv_sec) +
-                        static_cast<double>(now.tv_nsec - sinceBoot.tv_nsec) * 1e-9;
-    const long perSecond = ::sysconf(_SC_CLK_TCK);
-    if (perSecond <= 0)
-        return false;
-    started = boot + static_cast<double>(ticks) / static_cast<double>(perSecond);
-    running = state != 'Z' && state != 'X';
+    if (file.before == Before::Kept)
+        return words.size() == 8 && ParseId(words[6], words[7], file.kept);
+    return words.size() == 6;
+}
+
+bool ParseRemoval(const std::vector<std::string_view>& words, CommitRemoval& removal)
+{
+    return words.size() == 4 && words[0] == "remove" && Unescaped(words[1], removal.target) &&
+           IsPlainName(removal.target) && ParseId(words[2], words[3], removal.file);
+}
+
+// No name twice, and no name of the program's own among the targets: a record never renames over another
+// change's files.
+bool NamesApart(const CommitRecordContent& content)
+{
+    std::set<std::string> names;
+    WriterName ignored;
+    auto fresh = [&](const std::string& name) { return names.insert(name).second; };
+    for (const CommitRecordFile& file : content.files)
+        if (ParseWriterName(file.target, ignored) || !fresh(file.target) || !fresh(file.temporary))
+            return false;
+    for (const CommitRemoval& removal : content.removals)
+        if (ParseWriterName(removal.target, ignored) || !fresh(removal.target))
+            return false;
     return true;
 }
 
 }  // namespace
 
-bool IsCommitRecordName(const char* name)
+std::string CommitRecordText(const CommitRecordContent& content)
 {
-    return RecordWriter(name) > 0;
+    const WriterRun& run = content.writer;
+    std::string text = std::string(kFirstLine) + "\nwriter " + Escaped(run.machine) + " " + Escaped(run.boot) +
+                       " " + std::to_string(run.pid) + " " + std::to_string(run.started) + "\n" +
+                       (content.undoing ? "undo" : "forward") + "\n";
+    for (const CommitRecordFile& file : content.files)
+    {
+        text += std::string("file ") + BeforeWord(file.before) + " " + Escaped(file.target) + " " +
+                Escaped(file.temporary) + " " + std::to_string(file.made.device) + " " +
+                std::to_string(file.made.inode);
+        if (file.before == Before::Kept)
+            text += " " + std::to_string(file.kept.device) + " " + std::to_string(file.kept.inode);
+        text += "\n";
+    }
+    for (const CommitRemoval& removal : content.removals)
+        text += "remove " + Escaped(removal.target) + " " + std::to_string(removal.file.device) + " " +
+                std::to_string(removal.file.inode) + "\n";
+    return text;
 }
 
-bool WriterMayLive(long pid, const struct stat& made)
+bool ParseCommitRecord(std::string_view text, CommitRecordContent& content)
 {
-    if (pid <= 0)
+    if (text.empty() || text.back() != '\n')
+        return false;  // cut off while written: not a whole record
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    CommitRecordContent parsed;
+    if (lines.size() < 4 || lines[0] != kFirstLine || !ParseWriter(Words(lines[1]), parsed.writer) ||
+        (lines[2] != "forward" && lines[2] != "undo"))
         return false;
-    if (pid == static_cast<long>(::getpid()))
-        return true;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    parsed.undoing = lines[2] == "undo";
+    for (size_t i = 3; i < lines.size(); ++i)
+    {
+        const std::vector<std::string_view> words = Words(lines[i]);
+        CommitRecordFile file;
+        CommitRemoval removal;
+        if (words[0] == "file" && ParseFile(words, parsed.writer.pid, file))
+            parsed.files.push_back(std::move(file));
+        else if (words[0] == "remove" && ParseRemoval(words, removal))
+            parsed.removals.push_back(std::move(removal));
+        else
+            return false;
+    }
+    if (!NamesApart(parsed))
         return false;
-    double started = 0.0;
-    bool running = true;
-    if (!ProcessStart(pid, started, running))
-        return true;  // alive, and nothing says it is not the writer
-    // The start is counted in whole clock ticks, rounded down, and a file's times come from a clock that may lag
-    // the exact one by a tick: a margin of a few ticks lets the comparison err only towards keeping. The change
-    // time is the latest moment the writer can have made the file (and, unlike the modification time, cannot be
-    // set back).
-    constexpr double kMargin = 0.05;
-    const double changed =
-        static_cast<double>(made.st_ctim.tv_sec) + static_cast<double>(made.st_ctim.tv_nsec) * 1e-9 + kMargin;
-    return running && started <= changed;
-}
-
-bool CommitRecord::Write(bool undoing, WriteResult* failure)
-{
-    const std::string text = RecordText(m_files, undoing);
-    bool ok = true;
-    for (const std::string& path : m_paths)
-    {
-        const wxString shown = wxString::FromUTF8(path.c_str());
-        const WriteResult written = WriteFileSafely(WritePlace(shown), text);
-        if (!written)
-        {
-            // Begin stops at the first failure; an undo mark goes on to the other folders.
-            ok = false;
-            if (failure)
-            {
-                *failure = written;
-                return false;
-            }
-            continue;
-        }
-        SyncFolder(FolderOfPath(path));
-    }
-    return ok;
-}
-
-bool CommitRecord::Begin(const std::vector<CommitRecordFile>& files, WriteResult& failure)
-{
-    m_files = files;
-    for (CommitRecordFile& file : m_files)
-    {
-        file.target = Absolute(file.target);
-        file.temporary = Absolute(file.temporary);
-    }
-    // Named after the first temporary, whose name is this change's alone while it exists.
-    const std::string name = NameOfPath(m_files.front().temporary) + kRecordSuffix;
-    for (const std::string& folder : FoldersOf(m_files))
-        m_paths.push_back(folder + "/" + name);
-    if (Write(false, &failure))
-        return true;
-    End();
-    return false;
-}
-
-void CommitRecord::MarkUndoing(std::vector<CommitRecordFile> left)
-{
-    if (m_paths.empty())
-        return;
-    if (!left.empty())
-    {
-        for (CommitRecordFile& file : left)
-        {
-            file.target = Absolute(file.target);
-            file.temporary = Absolute(file.temporary);
-        }
-        m_files = std::move(left);
-    }
-    Write(true, nullptr);
-}
-
-void CommitRecord::End()
-{
-    for (const std::string& path : m_paths)
-        ::unlink(path.c_str());
-    m_paths.clear();
-    m_files.clear();
+    content = std::move(parsed);
+    return true;
 }
 
 namespace {
@@ -334,154 +228,530 @@ wxString Shown(const std::string& path)
     return wxString::FromUTF8(path.c_str());
 }
 
-wxString Reason(int error)
+std::string PathIn(const std::string& folder, const std::string& name)
 {
-    return wxString::FromUTF8(std::strerror(error));
+    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Finishes or undoes the change the record at `path` describes, unless its writer is at work or another process
-// is at it now. The message for the user; empty when nothing was done.
-wxString Recover(const std::string& folder, const std::string& path, long writer)
+// Makes the folder's entries (a rename, a new name) last through a power loss.
+void SyncFolder(int folder)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    ::fsync(folder);
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Writes `text` as the record `name` in the open folder: to a fresh temporary first, flushed, then renamed over
+// the name, so that a record is always whole. 0, or the errno of the step that failed (nothing left behind).
+int WriteRecordAt(int folder, const std::string& name, const std::string& text)
+{
+    static std::mt19937 random{std::random_device{}()};
+    static std::mutex randomLock;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt)
+    {
+        temporary = TemporaryNamePattern();
+        {
+            const std::lock_guard<std::mutex> hold(randomLock);
+            for (size_t i = temporary.size() - 6; i < temporary.size(); ++i)
+                temporary[i] = kLetters[random() % (sizeof kLetters - 1)];
+        }
+        fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
     if (fd < 0)
-        return {};
-    struct stat made {};
-    // Held locked while it is worked on: a browser's scan and an editor may look into the folder at once.
-    if (::fstat(fd, &made) != 0 || !S_ISREG(made.st_mode) || WriterMayLive(writer, made) ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return EEXIST;
+    int error = WriteAll(fd, text) && ::fsync(fd) == 0 ? 0 : (errno != 0 ? errno : EIO);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(folder, temporary.c_str(), 0);
+    else
+        SyncFolder(folder);
+    return error;
+}
+
+// The records in the open folder, by name, sorted.
+std::vector<std::string> RecordNamesIn(int folder)
+{
+    std::vector<std::string> names;
+    const int listed = ::dup(folder);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing)
     {
-        ::close(fd);
-        return {};
+        if (listed >= 0)
+            ::close(listed);
+        return names;
     }
-    struct hold
-    {
-        int fd;
-        ~hold() { ::close(fd); }
-    } held{fd};
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) != 0 || now.st_ino != made.st_ino || now.st_dev != made.st_dev)
-        return {};  // finished by another while this one waited
+    ::rewinddir(listing);
+    WriterName parsed;
+    while (const dirent* entry = ::readdir(listing))
+        if (ParseWriterName(entry->d_name, parsed) && parsed.kind == WriterName::Kind::Record)
+            names.emplace_back(entry->d_name);
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
-    const wxString shownFolder = Shown(folder);
-    std::string text;
-    std::vector<CommitRecordFile> files;
-    bool undoing = false;
-    if (!ReadWholeFile(Shown(path), text, 1 << 24) || !ParseRecord(text, files, undoing))
-        return wxString::Format("A change of several files in \"%s\" was interrupted, but its record \"%s\" "
-                                "could not be read: the files were left as they are.",
-                                shownFolder, Shown(path));
-    const std::vector<std::string> folders = FoldersOf(files);
-    const std::string name = NameOfPath(path);
-    auto removeRecords = [&] {
-        for (const std::string& each : folders)
-            ::unlink((each + "/" + name).c_str());
-        ::unlink(path.c_str());
-    };
-
-    // Every temporary was whole before the first rename, so going forward is the first choice: the change is
-    // what the user asked for.
-    std::vector<bool> renamedBefore(files.size());
-    for (size_t i = 0; i < files.size(); ++i)
-        renamedBefore[i] = !Exists(files[i].temporary);
-    wxString cause;
-    if (!undoing)
+// Who holds the folder, as the records there say, for a message: "process 123 on this computer".
+wxString HolderOf(int folder)
+{
+    for (const std::string& name : RecordNamesIn(folder))
     {
-        for (const CommitRecordFile& file : files)
-            if (Exists(file.temporary) && ::rename(file.temporary.c_str(), file.target.c_str()) != 0)
-            {
-                cause = wxString::Format("\"%s\" could not be replaced (%s)", Shown(file.target), Reason(errno));
-                undoing = true;
-                break;
-            }
-        if (!undoing)
+        std::string text;
+        CommitRecordContent content;
+        if (ReadSmallFileAt(folder, name, kLargestRecord, text) && ParseCommitRecord(text, content))
+            return wxString::Format("process %ld %s", content.writer.pid,
+                                    content.writer.machine == ThisRun().machine
+                                        ? wxString("on this computer")
+                                        : "on the computer " + Shown(content.writer.machine));
+    }
+    return "another program";
+}
+
+// Takes the folder's lock, waiting up to `wait` while another holds it. A file system without locks lets the
+// change go on: it was never held there.
+bool LockFolder(int folder, std::chrono::milliseconds wait)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;)
+    {
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+bool IsCommitRecordName(const char* name)
+{
+    WriterName parsed;
+    return ParseWriterName(name, parsed) && parsed.kind == WriterName::Kind::Record;
+}
+
+CommitRecord::~CommitRecord()
+{
+    Leave();
+}
+
+CommitRecord::Folder* CommitRecord::FolderOf(const std::string& path)
+{
+    const std::string folder = FolderOfPath(path);
+    for (Folder& each : m_folders)
+        if (each.path == folder)
+            return &each;
+    return nullptr;
+}
+
+bool CommitRecord::Hold(const std::vector<std::string>& targets, wxString& failure)
+{
+    std::vector<std::string> folders;
+    for (const std::string& target : targets)
+        folders.push_back(FolderOfPath(target));
+    // Always in one order, so that two changes of the same folders never wait for each other.
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& path : folders)
+    {
+        Folder folder{path, ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}};
+        if (folder.descriptor < 0)
+            continue;  // the renames there fail and say why
+        m_folders.push_back(folder);
+        if (!LockFolder(folder.descriptor, g_folderChangeWait))
         {
-            for (const std::string& each : folders)
-                SyncFolder(each);
-            removeRecords();
-            for (const CommitRecordFile& file : files)
-                if (file.before == CommitRecordFile::Before::Kept)
-                    ::unlink((file.temporary + ".old").c_str());
-            wxString message = wxString::Format(
-                "A change of several files in \"%s\" was interrupted before it was done (its program ended). It "
-                "has now been completed; these files hold their new versions:",
-                shownFolder);
-            for (const CommitRecordFile& file : files)
-                message += "\n" + Shown(file.target);
-            return message;
+            failure = wxString::Format("Nothing was written: the files in \"%s\" are being changed by %s, which "
+                                       "did not finish within %d seconds. Try again once it has.",
+                                       Shown(path), HolderOf(folder.descriptor),
+                                       static_cast<int>((g_folderChangeWait.count() + 999) / 1000));
+            End();
+            return false;
         }
-        const std::string undo = RecordText(files, true);
-        for (const std::string& each : folders)
-            if (WriteFileSafely(WritePlace(Shown(each + "/" + name)), undo))
-                SyncFolder(each);
     }
+    return true;
+}
 
-    // Undoing: every old file back in its place, every new one taken away again.
-    wxString left;
-    bool keepRecord = false;
-    for (size_t i = 0; i < files.size(); ++i)
+bool CommitRecord::Write(bool undoing, wxString* failure)
+{
+    bool ok = true;
+    for (Folder& folder : m_folders)
     {
-        const CommitRecordFile& file = files[i];
-        const std::string backup = file.temporary + ".old";
-        if (file.before == CommitRecordFile::Before::Kept && Exists(backup))
-        {
-            if (::rename(backup.c_str(), file.target.c_str()) != 0)
+        CommitRecordContent content;
+        content.writer = ThisRun();
+        content.undoing = undoing;
+        for (const CommitRecordFile& file : m_files)
+            if (FolderOfPath(file.target) == folder.path)
             {
-                // The kept copy is the only old version there is: it stays, and so does the record.
-                left += wxString::Format("\n\"%s\" could not be put back (%s); the previous version is kept as "
-                                         "\"%s\".",
-                                         Shown(file.target), Reason(errno), Shown(backup));
-                keepRecord = true;
-                continue;
+                content.files.push_back(file);
+                content.files.back().target = NameOfPath(file.target);
+                content.files.back().temporary = NameOfPath(file.temporary);
             }
-            // Renamed onto the very file it is a second name of, the name stays: it is no longer needed.
-            if (Exists(backup) && SameFile(backup, file.target))
-                ::unlink(backup.c_str());
+        for (const CommitRemoval& removal : m_removals)
+            if (FolderOfPath(removal.target) == folder.path)
+                content.removals.push_back(CommitRemoval{NameOfPath(removal.target), removal.file});
+        if (content.files.empty() && content.removals.empty())
+            continue;
+        if (folder.record.empty())
+            folder.record = (content.files.empty() ? TemporaryNamePattern() : content.files.front().temporary) +
+                            kRecordSuffix;
+        const int error = WriteRecordAt(folder.descriptor, folder.record, CommitRecordText(content));
+        if (error == 0)
+            continue;
+        // Begin stops at the first failure; an undo mark goes on to the other folders.
+        ok = false;
+        if (failure)
+        {
+            *failure = wxString::Format("Could not write the files in \"%s\" (noting the change first: %s). "
+                                        "Every file was left as it was.",
+                                        Shown(folder.path), FileErrorReason(error));
+            return false;
         }
-        if (Exists(file.temporary))
-            ::unlink(file.temporary.c_str());
-        else if (file.before == CommitRecordFile::Before::Absent && renamedBefore[i])
-            ::unlink(file.target.c_str());
-        else if (file.before == CommitRecordFile::Before::NotKept && renamedBefore[i])
-            left += wxString::Format("\n\"%s\" holds the new version: the previous one had not been kept aside.",
-                                     Shown(file.target));
     }
-    for (const std::string& each : folders)
-        SyncFolder(each);
-    if (!keepRecord)
-        removeRecords();
+    return ok;
+}
+
+bool CommitRecord::Begin(const std::vector<CommitRecordFile>& files, const std::vector<CommitRemoval>& removals,
+                         wxString& failure)
+{
+    m_files = files;
+    m_removals.clear();
+    // A file to remove lies in a folder the change writes: its record lies there.
+    for (const CommitRemoval& removal : removals)
+        if (FolderOf(removal.target))
+            m_removals.push_back(removal);
+    if (Write(false, &failure))
+        return true;
+    End();
+    return false;
+}
+
+void CommitRecord::MarkUndoing(std::vector<CommitRecordFile> left)
+{
+    if (m_folders.empty())
+        return;
+    if (!left.empty())
+        m_files = std::move(left);
+    m_removals.clear();
+    Write(true, nullptr);
+}
+
+std::vector<std::string> CommitRecord::RemoveNoted()
+{
+    std::vector<std::string> left;
+    for (const CommitRemoval& removal : m_removals)
+    {
+        const Folder* folder = FolderOf(removal.target);
+        const std::string name = NameOfPath(removal.target);
+        if (folder && RegularFileIdAt(folder->descriptor, name) == removal.file &&
+            ::unlinkat(folder->descriptor, name.c_str(), 0) != 0)
+            left.push_back(removal.target);
+    }
+    return left;
+}
+
+void CommitRecord::End()
+{
+    for (Folder& folder : m_folders)
+        if (!folder.record.empty() && ::unlinkat(folder.descriptor, folder.record.c_str(), 0) == 0)
+            SyncFolder(folder.descriptor);
+    Leave();
+}
+
+void CommitRecord::Leave()
+{
+    for (Folder& folder : m_folders)
+        ::close(folder.descriptor);  // lets the folder go
+    m_folders.clear();
+    m_files.clear();
+    m_removals.clear();
+}
+
+namespace {
+
+// What stands at a name the record gives: nothing, the very file the record holds the proof of, or anything
+// else (another file, a link, a folder, a name that cannot be looked at), which is never acted on.
+enum class Found
+{
+    Absent,
+    Ours,
+    Other,
+};
+
+// A new file is always a regular file; an old one kept aside is whatever stood at the target (a link the user had
+// there is put back as the link), proved by its own id.
+Found FoundAt(int folder, const std::string& name, const FileId& id, bool regularOnly = true)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Found::Absent : Found::Other;
+    const FileId there{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return (S_ISREG(info.st_mode) || !regularOnly) && there == id ? Found::Ours : Found::Other;
+}
+
+Found KeptAt(int folder, const std::string& name, const FileId& id)
+{
+    return FoundAt(folder, name, id, false);
+}
+
+std::string KeptName(const CommitRecordFile& file)
+{
+    return file.temporary + kKeptAsideSuffix;
+}
+
+// Which way a record may take the folder, on what the folder holds now.
+enum class Way
+{
+    Forward,  // every new file is at its temporary or its target, every target as the change left it
+    Back,     // every old copy is aside or back, and no target holds what the change did not make
+    Neither,  // a name holds a file the record did not make: it changed since, or the record came from elsewhere
+};
+
+Way ProvenWay(int folder, const CommitRecordContent& record)
+{
+    bool forward = !record.undoing;
+    bool back = true;
+    for (const CommitRecordFile& file : record.files)
+    {
+        const Found made = FoundAt(folder, file.temporary, file.made);
+        const Found kept = file.before == Before::Kept ? KeptAt(folder, KeptName(file), file.kept) : Found::Absent;
+        if (made == Found::Other || kept == Found::Other)
+            return Way::Neither;
+        const Found target = FoundAt(folder, file.target, file.made);  // Ours: the new file is in place
+        const bool oldThere = file.before == Before::Kept     ? KeptAt(folder, file.target, file.kept) == Found::Ours
+                              : file.before == Before::Absent ? target == Found::Absent
+                                                              : true;  // nothing proves what could not be kept
+        forward = forward && (target == Found::Ours || (made == Found::Ours && oldThere));
+        if (file.before == Before::Kept)
+            back = back && (kept == Found::Ours || oldThere) && (target != Found::Other || oldThere);
+    }
+    return forward ? Way::Forward : back ? Way::Back : Way::Neither;
+}
+
+// What a recovery did, for its message.
+struct Recovery
+{
+    bool completed = false;
+    wxString cause;                     // why going forward failed
+    std::vector<std::string> asBefore;  // targets as they were before the change
+    std::vector<wxString> notBack;      // what is not as before, and why
+    std::vector<std::string> notRemoved;
+    bool keepRecord = false;  // an old copy waits still: the record is the next look's
+};
+
+bool GoForward(int folder, const std::string& path, const CommitRecordContent& record, Recovery& done)
+{
+    for (const CommitRecordFile& file : record.files)
+        if (FoundAt(folder, file.temporary, file.made) == Found::Ours &&
+            ::renameat(folder, file.temporary.c_str(), folder, file.target.c_str()) != 0)
+        {
+            done.cause = wxString::Format("\"%s\" could not be replaced (%s)", Shown(PathIn(path, file.target)),
+                                          FileErrorReason(errno));
+            return false;
+        }
+    SyncFolder(folder);
+    for (const CommitRemoval& removal : record.removals)
+        if (FoundAt(folder, removal.target, removal.file) == Found::Ours &&
+            ::unlinkat(folder, removal.target.c_str(), 0) != 0)
+            done.notRemoved.push_back(PathIn(path, removal.target));
+    done.completed = true;
+    return true;
+}
+
+// Puts one file's old version back and takes its new one away; false when it stays otherwise, told in `done`.
+// A target the change never reached is left as it stands, and is not told as put back.
+bool UndoFile(int folder, const std::string& path, const CommitRecordFile& file, Recovery& done)
+{
+    const std::string kept = KeptName(file);
+    const wxString target = Shown(PathIn(path, file.target));
+    if (file.before == Before::Kept && KeptAt(folder, kept, file.kept) == Found::Ours)
+    {
+        if (::renameat(folder, kept.c_str(), folder, file.target.c_str()) != 0)
+        {
+            // The kept copy is the only old version there is: it stays, and so does the record.
+            done.notBack.push_back(wxString::Format("\"%s\" could not be put back (%s); the previous version is "
+                                                    "kept as \"%s\".",
+                                                    target, FileErrorReason(errno), Shown(PathIn(path, kept))));
+            done.keepRecord = true;
+            return false;
+        }
+        // Renamed onto the very file it is a second name of, the name stays: it is no longer needed.
+        if (KeptAt(folder, kept, file.kept) == Found::Ours)
+            ::unlinkat(folder, kept.c_str(), 0);
+    }
+    if (FoundAt(folder, file.temporary, file.made) == Found::Ours)
+        ::unlinkat(folder, file.temporary.c_str(), 0);
+    if (FoundAt(folder, file.target, file.made) != Found::Ours)
+        return file.before == Before::Kept;
+    // The new file was renamed in.
+    if (file.before == Before::NotKept)
+    {
+        done.notBack.push_back(wxString::Format(
+            "\"%s\" holds the new version: the previous one had not been kept aside.", target));
+        return false;
+    }
+    if (::unlinkat(folder, file.target.c_str(), 0) != 0)
+    {
+        done.notBack.push_back(
+            wxString::Format("\"%s\" holds the new version: it could not be removed (%s).", target,
+                             FileErrorReason(errno)));
+        return false;
+    }
+    return true;
+}
+
+void Undo(int folder, const std::string& path, const CommitRecordContent& record, Recovery& done)
+{
+    for (const CommitRecordFile& file : record.files)
+        if (UndoFile(folder, path, file, done))
+            done.asBefore.push_back(PathIn(path, file.target));
+    SyncFolder(folder);
+}
+
+wxString RecoveryMessage(const std::string& path, const CommitRecordContent& record, const Recovery& done)
+{
     wxString message = wxString::Format(
-        "A change of several files in \"%s\" was interrupted before it was done (its program ended)%s. The "
-        "previous versions were put back:",
-        shownFolder, cause.empty() ? wxString() : ", and could not be completed: " + cause);
-    for (const CommitRecordFile& file : files)
-        message += "\n" + Shown(file.target);
-    return message + left;
+        "A change of several files in \"%s\" was interrupted before it was done (its program ended).", Shown(path));
+    if (done.completed)
+    {
+        message += " It has now been completed; these files hold their new versions:";
+        for (const CommitRecordFile& file : record.files)
+            message += "\n" + Shown(PathIn(path, file.target));
+        for (const std::string& left : done.notRemoved)
+            message += wxString::Format("\n\"%s\" was to be removed with the change, but could not be.", Shown(left));
+        return message;
+    }
+    if (!done.cause.empty())
+        message += " It could not be completed: " + done.cause + ".";
+    if (!done.asBefore.empty())
+        message += " The previous versions were put back:";
+    for (const std::string& target : done.asBefore)
+        message += "\n" + Shown(target);
+    if (!done.notBack.empty())
+        message += "\nThese files were not put back:";
+    for (const wxString& line : done.notBack)
+        message += "\n" + line;
+    return message;
+}
+
+// The message for a record that acts on nothing: what is kept and where.
+wxString Untouched(const std::string& path, int folder, const CommitRecordContent& record, const wxString& why)
+{
+    wxString message = wxString::Format("A change of several files in \"%s\" was interrupted, but %s: nothing was "
+                                        "changed.",
+                                        Shown(path), why);
+    wxString copies;
+    for (const CommitRecordFile& file : record.files)
+        for (const std::string& name : {file.temporary, KeptName(file)})
+            if (FoundAt(folder, name, {}) != Found::Absent)
+                copies += "\n" + Shown(PathIn(path, name));
+    return copies.empty() ? message : message + " Its copies are kept:" + copies;
+}
+
+// A message given once for a record as it stands: a look that finds it unchanged says nothing again.
+wxString TellOnce(const struct stat& record, const wxString& message)
+{
+    static std::mutex toldLock;
+    static std::set<std::string> told;
+    const std::string key = std::to_string(record.st_dev) + ":" + std::to_string(record.st_ino) + ":" +
+                            std::to_string(record.st_ctim.tv_sec) + "." + std::to_string(record.st_ctim.tv_nsec) +
+                            ":" + std::string(message.utf8_str());
+    const std::lock_guard<std::mutex> hold(toldLock);
+    return told.insert(key).second ? message : wxString();
+}
+
+// Finishes or undoes the change of the record `name`, unless its writer is at work. The message for the user;
+// empty when nothing was done or all was told before.
+wxString Recover(int folder, const std::string& path, const std::string& name)
+{
+    struct stat made {};
+    if (::fstatat(folder, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};  // finished by another meanwhile
+    std::string text;
+    CommitRecordContent record;
+    WriterName named;
+    if (!S_ISREG(made.st_mode) || !ReadSmallFileAt(folder, name, kLargestRecord, text) ||
+        !ParseCommitRecord(text, record) || !ParseWriterName(name, named) || named.writer != record.writer.pid)
+        return TellOnce(made, wxString::Format("A change of several files in \"%s\" was interrupted, but its record "
+                                               "\"%s\" is not one this program wrote: nothing was changed.",
+                                               Shown(path), Shown(PathIn(path, name))));
+    const RunState writer = StateOf(record.writer);
+    if (writer == RunState::Running)
+        return {};
+    if (writer == RunState::OtherMachine)
+        return TellOnce(made, Untouched(path, folder, record,
+                                        "it was made on another computer (" + Shown(record.writer.machine) +
+                                            "), which alone can finish it"));
+    const Way way = ProvenWay(folder, record);
+    if (way == Way::Neither)
+        return TellOnce(made, Untouched(path, folder, record,
+                                        "its files are not the ones its record names (they changed since, or "
+                                        "the record came from elsewhere)"));
+    Recovery done;
+    if (way == Way::Back && !record.undoing)
+        done.cause = "its files changed since it was cut off";
+    if (way == Way::Back || !GoForward(folder, path, record, done))
+    {
+        if (!record.undoing)
+        {
+            record.undoing = true;  // a crash while undoing is undone too
+            WriteRecordAt(folder, name, CommitRecordText(record));
+        }
+        Undo(folder, path, record, done);
+    }
+    if (!done.keepRecord && ::unlinkat(folder, name.c_str(), 0) == 0)
+        SyncFolder(folder);
+    if (done.completed)
+        for (const CommitRecordFile& file : record.files)
+            if (file.before == Before::Kept && KeptAt(folder, KeptName(file), file.kept) == Found::Ours)
+                ::unlinkat(folder, KeptName(file).c_str(), 0);
+    return TellOnce(made, RecoveryMessage(path, record, done));
 }
 
 }  // namespace
 
 wxString RecoverInterruptedCommits(const wxString& folder)
 {
-    const std::string dir(folder.utf8_str());
-    if (dir.empty())
+    const std::string path(folder.utf8_str());
+    if (path.empty())
         return {};  // no folder named: not the working folder by chance
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing)
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
         return {};
-    std::vector<std::pair<std::string, long>> records;
-    while (const dirent* entry = ::readdir(listing))
+    struct Closed
     {
-        const long writer = RecordWriter(entry->d_name);
-        if (writer > 0)
-            records.emplace_back(entry->d_name, writer);
-    }
-    ::closedir(listing);
-    std::sort(records.begin(), records.end());
+        int fd;
+        ~Closed() { ::close(fd); }
+    } closed{descriptor};
+    const std::vector<std::string> names = RecordNamesIn(descriptor);
+    // Held while worked on: a change at work holds its folder, and so does another look into it.
+    if (names.empty() || (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))
+        return {};
     wxString message;
-    for (const auto& [name, writer] : records)
+    for (const std::string& name : names)
     {
-        const wxString told = Recover(dir, dir + "/" + name, writer);
+        const wxString told = Recover(descriptor, path, name);
         if (!told.empty())
             message += (message.empty() ? "" : "\n\n") + told;
     }

@@ -5,19 +5,25 @@
 // record once done. The next look into such a folder by another process finishes the change, or puts the old
 // files back where it cannot, and says which.
 //
-// A record is named ".tessaro-<writer's process id>-XXXXXX.commit", beside the temporaries of the same change.
+// A folder's record names only that folder's files, by name, so that a folder moved, renamed or mounted
+// elsewhere still recovers. A record may also have come with a folder from elsewhere: it is obeyed only as far
+// as it proves itself. For every file it names it holds the device and inode of the new file and of the old
+// file's kept-aside copy, taken by the writer; a look acts on a name only when the file there is still that file,
+// and never through a link. A change holds its folders for itself from its record to its end.
 #pragma once
 
-#include <sys/stat.h>
-
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
 
-struct WriteResult;
+#include "platform/FileFacts.h"
+#include "platform/WriterIdentity.h"
 
 // One file of a change: the temporary holding its new bytes (beside the target), and what stood at the target.
+// The writer gives paths; a record holds names in its own folder.
 struct CommitRecordFile
 {
     enum class Before
@@ -29,42 +35,84 @@ struct CommitRecordFile
     std::string temporary;
     std::string target;
     Before before = Before::Absent;
+    FileId made;  // the temporary's file, which becomes the target
+    FileId kept;  // the kept-aside copy of the old file (Kept only)
 };
 
-// The record of one change while its renames run, in every folder of its targets.
+// A file the change removes once every new file is in place (an old picture a replaced set named).
+struct CommitRemoval
+{
+    std::string target;
+    FileId file;  // the file that was there when the change began: only that one goes
+};
+
+// What a record says.
+struct CommitRecordContent
+{
+    WriterRun writer;
+    bool undoing = false;
+    std::vector<CommitRecordFile> files;
+    std::vector<CommitRemoval> removals;
+};
+
+// The text of a record, and its one reader: false for anything that is not a record this program would write
+// (a name with a '/', a NUL, "." or "..", a temporary not of its writer's own form, a file without its proof).
+std::string CommitRecordText(const CommitRecordContent& content);
+bool ParseCommitRecord(std::string_view text, CommitRecordContent& content);
+
+// How long a change waits for another change of the same folder to end before it gives up and says so.
+extern std::chrono::milliseconds g_folderChangeWait;
+
+// The record of one change while its renames run, one in every folder of its targets, and the hold on those
+// folders.
 class CommitRecord
 {
 public:
     CommitRecord() = default;
+    ~CommitRecord();
     CommitRecord(const CommitRecord&) = delete;
     CommitRecord& operator=(const CommitRecord&) = delete;
 
-    // Writes the record (the change goes forward) and makes it last through a power loss: the record, and the
-    // temporaries it names, are on disk when this returns true. False with the reason when it could not.
-    bool Begin(const std::vector<CommitRecordFile>& files, WriteResult& failure);
-    // Says in the record that the change is being undone, so that a crash during the undoing is undone too.
+    // Holds the folders of `targets` for this change alone, waiting up to g_folderChangeWait while another change
+    // holds one. False, with the message for the user saying who holds it, when the wait ends first.
+    bool Hold(const std::vector<std::string>& targets, wxString& failure);
+    // Writes the records (the change goes forward) and makes them last through a power loss: the records, and the
+    // temporaries they name, are on disk when this returns true. False with the message when it could not.
+    bool Begin(const std::vector<CommitRecordFile>& files, const std::vector<CommitRemoval>& removals,
+               wxString& failure);
+    // Says in the records that the change is being undone, so that a crash during the undoing is undone too.
     // `left` (when not empty) narrows it to the files whose undoing is still to be done.
     void MarkUndoing(std::vector<CommitRecordFile> left = {});
-    // Removes the record: the change is whole, one way or the other.
+    // Removes every file to remove that is still the one the change began with; the paths of those that could
+    // not go.
+    std::vector<std::string> RemoveNoted();
+    // Removes the records and lets the folders go: the change is whole, one way or the other.
     void End();
+    // Lets the folders go and leaves the records for the next look: what is left of the change is its to finish.
+    // A record dropped without End is left so.
+    void Leave();
 
 private:
-    bool Write(bool undoing, WriteResult* failure);
+    struct Folder
+    {
+        std::string path;
+        int descriptor = -1;
+        std::string record;  // the record's name in it
+    };
+    Folder* FolderOf(const std::string& path);
+    bool Write(bool undoing, wxString* failure);
 
+    std::vector<Folder> m_folders;
     std::vector<CommitRecordFile> m_files;
-    std::vector<std::string> m_paths;  // the record in each folder
+    std::vector<CommitRemoval> m_removals;
 };
 
 // Whether a name in a folder is a change's record.
 bool IsCommitRecordName(const char* name);
 
-// Whether the process `pid` may be the one that made the file described by `made`: it lives, and it started
-// before the file last changed (a process started later has only been given a number used before, and the
-// file's writer has ended).
-bool WriterMayLive(long pid, const struct stat& made);
-
 // Finishes every change in `folder` that was interrupted (its writer has ended), or puts its old files back
-// where finishing it fails. A message for the user that names the folder and the files and says which was done;
-// empty when there was nothing to do (or no folder is named). A change whose writer is still at work is left to
-// it.
+// where finishing it fails. A message for the user that names the folder and the files and says which was done
+// and which was not; empty when there was nothing to do (or no folder is named). A change whose writer is still
+// at work is left to it. A record that cannot be read or does not prove its files, or one made on another
+// machine, changes nothing, and is told once.
 wxString RecoverInterruptedCommits(const wxString& folder);

@@ -19,9 +19,11 @@
 #include <string>
 
 #include "platform/CommitJournal.h"
+#include "platform/FileFacts.h"
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
 #include "platform/Paths.h"
+#include "platform/WriterIdentity.h"
 
 #include <wx/ffile.h>
 
@@ -34,8 +36,7 @@ constexpr time_t kStaleTemporarySeconds = 5 * 60;
 WriteResult Failure(const wxString& path, const char* what, int error, bool previousExisted)
 {
     WriteResult result;
-    result.message = wxString::Format("Could not write \"%s\" (%s: %s).", path, what,
-                                      wxString::FromUTF8(std::strerror(error)));
+    result.message = wxString::Format("Could not write \"%s\" (%s: %s).", path, what, FileErrorReason(error));
     if (previousExisted)
         result.message += " The previous file was left unchanged.";
     return result;
@@ -79,41 +80,6 @@ bool WriteAllAt(int fd, const char* data, size_t size, std::uint64_t offset)
     return true;
 }
 
-// Whether anything stands at the path, a link counted as itself.
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-// The writer's process id in a temporary's name (".tessaro-<pid>-XXXXXX", with ".old" for a commit's backup of
-// the file it replaces, ".commit" for its record); 0 for a name of the older form without one; -1 for a name
-// that is not a temporary.
-long TemporaryWriter(const char* name)
-{
-    static constexpr char kPrefix[] = ".tessaro-";
-    if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
-        return -1;
-    std::string rest(name + sizeof kPrefix - 1);
-    if (IsCommitRecordName(name))
-        rest.resize(rest.size() - 7);
-    else if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".old") == 0)
-        rest.resize(rest.size() - 4);
-    long pid = 0;
-    const size_t dash = rest.find('-');
-    if (dash != std::string::npos)
-    {
-        if (dash == 0 || dash > 10 || rest.find_first_not_of("0123456789") != dash)
-            return -1;
-        pid = std::stol(rest.substr(0, dash));
-        rest.erase(0, dash + 1);
-    }
-    const bool unique = rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
-                            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                        });
-    return unique ? pid : -1;
-}
-
 // A writer killed between its temporary and the rename leaves the temporary behind, and nothing else ever
 // removes it. The next write in the folder does, once the writer has ended: a temporary of this user's whose
 // writer is no longer running (a process now holding its number started after the temporary was made). A writer
@@ -127,15 +93,15 @@ int RemoveStaleTemporariesIn(const std::string& folder)
         return 0;
     std::vector<std::pair<std::string, long>> temporaries;
     std::vector<long> recorded;
+    WriterName parsed;
     while (const dirent* entry = ::readdir(listing))
     {
-        const long writer = TemporaryWriter(entry->d_name);
-        if (writer < 0)
+        if (!ParseWriterName(entry->d_name, parsed))
             continue;
-        if (IsCommitRecordName(entry->d_name))
-            recorded.push_back(writer);
+        if (parsed.kind == WriterName::Kind::Record)
+            recorded.push_back(parsed.writer);
         else
-            temporaries.emplace_back(entry->d_name, writer);
+            temporaries.emplace_back(entry->d_name, parsed.writer);
     }
     ::closedir(listing);
     int removed = 0;
@@ -159,23 +125,15 @@ int RemoveStaleTemporariesIn(const std::string& folder)
     return removed;
 }
 
-std::string FolderOfTarget(const std::string& target)
-{
-    std::string folder(FolderOf(wxString::FromUTF8(target)).utf8_str());
-    if (folder.empty())
-        folder = target.rfind('/', 0) == 0 ? "/" : ".";
-    return folder;
-}
-
 // Makes a fresh temporary in the target's folder, with the permissions the target has (or a new file's usual
 // ones); -1 and the reason when it cannot. `sweep` false: the caller looked for stale temporaries there already.
 int OpenTemporary(const wxString& shownPath, const std::string& target, std::string& temporary, bool existed,
                   WriteResult& failure, bool sweep = true)
 {
-    const std::string folder = FolderOfTarget(target);
+    const std::string folder = FolderOfPath(target);
     if (sweep)
         RemoveStaleTemporariesIn(folder);
-    temporary = folder + "/.tessaro-" + std::to_string(::getpid()) + "-XXXXXX";
+    temporary = folder == "/" ? "/" + TemporaryNamePattern() : folder + "/" + TemporaryNamePattern();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
     {
@@ -229,7 +187,7 @@ WriteResult CloseTemporary(const wxString& shownPath, int fd, const std::string&
 WriteResult WriteTemporary(const wxString& shownPath, const std::string& target, const char* data, size_t size,
                            std::string& temporary, bool sweep = true)
 {
-    const bool existed = Exists(target);
+    const bool existed = ExistsAt(target);
     WriteResult failure;
     const int fd = OpenTemporary(shownPath, target, temporary, existed, failure, sweep);
     if (fd < 0)
@@ -244,7 +202,8 @@ WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, 
     {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Failure(shownPath, "replacing the file", error, Exists(target));
+        const bool existed = ExistsAt(target);
+        return Failure(shownPath, existed ? "replacing the file" : "putting the new file in place", error, existed);
     }
     return WriteResult{true, {}};
 }
@@ -301,12 +260,10 @@ std::string RealPath(const std::string& path)
 // there not followed). Empty when the folder cannot be resolved (it does not exist) or the name is no file name.
 std::string RealPlaceOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = NameOfPath(path);
     if (name.empty() || name == "." || name == "..")
         return {};
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string place = RealPath(folder);
+    std::string place = RealPath(FolderOfPath(path));
     if (place.empty())
         return {};
     if (place.back() != '/')
@@ -326,11 +283,9 @@ bool PlaceInside(const std::string& place, std::string folder)
 
 namespace {
 
-// The folder a path names as its own: "." for a bare name, "/" for a name at the root.
 wxString OwnFolderOf(const wxString& path)
 {
-    const size_t slash = path.rfind('/');
-    return slash == wxString::npos ? wxString(".") : slash == 0 ? wxString("/") : path.Left(slash);
+    return wxString::FromUTF8(FolderOfPath(std::string(path.utf8_str())).c_str());
 }
 
 }  // namespace
@@ -462,7 +417,7 @@ StreamedFile::StreamedFile(const WritePlace& place) : m_shownPath(place.Path())
 {
     if (!TargetOf(place, m_target, m_status))
         return;
-    m_existed = Exists(m_target);
+    m_existed = ExistsAt(m_target);
     m_fd = OpenTemporary(place.Path(), m_target, m_temporary, m_existed, m_status);
     if (m_fd >= 0)
         m_buffer.reserve(kStreamBuffer);
@@ -596,7 +551,8 @@ int RemoveStaleTemporaries(const wxString& folder)
 
 bool IsTemporaryName(const wxString& name)
 {
-    return TemporaryWriter(name.utf8_str()) >= 0;
+    WriterName parsed;
+    return ParseWriterName(std::string(name.utf8_str()), parsed);
 }
 
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes)
@@ -681,18 +637,6 @@ bool OpenRegularFileForReading(const wxString& path, wxFFile& file, int* error)
     }
     file.Attach(stream, path);
     return true;
-}
-
-wxString FileErrorReason(int error)
-{
-    if (error == kNotRegularFile)
-        return "it is not a regular file";
-    // The system's sentence, begun in lower case as the rest of a message's sentence.
-    std::string reason = std::strerror(error);
-    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
-        !std::isupper(static_cast<unsigned char>(reason[1])))
-        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    return wxString::FromUTF8(reason);
 }
 
 namespace {
@@ -792,7 +736,7 @@ bool FileCommit::Add(const WritePlace& place, std::string_view bytes)
     const wxString& path = place.Path();
     staged.shownPath = path;
     // A commit of many files into one folder (a contact sheet's thumbnails) looks through the folder once.
-    const std::string folder = FolderOfTarget(staged.target);
+    const std::string folder = FolderOfPath(staged.target);
     const bool sweep = std::find(m_sweptFolders.begin(), m_sweptFolders.end(), folder) == m_sweptFolders.end();
     if (sweep)
         m_sweptFolders.push_back(folder);
@@ -830,100 +774,172 @@ std::function<bool(const std::string& temporary, const std::string& target)> g_r
         return ::rename(temporary.c_str(), target.c_str()) == 0;
     };
 
-WriteResult FileCommit::Commit()
+void FileCommit::RemoveWithCommit(const wxString& path)
 {
-    if (!m_status)
+    m_removals.emplace_back(path.utf8_str());
+}
+
+std::vector<std::string> FileCommit::Targets() const
+{
+    std::vector<std::string> targets = m_removals;
+    for (const Staged& staged : m_staged)
+        targets.push_back(staged.target);
+    return targets;
+}
+
+namespace {
+
+using Before = CommitRecordFile::Before;
+
+std::string KeptAsideOf(const CommitRecordFile& file)
+{
+    return file.temporary + kKeptAsideSuffix;
+}
+
+// Removes the kept-aside copies, but those in `stays` (the only old versions left) and any whose name no longer
+// holds the copy (put back already).
+void RemoveBackups(const std::vector<CommitRecordFile>& files, const std::vector<CommitRecordFile>& stays = {})
+{
+    for (const CommitRecordFile& file : files)
     {
-        RemoveTemporaries();
-        return m_status;
+        const auto kept = [&file](const CommitRecordFile& stay) { return stay.temporary == file.temporary; };
+        if (file.before == Before::Kept && std::none_of(stays.begin(), stays.end(), kept) &&
+            FileIdAt(AT_FDCWD, KeptAsideOf(file)) == file.kept)
+            ::unlink(KeptAsideOf(file).c_str());
     }
-    // Every byte is on disk already; what is left are renames within each target's folder. A rename that fails
-    // after others succeeded must not leave a mix of new and old files: each old file is kept under a second
-    // name (a hard link) until all renames are done, and put back when one fails. Where the system makes no second
-    // name (a drive without hard links, another user's file under protected hard links), a target already
-    // replaced keeps its new version and the failure's message says so, with the system's reason.
-    using Before = CommitRecordFile::Before;
+}
+
+// The regular files to remove as they are now, each with its proof; none that a new file replaces.
+std::vector<CommitRemoval> NotedRemovals(const std::vector<std::string>& removals,
+                                         const std::vector<CommitRecordFile>& files)
+{
+    std::vector<CommitRemoval> noted;
+    for (const std::string& target : removals)
+    {
+        const auto replaced = [&target](const CommitRecordFile& file) { return file.target == target; };
+        const FileId id = RegularFileIdAt(AT_FDCWD, target);
+        if (id.Known() && std::none_of(files.begin(), files.end(), replaced))
+            noted.push_back(CommitRemoval{target, id});
+    }
+    return noted;
+}
+
+}  // namespace
+
+std::vector<CommitRecordFile> FileCommit::KeepOldFilesAside()
+{
+    // Each old file is kept under a second name (a hard link) until all renames are done, and put back when one
+    // fails. Where the system makes no second name (a drive without hard links, another user's file under
+    // protected hard links), a target already replaced keeps its new version and the failure's message says so.
     std::vector<CommitRecordFile> files(m_staged.size());
-    std::vector<int> notKeptBecause(m_staged.size(), 0);  // the system's reason, for the message
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
-        files[i].temporary = m_staged[i].temporary;
-        files[i].target = m_staged[i].target;
-        const std::string& target = m_staged[i].target;
+        CommitRecordFile& file = files[i];
+        file.temporary = m_staged[i].temporary;
+        file.target = m_staged[i].target;
+        file.made = RegularFileIdAt(AT_FDCWD, file.temporary);
         struct stat info {};
-        if (::lstat(target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        if (::lstat(file.target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
             continue;
         // Whatever stands there (a file, a link loop's last link, or something that could not even be looked
         // at) is the user's: only a kept copy may stand in for it.
         errno = 0;
-        files[i].before = g_keepAside(target, m_staged[i].temporary + ".old") ? Before::Kept : Before::NotKept;
-        if (files[i].before == Before::NotKept)
-            notKeptBecause[i] = errno != 0 ? errno : EIO;
-    }
-    auto backupOf = [&files](size_t i) { return files[i].temporary + ".old"; };
-    std::vector<bool> backupGone(m_staged.size(), false);
-    auto removeBackups = [&] {
-        for (size_t i = 0; i < files.size(); ++i)
-            if (files[i].before == Before::Kept && !backupGone[i])
-                ::unlink(backupOf(i).c_str());
-    };
-    // Killed or cut off between two renames, the files would be a mix: what is about to happen goes on disk
-    // first, for the next look into the folder to finish or undo. One rename alone is whole either way.
-    CommitRecord record;
-    if (m_staged.size() > 1 && !record.Begin(files, m_status))
-    {
-        removeBackups();
-        RemoveTemporaries();
-        return m_status;
-    }
-    for (size_t i = 0; i < m_staged.size(); ++i)
-    {
-        const Staged& staged = m_staged[i];
-        if (g_renameOver(staged.temporary, staged.target))
-            continue;
-        const int error = errno;
-        m_status = Failure(staged.shownPath, "replacing the file", error, Exists(staged.target));
-        record.MarkUndoing();
-        // A target replaced already whose old file cannot be put back keeps its new version: removed, the user
-        // would have neither. The message names it, as the files are now a mix of old and new.
-        std::vector<CommitRecordFile> stays;  // kept copies that could not be put back
-        for (size_t j = 0; j < i; ++j)
+        if (g_keepAside(file.target, KeptAsideOf(file)))
         {
-            const std::string& target = m_staged[j].target;
-            if (files[j].before == Before::Absent)
-                ::unlink(target.c_str());
-            else if (files[j].before == Before::NotKept)
-                m_status.message += wxString::Format(
-                    " \"%s\" already holds the new version: the previous one could not be kept aside to put it "
-                    "back (%s).",
-                    m_staged[j].shownPath, wxString::FromUTF8(std::strerror(notKeptBecause[j])));
-            else if (::rename(backupOf(j).c_str(), target.c_str()) == 0)
-                backupGone[j] = true;
-            else
-            {
-                // The kept copy is now the only previous version: it stays, with the record, so that the next
-                // look into the folder puts it back.
-                const int putBackError = errno;
-                m_status.message += wxString::Format(
-                    " \"%s\" already holds the new version: the previous one could not be put back (%s); it is "
-                    "kept as \"%s\".",
-                    m_staged[j].shownPath, wxString::FromUTF8(std::strerror(putBackError)),
-                    wxString::FromUTF8(backupOf(j).c_str()));
-                backupGone[j] = true;
-                stays.push_back(files[j]);
-            }
+            file.before = Before::Kept;
+            file.kept = FileIdAt(AT_FDCWD, KeptAsideOf(file));
         }
-        removeBackups();
-        m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
-        RemoveTemporaries();
-        if (stays.empty())
-            record.End();
-        else
-            record.MarkUndoing(std::move(stays));
-        return m_status;
+        if (!file.kept.Known())
+        {
+            file.before = Before::NotKept;
+            m_staged[i].notKeptBecause = errno != 0 ? errno : EIO;
+        }
     }
+    return files;
+}
+
+WriteResult FileCommit::Abandon(const std::vector<CommitRecordFile>& files)
+{
+    m_status.ok = false;
+    RemoveBackups(files);
+    RemoveTemporaries();
+    return m_status;
+}
+
+WriteResult FileCommit::Commit()
+{
+    if (!m_status)
+        return Abandon({});
+    // Every byte is on disk already; what is left are renames within each target's folder, then the removals.
+    // Killed or cut off between two of them, the files would be a mix: the change holds its folders, and what is
+    // about to happen goes on disk first, for the next look into the folder to finish or undo. One rename alone
+    // is whole either way.
+    CommitRecord record;
+    const bool recorded = m_staged.size() + m_removals.size() > 1;
+    if (recorded && !record.Hold(Targets(), m_status.message))
+        return Abandon({});
+    const std::vector<CommitRecordFile> files = KeepOldFilesAside();
+    if (recorded && !record.Begin(files, NotedRemovals(m_removals, files), m_status.message))
+        return Abandon(files);
+    for (size_t i = 0; i < m_staged.size(); ++i)
+        if (!g_renameOver(m_staged[i].temporary, m_staged[i].target))
+            return Undo(i, errno, files, record);
+    for (const std::string& left : record.RemoveNoted())
+        m_notRemoved.push_back(wxString::FromUTF8(left.c_str()));
     record.End();
-    removeBackups();
+    RemoveBackups(files);
     m_staged.clear();
+    return m_status;
+}
+
+bool FileCommit::PutBack(const Staged& staged, const CommitRecordFile& file)
+{
+    if (file.before == Before::Absent)
+        return ::unlink(file.target.c_str()) == 0 || errno == ENOENT;
+    // A target already replaced whose old file cannot be put back keeps its new version: removed, the user would
+    // have neither. The message names it, as the files are now a mix of old and new.
+    if (file.before == Before::NotKept)
+        m_status.message += wxString::Format(" \"%s\" already holds the new version: the previous one could not be "
+                                             "kept aside to put it back (%s).",
+                                             staged.shownPath, FileErrorReason(staged.notKeptBecause));
+    else if (::rename(KeptAsideOf(file).c_str(), file.target.c_str()) == 0)
+        return true;
+    else
+        m_status.message += wxString::Format(" \"%s\" already holds the new version: the previous one could not be "
+                                             "put back (%s); it is kept as \"%s\".",
+                                             staged.shownPath, FileErrorReason(errno),
+                                             wxString::FromUTF8(KeptAsideOf(file).c_str()));
+    return false;
+}
+
+WriteResult FileCommit::Undo(size_t failed, int error, const std::vector<CommitRecordFile>& files,
+                             CommitRecord& record)
+{
+    const bool existed = files[failed].before != Before::Absent;
+    m_status = Failure(m_staged[failed].shownPath, existed ? "replacing the file" : "putting the new file in place",
+                       error, false);
+    record.MarkUndoing();
+    // A kept copy that could not be put back is now the only previous version: it stays, with the record, so
+    // that the next look into the folder puts it back.
+    std::vector<CommitRecordFile> stays;
+    bool whole = true;
+    for (size_t j = 0; j < failed; ++j)
+        if (!PutBack(m_staged[j], files[j]))
+        {
+            whole = false;
+            if (files[j].before == Before::Kept)
+                stays.push_back(files[j]);
+        }
+    if (whole)
+        m_status.message += m_staged.size() > 1 ? " Every file was left as it was."
+                            : existed          ? " The previous file was left unchanged."
+                                               : "";
+    RemoveBackups(files, stays);
+    m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(failed));
+    RemoveTemporaries();
+    if (stays.empty())
+        record.End();
+    else
+        record.MarkUndoing(std::move(stays));
     return m_status;
 }

@@ -16,7 +16,11 @@
 
 #include <wx/string.h>
 
+#include "platform/FileFacts.h"
+
 class wxFFile;
+class CommitRecord;
+struct CommitRecordFile;
 
 struct WriteResult
 {
@@ -79,14 +83,10 @@ bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes 
 
 // A descriptor open for reading the regular file `path`, or -1. It is opened without blocking and checked once
 // open, so that a name that is, or has just become, a pipe, a device or a folder is never waited on. On -1,
-// *error (when asked for) says why: the system's errno, or kNotRegularFile.
-inline constexpr int kNotRegularFile = -1;
+// *error (when asked for) says why: the system's errno, or kNotRegularFile (FileErrorReason words both).
 int OpenRegularFileForReading(const wxString& path, int* error = nullptr);
 // The same, as a buffered stream in `file`; false (and `file` untouched) when it cannot be opened so.
 bool OpenRegularFileForReading(const wxString& path, wxFFile& file, int* error = nullptr);
-// Why a file could not be opened or read, as a phrase to show after a colon: the system's own words for an errno
-// ("permission denied"), or that the name is not a regular file.
-wxString FileErrorReason(int error);
 
 // All `bytes` at `offset` of an open file, however many reads the system takes; false on an error or where the
 // file ends first.
@@ -187,7 +187,8 @@ private:
 // under a second name (a drive without hard links such as FAT or exFAT, another user's file that the system
 // will not link) may a rename failing late leave an earlier target with its new version; the message then names
 // it and gives the system's reason. Killed or cut off between its renames, a commit of several files is finished,
-// or undone, by the next look into its folder (RecoverInterruptedCommits).
+// or undone, by the next look into its folder (RecoverInterruptedCommits). A commit of several files holds its
+// folders from its record to its end: another one waits for it (g_folderChangeWait), then says who holds them.
 class FileCommit
 {
 public:
@@ -205,10 +206,17 @@ public:
     // Takes over a streamed file whose bytes are all written: it is flushed and closed now and renamed with the
     // others; a failed one fails the commit with its own message.
     bool Add(StreamedFile& file);
+    // Removes the regular file at `path` (never a link) as the last step of the change, once every new file is in
+    // place: a commit cut off before it ends with the file there or, finished by the next look, without it. Only a
+    // file in the folder of an added file, not named by one, and only the very file there when the commit begins.
+    void RemoveWithCommit(const wxString& path);
     // The first failure so far (ok while nothing failed).
     const WriteResult& Status() const { return m_status; }
-    // Renames every temporary over its target, in the order added; the result of the whole write.
+    // Renames every temporary over its target, in the order added, then removes the files to remove; the result
+    // of the whole write.
     WriteResult Commit();
+    // After a commit: the files to remove that could not go.
+    const std::vector<wxString>& NotRemoved() const { return m_notRemoved; }
 
 private:
     struct Staged
@@ -216,11 +224,19 @@ private:
         std::string temporary;
         std::string target;
         wxString shownPath;
+        int notKeptBecause = 0;  // the system's reason the old file could not be kept aside
     };
     std::vector<Staged> m_staged;
+    std::vector<std::string> m_removals;
+    std::vector<wxString> m_notRemoved;
     std::vector<std::string> m_sweptFolders;  // folders already looked through for stale temporaries
     WriteResult m_status{true, {}};
     void RemoveTemporaries();
+    std::vector<std::string> Targets() const;
+    std::vector<CommitRecordFile> KeepOldFilesAside();
+    WriteResult Abandon(const std::vector<CommitRecordFile>& files);
+    WriteResult Undo(size_t failed, int error, const std::vector<CommitRecordFile>& files, CommitRecord& record);
+    bool PutBack(const Staged& staged, const CommitRecordFile& file);
 };
 
 // How a commit keeps an old file aside until all its renames are done: a hard link, `second` a free name beside

@@ -10,11 +10,16 @@ trap stop_editor EXIT
 
 start_fresh_editor "$program"
 # The first start's collection, with a set whose description was still waiting to be renamed into place when its
-# writer (a process that no longer runs) was killed.
+# writer (a process that no longer runs, on this machine and since this boot) was killed: its record names the
+# temporary with the device and inode it has, as the writer's own record does.
 set_folder="$work/home/.local/share/tessaro/Collection/cut"
 mkdir -p "$set_folder"
 printf '[Header]\nName = "cut"\n' > "$set_folder/.tessaro-999999-Aaaaaa"
-printf 'tessaro commit\nforward\nabsent .tessaro-999999-Aaaaaa %s\n' "$set_folder/cut.vxl" \
+machine=$(tr -d '[:space:]' < /etc/machine-id 2>/dev/null)
+[ -n "$machine" ] || machine="host-$(hostname | tr -d '[:space:]')"
+boot=$(tr -d '[:space:]' < /proc/sys/kernel/random/boot_id)
+printf 'tessaro commit 2\nwriter %s %s 999999 1\nforward\nfile absent cut.vxl .tessaro-999999-Aaaaaa %s\n' \
+    "$machine" "$boot" "$(stat -c '%d %i' "$set_folder/.tessaro-999999-Aaaaaa")" \
     > "$set_folder/.tessaro-999999-Bbbbbb.commit"
 
 press_in "Tessaro Config" key Return || exit 1

@@ -83,7 +83,7 @@ TEST(FileSizeLimit, ASetFileTooLargeForTheLimitKeepsTheOldOne)
         RunUnderFileSizeLimit(16 * 1024, [&] { return WriteTextFileCrlf(path, lines).message; });
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal << ": " << outcome.message;
     const wxString expected =
-        "Could not write \"" + path + "\" (writing: File too large). The previous file was left unchanged.";
+        "Could not write \"" + path + "\" (writing: file too large). The previous file was left unchanged.";
     EXPECT_EQ(outcome.message, std::string(expected.utf8_str()));
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_FALSE(HoldsTemporaries(FolderContents(folder.Path())));
@@ -120,7 +120,7 @@ TEST(FileSizeLimit, ANewSetTooLargeForTheLimitChangesNothing)
         input.setName = name;
         const ChildOutcome outcome = RunUnderFileSizeLimit(20 * 1024, [&] { return WriteNewSet(input).written.message; });
         EXPECT_TRUE(outcome.exited) << name << ": ended by signal " << outcome.signal;
-        EXPECT_NE(outcome.message.find("File too large"), std::string::npos) << name << ": " << outcome.message;
+        EXPECT_NE(outcome.message.find("file too large"), std::string::npos) << name << ": " << outcome.message;
         EXPECT_EQ(outcome.message.find('\n'), std::string::npos) << "one message";
         EXPECT_EQ(FolderContents(collection), before) << name;
         EXPECT_FALSE(HoldsTemporaries(FolderContents(collection))) << name;

@@ -537,6 +537,66 @@ TEST_F(WriteNewSetTest, AReplaceKilledAtAnyRenameIsMadeWholeByTheNextLook)
         }
 }
 
+// A change cut off in the collection folder itself (files beside the sets) is finished by the browser's scan
+// too, not only those in the sets' folders.
+TEST_F(WriteNewSetTest, TheCollectionFoldersOwnChangeIsFinishedByTheScan)
+{
+    for (const char* name : {"a.txt", "b.txt"})
+        WriteFileBytes(collection + "/" + name, std::string("old ") + name);
+    const auto rename = g_renameOver;
+    {
+        StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+            g_renameOver = [&](const std::string& temporary, const std::string& target) {
+                const bool done = rename(temporary, target);
+                stop();
+                return done;
+            };
+            FileCommit commit;
+            for (const char* name : {"a.txt", "b.txt"})
+                commit.Add(collection + "/" + name, std::string("new ") + name);
+            commit.Commit();
+        });
+        ASSERT_TRUE(writer.Started());
+        ASSERT_TRUE(writer.Kill());
+    }
+    ASSERT_EQ(ReadFileBytes(collection + "/b.txt"), "old b.txt");
+    CollectionModel model;
+    ASSERT_TRUE(ScanCollectionFolder(collection, model, {}));
+    EXPECT_TRUE(model.recovered.Contains("\"" + collection + "\"")) << model.recovered;
+    EXPECT_TRUE(model.recovered.Contains("completed")) << model.recovered;
+    for (const char* name : {"a.txt", "b.txt"})
+        EXPECT_EQ(ReadFileBytes(collection + "/" + name), std::string("new ") + name);
+}
+
+// New Vexa from another picture over a set (its pictures of other names), cut off at any of its renames or after
+// the last: the next look ends it exactly as a finished Replace, the old set's pictures gone with it.
+TEST_F(WriteNewSetTest, AReplaceWithRemovalsKilledAtAnyRenameEndsAsAFinishedOne)
+{
+    NewSetInput night = input;
+    for (int page = PAGE_ICON; page < kImportPageCount; ++page)
+        night.pages[page].baseName = "night_" + night.pages[page].baseName;
+    night.previewName = "night_" + night.previewName;
+    const wxString folder = collection + "/my_pano";
+    ASSERT_TRUE(WriteNewSet(night).written);
+    const auto older = Disk();
+    ASSERT_TRUE(WriteNewSet(input).written);
+    const auto finished = Disk();
+    ASSERT_EQ(finished.size(), 6u) << "a finished Replace leaves none of the night pictures";
+    ASSERT_EQ(older.size(), 6u);
+
+    for (size_t at = 0; at <= 6; ++at)
+    {
+        SCOPED_TRACE("killed before rename " + std::to_string(at));
+        ASSERT_TRUE(wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE));
+        ASSERT_TRUE(WriteNewSet(night).written);
+        KillAReplaceAtRename(input, at);
+        CollectionModel model;
+        ASSERT_TRUE(ScanCollectionFolder(collection, model, {}));
+        EXPECT_EQ(Disk(), finished);
+        EXPECT_TRUE(model.recovered.Contains("completed")) << model.recovered;
+    }
+}
+
 TEST_F(WriteNewSetTest, TheQuestionComesWhereverSomethingWouldBeReplaced)
 {
     struct Case

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,11 +49,12 @@ struct RenameRestored
     ~RenameRestored() { g_renameOver = saved; }
 };
 
-// A commit of the three files (and, with `fresh`, a fourth that did not exist) in a child process, killed just
-// before its rename number `at` (0 based), or, for `at` the number of files, after its last rename.
+// A commit of the three files (and, with `fresh`, two that did not exist, one renamed first and one last) in a
+// child process, killed just before its rename number `at` (0 based), or, for `at` the number of files, after
+// its last rename.
 void KillACommitAtRename(const wxString& folder, size_t at, bool fresh = false)
 {
-    const size_t files = std::size(kNames) + (fresh ? 1 : 0);
+    const size_t files = std::size(kNames) + (fresh ? 2 : 0);
     const RenameRestored restored;
     StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
         size_t renamed = 0;
@@ -62,10 +67,12 @@ void KillACommitAtRename(const wxString& folder, size_t at, bool fresh = false)
             return done;
         };
         FileCommit commit;
+        if (fresh)
+            commit.Add(JoinPath(folder, "d.txt"), "new d.txt");
         for (const char* name : kNames)
             commit.Add(JoinPath(folder, name), std::string("new ") + name);
         if (fresh)
-            commit.Add(JoinPath(folder, "d.txt"), "new d.txt");
+            commit.Add(JoinPath(folder, "e.txt"), "new e.txt");
         commit.Commit();
     });
     ASSERT_TRUE(writer.Started());
@@ -78,7 +85,7 @@ void LayOldFiles(const wxString& folder)
         WriteFileBytes(JoinPath(folder, name), std::string("old ") + name);
 }
 
-// "new" or "old" when every file holds that version (the fresh file present only with the new ones); "mixed"
+// "new" or "old" when every file holds that version (the fresh files present only with the new ones); "mixed"
 // otherwise.
 std::string Version(const wxString& folder, bool fresh = false)
 {
@@ -91,12 +98,39 @@ std::string Version(const wxString& folder, bool fresh = false)
         older += bytes == std::string("old ") + name;
     }
     const int count = static_cast<int>(std::size(kNames));
-    const bool freshThere = Exists(JoinPath(folder, "d.txt"));
-    if (newer == count && (!fresh || freshThere))
+    const bool freshThere = ReadFileBytes(JoinPath(folder, "d.txt")) == "new d.txt";
+    const bool lastThere = ReadFileBytes(JoinPath(folder, "e.txt")) == "new e.txt";
+    if (newer == count && (!fresh || (freshThere && lastThere)))
         return "new";
-    if (older == count && !freshThere)
+    if (older == count && !freshThere && !Exists(JoinPath(folder, "d.txt")) && !lastThere)
         return "old";
     return "mixed";
+}
+
+// A commit of the three files and of z.mtl, where a folder stands so that the last rename fails, in a child
+// process killed once the commit returned; `afterA` runs (given a.hdr's temporary) just after a.hdr is replaced.
+// The commit's message.
+wxString CommitWithTheLastRenameFailing(const wxString& folder,
+                                        const std::function<void(const std::string& temporary)>& afterA)
+{
+    const RenameRestored restored;
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+        g_renameOver = [&](const std::string& temporary, const std::string& target) {
+            const bool done = restored.saved(temporary, target);
+            if (target.size() > 5 && target.compare(target.size() - 5, 5, "a.hdr") == 0)
+                afterA(temporary);
+            return done;
+        };
+        FileCommit commit;
+        for (const char* name : kNames)
+            commit.Add(JoinPath(folder, name), std::string("new ") + name);
+        commit.Add(JoinPath(folder, "z.mtl"), "x");
+        WriteFileBytes(JoinPath(folder, "message"), std::string(commit.Commit().message.utf8_str()));
+        stop();
+    });
+    EXPECT_TRUE(writer.Started());
+    EXPECT_TRUE(writer.Kill());
+    return wxString::FromUTF8(ReadFileBytes(JoinPath(folder, "message")));
 }
 
 }  // namespace
@@ -105,13 +139,13 @@ std::string Version(const wxString& folder, bool fresh = false)
 // change, says so with the folder and every file, and leaves nothing of it behind.
 TEST(CommitJournal, AChangeKilledAtAnyRenameIsFinishedByTheNextLook)
 {
-    for (size_t at = 0; at <= std::size(kNames) + 1; ++at)  // four files
+    for (size_t at = 0; at <= std::size(kNames) + 2; ++at)  // five files
     {
         SCOPED_TRACE("killed before rename " + std::to_string(at));
         TempFolder folder;
         LayOldFiles(folder.Path());
         KillACommitAtRename(folder.Path(), at, true);
-        if (at > 0 && at <= std::size(kNames))
+        if (at > 0 && at <= std::size(kNames) + 1)
         {
             ASSERT_EQ(Version(folder.Path(), true), "mixed") << "the kill came between two renames";
         }
@@ -122,32 +156,35 @@ TEST(CommitJournal, AChangeKilledAtAnyRenameIsFinishedByTheNextLook)
         EXPECT_EQ(Version(folder.Path(), true), "new");
         EXPECT_TRUE(message.Contains("\"" + folder.Path() + "\"")) << message;
         EXPECT_TRUE(message.Contains("completed")) << message;
-        for (const char* name : {"a.hdr", "b.jpg", "c.vxl", "d.txt"})
+        for (const char* name : {"a.hdr", "b.jpg", "c.vxl", "d.txt", "e.txt"})
             EXPECT_TRUE(message.Contains(folder.File(name))) << message;
         EXPECT_TRUE(Leftovers(folder.Path()).empty());
         EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty()) << "told once";
     }
 }
 
-// Where finishing fails (the user put a folder at a new file's name meanwhile), the old files go back, all of
-// them, and the message says so with the system's reason.
+// Where finishing cannot be done (the user put a folder at a new file's name meanwhile), the old files go back,
+// all of them, the new file renamed in already is taken away again, the user's folder stays, and the message says
+// which files are as before.
 TEST(CommitJournal, AChangeThatCannotBeFinishedIsUndone)
 {
     TempFolder folder;
     LayOldFiles(folder.Path());
-    KillACommitAtRename(folder.Path(), 2, true);
+    KillACommitAtRename(folder.Path(), 3, true);
+    ASSERT_EQ(ReadFileBytes(folder.File("d.txt")), "new d.txt");
     ASSERT_EQ(ReadFileBytes(folder.File("b.jpg")), "new b.jpg");
-    MakeFolders(folder.File("d.txt/inside"));
+    MakeFolders(folder.File("e.txt/inside"));
 
     const wxString message = RecoverInterruptedCommits(folder.Path());
     for (const char* name : kNames)
         EXPECT_EQ(ReadFileBytes(folder.File(name)), std::string("old ") + name);
-    EXPECT_TRUE(Exists(folder.File("d.txt/inside"))) << "the user's folder stays";
+    EXPECT_FALSE(Exists(folder.File("d.txt"))) << "the new file it had renamed in goes again";
+    EXPECT_TRUE(Exists(folder.File("e.txt/inside"))) << "the user's folder stays";
     EXPECT_TRUE(message.Contains("\"" + folder.Path() + "\"")) << message;
     EXPECT_TRUE(message.Contains("previous versions were put back")) << message;
-    EXPECT_TRUE(message.Contains(folder.File("d.txt") + "\" could not be replaced (" +
-                                 wxString::FromUTF8(std::strerror(EISDIR)) + ")"))
-        << message;
+    for (const char* name : {"a.hdr", "b.jpg", "c.vxl", "d.txt"})
+        EXPECT_TRUE(message.Contains(folder.File(name))) << message;
+    EXPECT_FALSE(message.Contains(folder.File("e.txt"))) << "nothing of the change stood there: " << message;
     EXPECT_TRUE(Leftovers(folder.Path()).empty());
 }
 
@@ -190,35 +227,16 @@ TEST(CommitJournal, APutBackThatFailsKeepsTheOnlyOldCopyAndSaysWhy)
     LayOldFiles(folder.Path());
     MakeFolders(folder.File("z.mtl"));
     const std::string aside = std::string(folder.File("aside").utf8_str());
-    {
-        const RenameRestored restored;
-        StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
-            // Once a.hdr is replaced, its kept copy's name is taken by a folder, so that it cannot be renamed back.
-            g_renameOver = [&](const std::string& temporary, const std::string& target) {
-                const bool done = restored.saved(temporary, target);
-                if (target.size() > 5 && target.compare(target.size() - 5, 5, "a.hdr") == 0)
-                {
-                    WriteFileBytes(folder.File("kept"), temporary + ".old");
-                    std::filesystem::rename(temporary + ".old", aside);
-                    std::filesystem::create_directories(temporary + ".old/x");
-                }
-                return done;
-            };
-            FileCommit commit;
-            for (const char* name : kNames)
-                commit.Add(folder.File(name), std::string("new ") + name);
-            commit.Add(folder.File("z.mtl"), "x");  // a folder stands there: the last rename fails
-            WriteFileBytes(folder.File("message"), std::string(commit.Commit().message.utf8_str()));
-            stop();
-        });
-        ASSERT_TRUE(writer.Started());
-        ASSERT_TRUE(writer.Kill());
-    }
-    const wxString message = wxString::FromUTF8(ReadFileBytes(folder.File("message")));
+    // Once a.hdr is replaced, its kept copy's name is taken by a folder, so that it cannot be renamed back.
+    const wxString message = CommitWithTheLastRenameFailing(folder.Path(), [&](const std::string& temporary) {
+        WriteFileBytes(folder.File("kept"), temporary + ".old");
+        std::filesystem::rename(temporary + ".old", aside);
+        std::filesystem::create_directories(temporary + ".old/x");
+    });
     const std::string kept = ReadFileBytes(folder.File("kept"));
     // The system's reason for refusing to rename a folder over a file, not a fixed one.
     EXPECT_TRUE(message.Contains(folder.File("a.hdr") + "\" already holds the new version: the previous one could "
-                                 "not be put back (" + wxString::FromUTF8(std::strerror(ENOTDIR)) + ")"))
+                                 "not be put back (" + FileErrorReason(ENOTDIR) + ")"))
         << message;
     EXPECT_TRUE(message.Contains(wxString::FromUTF8(kept.c_str()))) << message;
     EXPECT_EQ(ReadFileBytes(folder.File("a.hdr")), "new a.hdr");
@@ -259,4 +277,441 @@ TEST(CommitJournal, AProcessStartedAfterTheFileIsNotItsWriter)
     EXPECT_TRUE(WriterMayLive(pid, after));
     ASSERT_TRUE(later.Kill());
     EXPECT_FALSE(WriterMayLive(pid, after)) << "ended";
+}
+
+namespace {
+
+// Everything under `root` as it stands: each file's bytes, each link's target, each folder; links never followed.
+std::map<std::string, std::string> Snapshot(const wxString& root)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> seen;
+    for (const auto& entry : fs::recursive_directory_iterator(std::string(root.utf8_str())))
+    {
+        const std::string path = entry.path().string();
+        if (entry.is_symlink())
+            seen[path] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            seen[path] = "folder";
+        else
+            seen[path] = ReadFileBytes(wxString::FromUTF8(path));
+    }
+    return seen;
+}
+
+// "device inode" of what stands at `path`, a link itself.
+std::string IdOf(const wxString& path)
+{
+    struct stat info {};
+    if (::lstat(path.utf8_str(), &info) != 0)
+        return "0 0";
+    return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
+}
+
+// The same bytes, or the same link, under the same name as a new file: what an archive or a copy gives. Made
+// beside and renamed over, so that the system cannot give the new file the number the old one had.
+void Renew(const wxString& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path at(std::string(path.utf8_str()));
+    const fs::path fresh(at.string() + ".fresh");
+    if (fs::is_symlink(at))
+        fs::create_symlink(fs::read_symlink(at), fresh);
+    else
+        WriteFileBytes(wxString::FromUTF8(fresh.string()), ReadFileBytes(path));
+    fs::rename(fresh, at);
+}
+
+std::string WriterLine(long pid)
+{
+    return "writer " + ThisRun().machine + " " + ThisRun().boot + " " + std::to_string(pid) + " 1\n";
+}
+
+// A received folder: a collection holding the set, another set and a link to a folder outside it, whose
+// thesis.tex stands for the user's files. The set holds temporaries of a writer that has ended.
+struct ReceivedFolder
+{
+    TempFolder root;
+    long pid = EndedProcessId();
+    wxString outside = root.File("outside");
+    wxString collection = root.File("col");
+    wxString set = root.File("col/set");
+    std::string P = std::to_string(pid);
+
+    ReceivedFolder()
+    {
+        MakeFolders(outside);
+        MakeFolders(set + "/sub");
+        MakeFolders(collection + "/other");
+        WriteFileBytes(outside + "/thesis.tex", "thesis");
+        WriteFileBytes(set + "/pano.vxl", "[Header]\r\n");
+        WriteFileBytes(set + "/pano_env.hdr", "env");
+        WriteFileBytes(set + "/sub/inner.txt", "inner");
+        WriteFileBytes(collection + "/other/other.vxl", "other");
+        WriteFileBytes(set + "/.tessaro-" + P + "-zzzzzz", "decoy");
+        std::filesystem::create_symlink("../../outside/thesis.tex",
+                                        std::string((set + "/.tessaro-" + P + "-bbbbbb.old").utf8_str()));
+        std::filesystem::create_symlink("../outside", std::string((collection + "/linked").utf8_str()));
+    }
+    void Record(const wxString& folder, const std::string& text) const
+    {
+        WriteFileBytes(folder + "/.tessaro-" + P + "-rrrrrr.commit", text);
+    }
+};
+
+}  // namespace
+
+// A record that came with a folder, whatever it names, changes nothing: not a file outside the folder, nor one
+// of another set, nor the set's own; it is not obeyed through a link, for a name with a NUL or a '/', for a
+// temporary that is not of its writer's own form, nor where the files it names are not the ones its writer made.
+// It says so once, and not again while the record stands unchanged.
+TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        bool inCollection;
+        bool received;  // the files copied since their ids were taken, as an archive or another disk gives them
+        std::function<std::string(const ReceivedFolder&)> body;
+    };
+    const std::string head = "tessaro commit 2\n";
+    const Case cases[] = {
+        {"an outside path", false, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "forward\nfile absent " + std::string(f.outside.utf8_str()) +
+                    "/thesis.tex .tessaro-" + f.P + "-zzzzzz " + IdOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + "\n";
+         }},
+        {"a path climbing out", false, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "undo\nfile absent ../../outside/thesis.tex .tessaro-" + f.P +
+                    "-yyyyyy " + IdOf(f.outside + "/thesis.tex") + "\n";
+         }},
+        {"a path through a linked folder", true, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "undo\nfile absent linked/thesis.tex .tessaro-" + f.P + "-yyyyyy " +
+                    IdOf(f.outside + "/thesis.tex") + "\n";
+         }},
+        {"a path through /proc/self/cwd", false, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "undo\nfile absent /proc/self/cwd/thesis.tex .tessaro-" + f.P +
+                    "-yyyyyy " + IdOf(f.outside + "/thesis.tex") + "\n";
+         }},
+        {"another set's file", false, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "forward\nremove ../other/other.vxl " +
+                    IdOf(f.collection + "/other/other.vxl") + "\n";
+         }},
+        {"the set's own file as its temporary", false, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "forward\nfile absent pano_env.hdr pano.vxl " +
+                    IdOf(f.set + "/pano.vxl") + "\n";
+         }},
+        {"a kept-aside that is a link", false, true,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "undo\nfile kept pano.vxl .tessaro-" + f.P + "-bbbbbb " +
+                    IdOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + " " +
+                    IdOf(f.set + "/.tessaro-" + f.P + "-bbbbbb.old") + "\n";
+         }},
+        {"a folder as target", false, true,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "forward\nfile absent sub .tessaro-" + f.P + "-zzzzzz " +
+                    IdOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + "\n";
+         }},
+        {"a NUL in a name", false, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "undo\nfile absent pano.vxl%00.txt .tessaro-" + f.P + "-yyyyyy " +
+                    IdOf(f.set + "/pano.vxl") + "\n";
+         }},
+        {"a record in the collection naming a set's file", true, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "undo\nfile absent set/pano.vxl .tessaro-" + f.P + "-yyyyyy " +
+                    IdOf(f.set + "/pano.vxl") + "\n";
+         }},
+        {"a record under another writer's name", false, false,
+         [&](const ReceivedFolder& f) {
+             const std::string other = std::to_string(f.pid + 1);
+             return head + WriterLine(f.pid + 1) + "undo\nfile absent pano.vxl .tessaro-" + other + "-yyyyyy " +
+                    IdOf(f.set + "/pano.vxl") + "\n";
+         }},
+        {"garbage", false, false, [](const ReceivedFolder&) { return std::string("\x01garbage\n\xff\xfe"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ReceivedFolder f;
+        const wxString folder = c.inCollection ? f.collection : f.set;
+        f.Record(folder, c.body(f));
+        if (c.received)
+            for (const char* name : {"-zzzzzz", "-bbbbbb.old"})
+                Renew(f.set + "/.tessaro-" + f.P + name);
+        const auto before = Snapshot(f.root.Path());
+
+        const wxString told = RecoverInterruptedCommits(folder);
+        EXPECT_EQ(Snapshot(f.root.Path()), before);
+        EXPECT_TRUE(told.Contains("nothing was changed")) << told;
+        EXPECT_TRUE(RecoverInterruptedCommits(folder).empty()) << "told once";
+        ASSERT_TRUE(WriteFileSafely(folder + "/later.txt", std::string_view("x")));
+        std::filesystem::remove(std::string((folder + "/later.txt").utf8_str()));
+        EXPECT_EQ(Snapshot(f.root.Path()), before) << "a later write in the folder sweeps nothing the record names";
+    }
+}
+
+// The record's reader takes only what the writer writes: each refusal below is one rule, and the writer's own
+// text reads back as it was.
+TEST(CommitJournal, TheRecordsReaderRefusesAnythingTheWriterDoesNotWrite)
+{
+    const std::string head = "tessaro commit 2\nwriter m b 42 7\nforward\n";
+    const std::string temporary = ".tessaro-42-abcdef";
+    const char* const refused[] = {
+        "file absent /abs/x.hdr .tessaro-42-abcdef 1 2\n",
+        "file absent ../x.hdr .tessaro-42-abcdef 1 2\n",
+        "file absent sub/x.hdr .tessaro-42-abcdef 1 2\n",
+        "file absent .. .tessaro-42-abcdef 1 2\n",
+        "file absent . .tessaro-42-abcdef 1 2\n",
+        "file absent x%00.hdr .tessaro-42-abcdef 1 2\n",
+        "file absent x.hdr sub/.tessaro-42-abcdef 1 2\n",
+        "file absent x.hdr .tessaro-42-abcdef/x 1 2\n",
+        "file absent x.hdr x.vxl 1 2\n",
+        "file absent x.hdr .tessaro-43-abcdef 1 2\n",      // another writer's temporary
+        "file absent x.hdr .tessaro-42-abcdef.old 1 2\n",  // a kept-aside as a temporary
+        "file absent x.hdr .tessaro-42-abcdef\n",          // no proof
+        "file absent x.hdr .tessaro-42-abcdef 0 0\n",
+        "file kept x.hdr .tessaro-42-abcdef 1 2\n",  // kept without the copy's proof
+        "file absent x.hdr .tessaro-42-abcdef 1 2 3 4\n",
+        "file absent x.hdr .tessaro-42-abcdef 1 2\nfile absent x.hdr .tessaro-42-abcdeg 1 3\n",
+        "file absent .tessaro-42-zzzzzz.commit .tessaro-42-abcdef 1 2\n",
+        "remove ../x.hdr 1 2\n",
+        "remove x.hdr 1\n",
+        "file absent x%G0.hdr .tessaro-42-abcdef 1 2\n",
+        "file absent x.hdr .tessaro-42-abcdef 1 2",  // cut off
+        "file gone x.hdr .tessaro-42-abcdef 1 2\n",
+        "",
+    };
+    for (const char* lines : refused)
+    {
+        CommitRecordContent content;
+        EXPECT_FALSE(ParseCommitRecord(head + lines, content)) << lines;
+    }
+    for (const char* wrong : {"tessaro commit\nwriter m b 42 7\nforward\n",
+                              "tessaro commit 2\nwriter m b 0 7\nforward\n",
+                              "tessaro commit 2\nwriter m b 42 7\nsideways\n"})
+    {
+        CommitRecordContent content;
+        EXPECT_FALSE(ParseCommitRecord(wrong + std::string("remove x 1 2\n"), content)) << wrong;
+    }
+
+    CommitRecordContent written;
+    written.writer = WriterRun{"machine id", "boot", 42, 7};
+    written.files.push_back({temporary, "a b%.hdr", CommitRecordFile::Before::Kept, {1, 2}, {3, 4}});
+    written.files.push_back({".tessaro-42-ghijkl", "line\nbreak.jpg", CommitRecordFile::Before::NotKept, {5, 6}, {}});
+    written.removals.push_back({"old.jpg", {7, 8}});
+    CommitRecordContent read;
+    ASSERT_TRUE(ParseCommitRecord(CommitRecordText(written), read)) << CommitRecordText(written);
+    EXPECT_EQ(CommitRecordText(read), CommitRecordText(written));
+    EXPECT_EQ(read.files[0].target, "a b%.hdr");
+    EXPECT_EQ(read.files[1].target, "line\nbreak.jpg");
+    EXPECT_EQ(read.writer.machine, "machine id");
+}
+
+// A folder moved (a collection renamed, a disk mounted elsewhere) with a change cut off in it is finished where
+// it now lies. A copy of it, whose files are no longer the ones the record names, changes nothing, keeps every
+// copy through later writes and says where they are.
+TEST(CommitJournal, AMovedFolderRecoversAndACopiedOneKeepsEveryCopy)
+{
+    TempFolder root;
+    const wxString before = root.File("before");
+    MakeFolders(before);
+    LayOldFiles(before);
+    KillACommitAtRename(before, 2);
+    ASSERT_EQ(Version(before), "mixed");
+    const wxString copied = root.File("copied");
+    std::filesystem::copy(std::string(before.utf8_str()), std::string(copied.utf8_str()));
+    const wxString moved = root.File("moved");
+    std::filesystem::rename(std::string(before.utf8_str()), std::string(moved.utf8_str()));
+
+    const wxString told = RecoverInterruptedCommits(moved);
+    EXPECT_EQ(Version(moved), "new");
+    EXPECT_TRUE(told.Contains("completed")) << told;
+    EXPECT_TRUE(told.Contains(moved + "/c.vxl")) << told;
+    EXPECT_TRUE(Leftovers(moved).empty());
+
+    const auto copy = Snapshot(copied);
+    const wxString kept = RecoverInterruptedCommits(copied);
+    ASSERT_TRUE(WriteFileSafely(copied + "/later.txt", std::string_view("x")));
+    std::filesystem::remove(std::string((copied + "/later.txt").utf8_str()));
+    EXPECT_EQ(Snapshot(copied), copy);
+    EXPECT_TRUE(kept.Contains("nothing was changed")) << kept;
+    for (const std::string& name : Leftovers(copied))
+    {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0)
+        {
+            EXPECT_TRUE(kept.Contains(copied + "/" + wxString::FromUTF8(name))) << kept;
+        }
+    }
+}
+
+// A record made on another computer (a shared collection) is that computer's to judge: left alone and told once.
+TEST(CommitJournal, ARecordOfAnotherComputerIsLeftToIt)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 2);
+    std::string record;
+    for (const std::string& name : Leftovers(folder.Path()))
+        if (IsCommitRecordName(name.c_str()))
+            record = std::string(folder.File(wxString::FromUTF8(name)).utf8_str());
+    ASSERT_FALSE(record.empty());
+    const std::string text = ReadFileBytes(wxString::FromUTF8(record));
+    std::string elsewhere = text;
+    const size_t at = elsewhere.find(ThisRun().machine);
+    ASSERT_NE(at, std::string::npos);
+    elsewhere.replace(at, ThisRun().machine.size(), "elsewhere");
+    WriteFileBytes(wxString::FromUTF8(record), elsewhere);
+
+    const auto before = Snapshot(folder.Path());
+    const wxString told = RecoverInterruptedCommits(folder.Path());
+    EXPECT_EQ(Snapshot(folder.Path()), before);
+    EXPECT_TRUE(told.Contains("another computer (elsewhere)")) << told;
+    EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty()) << "told once";
+
+    WriteFileBytes(wxString::FromUTF8(record), text);
+    EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
+    EXPECT_EQ(Version(folder.Path()), "new");
+}
+
+// Two changes of one folder never interleave: the second waits for the first within a bound and then says who
+// holds the folder, leaving every file as it was; once the first has ended and been finished, the second goes.
+TEST(CommitJournal, TwoWritersOfOneFolderTakeTurns)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    const RenameRestored restored;
+    StoppedProcess first([&](const StoppedProcess::Stop& stop) {
+        size_t renamed = 0;
+        g_renameOver = [&](const std::string& temporary, const std::string& target) {
+            if (renamed++ == 1)
+            {
+                WriteFileBytes(folder.File("pid"), std::to_string(::getpid()));
+                stop();
+            }
+            return restored.saved(temporary, target);
+        };
+        FileCommit commit;
+        for (const char* name : kNames)
+            commit.Add(folder.File(name), std::string("new ") + name);
+        commit.Commit();
+    });
+    ASSERT_TRUE(first.Started());
+    const std::string pid = ReadFileBytes(folder.File("pid"));
+    std::filesystem::remove(std::string(folder.File("pid").utf8_str()));
+    const auto during = Snapshot(folder.Path());
+
+    const auto wait = g_folderChangeWait;
+    g_folderChangeWait = std::chrono::milliseconds(300);
+    const auto second = [&] {
+        FileCommit commit;
+        for (const char* name : kNames)
+            commit.Add(folder.File(name), std::string("second ") + name);
+        return commit.Commit();
+    };
+    const WriteResult refused = second();
+    g_folderChangeWait = wait;
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.message.Contains("process " + pid + " on this computer")) << refused.message;
+    EXPECT_TRUE(refused.message.Contains("\"" + folder.Path() + "\"")) << refused.message;
+    EXPECT_EQ(Snapshot(folder.Path()), during);
+
+    ASSERT_TRUE(first.Kill());
+    EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
+    ASSERT_TRUE(second());
+    for (const char* name : kNames)
+        EXPECT_EQ(ReadFileBytes(folder.File(name)), std::string("second ") + name);
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
+}
+
+// A record that cannot be written (a full disk, a name taken) stops the change before any rename: every file
+// stays as it was, and the message names the folder, not the hidden record.
+TEST(CommitJournal, ARecordThatCannotBeWrittenStopsTheChange)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    const auto keepAside = g_keepAside;
+    bool blocked = false;
+    g_keepAside = [&](const std::string& file, const std::string& second) {
+        if (!blocked)  // the first temporary names the record: a folder takes its name
+            MakeFolders(wxString::FromUTF8(second.substr(0, second.size() - 4) + ".commit/x"));
+        blocked = true;
+        return keepAside(file, second);
+    };
+    FileCommit commit;
+    for (const char* name : kNames)
+        commit.Add(folder.File(name), std::string("new ") + name);
+    const WriteResult result = commit.Commit();
+    g_keepAside = keepAside;
+    EXPECT_FALSE(result);
+    EXPECT_EQ(Version(folder.Path()), "old");
+    EXPECT_TRUE(result.message.Contains("\"" + folder.Path() + "\"")) << result.message;
+    EXPECT_FALSE(result.message.Contains(".commit")) << result.message;
+    EXPECT_TRUE(result.message.Contains("Every file was left as it was")) << result.message;
+}
+
+// A put-back that fails while the kept copy is still a plain file (the target became a folder meanwhile) keeps
+// that copy, the only old version, and its record; a look while the folder stands changes nothing, and once the
+// name is free again the next look puts the copy back.
+TEST(CommitJournal, AFailedPutBackKeepsTheOldCopyAndItsRecord)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    MakeFolders(folder.File("z.mtl"));
+    const wxString message = CommitWithTheLastRenameFailing(folder.Path(), [&](const std::string&) {
+        std::filesystem::remove(std::string(folder.File("a.hdr").utf8_str()));
+        MakeFolders(folder.File("a.hdr/x"));
+    });
+    EXPECT_TRUE(message.Contains(folder.File("a.hdr") + "\" already holds the new version: the previous one could "
+                                 "not be put back (" + FileErrorReason(EISDIR) + ")"))
+        << message;
+    std::string copy;
+    bool record = false;
+    for (const std::string& name : Leftovers(folder.Path()))
+    {
+        record = record || IsCommitRecordName(name.c_str());
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0)
+            copy = name;
+    }
+    ASSERT_FALSE(copy.empty()) << "the only old version stays";
+    EXPECT_EQ(ReadFileBytes(folder.File(wxString::FromUTF8(copy))), "old a.hdr");
+    EXPECT_TRUE(record);
+    EXPECT_TRUE(message.Contains(folder.File(wxString::FromUTF8(copy)))) << message;
+
+    const auto before = Snapshot(folder.Path());
+    RecoverInterruptedCommits(folder.Path());
+    EXPECT_EQ(Snapshot(folder.Path()), before) << "the folder at the name stays, and so do the copy and the record";
+
+    std::filesystem::remove_all(std::string(folder.File("a.hdr").utf8_str()));
+    const wxString told = RecoverInterruptedCommits(folder.Path());
+    EXPECT_TRUE(told.Contains("previous versions were put back")) << told;
+    EXPECT_EQ(Version(folder.Path()), "old");
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
+}
+
+// One recoverer per change: while another process holds the folder (its own look into it, or a writer at work),
+// a look changes nothing there; once that one lets go, the change is finished.
+TEST(CommitJournal, AFolderHeldByAnotherLookIsLeftToIt)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 1);
+    const auto before = Snapshot(folder.Path());
+    {
+        StoppedProcess holder([&](const StoppedProcess::Stop& stop) {
+            const int fd = ::open(folder.Path().utf8_str(), O_RDONLY | O_DIRECTORY);
+            if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+                stop();
+        });
+        ASSERT_TRUE(holder.Started());
+        EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty());
+        EXPECT_EQ(Snapshot(folder.Path()), before);
+    }
+    EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
+    EXPECT_EQ(Version(folder.Path()), "new");
 }

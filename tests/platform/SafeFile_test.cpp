@@ -227,6 +227,43 @@ TEST(FileCommit, ARenameThatFailsPutsTheEarlierTargetsBack)
     EXPECT_EQ(FilesIn(folder.Path()), 2u) << "no temporary or kept copy stays behind";
 }
 
+// A rename that fails late (a full disk on a network drive, say) says what it was doing, to a file that was there
+// or to one that was not, and that every file was left as it was: the renames done already were put back.
+TEST(FileCommit, ARenameThatFailsSaysWhatItWasDoingAndThatEveryFileIsAsItWas)
+{
+    struct Case
+    {
+        bool existed;
+        const char* doing;
+    };
+    for (const Case& c : {Case{false, "putting the new file in place"}, Case{true, "replacing the file"}})
+    {
+        SCOPED_TRACE(c.doing);
+        TempFolder folder;
+        WriteFileBytes(folder.File("a.hdr"), "old a");
+        if (c.existed)
+            WriteFileBytes(folder.File("b.vxl"), "old b");
+        const auto before = FolderContents(folder.Path());
+        const auto rename = g_renameOver;
+        g_renameOver = [&](const std::string& temporary, const std::string& target) {
+            if (target.size() > 5 && target.compare(target.size() - 5, 5, "b.vxl") == 0)
+            {
+                errno = ENOSPC;
+                return false;
+            }
+            return rename(temporary, target);
+        };
+        FileCommit commit;
+        commit.Add(folder.File("a.hdr"), "new a");
+        commit.Add(folder.File("b.vxl"), "new b");
+        const WriteResult result = commit.Commit();
+        g_renameOver = rename;
+        EXPECT_EQ(result.message, "Could not write \"" + folder.File("b.vxl") + "\" (" + c.doing + ": " +
+                                      FileErrorReason(ENOSPC) + "). Every file was left as it was.");
+        EXPECT_EQ(FolderContents(folder.Path()), before);
+    }
+}
+
 // A drive without hard links (FAT, exFAT, some network shares) cannot keep an old file aside. When a later
 // rename fails, a target replaced already then keeps its new version and the message names it: removed, the user
 // would have neither the old file nor the new.
@@ -281,7 +318,7 @@ TEST(FileCommit, ATargetThatCouldNotBeKeptAsideIsNeverRemoved)
         }
         // The system's own reason, not a guess at the drive (the file may simply be another user's).
         EXPECT_TRUE(result.message.Contains("could not be kept aside to put it back (" +
-                                            wxString::FromUTF8(std::strerror(EPERM)) + ")."))
+                                            FileErrorReason(EPERM) + ")."))
             << result.message;
         EXPECT_FALSE(result.message.Contains("drive")) << result.message;
         EXPECT_TRUE(result.message.Contains("b.mtl")) << result.message;
@@ -319,7 +356,7 @@ TEST(FileCommit, AFileTheSystemWillNotLinkIsToldWithTheSystemsReason)
     EXPECT_EQ(ReadFileBytes(folder.File("Env.hdr")), "new");  // kept: removed, there would be neither
     const std::string expected = std::string(folder.File("Env.hdr").utf8_str()) +
                                  "\" already holds the new version: the previous one could not be kept aside to put "
-                                 "it back (" + std::strerror(EPERM) + ").";
+                                 "it back (" + std::string(FileErrorReason(EPERM).utf8_str()) + ").";
     EXPECT_NE(message.find(expected), std::string::npos) << message;
 }
 

@@ -17,6 +17,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -28,6 +29,7 @@
 #include "controls/MyPopup.h"
 #include "document/SetFileLines.h"
 #include "imaging/ImageFile.h"
+#include "platform/WriterIdentity.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "plates/MyPlateCanvas.h"
@@ -660,15 +662,26 @@ TEST_F(OpenSet, AKeyGivenTwiceIsNamedAtTheOpenAndBothLinesAreSaved)
 void LayACutOffChange(const TempFolder& folder, const wxString& setFile, const std::string& newSet,
                       const std::string& oldSet)
 {
-    const std::string writer = ".tessaro-" + std::to_string(EndedProcessId()) + "-";
+    const long pid = EndedProcessId();
+    const std::string writer = ".tessaro-" + std::to_string(pid) + "-";
     WriteFileBytes(setFile, newSet);
     WriteFileBytes(folder.File(writer + "Aa11Aa.old"), oldSet);
     WriteFileBytes(folder.File("notes.txt"), "old notes");
     WriteFileBytes(folder.File(writer + "Bb22Bb"), "new notes");
-    WriteFileBytes(folder.File(writer + "Bb22Bb.old"), "old notes");
+    ASSERT_EQ(::link(folder.File("notes.txt").utf8_str(), folder.File(writer + "Bb22Bb.old").utf8_str()), 0);
+    // The record names each file with the device and inode of its new version and of its kept-aside old one.
+    const auto id = [](const wxString& path) {
+        struct stat info {};
+        ::lstat(path.utf8_str(), &info);
+        return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
+    };
     WriteFileBytes(folder.File(writer + "Aa11Aa.commit"),
-                   "tessaro commit\nforward\nkept " + writer + "Aa11Aa " + std::string(setFile.utf8_str()) +
-                       "\nkept " + writer + "Bb22Bb " + std::string(folder.File("notes.txt").utf8_str()) + "\n");
+                   "tessaro commit 2\nwriter " + ThisRun().machine + " " + ThisRun().boot + " " +
+                       std::to_string(pid) + " 1\nforward\nfile kept " +
+                       std::string(wxFileName(setFile).GetFullName().utf8_str()) + " " + writer + "Aa11Aa " +
+                       id(setFile) + " " + id(folder.File(writer + "Aa11Aa.old")) + "\nfile kept notes.txt " +
+                       writer + "Bb22Bb " + id(folder.File(writer + "Bb22Bb")) + " " + id(folder.File("notes.txt")) +
+                       "\n");
 }
 
 // Opening the set, or saving it, first makes such a change whole and tells of it; Save then sees the set file as

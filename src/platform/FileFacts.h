@@ -1,0 +1,43 @@
+// The plain facts of files that every writer and reader here asks: the folder and the name of a path, whether
+// anything stands at a name, which file it is, and the system's reason when something failed. One form of each,
+// below the safe writer and the change record alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+// The folder a path names as its own: "." for a bare name, "/" for a name at the root.
+std::string FolderOfPath(const std::string& path);
+// The last part of a path: the name in its folder.
+std::string NameOfPath(const std::string& path);
+
+// Whether anything stands at the path, a link counted as itself (never followed).
+bool ExistsAt(const std::string& path);
+
+// Which file a name stands for: its device and inode, as lstat gives them. Two names with equal ids are one file.
+struct FileId
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool Known() const { return device != 0 || inode != 0; }
+    bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+    bool operator!=(const FileId& other) const { return !(*this == other); }
+};
+// The id of whatever stands at `name` in the open folder `folder` (AT_FDCWD for a path), a link itself and never
+// where it leads; an unknown id when nothing stands there.
+FileId FileIdAt(int folder, const std::string& name);
+// The id of the regular file at `name` in the open folder `folder` (AT_FDCWD for a path), a link never followed;
+// an unknown id when nothing, or something other than a regular file, stands there.
+FileId RegularFileIdAt(int folder, const std::string& name);
+
+// Why a file could not be opened, read or written, as a phrase to show after a colon: the system's own words for an
+// errno ("no space left on device"), or that the name is not a regular file.
+inline constexpr int kNotRegularFile = -1;
+wxString FileErrorReason(int error);
+
+// The whole of a small regular file `name` in the open folder `folder` (AT_FDCWD for a path), never through a link
+// nor from a pipe or device; false when it is none, cannot be read or is larger than `maxBytes`.
+bool ReadSmallFileAt(int folder, const std::string& name, std::size_t maxBytes, std::string& bytes);
