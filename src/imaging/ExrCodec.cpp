@@ -233,12 +233,23 @@ struct ChannelChoice
     int source[4] = {-1, -1, -1, -1};
 };
 
-// The layers that hold colour (R, G, B or Y), the file's own as "", in the order of their first channel.
+// Whether the layer holds a vector (X and Y, and maybe Z: a normal, a position, a motion), whose Y is no luminance.
+bool HoldsVector(const std::vector<ExrChannel>& channels, const std::string& layer)
+{
+    return std::any_of(channels.begin(), channels.end(), [&](const ExrChannel& channel) {
+        const std::string base = channel.name.substr(layer.empty() ? 0 : layer.size() + 1);
+        return channel.layer == layer && (base == "X" || base == "x");
+    });
+}
+
+// The layers that hold colour (R, G, B, or Y beside no X), the file's own as "", in the order of their first
+// channel.
 std::vector<std::string> ColourLayers(const std::vector<ExrChannel>& channels)
 {
     std::vector<std::string> layers;
     for (const ExrChannel& channel : channels)
-        if ((channel.role == kRed || channel.role == kGreen || channel.role == kBlue || channel.role == kLuminance) &&
+        if ((channel.role == kRed || channel.role == kGreen || channel.role == kBlue ||
+             (channel.role == kLuminance && !HoldsVector(channels, channel.layer))) &&
             std::find(layers.begin(), layers.end(), channel.layer) == layers.end())
             layers.push_back(channel.layer);
     return layers;

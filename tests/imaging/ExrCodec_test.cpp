@@ -672,6 +672,10 @@ TEST(ExrCodec, FilesOfOtherProgramsReadAsOpenExrReadsThem)
         {"lower case", Layout(Halves({"b", "g", "r"})), {"r", "g", "b"}},
         {"lower case, B44", Layout(Halves({"b", "g", "r"}), Imf::B44_COMPRESSION), {"r", "g", "b"}},
         {"a layer", Layout(Halves({"diffuse.B", "diffuse.G", "diffuse.R"})), {"diffuse.R", "diffuse.G", "diffuse.B"}},
+        // A normal's Y is no luminance: the one layer of colour is the picture.
+        {"a layer beside a normal", Layout(Halves({"N.X", "N.Y", "N.Z", "diffuse.B", "diffuse.G", "diffuse.R"})),
+         {"diffuse.R", "diffuse.G", "diffuse.B"}},
+        {"luminance beside depth", Layout(Halves({"Y", "Z"})), {"Y"}},
         {"the file's own before a layer", Layout(Halves({"B", "G", "R", "spec.B", "spec.G", "spec.R"}), Imf::PIZ_COMPRESSION),
          {"R", "G", "B"}},
         {"R only", Layout(Halves({"R"})), {"R"}},
