@@ -1735,7 +1735,7 @@ bool PlanCoreDecoding(int parts, const std::vector<ExrChannel>& channels, const 
     return core;
 }
 
-// The C++ library's decoding, its exceptions turned into reasons.
+// The C++ library's decoding, its exceptions turned into reasons: memory that runs out as memory, the rest as damage.
 FileReading DecodeWithLibrary(const OpenedFile& file, const std::vector<ExrChannel>& channels,
                               const ChannelChoice& choice, const ExrReadPlan& plan, FreeImagePtr& image,
                               ProgressSink* progress)
@@ -1753,6 +1753,9 @@ FileReading DecodeWithLibrary(const OpenedFile& file, const std::vector<ExrChann
     {
         LogLibraryMessage("OpenEXR", error.what());
         image.reset();
+        // The library hands a failure on one of its threads on as an error of its own, with the failure's text.
+        if (std::strstr(error.what(), "std::bad_alloc"))
+            return FileReading::Refuse(OutOfMemoryReason());
     }
     return image ? FileReading::Done() : FileReading::Refuse(DamagedReason());
 }

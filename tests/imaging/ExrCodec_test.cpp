@@ -2052,3 +2052,24 @@ TEST(ExrCodec, DamagedFilesNeverShowMemoryTheyDidNotFill)
         }
     }
 }
+
+// Memory that runs out while the C++ library decodes on threads of its own is told as memory, not as damage: the
+// library hands its threads' failures on as errors of its own.
+TEST(ExrCodec, MemoryThatRunsOutInTheLibraryIsToldAsMemory)
+{
+    TempFolder folder;
+    const wxString path = folder.File("dwa.exr");
+    WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 37, 23));
+    FreeImagePtr image;
+    ASSERT_TRUE(Decoded(ReadExr(path, image)));
+    FileReading reading = FileReading::Done();
+    {
+        // Our own checks run on this thread, the library's decoding on its threads.
+        SetParallelThreadCount(1);
+        const FailAllocationsOnOtherThreads noMemory;
+        reading = ReadExr(path, image);
+    }
+    SetParallelThreadCount(0);
+    EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
+    EXPECT_EQ(reading.reason, OutOfMemoryReason());
+}
