@@ -2073,3 +2073,36 @@ TEST(ExrCodec, MemoryThatRunsOutInTheLibraryIsToldAsMemory)
     EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
     EXPECT_EQ(reading.reason, OutOfMemoryReason());
 }
+
+// A chunk whose leader names another chunk's line or tile than the one the table puts it at is refused as damaged,
+// whichever decoder the file goes to.
+TEST(ExrCodec, AChunkOfAnotherPlaceIsRefused)
+{
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+    } cases[] = {
+        {"ZIPS", Layout(rgb, Imf::ZIPS_COMPRESSION, 37, 23)},
+        {"DWAA", Layout(rgb, Imf::DWAA_COMPRESSION, 37, 70)},
+        {"B44", Layout(rgb, Imf::B44_COMPRESSION, 37, 70)},
+        {"ZIP tiles", Layout(rgb, Imf::ZIP_COMPRESSION, 37, 23, 16, 16)},
+        {"DWAA tiles", Layout(rgb, Imf::DWAA_COMPRESSION, 37, 23, 16, 16)},
+    };
+    TempFolder folder;
+    const wxString path = folder.File("moved.exr");
+    for (const auto& c : cases)
+    {
+        WriteWithLibrary(path, c.layout);
+        StoredFile file(ReadFileBytes(path), c.layout.tileWidth > 0);
+        ASSERT_GE(file.chunks.size(), 2u) << c.what;
+        file.leaders[1] = file.leaders[0];
+        WriteFileBytes(path, file.Bytes());
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        EXPECT_EQ(reading.plan, FileReading::Plan::Refused) << c.what;
+        EXPECT_EQ(reading.reason, DamagedReason()) << c.what;
+        EXPECT_TRUE(StreamedReadFails(path)) << c.what;
+    }
+}
