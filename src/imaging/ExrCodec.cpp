@@ -165,12 +165,17 @@ enum ColourRole
     kNoRole = -1,
 };
 
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 int RoleOf(const std::string& base)
 {
     static const char* const names[kRoleCount] = {"r", "g", "b", "a", "y", "ry", "by"};
-    std::string lower(base);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Lowered(base);
     for (int role = 0; role < kRoleCount; ++role)
         if (lower == names[role])
             return role;
@@ -237,8 +242,7 @@ struct ChannelChoice
 bool HoldsVector(const std::vector<ExrChannel>& channels, const std::string& layer)
 {
     return std::any_of(channels.begin(), channels.end(), [&](const ExrChannel& channel) {
-        const std::string base = channel.name.substr(layer.empty() ? 0 : layer.size() + 1);
-        return channel.layer == layer && (base == "X" || base == "x");
+        return channel.layer == layer && Lowered(channel.name.substr(layer.empty() ? 0 : layer.size() + 1)) == "x";
     });
 }
 
@@ -563,13 +567,6 @@ bool ReadDwaRules(const std::uint8_t* packed, std::uint64_t at, std::uint64_t si
     return true;
 }
 
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // What a DWA chunk's channels make by their rules: blocks, and bytes run-length coded and stored as they are.
 struct DwaShares
 {
@@ -624,11 +621,11 @@ bool DwaChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_c
     std::uint64_t counts[kCounts];
     for (int i = 0; i < kCounts; ++i)
         counts[i] = LittleEndian(packed + 8 * i, 8);
+    if (counts[kVersion] != 1 && counts[kVersion] != 2)
+        return false;
     std::uint64_t rulesSize = 0;
     std::vector<DwaRule> stored;
     if (counts[kVersion] == 2 && !ReadDwaRules(packed, kHeader, size, rulesSize, stored))
-        return false;
-    if (counts[kVersion] != 1 && counts[kVersion] != 2)
         return false;
     const DwaShares shares = ShareDwaChannels(channels, count, counts[kVersion] == 1 ? DwaVersion1Rules() : stored);
     // Every block holds its DC value and 1 to 63 AC values (an end of block, or the last value).
@@ -888,7 +885,6 @@ private:
                             chunk.height, out, size);
     }
 
-    // The pipeline's last step, called by the library with the chunk decompressed.
     // The pipeline's decompression, once the chunk's bytes are found to be what its rows make: the core library's B44
     // decompressor tells bytes that run short as lack of memory, and its PXR24 one takes a float chunk that makes
     // more than its rows.

@@ -675,6 +675,7 @@ TEST(ExrCodec, FilesOfOtherProgramsReadAsOpenExrReadsThem)
         // A normal's Y is no luminance: the one layer of colour is the picture.
         {"a layer beside a normal", Layout(Halves({"N.X", "N.Y", "N.Z", "diffuse.B", "diffuse.G", "diffuse.R"})),
          {"diffuse.R", "diffuse.G", "diffuse.B"}},
+        {"the file's own beside a normal", Layout(Halves({"B", "G", "N.X", "N.Y", "N.Z", "R"})), {"R", "G", "B"}},
         {"luminance beside depth", Layout(Halves({"Y", "Z"})), {"Y"}},
         {"the file's own before a layer", Layout(Halves({"B", "G", "R", "spec.B", "spec.G", "spec.R"}), Imf::PIZ_COMPRESSION),
          {"R", "G", "B"}},
