@@ -165,12 +165,17 @@ enum ColourRole
     kNoRole = -1,
 };
 
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 int RoleOf(const std::string& base)
 {
     static const char* const names[kRoleCount] = {"r", "g", "b", "a", "y", "ry", "by"};
-    std::string lower(base);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Lowered(base);
     for (int role = 0; role < kRoleCount; ++role)
         if (lower == names[role])
             return role;
@@ -233,12 +238,22 @@ struct ChannelChoice
     int source[4] = {-1, -1, -1, -1};
 };
 
-// The layers that hold colour (R, G, B or Y), the file's own as "", in the order of their first channel.
+// Whether the layer holds a vector (X and Y, and maybe Z: a normal, a position, a motion), whose Y is no luminance.
+bool HoldsVector(const std::vector<ExrChannel>& channels, const std::string& layer)
+{
+    return std::any_of(channels.begin(), channels.end(), [&](const ExrChannel& channel) {
+        return channel.layer == layer && Lowered(channel.name.substr(layer.empty() ? 0 : layer.size() + 1)) == "x";
+    });
+}
+
+// The layers that hold colour (R, G, B, or Y beside no X), the file's own as "", in the order of their first
+// channel.
 std::vector<std::string> ColourLayers(const std::vector<ExrChannel>& channels)
 {
     std::vector<std::string> layers;
     for (const ExrChannel& channel : channels)
-        if ((channel.role == kRed || channel.role == kGreen || channel.role == kBlue || channel.role == kLuminance) &&
+        if ((channel.role == kRed || channel.role == kGreen || channel.role == kBlue ||
+             (channel.role == kLuminance && !HoldsVector(channels, channel.layer))) &&
             std::find(layers.begin(), layers.end(), channel.layer) == layers.end())
             layers.push_back(channel.layer);
     return layers;
@@ -498,67 +513,81 @@ std::uint64_t LittleEndian(const std::uint8_t* bytes, int count)
     return value;
 }
 
-// Whether a DWAA or DWAB chunk's own counts are those its channels' samples make. The chunk starts with eleven
-// 64-bit counts (version, the sizes of its parts, how many AC and DC values it holds) and the rules that say how
-// each channel, by the name after its last dot and its type, is stored: as 8 x 8 blocks of which each has one DC
-// value, run-length coded, or as it is (each rule its name, a byte of flags and a byte of type). The C++ library's decoder takes counts that are short of the window's and
-// fills the rest from memory, so the counts are compared here; a chunk of the older version without rules is left
-// to the decoder.
-bool DwaChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_coding_channel_info_t* channels,
-                     int count)
+// How a DWA chunk stores a channel whose name ends in `suffix` (after its last dot) and whose samples are of `type`.
+struct DwaRule
 {
-    enum { kVersion, kUnknownUnpacked, kUnknownPacked, kAcPacked, kDcPacked, kRlePacked, kRleUnpacked, kRleRaw,
-           kAcCount, kDcCount, kAcCompression, kCounts };
-    constexpr std::uint64_t kHeader = 8 * kCounts;
-    if (size < kHeader + 2)
+    std::string suffix;
+    bool anyCase = false;
+    int scheme = 0;  // 0 as it is, 1 as 8 x 8 blocks of which each has one DC value, 2 run-length coded
+    int type = 0;
+};
+
+// The rules of version 1, which its chunks do not hold: colour, luminance and chroma as blocks and alpha run-length
+// coded, names in any case.
+const std::vector<DwaRule>& DwaVersion1Rules()
+{
+    static const std::vector<DwaRule> rules = [] {
+        std::vector<DwaRule> list;
+        for (const char* name : {"r", "red", "g", "grn", "green", "b", "blu", "blue", "y", "by", "ry"})
+            for (const int type : {EXR_PIXEL_HALF, EXR_PIXEL_FLOAT})
+                list.push_back(DwaRule{name, true, 1, type});
+        for (const int type : {EXR_PIXEL_UINT, EXR_PIXEL_HALF, EXR_PIXEL_FLOAT})
+            list.push_back(DwaRule{"a", true, 2, type});
+        return list;
+    }();
+    return rules;
+}
+
+// Version 2's rules, which start at `at`: their bytes (a 16-bit count of them, itself included), then each rule's
+// name, a byte of flags and a byte of type. False when they do not lie inside the chunk's `size` bytes.
+bool ReadDwaRules(const std::uint8_t* packed, std::uint64_t at, std::uint64_t size, std::uint64_t& rulesSize,
+                  std::vector<DwaRule>& rules)
+{
+    if (at + 2 > size)
         return false;
-    std::uint64_t counts[kCounts];
-    for (int i = 0; i < kCounts; ++i)
-        counts[i] = LittleEndian(packed + 8 * i, 8);
-    if (counts[kVersion] != 2)
-        return counts[kVersion] == 1;
-    const std::uint64_t rulesSize = LittleEndian(packed + kHeader, 2);
-    if (rulesSize < 2 || kHeader + rulesSize > size)
+    rulesSize = LittleEndian(packed + at, 2);
+    if (rulesSize < 2 || rulesSize > size - at)
         return false;
-    struct Rule
+    for (std::uint64_t end = at + rulesSize, next = at + 2; next < end;)
     {
-        std::string suffix;
-        bool anyCase = false;
-        int scheme = 0;  // 0 as it is, 1 DCT blocks, 2 run-length
-        int type = 0;
-    };
-    std::vector<Rule> rules;
-    for (std::uint64_t at = kHeader + 2, end = kHeader + rulesSize; at < end;)
-    {
-        const auto* text = reinterpret_cast<const char*>(packed + at);
-        const size_t length = strnlen(text, static_cast<size_t>(end - at));
-        if (at + length + 3 > end)
+        const auto* text = reinterpret_cast<const char*>(packed + next);
+        const size_t length = strnlen(text, static_cast<size_t>(end - next));
+        if (next + length + 3 > end)
             return false;
-        Rule rule;
+        DwaRule rule;
         rule.suffix.assign(text, length);
-        at += length + 1;
-        // One byte: the colour-set place above 4 bits, the scheme in bits 2 and 3, any case in bit 0; then the type.
-        rule.anyCase = (packed[at] & 1) != 0;
-        rule.scheme = (packed[at] >> 2) & 3;
-        rule.type = packed[at + 1];
-        at += 2;
+        next += length + 1;
+        // The flags: the colour-set place above 4 bits, the scheme in bits 2 and 3, any case in bit 0.
+        rule.anyCase = (packed[next] & 1) != 0;
+        rule.scheme = (packed[next] >> 2) & 3;
+        rule.type = packed[next + 1];
+        next += 2;
         rules.push_back(std::move(rule));
     }
-    const auto lower = [](std::string text) {
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    std::uint64_t blocks = 0, rleBytes = 0, plainBytes = 0;
+    return true;
+}
+
+// What a DWA chunk's channels make by their rules: blocks, and bytes run-length coded and stored as they are.
+struct DwaShares
+{
+    std::uint64_t blocks = 0;
+    std::uint64_t rleBytes = 0;
+    std::uint64_t plainBytes = 0;
+};
+
+DwaShares ShareDwaChannels(const exr_coding_channel_info_t* channels, int count, const std::vector<DwaRule>& rules)
+{
+    DwaShares shares;
     for (int c = 0; c < count; ++c)
     {
         const exr_coding_channel_info_t& channel = channels[c];
         const std::string name = channel.channel_name ? channel.channel_name : "";
-        const std::string suffix = name.substr(name.find_last_of('.') == std::string::npos ? 0 : name.find_last_of('.') + 1);
+        const size_t dot = name.find_last_of('.');
+        const std::string suffix = dot == std::string::npos ? name : name.substr(dot + 1);
         int scheme = 0;
-        for (const Rule& rule : rules)
+        for (const DwaRule& rule : rules)
             if (rule.type == channel.data_type &&
-                (rule.anyCase ? lower(rule.suffix) == lower(suffix) : rule.suffix == suffix))
+                (rule.anyCase ? Lowered(rule.suffix) == Lowered(suffix) : rule.suffix == suffix))
             {
                 scheme = rule.scheme;
                 break;
@@ -567,17 +596,54 @@ bool DwaChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_c
         const auto down = static_cast<std::uint64_t>(std::max(0, channel.height));
         const std::uint64_t bytes = across * down * static_cast<std::uint64_t>(std::max<int>(0, channel.bytes_per_element));
         if (scheme == 1)
-            blocks += (across + 7) / 8 * ((down + 7) / 8);
+            shares.blocks += (across + 7) / 8 * ((down + 7) / 8);
         else if (scheme == 2)
-            rleBytes += bytes;
+            shares.rleBytes += bytes;
         else
-            plainBytes += bytes;
+            shares.plainBytes += bytes;
     }
-    // Its parts lie inside it (some writers leave a byte after them).
-    const std::uint64_t parts =
-        counts[kUnknownPacked] + counts[kAcPacked] + counts[kDcPacked] + counts[kRlePacked];
-    return counts[kDcCount] == blocks && counts[kRleRaw] == rleBytes && counts[kUnknownUnpacked] == plainBytes &&
-           parts <= size && kHeader + rulesSize <= size - parts;
+    return shares;
+}
+
+// Whether a DWAA or DWAB chunk's own counts are those its channels' samples make. The chunk starts with eleven
+// 64-bit counts (version, the sizes of its parts, how many AC and DC values it holds), in version 2 the rules that
+// say how each channel is stored, and then its parts. The C++ library's decoder takes counts short of the window's,
+// or a part missing, and fills the rest from memory, so each count is compared here, and each part's size one by
+// one against what is left of the chunk: they are 64-bit values whose sum can wrap.
+bool DwaChunkIsWhole(const std::uint8_t* packed, std::uint64_t size, const exr_coding_channel_info_t* channels,
+                     int count)
+{
+    enum { kVersion, kPlainUnpacked, kPlainPacked, kAcPacked, kDcPacked, kRlePacked, kRleUnpacked, kRleRaw,
+           kAcCount, kDcCount, kAcCompression, kCounts };
+    constexpr std::uint64_t kHeader = 8 * kCounts;
+    if (size < kHeader)
+        return false;
+    std::uint64_t counts[kCounts];
+    for (int i = 0; i < kCounts; ++i)
+        counts[i] = LittleEndian(packed + 8 * i, 8);
+    if (counts[kVersion] != 1 && counts[kVersion] != 2)
+        return false;
+    std::uint64_t rulesSize = 0;
+    std::vector<DwaRule> stored;
+    if (counts[kVersion] == 2 && !ReadDwaRules(packed, kHeader, size, rulesSize, stored))
+        return false;
+    const DwaShares shares = ShareDwaChannels(channels, count, counts[kVersion] == 1 ? DwaVersion1Rules() : stored);
+    // Every block holds its DC value and 1 to 63 AC values (an end of block, or the last value).
+    if (counts[kDcCount] != shares.blocks || counts[kRleRaw] != shares.rleBytes ||
+        counts[kPlainUnpacked] != shares.plainBytes || counts[kAcCount] < shares.blocks ||
+        counts[kAcCount] / 63 > shares.blocks)
+        return false;
+    // Each part its values need is there, and inside the chunk (some writers leave a byte after them).
+    const std::pair<int, int> parts[] = {
+        {kPlainUnpacked, kPlainPacked}, {kAcCount, kAcPacked}, {kDcCount, kDcPacked}, {kRleRaw, kRlePacked}};
+    std::uint64_t left = size - kHeader - rulesSize;
+    for (const auto& [values, part] : parts)
+    {
+        if ((counts[values] > 0 && counts[part] == 0) || counts[part] > left)
+            return false;
+        left -= counts[part];
+    }
+    return true;
 }
 
 bool IsB44(exr_compression_t compression)
@@ -621,6 +687,41 @@ struct DecompressorFree
 {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
+
+// A decompressor made with the first chunk that needs one.
+class Inflater
+{
+public:
+    libdeflate_decompressor* Get()
+    {
+        if (!m_inflater)
+            m_inflater.reset(libdeflate_alloc_decompressor());
+        if (!m_inflater)
+            throw std::bad_alloc();
+        return m_inflater.get();
+    }
+
+private:
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> m_inflater;
+};
+
+// Whether a compressed PXR24 chunk inflates to exactly the bytes its channels' samples make there: two a half, three
+// a float (its highest 24 bits), four an unsigned int. The core library takes a float chunk that makes more, and
+// reads its samples out of line.
+bool Pxr24ChunkIsWhole(Inflater& inflater, ScratchBuffer& work, const std::uint8_t* packed, std::uint64_t size,
+                       const exr_coding_channel_info_t* channels, int count)
+{
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        const exr_coding_channel_info_t& channel = channels[c];
+        const int sample = channel.data_type == EXR_PIXEL_HALF ? 2 : channel.data_type == EXR_PIXEL_FLOAT ? 3 : 4;
+        bytes += static_cast<std::uint64_t>(std::max(0, channel.width)) *
+                 static_cast<std::uint64_t>(std::max(0, channel.height)) * static_cast<std::uint64_t>(sample);
+    }
+    return libdeflate_zlib_decompress(inflater.Get(), packed, static_cast<size_t>(size), work.Room(bytes),
+                                      static_cast<size_t>(bytes), nullptr) == LIBDEFLATE_SUCCESS;
+}
 
 // Turns the stored differences of a ZIP chunk back into bytes: each byte is the previous one plus the stored
 // value less 128, a running sum that 16 bytes at a time takes four shifted adds.
@@ -766,12 +867,8 @@ private:
             }
             else
             {
-                if (!m_inflater)
-                    m_inflater.reset(libdeflate_alloc_decompressor());
-                if (!m_inflater)
-                    throw std::bad_alloc();
                 std::uint8_t* work = m_work.Room(size);
-                if (!InflateZipChunk(m_inflater.get(), bytes, packedSize, work, size))
+                if (!InflateZipChunk(m_inflater.Get(), bytes, packedSize, work, size))
                     return false;
             }
         }
@@ -788,16 +885,30 @@ private:
                             chunk.height, out, size);
     }
 
+    // The pipeline's decompression, once the chunk's bytes are found to be what its rows make: the core library's B44
+    // decompressor tells bytes that run short as lack of memory, and its PXR24 one takes a float chunk that makes
+    // more than its rows.
+    static exr_result_t CheckAndDecompress(exr_decode_pipeline_t* pipeline)
+    {
+        auto* self = static_cast<ChunkDecoder*>(pipeline->decoding_user_data);
+        const exr_chunk_info_t& chunk = pipeline->chunk;
+        const auto* packed = static_cast<const std::uint8_t*>(pipeline->packed_buffer);
+        const exr_compression_t compression = self->m_plan.compression;
+        if (chunk.packed_size < chunk.unpacked_size &&
+            ((IsB44(compression) &&
+              !B44ChunkIsWhole(packed, chunk.packed_size, pipeline->channels, pipeline->channel_count)) ||
+             (compression == EXR_COMPRESSION_PXR24 &&
+              !Pxr24ChunkIsWhole(self->m_inflater, self->m_work, packed, chunk.packed_size, pipeline->channels,
+                                 pipeline->channel_count))))
+            return EXR_ERR_CORRUPT_CHUNK;
+        return self->m_decompress(pipeline);
+    }
+
     // The pipeline's last step, called by the library with the chunk decompressed.
     static exr_result_t PlaceFromPipeline(exr_decode_pipeline_t* pipeline)
     {
         auto* self = static_cast<ChunkDecoder*>(pipeline->decoding_user_data);
         const auto* unpacked = static_cast<const std::uint8_t*>(pipeline->unpacked_buffer);
-        const exr_chunk_info_t& chunk = pipeline->chunk;
-        if (IsB44(self->m_plan.compression) && chunk.packed_size < chunk.unpacked_size &&
-            !B44ChunkIsWhole(static_cast<const std::uint8_t*>(pipeline->packed_buffer), chunk.packed_size,
-                             pipeline->channels, pipeline->channel_count))
-            return EXR_ERR_CORRUPT_CHUNK;
         return unpacked && PlaceChunkPixels(unpacked, static_cast<size_t>(pipeline->chunk.unpacked_size),
                                             pipeline->chunk, self->m_place, self->m_plan, self->m_image)
                    ? EXR_ERR_SUCCESS
@@ -820,6 +931,9 @@ private:
             return false;
         m_pipeline.decoding_user_data = this;
         m_pipeline.unpack_and_convert_fn = PlaceFromPipeline;
+        m_decompress = m_pipeline.decompress_fn;
+        if (m_decompress)
+            m_pipeline.decompress_fn = CheckAndDecompress;
         return Succeeded(exr_decoding_run(m_context, part, &m_pipeline));
     }
 
@@ -827,13 +941,14 @@ private:
     const ExrReadPlan& m_plan;
     FIBITMAP* m_image;
     ScratchBuffer m_chunk, m_work;
-    std::unique_ptr<libdeflate_decompressor, DecompressorFree> m_inflater;
+    Inflater m_inflater;
     PizDecoder m_piz;
     std::vector<PizChannel> m_pizChannels;
     exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
     bool m_started = false;
     ChunkPlace m_place;
     int m_top = 0;
+    exr_result_t (*m_decompress)(exr_decode_pipeline_t*) = nullptr;  // the library's own, for the chunk at hand
 };
 
 // Decoders handed from task to task, so that each keeps its buffers warm instead of every task faulting in
@@ -1339,6 +1454,28 @@ wxString CheckChunks(exr_context_t context, const OpenedFile& file, std::uint64_
     return wxString();
 }
 
+// Whether the first chunk lies where the chunk tables [start, end) end, as every writer lays them down: a window
+// edited a chunk shorter leaves its table an entry longer than the header says, which then stands before the first
+// chunk. Entries of 0, which a writer that stopped leaves, are passed over.
+bool ChunksFollowTheTables(const OpenedFile& file, std::uint64_t start, std::uint64_t end)
+{
+    if (end > file.size)
+        return false;
+    std::uint64_t first = std::numeric_limits<std::uint64_t>::max();
+    std::uint8_t entries[8 * 512];
+    for (std::uint64_t at = start; at < end;)
+    {
+        const auto count = static_cast<size_t>(std::min<std::uint64_t>(sizeof entries, end - at));
+        if (!ReadAt(file.descriptor, entries, count, at))
+            return false;
+        for (size_t i = 0; i + 8 <= count; i += 8)
+            if (const std::uint64_t offset = LittleEndian(entries + i, 8))
+                first = std::min(first, offset);
+        at += count;
+    }
+    return first == end || first == std::numeric_limits<std::uint64_t>::max();
+}
+
 // Checks that chunks unpack to exactly the bytes their rows and columns ask for. The C++ library copies a chunk's
 // rows out of its own buffer without asking how much of it the chunk filled, so a chunk short of its window (a
 // header edited wider, a compression misnamed) would hand on memory the file never wrote; this check comes first,
@@ -1377,14 +1514,18 @@ public:
         m_started = true;
         if (m_plan.compression == EXR_COMPRESSION_PIZ)
             return PizChunkIsWhole(chunk);
-        const bool dwa = m_plan.compression == EXR_COMPRESSION_DWAA || m_plan.compression == EXR_COMPRESSION_DWAB;
-        if (IsB44(m_plan.compression) || dwa)
+        const exr_compression_t compression = m_plan.compression;
+        const bool dwa = compression == EXR_COMPRESSION_DWAA || compression == EXR_COMPRESSION_DWAB;
+        if (IsB44(compression) || dwa || compression == EXR_COMPRESSION_PXR24)
         {
-            // The core library has no DWA decoder and misplaces B44's partial blocks, so the chunk's blocks and
-            // counts are checked instead.
+            // The core library has no DWA decoder, misplaces B44's partial blocks and takes float PXR24 chunks that
+            // make more than their rows, so the chunk's blocks, counts and bytes are checked instead.
             std::uint8_t* packed = m_packed.Room(static_cast<size_t>(chunk.packed_size));
             if (!Succeeded(exr_read_chunk(m_context, m_plan.part, &chunk, packed)))
                 return false;
+            if (compression == EXR_COMPRESSION_PXR24)
+                return Pxr24ChunkIsWhole(m_inflater, m_work, packed, chunk.packed_size, m_pipeline.channels,
+                                         m_pipeline.channel_count);
             return (dwa ? DwaChunkIsWhole : B44ChunkIsWhole)(packed, chunk.packed_size, m_pipeline.channels,
                                                              m_pipeline.channel_count);
         }
@@ -1419,7 +1560,8 @@ private:
     const ExrReadPlan& m_plan;
     exr_decode_pipeline_t m_pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
     bool m_started = false;
-    ScratchBuffer m_packed;
+    ScratchBuffer m_packed, m_work;
+    Inflater m_inflater;
     PizDecoder m_piz;
     std::vector<PizChannel> m_pizChannels;
 };
@@ -1546,14 +1688,19 @@ wxString PlanRead(exr_context_t context, const OpenedFile& file, const ExrHeader
         return DamagedReason();
     // The part's chunk table follows those of the parts before it.
     std::uint64_t tableStart = headers.end;
-    for (int p = 0; p < plan.part; ++p)
+    std::uint64_t tablesEnd = headers.end;
+    for (int p = 0; p < headers.parts; ++p)
     {
         int32_t chunks = 0;
         if (exr_get_chunk_count(context, p, &chunks) != EXR_ERR_SUCCESS || chunks < 0)
             return DamagedReason();
-        tableStart += 8 * static_cast<std::uint64_t>(chunks);
+        tableStart += p < plan.part ? 8 * static_cast<std::uint64_t>(chunks) : 0;
+        tablesEnd += 8 * static_cast<std::uint64_t>(chunks);
     }
-    return CheckChunks(context, file, tableStart, plan, headers.multiPart);
+    const wxString problem = CheckChunks(context, file, tableStart, plan, headers.multiPart);
+    if (!problem.empty())
+        return problem;
+    return ChunksFollowTheTables(file, headers.end, tablesEnd) ? wxString() : DamagedReason();
 }
 
 // Whether the core library's decoders read the picture: where they are right, for a single part, every channel
@@ -1584,7 +1731,7 @@ bool PlanCoreDecoding(int parts, const std::vector<ExrChannel>& channels, const 
     return core;
 }
 
-// The C++ library's decoding, its exceptions turned into reasons.
+// The C++ library's decoding, its exceptions turned into reasons: memory that runs out as memory, the rest as damage.
 FileReading DecodeWithLibrary(const OpenedFile& file, const std::vector<ExrChannel>& channels,
                               const ChannelChoice& choice, const ExrReadPlan& plan, FreeImagePtr& image,
                               ProgressSink* progress)
@@ -1602,6 +1749,9 @@ FileReading DecodeWithLibrary(const OpenedFile& file, const std::vector<ExrChann
     {
         LogLibraryMessage("OpenEXR", error.what());
         image.reset();
+        // The library hands a failure on one of its threads on as an error of its own, with the failure's text.
+        if (std::strstr(error.what(), "std::bad_alloc"))
+            return FileReading::Refuse(OutOfMemoryReason());
     }
     return image ? FileReading::Done() : FileReading::Refuse(DamagedReason());
 }

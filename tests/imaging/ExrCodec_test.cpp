@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@
 #include "imaging/FileReading.h"
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
+#include "support/AllocationFailure.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -670,6 +672,11 @@ TEST(ExrCodec, FilesOfOtherProgramsReadAsOpenExrReadsThem)
         {"lower case", Layout(Halves({"b", "g", "r"})), {"r", "g", "b"}},
         {"lower case, B44", Layout(Halves({"b", "g", "r"}), Imf::B44_COMPRESSION), {"r", "g", "b"}},
         {"a layer", Layout(Halves({"diffuse.B", "diffuse.G", "diffuse.R"})), {"diffuse.R", "diffuse.G", "diffuse.B"}},
+        // A normal's Y is no luminance: the one layer of colour is the picture.
+        {"a layer beside a normal", Layout(Halves({"N.X", "N.Y", "N.Z", "diffuse.B", "diffuse.G", "diffuse.R"})),
+         {"diffuse.R", "diffuse.G", "diffuse.B"}},
+        {"the file's own beside a normal", Layout(Halves({"B", "G", "N.X", "N.Y", "N.Z", "R"})), {"R", "G", "B"}},
+        {"luminance beside depth", Layout(Halves({"Y", "Z"})), {"Y"}},
         {"the file's own before a layer", Layout(Halves({"B", "G", "R", "spec.B", "spec.G", "spec.R"}), Imf::PIZ_COMPRESSION),
          {"R", "G", "B"}},
         {"R only", Layout(Halves({"R"})), {"R"}},
@@ -915,6 +922,19 @@ TEST(ExrCodec, MultiPartFilesReadFromTheFirstPartThatHoldsColour)
 
 namespace {
 
+// Whether the file, read a strip at a time on one thread, is not opened or fails.
+bool StreamedReadFails(const wxString& path)
+{
+    ExrRows rows;
+    if (!rows.Open(path))
+        return true;
+    ExrRows::Reader reader(rows);
+    std::vector<FIRGBF> row(static_cast<size_t>(rows.Width()));
+    for (int y = rows.Height() - 1; y >= 0; --y)
+        reader.ReadRow(y, row.data());
+    return rows.Failed();
+}
+
 // The file with the data window of its header `header` (from 0) grown by the given amounts at its right and bottom
 // edges, its chunks left as they are.
 std::string WithWindowEdited(std::string bytes, int header, int right, int bottom)
@@ -942,6 +962,7 @@ std::string WithWindowEdited(std::string bytes, int header, int right, int botto
 TEST(ExrCodec, HeadersThatDisagreeWithTheirChunksAreRefused)
 {
     const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const std::vector<WrittenChannel> floats = {{"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}};
     const ExrFileLayout depth = Layout({{"Z", Imf::FLOAT}});
     const struct
     {
@@ -968,6 +989,23 @@ TEST(ExrCodec, HeadersThatDisagreeWithTheirChunksAreRefused)
          1, 0},
         {"DWAB, a block wider", Layout(rgb, Imf::DWAB_COMPRESSION, 64, 32), 8, 0},
         {"DWAA with alpha, a block taller", Layout(Halves({"A", "B", "G", "R"}), Imf::DWAA_COMPRESSION, 64, 32), 0, 8},
+        // Float PXR24 stores three bytes a sample, which a narrower window's rows would take apart out of line.
+        {"float PXR24, one column narrower", Layout(floats, Imf::PXR24_COMPRESSION, 37, 23), -1, 0},
+        {"float PXR24 tiles, one column narrower", Layout(floats, Imf::PXR24_COMPRESSION, 37, 23, 16, 16), -1, 0},
+        {"half PXR24, one column narrower", Layout(rgb, Imf::PXR24_COMPRESSION, 37, 23), -1, 0},
+        {"float PXR24, one row shorter", Layout(floats, Imf::PXR24_COMPRESSION, 37, 23), 0, -1},
+        // Chunks of one row: the file holds a chunk more than its window asks for.
+        {"uncompressed, one row shorter", Layout(rgb, Imf::NO_COMPRESSION, 37, 23), 0, -1},
+        {"RLE, one row shorter", Layout(rgb, Imf::RLE_COMPRESSION, 37, 23), 0, -1},
+        {"ZIPS, one row shorter", Layout(rgb, Imf::ZIPS_COMPRESSION, 37, 23), 0, -1},
+        {"tiles, one row shorter", Layout(rgb, Imf::ZIP_COMPRESSION, 37, 17, 16, 16), 0, -1},
+        // As many blocks of DCT values, but more run-length or plain samples than the chunk holds.
+        {"DWAA with alpha, 60 columns read as 64", Layout(Halves({"A", "B", "G", "R"}), Imf::DWAA_COMPRESSION, 60, 23),
+         4, 0},
+        {"DWAA beside depth, 60 columns read as 64",
+         Layout({{"B", Imf::HALF}, {"G", Imf::HALF}, {"R", Imf::HALF}, {"Z", Imf::FLOAT}}, Imf::DWAA_COMPRESSION, 60,
+                23),
+         4, 0},
         {"compression name damaged, PXR24", Layout(rgb, Imf::PXR24_COMPRESSION, 64, 32), 0, 0, false, true},
         {"compression name damaged, uncompressed", Layout(rgb, Imf::NO_COMPRESSION, 64, 32), 0, 0, false, true},
     };
@@ -1001,6 +1039,7 @@ TEST(ExrCodec, HeadersThatDisagreeWithTheirChunksAreRefused)
                 << c.what << ", " << threads << " threads: " << failure;
         }
         SetParallelThreadCount(0);
+        EXPECT_TRUE(StreamedReadFails(path)) << c.what;
     }
 }
 
@@ -1189,12 +1228,24 @@ TEST(ExrCodec, LuminanceChromaReadsInFloatAndKeepsItsLuminance)
                 ASSERT_TRUE(std::isfinite(pixel[0]) && std::isfinite(pixel[1]) && std::isfinite(pixel[2])) << where;
                 const double weighed = weights.x * pixel[0] + weights.y * pixel[1] + weights.z * pixel[2];
                 EXPECT_NEAR(weighed, stored, 2e-6 * stored) << where;
-                if (x % c.sampling != 0 || y % c.sampling != 0)
-                    continue;
-                // Where the chroma is stored, the red and blue it makes.
-                const size_t sample = static_cast<size_t>(y / c.sampling) * chromaWidth + x / c.sampling;
-                EXPECT_FLOAT_EQ(pixel[0], static_cast<float>((chroma[0][sample] + 1.0) * stored)) << where;
-                EXPECT_FLOAT_EQ(pixel[2], static_cast<float>((chroma[1][sample] + 1.0) * stored)) << where;
+                // The red and blue of the chroma stored at the pixel, or filtered back to it: an odd column or row
+                // between two samples takes their mean, the last one past the last sample that sample.
+                for (int i = 0; i < 2; ++i)
+                {
+                    const auto at = [&](int sx, int sy) {
+                        return chroma[i][static_cast<size_t>(sy) * chromaWidth + static_cast<size_t>(sx)];
+                    };
+                    const auto down = [&](int sx) {
+                        const int sy = y / c.sampling;
+                        return y % c.sampling != 0 && sy + 1 < chromaHeight ? 0.5f * (at(sx, sy) + at(sx, sy + 1))
+                                                                            : at(sx, sy);
+                    };
+                    const int sx = x / c.sampling;
+                    const float expected = x % c.sampling != 0 && sx + 1 < chromaWidth
+                                               ? 0.5f * (down(sx) + down(sx + 1))
+                                               : down(sx);
+                    EXPECT_FLOAT_EQ(pixel[2 * i], static_cast<float>((expected + 1.0) * stored)) << where << " " << i;
+                }
             }
         }
         const float* grey = reinterpret_cast<const float*>(FreeImage_GetScanLine(image.get(), height - 1));
@@ -1645,5 +1696,414 @@ TEST(ExrCodec, RowsOfADamagedChunkFail)
         EXPECT_TRUE(failed) << what;
         const PassRead pass = ReadInPass(path, nullptr, 8, 7);
         EXPECT_TRUE(pass.opened && pass.failed) << what << ", in a pass";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Chunks that disagree with their headers, and chunks with parts taken out: refused, and never read from memory the
+// file did not fill.
+
+namespace {
+
+std::uint64_t LittleEndianAt(const std::string& bytes, size_t at, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+void PutLittleEndian(std::string& bytes, size_t at, std::uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// A single-part file taken apart at its chunk table: its headers, and each chunk's leader (its first line, or its
+// tile's place and level) and stored bytes; put together again with a chunk table of its own.
+struct StoredFile
+{
+    std::string headers;
+    std::vector<std::string> leaders;
+    std::vector<std::string> chunks;
+
+    StoredFile(const std::string& bytes, bool tiled)
+    {
+        size_t at = 8;
+        for (;;)
+        {
+            const size_t name = bytes.find('\0', at);
+            if (name == at)
+                break;
+            const size_t type = bytes.find('\0', name + 1);
+            at = type + 1 + 4 + static_cast<size_t>(LittleEndianAt(bytes, type + 1, 4));
+        }
+        headers = bytes.substr(0, at + 1);
+        const size_t table = at + 1;
+        // The library lays its chunks down right after the table, the first one first.
+        const size_t count = (static_cast<size_t>(LittleEndianAt(bytes, table, 8)) - table) / 8;
+        const size_t leader = tiled ? 16 : 4;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto offset = static_cast<size_t>(LittleEndianAt(bytes, table + 8 * i, 8));
+            leaders.push_back(bytes.substr(offset, leader));
+            chunks.push_back(bytes.substr(offset + leader + 4,
+                                          static_cast<size_t>(LittleEndianAt(bytes, offset + leader, 4))));
+        }
+    }
+
+    std::string Bytes() const
+    {
+        std::string bytes = headers + std::string(8 * chunks.size(), '\0');
+        for (size_t i = 0; i < chunks.size(); ++i)
+        {
+            PutLittleEndian(bytes, headers.size() + 8 * i, bytes.size(), 8);
+            bytes += leaders[i] + std::string(4, '\0') + chunks[i];
+            PutLittleEndian(bytes, bytes.size() - chunks[i].size() - 4, chunks[i].size(), 4);
+        }
+        return bytes;
+    }
+};
+
+// A DWA chunk begins with eleven 64-bit counts: its version, the sizes of its parts (plain data unpacked and packed,
+// AC, DC, run-length packed, unpacked and raw) and how many AC and DC values it holds; version 2 has the rules of
+// its channels next, which version 1 has built in; then the parts, plain data, AC, DC and run-length.
+enum DwaCount
+{
+    kDwaVersion,
+    kDwaPlainUnpacked,
+    kDwaPlainPacked,
+    kDwaAcPacked,
+    kDwaDcPacked,
+    kDwaRlePacked,
+    kDwaRleUnpacked,
+    kDwaRleRaw,
+    kDwaAcValues,
+    kDwaDcValues,
+};
+
+std::uint64_t DwaCountOf(const std::string& chunk, int count)
+{
+    return LittleEndianAt(chunk, 8 * static_cast<size_t>(count), 8);
+}
+
+void SetDwaCount(std::string& chunk, int count, std::uint64_t value)
+{
+    PutLittleEndian(chunk, 8 * static_cast<size_t>(count), value, 8);
+}
+
+// The same chunk in the older form: version 1, without the rules, which for these channels are the built-in ones.
+std::string AsDwaVersion1(std::string chunk)
+{
+    chunk.erase(88, static_cast<size_t>(LittleEndianAt(chunk, 88, 2)));
+    SetDwaCount(chunk, kDwaVersion, 1);
+    return chunk;
+}
+
+// Where a DWA chunk's part `count` (one of the packed sizes) starts.
+size_t DwaPartAt(const std::string& chunk, int count)
+{
+    size_t at = 88 + (DwaCountOf(chunk, kDwaVersion) == 2 ? static_cast<size_t>(LittleEndianAt(chunk, 88, 2)) : 0);
+    for (const int before : {kDwaPlainPacked, kDwaAcPacked, kDwaDcPacked, kDwaRlePacked})
+    {
+        if (before == count)
+            break;
+        at += static_cast<size_t>(DwaCountOf(chunk, before));
+    }
+    return at;
+}
+
+// The chunk with `keep` bytes of its part `count` left (the rest cut out), its size saying so.
+std::string DwaPartCut(std::string chunk, int count, std::uint64_t keep)
+{
+    const std::uint64_t size = DwaCountOf(chunk, count);
+    chunk.erase(DwaPartAt(chunk, count) + static_cast<size_t>(keep), static_cast<size_t>(size - keep));
+    SetDwaCount(chunk, count, keep);
+    return chunk;
+}
+
+std::string WithDwaCount(std::string chunk, int count, std::uint64_t value)
+{
+    SetDwaCount(chunk, count, value);
+    return chunk;
+}
+
+// A file whose every chunk went through `edit`.
+std::string WithChunksEdited(const std::string& bytes, bool tiled, const std::function<std::string(std::string)>& edit)
+{
+    StoredFile file(bytes, tiled);
+    for (std::string& chunk : file.chunks)
+        chunk = edit(chunk);
+    return file.Bytes();
+}
+
+}  // namespace
+
+// DWA chunks of the older version, which keeps the rules of its channels built in, read as the same chunks of the
+// newer version; with a part dropped, cut or short of its values they are refused as damaged, as the newer ones
+// are, whichever kind of DWA, sample type or number of chunks.
+TEST(ExrCodec, DwaChunksOfTheOlderVersionAreCheckedAsTheNewer)
+{
+    const std::vector<WrittenChannel> floats = {{"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}};
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+    } files[] = {
+        {"DWAA", Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 37, 23)},
+        {"DWAB", Layout(Halves({"B", "G", "R"}), Imf::DWAB_COMPRESSION, 37, 23)},
+        {"DWAA, float", Layout(floats, Imf::DWAA_COMPRESSION, 37, 23)},
+        {"DWAA with alpha, 8 chunks", Layout(Halves({"A", "B", "G", "R"}), Imf::DWAA_COMPRESSION, 45, 256)},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<std::string(std::string)> edit;
+    } damages[] = {
+        {"its DC part dropped", [](std::string c) { return DwaPartCut(c, kDwaDcPacked, 0); }},
+        {"its DC part cut in half",
+         [](std::string c) { return DwaPartCut(c, kDwaDcPacked, DwaCountOf(c, kDwaDcPacked) / 2); }},
+        {"half its DC values",
+         [](std::string c) { return WithDwaCount(c, kDwaDcValues, DwaCountOf(c, kDwaDcValues) / 2); }},
+        {"no DC values", [](std::string c) { return WithDwaCount(DwaPartCut(c, kDwaDcPacked, 0), kDwaDcValues, 0); }},
+        {"its AC part dropped", [](std::string c) { return DwaPartCut(c, kDwaAcPacked, 0); }},
+        {"a version of its own", [](std::string c) { return WithDwaCount(c, kDwaVersion, 3); }},
+        // Sizes whose sum wraps to less than the chunk.
+        {"a part's size beyond the chunk",
+         [](std::string c) { return WithDwaCount(c, kDwaRlePacked, ~std::uint64_t{0} - 40); }},
+    };
+    TempFolder folder;
+    for (const auto& f : files)
+    {
+        const wxString path = folder.File("dwa.exr");
+        WriteWithLibrary(path, f.layout);
+        const std::string written = ReadFileBytes(path);
+        FreeImagePtr newer;
+        ASSERT_TRUE(Decoded(ReadExr(path, newer))) << f.what;
+        const std::string older = WithChunksEdited(written, false, AsDwaVersion1);
+        WriteFileBytes(path, older);
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        ASSERT_TRUE(Decoded(reading)) << f.what << ", version 1: " << reading.reason;
+        EXPECT_TRUE(SameBitmap(image.get(), newer.get())) << f.what << ", version 1";
+        EXPECT_TRUE(RowsAreTheWholeReadsOnAnyThreads(path)) << f.what << ", version 1";
+        for (const auto& d : damages)
+            for (const auto& [version, bytes] : {std::pair<int, std::string>{1, older}, {2, written}})
+            {
+                WriteFileBytes(path, WithChunksEdited(bytes, false, d.edit));
+                const std::string what = std::string(f.what) + ", version " + std::to_string(version) + ", " + d.what;
+                const FileReading damaged = ReadExr(path, image);
+                EXPECT_EQ(damaged.plan, FileReading::Plan::Refused) << what;
+                EXPECT_EQ(damaged.reason, DamagedReason()) << what;
+                EXPECT_TRUE(StreamedReadFails(path)) << what;
+            }
+    }
+}
+
+namespace {
+
+// What a file gave, read whole and a strip at a time on one thread, with fresh memory filled with `byte`.
+struct FilledRead
+{
+    bool decoded = false;
+    FreeImagePtr image;
+    bool opened = false;
+    bool rowsFailed = false;
+    std::vector<std::vector<FIRGBF>> rows;
+};
+
+FilledRead ReadWithFreshMemoryFilled(const wxString& path, unsigned char byte)
+{
+    FillFreshAllocations fill(byte);
+    FilledRead read;
+    read.decoded = Decoded(ReadExr(path, read.image));
+    ExrRows rows;
+    read.opened = rows.Open(path);
+    if (!read.opened)
+        return read;
+    ExrRows::Reader reader(rows);
+    read.rows.assign(static_cast<size_t>(rows.Height()), std::vector<FIRGBF>(static_cast<size_t>(rows.Width())));
+    for (int y = rows.Height() - 1; y >= 0; --y)
+        reader.ReadRow(y, read.rows[static_cast<size_t>(y)].data());
+    read.rowsFailed = rows.Failed();
+    return read;
+}
+
+// True when the file gives the same under both fills: refused both times, or the very same pixels.
+::testing::AssertionResult SameUnderEveryFill(const wxString& path)
+{
+    const FilledRead first = ReadWithFreshMemoryFilled(path, 0x55);
+    const FilledRead second = ReadWithFreshMemoryFilled(path, 0xaa);
+    if (first.decoded != second.decoded)
+        return ::testing::AssertionFailure() << "decoded under one fill only";
+    if (first.decoded)
+    {
+        const ::testing::AssertionResult same = SameBitmap(first.image.get(), second.image.get());
+        if (!same)
+            return ::testing::AssertionFailure() << "whole read: " << same.message();
+    }
+    if (first.opened != second.opened || first.rowsFailed != second.rowsFailed)
+        return ::testing::AssertionFailure() << "read a strip at a time under one fill only";
+    for (size_t y = 0; y < first.rows.size(); ++y)
+        if (!SameBits(first.rows[y], second.rows[y]))
+            return ::testing::AssertionFailure() << "row " << y << " read a strip at a time differs";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Damaged files of every kind a library decodes (window edited, bytes of chunks changed or cut off, DWA counts and
+// parts changed), each read twice with fresh memory filled two ways: refused both times or the same pixels both
+// times, read whole and a strip at a time.
+TEST(ExrCodec, DamagedFilesNeverShowMemoryTheyDidNotFill)
+{
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const std::vector<WrittenChannel> floats = {{"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}};
+    const std::vector<WrittenChannel> subSampled = {{"BY", Imf::HALF, 2}, {"RY", Imf::HALF, 2}, {"Y", Imf::HALF}};
+    const std::vector<WrittenChannel> beside = {
+        {"A", Imf::HALF}, {"B", Imf::HALF}, {"G", Imf::HALF}, {"R", Imf::HALF}, {"Z", Imf::FLOAT}};
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+    } kinds[] = {
+        {"RLE", Layout(rgb, Imf::RLE_COMPRESSION, 37, 23)},
+        {"half PXR24", Layout(rgb, Imf::PXR24_COMPRESSION, 37, 23)},
+        {"float PXR24", Layout(floats, Imf::PXR24_COMPRESSION, 37, 23)},
+        {"float PXR24 tiles", Layout(floats, Imf::PXR24_COMPRESSION, 37, 23, 16, 16)},
+        {"B44", Layout(rgb, Imf::B44_COMPRESSION, 37, 23)},
+        {"B44 of whole blocks", Layout(rgb, Imf::B44_COMPRESSION, 36, 24)},
+        {"B44A tiles", Layout(rgb, Imf::B44A_COMPRESSION, 37, 23, 7, 5)},
+        {"DWAA", Layout(rgb, Imf::DWAA_COMPRESSION, 37, 23)},
+        {"DWAB", Layout(rgb, Imf::DWAB_COMPRESSION, 37, 23)},
+        {"DWAA, float", Layout(floats, Imf::DWAA_COMPRESSION, 37, 23)},
+        {"DWAA with alpha beside depth", Layout(beside, Imf::DWAA_COMPRESSION, 37, 23)},
+        {"DWAA tiles", Layout(rgb, Imf::DWAA_COMPRESSION, 37, 23, 16, 16)},
+        {"luminance and chroma, DWAB", Layout(Halves({"BY", "RY", "Y"}), Imf::DWAB_COMPRESSION, 37, 23)},
+        {"sub-sampled chroma", Layout(subSampled, Imf::ZIP_COMPRESSION, 38, 24)},
+    };
+    struct Damage
+    {
+        std::string what;
+        std::function<std::string(const std::string&, bool)> edit;  // of the file, and whether it is tiled
+    };
+    std::vector<Damage> damages;
+    const std::pair<int, int> edges[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {4, 0}, {8, 0}};
+    for (const auto& [right, bottom] : edges)
+        damages.push_back({"window " + std::to_string(right) + ", " + std::to_string(bottom),
+                           [right = right, bottom = bottom](const std::string& bytes, bool) {
+                               return WithWindowEdited(bytes, 0, right, bottom);
+                           }});
+    for (const int third : {1, 2})
+        damages.push_back({"a byte of every chunk changed at " + std::to_string(third) + "/3",
+                           [third](const std::string& bytes, bool tiled) {
+                               return WithChunksEdited(bytes, tiled, [third](std::string chunk) {
+                                   chunk[chunk.size() * static_cast<size_t>(third) / 3] ^= 0x5a;
+                                   return chunk;
+                               });
+                           }});
+    damages.push_back({"every chunk's last bytes cut off", [](const std::string& bytes, bool tiled) {
+                           return WithChunksEdited(bytes, tiled, [](std::string chunk) {
+                               return chunk.substr(0, chunk.size() - std::min<size_t>(3, chunk.size() - 1));
+                           });
+                       }});
+    // DWA chunks only (others are left as they are), of either version: each count and part.
+    const auto dwa = [&](const std::string& what, std::function<std::string(std::string)> edit) {
+        for (const bool older : {false, true})
+            damages.push_back({what + (older ? ", version 1" : ""),
+                               [edit, older](const std::string& bytes, bool tiled) {
+                                   return WithChunksEdited(bytes, tiled, [&](std::string chunk) {
+                                       if (chunk.size() <= 90 || DwaCountOf(chunk, kDwaVersion) != 2)
+                                           return chunk;
+                                       return edit(older ? AsDwaVersion1(chunk) : chunk);
+                                   });
+                               }});
+    };
+    for (int count = kDwaPlainUnpacked; count <= kDwaDcValues; ++count)
+    {
+        dwa("DWA count " + std::to_string(count) + " halved",
+            [count](std::string c) { return WithDwaCount(c, count, DwaCountOf(c, count) / 2); });
+        dwa("DWA count " + std::to_string(count) + " one more",
+            [count](std::string c) { return WithDwaCount(c, count, DwaCountOf(c, count) + 1); });
+    }
+    for (const int part : {kDwaPlainPacked, kDwaAcPacked, kDwaDcPacked, kDwaRlePacked})
+        dwa("DWA part " + std::to_string(part) + " dropped", [part](std::string c) { return DwaPartCut(c, part, 0); });
+    dwa("DWA without DC values",
+        [](std::string c) { return WithDwaCount(DwaPartCut(c, kDwaDcPacked, 0), kDwaDcValues, 0); });
+    dwa("DWA without run-length values",
+        [](std::string c) { return WithDwaCount(DwaPartCut(c, kDwaRlePacked, 0), kDwaRleRaw, 0); });
+    dwa("DWA without plain values",
+        [](std::string c) { return WithDwaCount(DwaPartCut(c, kDwaPlainPacked, 0), kDwaPlainUnpacked, 0); });
+    dwa("DWA unchanged", [](std::string c) { return c; });
+
+    TempFolder folder;
+    const wxString path = folder.File("damaged.exr");
+    for (const auto& kind : kinds)
+    {
+        WriteWithLibrary(path, kind.layout);
+        const std::string written = ReadFileBytes(path);
+        ASSERT_TRUE(SameUnderEveryFill(path)) << kind.what << ", undamaged";
+        for (const Damage& damage : damages)
+        {
+            const std::string damaged = damage.edit(written, kind.layout.tileWidth > 0);
+            if (damaged == written)
+                continue;
+            WriteFileBytes(path, damaged);
+            EXPECT_TRUE(SameUnderEveryFill(path)) << kind.what << ", " << damage.what;
+        }
+    }
+}
+
+// Memory that runs out while the C++ library decodes on threads of its own is told as memory, not as damage: the
+// library hands its threads' failures on as errors of its own.
+TEST(ExrCodec, MemoryThatRunsOutInTheLibraryIsToldAsMemory)
+{
+    TempFolder folder;
+    const wxString path = folder.File("dwa.exr");
+    WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 37, 23));
+    FreeImagePtr image;
+    ASSERT_TRUE(Decoded(ReadExr(path, image)));
+    FileReading reading = FileReading::Done();
+    {
+        // Our own checks run on this thread, the library's decoding on its threads.
+        SetParallelThreadCount(1);
+        const FailAllocationsOnOtherThreads noMemory;
+        reading = ReadExr(path, image);
+    }
+    SetParallelThreadCount(0);
+    EXPECT_EQ(reading.plan, FileReading::Plan::Refused);
+    EXPECT_EQ(reading.reason, OutOfMemoryReason());
+}
+
+// A chunk whose leader names another chunk's line or tile than the one the table puts it at is refused as damaged,
+// whichever decoder the file goes to.
+TEST(ExrCodec, AChunkOfAnotherPlaceIsRefused)
+{
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+    } cases[] = {
+        {"ZIPS", Layout(rgb, Imf::ZIPS_COMPRESSION, 37, 23)},
+        {"DWAA", Layout(rgb, Imf::DWAA_COMPRESSION, 37, 70)},
+        {"B44", Layout(rgb, Imf::B44_COMPRESSION, 37, 70)},
+        {"ZIP tiles", Layout(rgb, Imf::ZIP_COMPRESSION, 37, 23, 16, 16)},
+        {"DWAA tiles", Layout(rgb, Imf::DWAA_COMPRESSION, 37, 23, 16, 16)},
+    };
+    TempFolder folder;
+    const wxString path = folder.File("moved.exr");
+    for (const auto& c : cases)
+    {
+        WriteWithLibrary(path, c.layout);
+        StoredFile file(ReadFileBytes(path), c.layout.tileWidth > 0);
+        ASSERT_GE(file.chunks.size(), 2u) << c.what;
+        file.leaders[1] = file.leaders[0];
+        WriteFileBytes(path, file.Bytes());
+        FreeImagePtr image;
+        const FileReading reading = ReadExr(path, image);
+        EXPECT_EQ(reading.plan, FileReading::Plan::Refused) << c.what;
+        EXPECT_EQ(reading.reason, DamagedReason()) << c.what;
+        EXPECT_TRUE(StreamedReadFails(path)) << c.what;
     }
 }

@@ -177,6 +177,39 @@ std::vector<SoundCase> SoundCases()
     };
 }
 
+// A chunk made by hand: the bitmap of the values used (values 1 to 63, or every value), then a Huffman stream
+// whose symbols from 0 have the given code lengths (the last one the run mark), and `dataBits` bits of codes.
+std::vector<std::uint8_t> HandCodedChunk(bool everyValue, const std::vector<int>& lengths,
+                                         const std::vector<std::uint8_t>& codes, std::uint32_t dataBits)
+{
+    std::vector<std::uint8_t> chunk;
+    if (everyValue)
+    {
+        chunk = {0, 0, 0xff, 0x1f};
+        chunk.insert(chunk.end(), 8192, 0xff);
+    }
+    else
+        chunk = {0, 0, 7, 0, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01};
+    std::vector<std::uint8_t> table;
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const int length : lengths)
+    {
+        bits = bits << 6 | static_cast<std::uint32_t>(length);
+        for (held += 6; held >= 8; held -= 8)
+            table.push_back(static_cast<std::uint8_t>(bits >> (held - 8)));
+    }
+    if (held > 0)
+        table.push_back(static_cast<std::uint8_t>(bits << (8 - held)));
+    PutLittle32(chunk, static_cast<std::uint32_t>(20 + table.size() + codes.size()));
+    const auto lastSymbol = static_cast<std::uint32_t>(lengths.size() - 1);
+    for (const std::uint32_t field : {0u, lastSymbol, static_cast<std::uint32_t>(table.size()), dataBits, 0u})
+        PutLittle32(chunk, field);
+    chunk.insert(chunk.end(), table.begin(), table.end());
+    chunk.insert(chunk.end(), codes.begin(), codes.end());
+    return chunk;
+}
+
 }  // namespace
 
 TEST(PizChunk, GivesBackTheWordsTheWriterCoded)
@@ -258,31 +291,27 @@ TEST(PizChunk, RefusesAChunkThatIsNotExactlyItsWords)
     {
         // A whole prefix code with codes of 57 bits (lengths 1 to 56 and two of 57), and the chunk's two words
         // coded with it, the second in 57 bits: no Huffman coder of a chunk's words makes a code that long.
-        std::vector<std::uint8_t> chunk = {0, 0, 7, 0, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01};
         std::vector<int> lengths;
         for (int length = 1; length <= 56; ++length)
             lengths.push_back(length);
         lengths.push_back(57);
         lengths.push_back(57);
-        std::vector<std::uint8_t> table;
-        std::uint32_t bits = 0;
-        int held = 0;
-        for (const int length : lengths)
-        {
-            bits = bits << 6 | static_cast<std::uint32_t>(length);
-            for (held += 6; held >= 8; held -= 8)
-                table.push_back(static_cast<std::uint8_t>(bits >> (held - 8)));
-        }
-        if (held > 0)
-            table.push_back(static_cast<std::uint8_t>(bits << (8 - held)));
         // Word 0's code is the one bit 1; the first code of 57 bits, word 56's, is all zeros.
-        const std::vector<std::uint8_t> codes = {0x80, 0, 0, 0, 0, 0, 0, 0};
-        PutLittle32(chunk, static_cast<std::uint32_t>(20 + table.size() + codes.size()));
-        for (const std::uint32_t field : {0u, 57u, static_cast<std::uint32_t>(table.size()), 58u, 0u})
-            PutLittle32(chunk, field);
-        chunk.insert(chunk.end(), table.begin(), table.end());
-        chunk.insert(chunk.end(), codes.begin(), codes.end());
-        damages.push_back({"a code of 57 bits", chunk, ChunkShape{{{2, 1}}, 1}});
+        damages.push_back({"a code of 57 bits", HandCodedChunk(false, lengths, {0x80, 0, 0, 0, 0, 0, 0, 0}, 58),
+                           ChunkShape{{{2, 1}}, 1}});
+    }
+    {
+        // Runs of the last word past the chunk's words: a stream of 30 words read as 20.
+        const ChunkShape flat{{{20, 1}}, 1};
+        PizParts runs = Encode(RawChunk(flat, [](size_t) { return std::uint16_t{7}; }), flat);
+        runs.indices.resize(30, runs.indices.back());
+        damages.push_back({"a run past the chunk's words", runs.Chunk(30), flat});
+    }
+    {
+        // The run mark first (symbol 1, code 1) asking for 3 copies (8 bits) of a word before the first, then word
+        // 0 (code 0): bits 1 00000011 0. Every value used, so that any word read from before the words has one.
+        damages.push_back({"a run as the first word", HandCodedChunk(true, {1, 1}, {0x81, 0x80}, 10),
+                           ChunkShape{{{4, 1}}, 1}});
     }
     for (const Damage& damage : damages)
     {

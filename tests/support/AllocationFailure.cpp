@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <exception>
 #include <new>
 #include <thread>
@@ -11,6 +13,7 @@ namespace {
 std::atomic<bool> g_failing{false};
 std::atomic<bool> g_otherError{false};
 std::thread::id g_sparedThread;
+std::atomic<int> g_fill{-1};  // the byte fresh memory is filled with, -1 for none
 
 // Made without allocating: a std::runtime_error would ask operator new for its text.
 struct TestError : std::exception
@@ -32,6 +35,18 @@ FailAllocationsOnOtherThreads::~FailAllocationsOnOtherThreads()
     g_failing.store(false, std::memory_order_release);
 }
 
+FillFreshAllocations::FillFreshAllocations(unsigned char byte)
+{
+    mallopt(M_PERTURB, byte ^ 0xff);
+    g_fill.store(byte, std::memory_order_release);
+}
+
+FillFreshAllocations::~FillFreshAllocations()
+{
+    g_fill.store(-1, std::memory_order_release);
+    mallopt(M_PERTURB, 0);
+}
+
 // Linked into a test program only with the class above. Every plain form is replaced, so that memory from any of
 // them goes back through the same pair (malloc and free): a library that allocates with one form and frees with
 // another would otherwise mix ours with the runtime's, which AddressSanitizer reports as a mismatch.
@@ -44,7 +59,12 @@ void* operator new(std::size_t size)
         throw std::bad_alloc();
     }
     if (void* memory = std::malloc(size == 0 ? 1 : size))
+    {
+        const int fill = g_fill.load(std::memory_order_acquire);
+        if (fill >= 0)
+            std::memset(memory, fill, size);
         return memory;
+    }
     throw std::bad_alloc();
 }
 
@@ -70,32 +90,36 @@ void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept
     return operator new(size, nothrow);
 }
 
+// What is given back is filled too while memory is filled: a read past an allocation then meets the fill.
 void operator delete(void* memory) noexcept
 {
+    const int fill = g_fill.load(std::memory_order_acquire);
+    if (memory && fill >= 0)
+        std::memset(memory, fill, malloc_usable_size(memory));
     std::free(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    operator delete(memory);
 }
 
 void operator delete(void* memory, const std::nothrow_t&) noexcept
 {
-    std::free(memory);
+    operator delete(memory);
 }
 
 void operator delete[](void* memory) noexcept
 {
-    std::free(memory);
+    operator delete(memory);
 }
 
 void operator delete[](void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    operator delete(memory);
 }
 
 void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
-    std::free(memory);
+    operator delete(memory);
 }

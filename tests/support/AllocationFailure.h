@@ -1,4 +1,5 @@
-// Running out of memory on demand, for the paths that must survive it.
+// Running out of memory on demand, for the paths that must survive it, and memory handed out full of a chosen byte,
+// for the paths that must never read what they did not write.
 #pragma once
 
 // While one lives, every allocation through operator new on a thread other than the one that made it throws
@@ -12,4 +13,17 @@ public:
     ~FailAllocationsOnOtherThreads();
     FailAllocationsOnOtherThreads(const FailAllocationsOnOtherThreads&) = delete;
     FailAllocationsOnOtherThreads& operator=(const FailAllocationsOnOtherThreads&) = delete;
+};
+
+// While one lives, every allocation through operator new is filled with `byte` before it is handed out and when it
+// is given back, and glibc's heap fills what malloc hands out and takes back likewise (M_PERTURB; but not memory it
+// keeps per thread for reuse, nor under the sanitizers). A read that gives different pixels under two fills took some
+// of them from memory nobody wrote.
+class FillFreshAllocations
+{
+public:
+    explicit FillFreshAllocations(unsigned char byte);
+    ~FillFreshAllocations();
+    FillFreshAllocations(const FillFreshAllocations&) = delete;
+    FillFreshAllocations& operator=(const FillFreshAllocations&) = delete;
 };
