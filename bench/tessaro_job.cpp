@@ -2,6 +2,7 @@
 // programs are: start-up, decoding, the work, encoding and exit, with nothing prepared or warmed beforehand.
 // Every job goes through the same public functions the editor calls.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,7 @@ void PrintUsage()
                  "  input OUT [WIDTH HEIGHT]  writes the synthetic panorama (default 8192 x 4096); an .exr as\n"
                  "                            float ZIP, the usual layout of rendered panoramas\n"
                  "  read IN                   opens IN as the editor opens a map (statistics, preview, thumbnail) and\n"
-                 "                            prints its size and statistics; writes nothing\n"
+                 "                            prints its size, statistics and the time the read took; writes nothing\n"
                  "  inflate IN                the floor of a ZIP EXR read: every chunk of IN read and inflated by\n"
                  "                            libdeflate on the usable cores, nothing more; prints the bytes unpacked\n"
                  "  convert IN OUT            decodes IN and saves it as OUT\n"
@@ -124,15 +125,17 @@ int WriteInput(const wxString& path, int width, int height)
 int Read(const wxString& path)
 {
     // As the editor opens an environment or reflection map: its statistics, preview and thumbnail, the picture
-    // not kept whole.
+    // not kept whole. Its time is printed too: the process's wall time holds the start of the process as well.
+    const auto start = std::chrono::steady_clock::now();
     const LoadedImage loaded = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (loaded.decoded.result != DecodeResult::Decoded)
         return Fail(loaded.decoded.failure);
     if (!loaded.picturesOk)
         return Fail(wxString::Format("no picture could be made of \"%s\".", path));
     const MapPictures& pictures = loaded.pictures;
-    std::printf("%d x %d, mean level %g, lowest %g, highest %g\n", pictures.width, pictures.height,
-                pictures.stats.meanLevel, pictures.stats.minLevel, pictures.stats.maxLevel);
+    std::printf("%d x %d, mean level %g, lowest %g, highest %g; read in %.3f s\n", pictures.width, pictures.height,
+                pictures.stats.meanLevel, pictures.stats.minLevel, pictures.stats.maxLevel, took.count());
     return 0;
 }
 
