@@ -25,7 +25,7 @@
 # pfsoutimgmagick (pfstools, pfstmo), nona (hugin-tools); the real panorama comes from blender-data. A peer that
 # is not installed, or an input that cannot be made, leaves its row out with a line saying so.
 #
-# Usage: bench/compare-peers.sh [--build DIR] [--runs N] [--cores LIST] [--realtime] [--only TEXT]
+# Usage: bench/compare-peers.sh [--build DIR] [--runs N] [--cores LIST] [--realtime] [--only TEXT] [--without TEXT]
 #   --build DIR   the build folder holding bench/tessaro_job (default: build)
 #   --runs N      rounds per row; the medians are printed (default 5)
 #   --cores LIST  run every process of every side on these cores only (taskset -c LIST), e.g. 0,1
@@ -34,6 +34,7 @@
 #                 process get about the time one thread would; with --cores, the sides then have those cores.
 #                 A program whose threads wait by spinning loses by it (oiiotool's reads take 3 to 4 times as long)
 #   --only TEXT   only the rows whose name contains TEXT
+#   --without TEXT  leave out the peers whose label contains TEXT (e.g. "now=1", a slow one that is never fastest)
 set -u
 
 build=build
@@ -41,6 +42,7 @@ runs=5
 cores=
 realtime=
 only=
+without=
 while [ $# -gt 0 ]; do
     case $1 in
         --build) build=${2:?}; shift 2 ;;
@@ -48,6 +50,7 @@ while [ $# -gt 0 ]; do
         --cores) cores=${2:?}; shift 2 ;;
         --realtime) realtime=1; shift ;;
         --only) only=${2:?}; shift 2 ;;
+        --without) without=${2:?}; shift 2 ;;
         *) sed -n '/^# Usage/,/^set -u/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
     esac
 done
@@ -73,7 +76,8 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 # The cores a process may use: ours, vips and the OpenMP peers count them from the affinity; oiiotool counts the
 # machine's, so it is told.
 usable=$("${pin[@]}" nproc)
-echo "machine: $(nproc --all) cores; ${cores:+pinned to cores $cores ($usable usable); }${realtime:+real-time class; }$runs rounds per row"
+echo "machine: $(nproc --all) cores; ${cores:+pinned to cores $cores ($usable usable); }${realtime:+real-time class; }$runs" \
+    "rounds per row"
 echo "load average at the start: $(load)"
 
 # Every process of a measured side runs through t: pinned when asked, and its times and peak appended to $acc.
@@ -238,6 +242,10 @@ row() {
     local -a modes=() labels=() fns=()
     for spec in "$@"; do
         IFS='|' read -r mode label programs fn <<< "$spec"
+        if [[ -n $without && $label == *"$without"* ]]; then
+            echo "  peer $label left out, as asked"
+            continue
+        fi
         # shellcheck disable=SC2086  # the program list is words
         absent=$(missing $programs)
         if [ -n "$absent" ]; then
