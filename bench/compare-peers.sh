@@ -16,30 +16,41 @@
 # Inputs, each made once (untimed) when a row first needs it: the synthetic 8192 x 4096 panorama as float ZIP
 # EXR, Radiance HDR and PFM, a 4096 x 2048 one as EXR; a real panorama, blender-data's forest.exr scaled to
 # 8192 x 4096 by oiiotool as float ZIP EXR, with a Radiance HDR written by oiiotool and a PFM written by vips
-# (whose header holds a comment line) from it; the synthetic EXR written again by oiiotool as half floats with PIZ,
-# DWAA and DWAB compression, as float PIZ, and its top 8192 x 1024 rows as float ZIP in one tile.
+# (whose header holds a comment line) from it; the synthetic EXR written again by oiiotool as half floats with ZIP,
+# PIZ, DWAA and DWAB compression, as float PIZ, and its top 8192 x 1024 rows as float ZIP in one tile. The half ZIP
+# read is also timed beside a plain inflate of the file's chunks (tessaro_job inflate: libdeflate alone, no pixels
+# placed, nothing summed), the floor under any read of that file.
 #
 # Peers (Debian packages): oiiotool (openimageio-tools), vips (libvips-tools), pfsin, pfstmo_drago03 and
 # pfsoutimgmagick (pfstools, pfstmo), nona (hugin-tools); the real panorama comes from blender-data. A peer that
 # is not installed, or an input that cannot be made, leaves its row out with a line saying so.
 #
-# Usage: bench/compare-peers.sh [--build DIR] [--runs N] [--cores LIST] [--only TEXT]
+# Usage: bench/compare-peers.sh [--build DIR] [--runs N] [--cores LIST] [--realtime] [--only TEXT] [--without TEXT]
 #   --build DIR   the build folder holding bench/tessaro_job (default: build)
 #   --runs N      rounds per row; the medians are printed (default 5)
 #   --cores LIST  run every process of every side on these cores only (taskset -c LIST), e.g. 0,1
+#   --realtime    run every process of every side in the real-time class (chrt -f 1, as root): on a machine that
+#                 other work keeps busy, the kernel shares the cores out by session, so that the threads of one
+#                 process get about the time one thread would; with --cores, the sides then have those cores.
+#                 A program whose threads wait by spinning loses by it (oiiotool's reads take 3 to 4 times as long)
 #   --only TEXT   only the rows whose name contains TEXT
+#   --without TEXT  leave out the peers whose label contains TEXT (e.g. "now=1", a slow one that is never fastest)
 set -u
 
 build=build
 runs=5
 cores=
+realtime=
 only=
+without=
 while [ $# -gt 0 ]; do
     case $1 in
         --build) build=${2:?}; shift 2 ;;
         --runs) runs=${2:?}; shift 2 ;;
         --cores) cores=${2:?}; shift 2 ;;
+        --realtime) realtime=1; shift ;;
         --only) only=${2:?}; shift 2 ;;
+        --without) without=${2:?}; shift 2 ;;
         *) sed -n '/^# Usage/,/^set -u/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
     esac
 done
@@ -49,9 +60,13 @@ job=$build/bench/tessaro_job
 [ -x "$job" ] || { echo "$job is missing: build first (cmake --build $build)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (Debian package time)" >&2; exit 1; }
 pin=()
+if [ -n "$realtime" ]; then
+    chrt -f 1 true 2> /dev/null || { echo "chrt cannot run a process in the real-time class here" >&2; exit 1; }
+    pin=(chrt -f 1)
+fi
 if [ -n "$cores" ]; then
     taskset -c "$cores" true 2> /dev/null || { echo "taskset cannot pin to cores $cores" >&2; exit 1; }
-    pin=(taskset -c "$cores")
+    pin+=(taskset -c "$cores")
 fi
 
 dir=$(mktemp -d)
@@ -61,7 +76,8 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 # The cores a process may use: ours, vips and the OpenMP peers count them from the affinity; oiiotool counts the
 # machine's, so it is told.
 usable=$("${pin[@]}" nproc)
-echo "machine: $(nproc --all) cores; ${cores:+pinned to cores $cores ($usable usable); }$runs rounds per row"
+echo "machine: $(nproc --all) cores; ${cores:+pinned to cores $cores ($usable usable); }${realtime:+real-time class; }$runs" \
+    "rounds per row"
 echo "load average at the start: $(load)"
 
 # Every process of a measured side runs through t: pinned when asked, and its times and peak appended to $acc.
@@ -112,7 +128,7 @@ make_input() {
             [ -z "$(missing oiiotool)" ] || { echo "  oiiotool makes the real input and is not installed" >&2; return 1; }
             oiiotool "$forest_source" --ch R,G,B --resize 8192x4096 -d float --compression zip -o "$file" ;;
         forest.hdr) make_input forest.exr && oiiotool "$dir/forest.exr" -o "$file" ;;
-        in-piz.exr | in-dwaa.exr | in-dwab.exr)
+        in-zip.exr | in-piz.exr | in-dwaa.exr | in-dwab.exr)
             [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
             local compression=${1#in-}
             make_input in.exr && oiiotool "$dir/in.exr" -d half --compression "${compression%.exr}" -o "$file" ;;
@@ -226,6 +242,10 @@ row() {
     local -a modes=() labels=() fns=()
     for spec in "$@"; do
         IFS='|' read -r mode label programs fn <<< "$spec"
+        if [[ -n $without && $label == *"$without"* ]]; then
+            echo "  peer $label left out, as asked"
+            continue
+        fi
         # shellcheck disable=SC2086  # the program list is words
         absent=$(missing $programs)
         if [ -n "$absent" ]; then
@@ -353,11 +373,17 @@ input_file=forest.exr
 row "8K real float ZIP EXR read (forest.exr scaled)" forest.exr $full "agree_means 1e-4" ours_read "${read_peers[@]}"
 # The other compressions the editor's maps come in, and a tile as tall as a strip of 1024 rows, which every
 # reading thread needs at once.
-for input_file in in-piz.exr in-dwaa.exr in-dwab.exr; do
+for input_file in in-zip.exr in-piz.exr in-dwaa.exr in-dwab.exr; do
     kind=${input_file#in-}
     kind=${kind%.exr}
     row "8K half ${kind^^} EXR read" $input_file $full "agree_means 1e-4" ours_read "${read_peers[@]}"
 done
+# The floor of the half ZIP read: nothing is compared, as it makes no pixels.
+floor_inflate() { t "$job" inflate "$dir/$input_file"; }
+no_output() { echo "a floor, which makes no pixels: nothing compared"; }
+input_file=in-zip.exr
+row "8K half ZIP EXR read beside a plain inflate of its chunks" $input_file $full no_output ours_read \
+    "max|tessaro_job inflate (libdeflate alone)|true|floor_inflate"
 input_file=in-float-piz.exr
 row "8K float PIZ EXR read" $input_file $full "agree_means 1e-4" ours_read "${read_peers[@]}"
 input_file=in-tall-tile.exr
@@ -481,7 +507,7 @@ done
 echo
 echo "load average at the end: $(load)"
 echo
-echo "machine: $(nproc --all) cores${cores:+, pinned to cores $cores}; medians of $runs rounds; ratio = ours / peer"
+echo "machine: $(nproc --all) cores${cores:+, pinned to cores $cores}${realtime:+, real-time class}; medians of $runs rounds; ratio = ours / peer"
 echo "| job (8192 x 4096 unless said) | ours: wall, CPU, peak | peer | peer: wall, CPU, peak | ratio wall / CPU / peak | memory: ours <= 1.5 x peer + one float input |"
 echo "|---|---|---|---|---|---|"
 printf '%s\n' "${summary[@]}"

@@ -1,14 +1,21 @@
 // One job of bench/compare-peers.sh as a whole process, so that it is timed and measured exactly as the other
 // programs are: start-up, decoding, the work, encoding and exit, with nothing prepared or warmed beforehand.
 // Every job goes through the same public functions the editor calls.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include <openexr.h>
+#include <libdeflate.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -23,6 +30,7 @@
 #include "makeset/FirstGenerationCore.h"
 #include "makeset/ImportRules.h"
 #include "makeset/NewSetWriterCore.h"
+#include "platform/ParallelRows.h"
 #include "platform/Saturate.h"
 #include "settings/Settings.h"
 
@@ -35,7 +43,9 @@ void PrintUsage()
                  "  input OUT [WIDTH HEIGHT]  writes the synthetic panorama (default 8192 x 4096); an .exr as\n"
                  "                            float ZIP, the usual layout of rendered panoramas\n"
                  "  read IN                   opens IN as the editor opens a map (statistics, preview, thumbnail) and\n"
-                 "                            prints its size and statistics; writes nothing\n"
+                 "                            prints its size, statistics and the time the read took; writes nothing\n"
+                 "  inflate IN                the floor of a ZIP EXR read: every chunk of IN read and inflated by\n"
+                 "                            libdeflate on the usable cores, nothing more; prints the bytes unpacked\n"
                  "  convert IN OUT            decodes IN and saves it as OUT\n"
                  "  blur IN OUT RADIUS        the plain panorama blur\n"
                  "  drago IN OUT              Drago's operator, gamma 2.2, exposure 0\n"
@@ -115,15 +125,70 @@ int WriteInput(const wxString& path, int width, int height)
 int Read(const wxString& path)
 {
     // As the editor opens an environment or reflection map: its statistics, preview and thumbnail, the picture
-    // not kept whole.
+    // not kept whole. Its time is printed too: the process's wall time holds the start of the process as well.
+    const auto start = std::chrono::steady_clock::now();
     const LoadedImage loaded = std::move(LoadImageFiles({path}, {WholeImage::Drop}).front());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (loaded.decoded.result != DecodeResult::Decoded)
         return Fail(loaded.decoded.failure);
     if (!loaded.picturesOk)
         return Fail(wxString::Format("no picture could be made of \"%s\".", path));
     const MapPictures& pictures = loaded.pictures;
-    std::printf("%d x %d, mean level %g, lowest %g, highest %g\n", pictures.width, pictures.height,
-                pictures.stats.meanLevel, pictures.stats.minLevel, pictures.stats.maxLevel);
+    std::printf("%d x %d, mean level %g, lowest %g, highest %g; read in %.3f s\n", pictures.width, pictures.height,
+                pictures.stats.meanLevel, pictures.stats.minLevel, pictures.stats.maxLevel, took.count());
+    return 0;
+}
+
+// Every chunk of a scanline ZIP EXR file read and inflated on the usable cores, as plainly as it can be done: the
+// bytes' differences are not undone, no pixel is placed and nothing is summed. What a read of the file cannot
+// go below.
+int Inflate(const wxString& path)
+{
+    exr_context_t context = nullptr;
+    exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    if (exr_start_read(&context, path.utf8_str(), &init) != EXR_ERR_SUCCESS)
+        return Fail(wxString::Format("\"%s\" is no OpenEXR file.", path));
+    std::unique_ptr<std::remove_pointer_t<exr_context_t>, void (*)(exr_context_t)> finish(
+        context, [](exr_context_t opened) { exr_finish(&opened); });
+    exr_storage_t storage = EXR_STORAGE_LAST_TYPE;
+    exr_compression_t compression = EXR_COMPRESSION_LAST_TYPE;
+    exr_attr_box2i_t window{};
+    int32_t chunks = 0, lines = 0;
+    if (exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS || storage != EXR_STORAGE_SCANLINE ||
+        exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS ||
+        (compression != EXR_COMPRESSION_ZIP && compression != EXR_COMPRESSION_ZIPS) ||
+        exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS ||
+        exr_get_chunk_count(context, 0, &chunks) != EXR_ERR_SUCCESS ||
+        exr_get_scanlines_per_chunk(context, 0, &lines) != EXR_ERR_SUCCESS)
+        return Fail(wxString::Format("\"%s\" is no scanline ZIP EXR file.", path));
+    std::atomic<int> next{0};
+    std::atomic<std::uint64_t> unpacked{0};
+    std::atomic<bool> failed{false};
+    ParallelForEach(ParallelThreadCount(), [&](int) {
+        std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        std::vector<std::uint8_t> packed, bytes;
+        const auto inflate = [&](int index) {
+            exr_chunk_info_t chunk{};
+            if (!inflater ||
+                exr_read_scanline_chunk_info(context, 0, window.min.y + index * lines, &chunk) != EXR_ERR_SUCCESS)
+                return false;
+            packed.resize(chunk.packed_size);
+            bytes.resize(chunk.unpacked_size);
+            if (exr_read_chunk(context, 0, &chunk, packed.data()) != EXR_ERR_SUCCESS)
+                return false;
+            unpacked += chunk.unpacked_size;
+            return chunk.packed_size == chunk.unpacked_size ||
+                   libdeflate_zlib_decompress(inflater.get(), packed.data(), packed.size(), bytes.data(),
+                                              bytes.size(), nullptr) == LIBDEFLATE_SUCCESS;
+        };
+        for (int i = next++; i < chunks && !failed; i = next++)
+            if (!inflate(i))
+                failed = true;
+    });
+    if (failed)
+        return Fail(wxString::Format("a chunk of \"%s\" did not inflate.", path));
+    std::printf("%d chunks inflated to %llu bytes\n", chunks, static_cast<unsigned long long>(unpacked.load()));
     return 0;
 }
 
@@ -184,6 +249,8 @@ int RunJob(const std::vector<wxString>& args)
         return WriteInput(args[1], SaturateToInt(number), SaturateToInt(second));
     if (job == "read" && n == 2)
         return Read(args[1]);
+    if (job == "inflate" && n == 2)
+        return Inflate(args[1]);
     if (job == "convert" && n == 3)
         return Transform(args[1], args[2], [](FreeImagePtr image) { return image; });
     if (job == "blur" && n == 4 && PositiveNumber(args[3].utf8_str(), number))

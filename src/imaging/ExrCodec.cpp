@@ -375,65 +375,106 @@ exr_result_t ReadChunkInfo(exr_context_t context, const ExrReadPlan& plan, int i
                                                      plan.window.min.y + index * grid.linesPerChunk, &chunk);
 }
 
-// The exact float of a half, NaN payloads and subnormals included, as the image library's reader gives it.
-inline float HalfToFloat(std::uint16_t half)
+// The exact floats of `count` halves (two bytes each, not aligned), NaN payloads and subnormals included, as the
+// image library's reader gives them: the exponent moved to the float's bias, an infinity's or NaN's further to the
+// top, and a subnormal made normal with one more in the exponent and the implicit one taken off by a subtraction
+// that is exact in float. The cases are picked by masks rather than branches, so that the compiler turns the loop
+// into vector instructions.
+void HalvesToFloats(const std::uint8_t* halves, float* floats, size_t count)
 {
-    const std::uint32_t sign = static_cast<std::uint32_t>(half & 0x8000u) << 16;
-    std::uint32_t bits = static_cast<std::uint32_t>(half & 0x7fffu) << 13;
-    const std::uint32_t exponent = bits & 0x0f800000u;
-    bits += (127u - 15u) << 23;
-    float value;
-    if (exponent == 0x0f800000u)
+    for (size_t i = 0; i < count; ++i)
     {
-        bits += (128u - 16u) << 23;  // infinity or NaN
-        std::memcpy(&value, &bits, 4);
-    }
-    else if (exponent == 0)
-    {
-        // Zero or subnormal: one more in the exponent, less the implicit one, is exact in float.
-        bits += 1u << 23;
+        std::uint16_t stored;
+        std::memcpy(&stored, halves + 2 * i, 2);
+        const std::uint32_t half = stored;
+        const std::uint32_t magnitude = (half & 0x7fffu) << 13;
+        const std::uint32_t exponent = magnitude & 0x0f800000u;
+        // All ones where the half is an infinity or NaN, and where it is zero or subnormal.
+        const std::uint32_t top = 0u - static_cast<std::uint32_t>(exponent == 0x0f800000u);
+        const std::uint32_t small = 0u - static_cast<std::uint32_t>(exponent == 0);
+        const std::uint32_t bits =
+            magnitude + ((127u - 15u) << 23) + (top & ((128u - 16u) << 23)) + (small & (1u << 23));
+        float value;
         std::memcpy(&value, &bits, 4);
         value -= 6.103515625e-05f;
-    }
-    else
-        std::memcpy(&value, &bits, 4);
-    std::memcpy(&bits, &value, 4);
-    bits |= sign;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
-// Sample x of a channel's run of samples in a chunk line, which need not be aligned.
-template <bool Half>
-inline float SampleAt(const std::uint8_t* samples, int x)
-{
-    if constexpr (Half)
-    {
-        std::uint16_t half;
-        std::memcpy(&half, samples + 2 * static_cast<size_t>(x), 2);
-        return HalfToFloat(half);
-    }
-    else
-    {
-        float value;
-        std::memcpy(&value, samples + 4 * static_cast<size_t>(x), 4);
-        return value;
+        std::uint32_t normalised;
+        std::memcpy(&normalised, &value, 4);
+        const std::uint32_t result = ((bits & ~small) | (normalised & small)) | (half & 0x8000u) << 16;
+        std::memcpy(floats + i, &result, 4);
     }
 }
 
-// Interleaves one chunk line's channel runs into a bitmap row, every channel of the same sample type.
-template <bool Half>
-void PlaceLine(const std::uint8_t* const* runs, const int* offsets, int channelCount, int width, int bytesPerPixel,
-               std::uint8_t* row)
+// Halves and floats are turned a block at a time: a few KiB on the stack, in the first level of the cache.
+constexpr size_t kHalfBlock = 512;
+
+// A row of `width` pixels of `channels` halves each (grey, RGB or RGBA, as a strip of halves holds them) as float
+// RGB, grey in all three.
+void HalfPixelsToRgb(const std::uint8_t* pixels, int channels, size_t width, FIRGBF* out)
 {
-    const int stride = bytesPerPixel / 4;
-    auto* out = reinterpret_cast<float*>(row);
-    for (int c = 0; c < channelCount; ++c)
+    if (channels == 3)
     {
-        float* to = out + offsets[c] / 4;
-        const std::uint8_t* run = runs[c];
-        for (int x = 0; x < width; ++x)
-            to[static_cast<size_t>(x) * static_cast<size_t>(stride)] = SampleAt<Half>(run, x);
+        HalvesToFloats(pixels, reinterpret_cast<float*>(out), 3 * width);
+        return;
+    }
+    const auto step = static_cast<size_t>(channels);
+    const size_t green = channels == 1 ? 0 : 1, blue = channels == 1 ? 0 : 2;
+    float floats[kHalfBlock * 4];
+    for (size_t first = 0; first < width; first += kHalfBlock)
+    {
+        const size_t n = std::min(kHalfBlock, width - first);
+        HalvesToFloats(pixels + 2 * first * step, floats, n * step);
+        for (size_t i = 0; i < n; ++i)
+            out[first + i] = FIRGBF{floats[i * step], floats[i * step + green], floats[i * step + blue]};
+    }
+}
+
+// `count` samples of one channel (not aligned; halves or floats, of `sampleBytes` each) as floats.
+void SamplesToFloats(const std::uint8_t* samples, size_t sampleBytes, size_t count, float* floats)
+{
+    if (sampleBytes == 4)
+    {
+        std::memcpy(floats, samples, 4 * count);
+        return;
+    }
+    HalvesToFloats(samples, floats, count);
+}
+
+// `count` pixels of a bitmap row from the planes of their channels, each pixel written whole.
+template <int Channels>
+void InterleavePlanes(const float (*planes)[kHalfBlock], size_t count, float* row)
+{
+    for (size_t i = 0; i < count; ++i)
+        for (int k = 0; k < Channels; ++k)
+            row[i * Channels + k] = planes[k][i];
+}
+
+// Puts one chunk line (each channel's run of `width` samples in file order, not aligned) into a bitmap row, a block
+// of pixels at a time: the block's samples turned to floats channel by channel, then its pixels written whole.
+void PlaceLine(const std::uint8_t* line, const ExrReadPlan& plan, int width, float* row)
+{
+    const int channels = plan.layout.bytesPerPixel / 4;
+    float planes[4][kHalfBlock];
+    for (const int offset : plan.zeroOffsets)
+        std::fill_n(planes[offset / 4], kHalfBlock, 0.0f);
+    const auto count = static_cast<size_t>(width);
+    for (size_t first = 0; first < count; first += kHalfBlock)
+    {
+        const size_t n = std::min(kHalfBlock, count - first);
+        const std::uint8_t* run = line;
+        for (size_t c = 0; c < static_cast<size_t>(plan.channelCount); ++c)
+        {
+            const auto sample = static_cast<size_t>(plan.sampleBytes[c]);
+            if (plan.offsets[c] >= 0)
+                SamplesToFloats(run + first * sample, sample, n, planes[plan.offsets[c] / 4]);
+            run += count * sample;
+        }
+        float* to = row + first * static_cast<size_t>(channels);
+        if (channels == 3)
+            InterleavePlanes<3>(planes, n, to);
+        else if (channels == 4)
+            InterleavePlanes<4>(planes, n, to);
+        else
+            InterleavePlanes<1>(planes, n, to);
     }
 }
 
@@ -451,28 +492,11 @@ bool PlaceChunkPixels(const std::uint8_t* unpacked, size_t size, const exr_chunk
         place.x + chunk.width > static_cast<int>(FreeImage_GetWidth(image)) || place.y + chunk.height > height ||
         lineBytes * static_cast<size_t>(chunk.height) != size)
         return false;
-    const int bytesPerPixel = plan.layout.bytesPerPixel;
+    const auto bytesPerPixel = static_cast<size_t>(plan.layout.bytesPerPixel);
     for (int line = 0; line < chunk.height; ++line)
-    {
-        std::uint8_t* row = FreeImage_GetScanLine(image, height - 1 - (place.y + line)) +
-                            static_cast<size_t>(place.x) * static_cast<size_t>(bytesPerPixel);
-        const std::uint8_t* run = unpacked + lineBytes * static_cast<size_t>(line);
-        for (int c = 0; c < plan.channelCount; ++c)
-        {
-            const auto index = static_cast<size_t>(c);
-            const int offset = plan.offsets[index];
-            if (offset >= 0)
-                (plan.sampleBytes[index] == 2 ? PlaceLine<true> : PlaceLine<false>)(&run, &offset, 1, chunk.width,
-                                                                                   bytesPerPixel, row);
-            run += static_cast<size_t>(chunk.width) * static_cast<size_t>(plan.sampleBytes[index]);
-        }
-        for (const int offset : plan.zeroOffsets)
-        {
-            auto* to = reinterpret_cast<float*>(row + offset);
-            for (int x = 0; x < chunk.width; ++x)
-                to[static_cast<size_t>(x) * static_cast<size_t>(bytesPerPixel / 4)] = 0.0f;
-        }
-    }
+        PlaceLine(unpacked + lineBytes * static_cast<size_t>(line), plan, chunk.width,
+                  reinterpret_cast<float*>(FreeImage_GetScanLine(image, height - 1 - (place.y + line)) +
+                                           static_cast<size_t>(place.x) * bytesPerPixel));
     return true;
 }
 
@@ -2322,9 +2346,9 @@ void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<vo
     // A strip is decoded in pieces: its chunks cut in one piece for each thread for the core library (a row of
     // tiles on several threads), or all of it. Each task is handed out after the decoding of its strips and of a
     // few strips past them, so that while one thread reads a strip the others decode the next ones: a strip for
-    // each other thread, or, in pieces of chunks, one. The pass runs on as many threads as the budget has room for, with the strips the tasks at work
-    // read, those decoded ahead and a decoder for each thread: more would only wait for memory, and hold what
-    // they had read while they waited.
+    // each other thread, or, in pieces of chunks, one. The pass runs on as many threads as the budget has room
+    // for, with the strips the tasks at work read, those decoded ahead and a decoder for each thread: more would
+    // only wait for memory, and hold what they had read while they waited.
     const bool piecesOfChunks = held->core && held->plan.grid.tiled;
     int workers = 1;
     int ahead = 0;
@@ -2584,15 +2608,7 @@ void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
     const BYTE* bits = FreeImage_GetScanLine(m_strip->bitmap.get(), m_strip->topScanline - line);
     // As ConvertToFloatRgb turns the whole read's bitmap into float RGB.
     if (held->halves)
-    {
-        // The library's own conversion, as it fills float slices.
-        const auto toFloat = [](std::uint16_t bits) { return imath_half_to_float(bits); };
-        const int channels = held->stripLayout.bytesPerPixel / 2;
-        const auto* in = reinterpret_cast<const std::uint16_t*>(bits);
-        for (size_t x = 0; x < width; ++x, in += channels)
-            out[x] = channels == 1 ? FIRGBF{toFloat(in[0]), toFloat(in[0]), toFloat(in[0])}
-                                   : FIRGBF{toFloat(in[0]), toFloat(in[1]), toFloat(in[2])};
-    }
+        HalfPixelsToRgb(bits, held->stripLayout.bytesPerPixel / 2, width, out);
     else if (plan.layout.type == FIT_RGBF)
         std::memcpy(static_cast<void*>(out), bits, width * sizeof(FIRGBF));
     else if (plan.layout.type == FIT_RGBAF)

@@ -32,6 +32,11 @@ for input in in.exr in.hdr in.pfm; do
     expect_size "$dir/$input" "64 x 32"
 done
 
+# The floor of a ZIP read inflates every chunk of the float ZIP input to the picture's bytes (64 x 32 x 3 floats).
+run inflate inflate "$dir/in.exr"
+grep -q " inflated to 24576 bytes$" "$dir/out.txt" || fail "inflate: $(cat "$dir/out.txt")"
+"$job" inflate "$dir/in.hdr" > /dev/null 2>&1 && fail "inflate took a file that is no ZIP EXR"
+
 for output in hdr exr pfm; do
     run "convert to $output" convert "$dir/in.pfm" "$dir/converted.$output"
     expect_size "$dir/converted.$output" "64 x 32"

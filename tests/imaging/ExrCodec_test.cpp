@@ -1487,6 +1487,58 @@ TEST(ExrCodec, EveryKindReadsAStripAtATimeAsItsWholeRead)
     }
 }
 
+// Every half there is (zeros of both signs, subnormals, the largest, infinities, NaNs with payloads) comes out of
+// rows read a strip at a time from strips that hold the file's halves (a file the C++ library decodes, here for a
+// channel sampled every other pixel beside the colour) as its exact float, in every channel of grey, RGB and RGBA.
+TEST(ExrCodec, EveryHalfValueReadsAStripAtATimeAsItsExactFloat)
+{
+    TempFolder folder;
+    const int side = 256;
+    for (const std::vector<std::string>& colour :
+         {std::vector<std::string>{"Y"}, std::vector<std::string>{"B", "G", "R"}, {"A", "B", "G", "R"}})
+    {
+        std::vector<WrittenChannel> channels;
+        for (const std::string& name : colour)
+            channels.push_back({name, Imf::HALF});
+        channels.push_back({"Q", Imf::HALF, 2});
+        WrittenPart part(Layout(channels, Imf::ZIP_COMPRESSION, side, side));
+        // Channel c at pixel i holds the half of bits i + 7919 c: each channel every half once.
+        for (size_t c = 0; c < colour.size(); ++c)
+            for (size_t i = 0; i < part.halves[c].size(); ++i)
+                part.halves[c][i].setBits(static_cast<unsigned short>((i + 7919 * c) & 0xffff));
+        const wxString path = folder.File("halves.exr");
+        WriteScanlines(path, part.header, part.frame);
+        // The file channels of red, green and blue.
+        const auto indexOf = [&](const char* name) {
+            const auto at = std::find(colour.begin(), colour.end(), name);
+            return static_cast<unsigned>(at == colour.end() ? 0 : at - colour.begin());
+        };
+        const unsigned sources[3] = {indexOf("R"), indexOf("G"), indexOf("B")};
+
+        ExrRows rows;
+        ASSERT_TRUE(rows.Open(path)) << colour.size();
+        ExrRows::Reader reader(rows);
+        std::vector<FIRGBF> row(side);
+        for (int y = 0; y < side; ++y)
+        {
+            reader.ReadRow(y, row.data());
+            for (int x = 0; x < side; ++x)
+            {
+                const FIRGBF& pixel = row[static_cast<size_t>(x)];
+                const float read[3] = {pixel.red, pixel.green, pixel.blue};
+                for (int k = 0; k < 3; ++k)
+                {
+                    const unsigned bits = (static_cast<unsigned>(y * side + x) + 7919 * sources[k]) & 0xffff;
+                    const float expected = FloatOfHalfBits(bits);
+                    ASSERT_EQ(std::memcmp(&read[k], &expected, 4), 0)
+                        << colour.size() << " channels, half " << std::hex << bits << ": " << read[k];
+                }
+            }
+        }
+        EXPECT_FALSE(rows.Failed());
+    }
+}
+
 namespace {
 
 // A file of tall strips and how many strips it has.
