@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -684,22 +685,25 @@ void LayACutOffChange(const TempFolder& folder, const wxString& setFile, const s
                        "\n");
 }
 
-// Opening the set, or saving it, first makes such a change whole and tells of it; Save then sees the set file as
-// changed on disk and asks before writing over the new version.
-TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenAndSave)
+// Opening the set, saving it, or saving another set as a file of its folder, first makes such a change whole and
+// tells of it; Save then sees the set file as changed on disk and asks before writing over the new version.
+TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenSaveAndSaveAs)
 {
     const std::string newSet = CrlfLines({"[Header]", "Name = \"Newer\""});
     const std::string oldSet = CrlfLines({"[Header]", "Name = \"Old\""});
     const ReplaceQuestion asked = g_askOverwriteChangedSet;
-    for (const bool atSave : {false, true})
+    const SaveSetChooser chooser = g_saveSetChooser;
+    const SetFilesQuestion beside = g_askSaveBesideOtherSet;
+    enum class Look { Open, Save, SaveAs };
+    for (const Look look : {Look::Open, Look::Save, Look::SaveAs})
     {
-        SCOPED_TRACE(atSave ? "at Save" : "at the opening");
+        SCOPED_TRACE(look == Look::Open ? "at the opening" : look == Look::Save ? "at Save" : "at Save As");
         TempFolder folder;
         const wxString path = folder.File("cut.vxl");
         std::vector<wxString> told;
         frame->m_tellUser = [&told](const wxString& message) { told.push_back(message); };
         frame->m_showWriteFailure = [&told](const wxString& message) { told.push_back(message); };
-        if (atSave)
+        if (look == Look::Save)
         {
             WriteFileBytes(path, oldSet);
             OpenThroughMenu(path);
@@ -707,7 +711,7 @@ TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenAndSave)
         }
         LayACutOffChange(folder, path, newSet, oldSet);
         int askedToOverwrite = 0;
-        if (atSave)
+        if (look == Look::Save)
         {
             g_askOverwriteChangedSet = [&askedToOverwrite](wxWindow*, const wxString&) {
                 ++askedToOverwrite;
@@ -716,6 +720,20 @@ TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenAndSave)
             wxCommandEvent save(wxEVT_MENU, ID_SAVE_SET);
             frame->ProcessWindowEvent(save);
             g_askOverwriteChangedSet = asked;
+        }
+        else if (look == Look::SaveAs)
+        {
+            // Another set, saved as a second description in the folder of the cut-off change.
+            const wxString other = folder.File("other.vxl");
+            g_saveSetChooser = [other](wxWindow*, const wxString&, const wxString&) {
+                return std::optional<wxString>(other);
+            };
+            g_askSaveBesideOtherSet = [](wxWindow*, const wxString&, const std::vector<wxString>&) { return true; };
+            wxCommandEvent saveAs(wxEVT_MENU, ID_SAVE_SET_AS);
+            frame->ProcessWindowEvent(saveAs);
+            g_saveSetChooser = chooser;
+            g_askSaveBesideOtherSet = beside;
+            EXPECT_TRUE(wxFileName::FileExists(other));
         }
         else
             OpenThroughMenu(path);
@@ -728,10 +746,11 @@ TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenAndSave)
         EXPECT_TRUE(told[0].Contains(folder.File("notes.txt"))) << told[0];
         EXPECT_EQ(ReadFileBytes(folder.File("notes.txt")), "new notes");
         EXPECT_EQ(ReadFileBytes(path), newSet);
-        EXPECT_EQ(FolderContents(folder.Path()).size(), 2u) << "nothing of the change is left";
-        if (atSave)
+        EXPECT_EQ(FolderContents(folder.Path()).size(), look == Look::SaveAs ? 3u : 2u)
+            << "nothing of the change is left";
+        if (look == Look::Save)
             EXPECT_EQ(askedToOverwrite, 1);
-        else
+        else if (look == Look::Open)
             EXPECT_EQ(frame->m_header.name, "Newer");
     }
 }
