@@ -546,6 +546,10 @@ Way ProvenWay(int folder, const CommitRecordContent& record)
         if (file.before == Before::Kept)
             back = back && (kept == Found::Ours || oldThere) && (target != Found::Other || oldThere);
     }
+    // A file to remove is gone or still the one the change began with: any other is not the change's to take.
+    for (const CommitRemoval& removal : record.removals)
+        if (FoundAt(folder, removal.target, removal.file) == Found::Other)
+            return Way::Neither;
     return forward ? Way::Forward : back ? Way::Back : Way::Neither;
 }
 
@@ -556,6 +560,7 @@ struct Recovery
     wxString cause;                     // why going forward failed
     std::vector<std::string> asBefore;  // targets as they were before the change
     std::vector<wxString> notBack;      // what is not as before, and why
+    std::vector<std::string> removed;
     std::vector<std::string> notRemoved;
     bool keepRecord = false;  // an old copy waits still: the record is the next look's
 };
@@ -572,9 +577,13 @@ bool GoForward(int folder, const std::string& path, const CommitRecordContent& r
         }
     SyncFolder(folder);
     for (const CommitRemoval& removal : record.removals)
-        if (FoundAt(folder, removal.target, removal.file) == Found::Ours &&
-            ::unlinkat(folder, removal.target.c_str(), 0) != 0)
-            done.notRemoved.push_back(PathIn(path, removal.target));
+        if (FoundAt(folder, removal.target, removal.file) == Found::Ours)
+        {
+            if (::unlinkat(folder, removal.target.c_str(), 0) == 0)
+                done.removed.push_back(PathIn(path, removal.target));
+            else
+                done.notRemoved.push_back(PathIn(path, removal.target));
+        }
     done.completed = true;
     return true;
 }
@@ -635,9 +644,15 @@ wxString RecoveryMessage(const std::string& path, const CommitRecordContent& rec
         "A change of several files in \"%s\" was interrupted before it was done (its program ended).", Shown(path));
     if (done.completed)
     {
-        message += " It has now been completed; these files hold their new versions:";
+        message += " It has now been completed.";
+        if (!record.files.empty())
+            message += " These files hold their new versions:";
         for (const CommitRecordFile& file : record.files)
             message += "\n" + Shown(PathIn(path, file.target));
+        if (!done.removed.empty())
+            message += "\nThese files were removed with it:";
+        for (const std::string& gone : done.removed)
+            message += "\n" + Shown(gone);
         for (const std::string& left : done.notRemoved)
             message += wxString::Format("\n\"%s\" was to be removed with the change, but could not be.", Shown(left));
         return message;

@@ -433,6 +433,14 @@ TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
              return head + WriterLine(f.pid + 1) + "undo\nfile absent pano.vxl .tessaro-" + other + "-yyyyyy " +
                     IdOf(f.set + "/pano.vxl") + "\n";
          }},
+        {"a removal of the set's file with another file's proof", false, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "forward\nremove pano.vxl " + IdOf(f.outside + "/thesis.tex") + "\n";
+         }},
+        {"a removal of a set's folder", true, false,
+         [&](const ReceivedFolder& f) {
+             return head + WriterLine(f.pid) + "forward\nremove set " + IdOf(f.set) + "\n";
+         }},
         {"garbage", false, false, [](const ReceivedFolder&) { return std::string("\x01garbage\n\xff\xfe"); }},
     };
     for (const Case& c : cases)
