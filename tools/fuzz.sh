@@ -4,9 +4,10 @@
 #   TARGET   a name of tests/fuzz/FuzzTargets.h (ExrWhole, PizChunk, ...); all (the default) runs each in turn
 #   SECONDS  how long each target runs (default 60)
 #   --keep   adds the inputs that reach new code to the target's saved corpus, tests/fuzz/corpus/TARGET/, merged
-#            (libFuzzer's -merge=1); without it the corpus is only read, and new inputs stay in build-fuzz/found/
-#   --minimise  afterwards keeps in the saved corpus only the files that reach code no smaller set of the others
-#            reaches (libFuzzer's -merge=1 into an empty folder), each under its own name
+#            (libFuzzer's -merge=1, by the branches reached, not how often); without it the corpus is only read,
+#            and new inputs stay in build-fuzz/found/
+#   --minimise  afterwards keeps in the saved corpus the seeds (seed-*) and, of the other files, only those that
+#            reach branches the seeds and the smaller files do not (libFuzzer's -merge=1), each under its own name
 #   --seeds  writes the program's own small valid files into the corpus folders first
 # Builds in build-fuzz (clang, -DTESSARO_FUZZ=ON). An input that crashes, hangs, leaks or draws a sanitizer report
 # is saved as build-fuzz/crashes/TARGET-*; the script then exits 1. TESSARO_FUZZ_BUILD_JOBS sets the build's jobs (4).
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1; shift ;;
     --minimise) minimise=1; shift ;;
     --seeds) seeds=1; shift ;;
-    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
     *) break ;;
   esac
 done
@@ -51,16 +52,17 @@ fi
 
 # The toolkit keeps a little memory to the end of the process; what one input leaks is still found.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-# The merge names what it keeps by its contents' SHA-1; each kept file gets back the name it had in the corpus.
+# The merge adds to the seeds what reaches more, named by its contents' SHA-1; each gets back its name in the corpus.
 minimise_corpus() {
   local corpus=tests/fuzz/corpus/$1 kept=$build/minimised/$1
   rm -rf "$kept"
   mkdir -p "$kept"
-  "$build/tests/fuzz_$1" -merge=1 "$kept" "$corpus" 2>>"$build/$1.log"
+  find "$corpus" -maxdepth 1 -name 'seed-*' -exec cp {} "$kept"/ \;
+  "$build/tests/fuzz_$1" -merge=1 -use_counters=0 "$kept" "$corpus" 2>>"$build/$1.log"
   local file sum
   for file in "$corpus"/*; do
     sum=$(sha1sum "$file" | cut -d' ' -f1)
-    if [ -e "$kept/$sum" ]; then
+    if [ -e "$kept/$sum" ] && [ "$sum" != "$(basename "$file")" ]; then
       mv "$kept/$sum" "$kept/$(basename "$file")"
     fi
   done
@@ -84,7 +86,7 @@ for target in "${targets[@]}"; do
   fi
   grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units' "$build/$target.log" | tail -n 2 || true
   if [ "$keep" = 1 ]; then
-    "$build/tests/fuzz_$target" -merge=1 "$corpus" "$found" 2>>"$build/$target.log"
+    "$build/tests/fuzz_$target" -merge=1 -use_counters=0 "$corpus" "$found" 2>>"$build/$target.log"
   fi
   if [ "$minimise" = 1 ]; then
     minimise_corpus "$target"

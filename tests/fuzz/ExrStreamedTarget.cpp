@@ -1,6 +1,6 @@
 // The streamed read of an OpenEXR file (ExrRows): rows read one by one through a Reader, and again in a pass of
-// several tasks. Where the whole read takes the file too, every row must be the very bits of its bitmap: a row
-// that differs comes from memory the file never filled, and aborts.
+// several tasks, after the file's whole read. Where the whole read takes the file too, every row must be the very
+// bits of its bitmap: a row that differs comes from memory the file never filled, and aborts.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -78,12 +78,11 @@ int ExrStreamed(const std::uint8_t* data, std::size_t size)
     if (path.empty())
         return 0;
     SmallPictures small;
+    const FreeImagePtr whole = WholeRead(path);
     ::ExrRows rows;
     // A small budget: strips are let go and decoded again, as on a large map.
-    if (!rows.Open(wxString::FromUTF8(path), std::size_t{1} << 20))
-        return 0;
-    const FreeImagePtr whole = WholeRead(path);
-    ReadEveryRow(rows, whole.get());
+    if (rows.Open(wxString::FromUTF8(path), std::size_t{1} << 20))
+        ReadEveryRow(rows, whole.get());
     return 0;
 }
 

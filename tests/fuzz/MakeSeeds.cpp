@@ -3,6 +3,7 @@
 // header. Usage: fuzz_seeds CORPUS_FOLDER (tests/fuzz/corpus); each file goes to CORPUS_FOLDER/<Target>/seed-*.
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfHuf.h>
 #include <OpenEXR/ImfMultiPartOutputFile.h>
 #include <OpenEXR/ImfOutputFile.h>
 #include <OpenEXR/ImfOutputPart.h>
@@ -77,6 +78,7 @@ struct ExrKind
     bool halfFloats;
     int tileSide;
     int channels;
+    bool damaged;  // also saved changed where its chunks must disagree with its header
 };
 
 // Where the header's data window lies, and the chunk table after the header.
@@ -128,7 +130,8 @@ ExrPlaces Places(const Bytes& b)
     return places;
 }
 
-// The file changed where a reader must see that its chunks and its header disagree.
+// The file changed where a reader must see that its chunks and its header disagree: for the streamed target,
+// which reads each file whole as well.
 void SaveDamaged(const std::string& name, const Bytes& file, bool tiled, bool dwa)
 {
     const ExrPlaces places = Places(file);
@@ -142,20 +145,17 @@ void SaveDamaged(const std::string& name, const Bytes& file, bool tiled, bool dw
     };
     std::vector<Change> changes{{"narrower", places.dataWindow + 8, -1}, {"wider", places.dataWindow + 8, 1},
                                 {"shorter", places.dataWindow + 12, -1}, {"taller", places.dataWindow + 12, 1},
-                                {"moved-chunk", chunk, 1},               {"chunk-size-less", sizeField, -1},
-                                {"chunk-size-more", sizeField, 1}};
+                                {"moved-chunk", chunk, 1},               {"chunk-size-less", sizeField, -1}};
     if (dwa)  // the version, and the size of the DC part, of the first chunk's DWA header
         changes.insert(changes.end(), {{"dwa-version-1", sizeField + 4, -1}, {"dwa-dc-less", sizeField + 4 + 32, -8}});
     for (const Change& change : changes)
     {
         Bytes changed = file;
         AddLittle32(changed, change.at, change.by);
-        for (const char* target : {"ExrWhole", "ExrStreamed"})
-            Save(target, name + "-" + change.what + ".exr", changed);
+        Save("ExrStreamed", name + "-" + change.what + ".exr", changed);
     }
     const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>((chunk + file.size()) / 2));
-    for (const char* target : {"ExrWhole", "ExrStreamed"})
-        Save(target, name + "-cut.exr", cut);
+    Save("ExrStreamed", name + "-cut.exr", cut);
 }
 
 // The PIZ chunks of a file of one type of sample in the decoder target's form: the shape, then the chunk.
@@ -184,16 +184,75 @@ void SavePizChunks(const std::string& name, const Bytes& file, const ExrKind& ki
     }
 }
 
+// A PIZ chunk of one half channel, `width` samples on each of `lines` lines, whose stream codes `words` (without
+// the wavelet, which the decoder undoes only after the codes made exactly the chunk's words), in the decoder
+// target's form. Its bitmap marks the values 1 to `largest` as used, so that words up to it are indices of values.
+Bytes PizInput(int width, int lines, const std::vector<std::uint16_t>& words, unsigned largest, int skipBits = 0)
+{
+    std::vector<char> stream(2 * words.size() + 65536);
+    const int streamBytes = Imf::hufCompress(words.data(), static_cast<int>(words.size()), stream.data());
+    stream.resize(static_cast<std::size_t>(streamBytes));
+    if (skipBits > 0)  // the first codes dropped: the codes after them move to the front
+    {
+        const std::size_t data = 20 + Little32(Bytes(stream.begin(), stream.begin() + 12), 8);
+        for (std::size_t i = data; i < stream.size(); ++i)
+        {
+            const unsigned next = i + 1 < stream.size() ? static_cast<std::uint8_t>(stream[i + 1]) : 0;
+            stream[i] = static_cast<char>(static_cast<std::uint8_t>(stream[i]) << skipBits | next >> (8 - skipBits));
+        }
+        const std::uint32_t bits = Little32(Bytes(stream.begin(), stream.begin() + 16), 12) - skipBits;
+        for (int b = 0; b < 4; ++b)
+            stream[12 + static_cast<std::size_t>(b)] = static_cast<char>(bits >> (8 * b));
+    }
+    Bytes input{0, static_cast<std::uint8_t>(lines - 1), 0, static_cast<std::uint8_t>(width - 1), 0};
+    const unsigned lastByte = largest / 8;
+    const std::uint8_t none[] = {0xff, 0x1f, 0, 0};
+    const std::uint8_t some[] = {0, 0, static_cast<std::uint8_t>(lastByte), static_cast<std::uint8_t>(lastByte >> 8)};
+    input.insert(input.end(), largest ? some : none, (largest ? some : none) + 4);
+    for (unsigned byte = 0; largest && byte <= lastByte; ++byte)
+    {
+        unsigned bits = 0;
+        for (unsigned v = byte * 8; v < byte * 8 + 8; ++v)
+            bits |= (v >= 1 && v <= largest ? 1u : 0u) << (v & 7);
+        input.push_back(static_cast<std::uint8_t>(bits));
+    }
+    for (int b = 0; b < 4; ++b)
+        input.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(streamBytes) >> (8 * b)));
+    input.insert(input.end(), stream.begin(), stream.end());
+    return input;
+}
+
+// Streams that take the decoder to its own guards: a run of copies past the chunk's words, a run before any word,
+// and codes longer than its look-up table (frequencies that grow as Fibonacci's numbers make each code a bit longer
+// than the next), which a changed bit turns into codes the table does not hold.
+void PizStreamSeeds()
+{
+    const std::vector<std::uint16_t> zeros(64, 0);
+    Save("PizChunk", "run-past-the-end", PizInput(40, 1, zeros, 0));
+    Save("PizChunk", "run-first", PizInput(63, 1, zeros, 0, 1));
+    std::vector<std::uint16_t> skewed;
+    unsigned a = 1, b = 1;
+    for (std::uint16_t symbol = 1; symbol <= 17; ++symbol, b += a, a = b - a)
+        skewed.insert(skewed.end(), a, symbol);
+    for (std::size_t i = 1; i < skewed.size(); i += 2)  // no runs: each word differs from the one before
+        std::swap(skewed[i], skewed[skewed.size() - i]);
+    Save("PizChunk", "long-codes", PizInput(209, 20, skewed, 17));  // 4180 words
+}
+
 void ExrSeeds()
 {
     const int width = 13, height = 9;
+    // Every compression as half scanlines, and the kinds whose chunks are checked in ways of their own, changed.
     const ExrKind kinds[] = {
-        {"none-half", 0, true, 0, 3},          {"rle-half", 1, true, 0, 3},        {"zips-half", 2, true, 0, 3},
-        {"zip-half", 3, true, 0, 3},           {"piz-half", 4, true, 0, 3},        {"pxr24-half", 5, true, 0, 3},
-        {"b44-half", 6, true, 0, 3},           {"b44a-half", 7, true, 0, 3},       {"piz-float", 4, false, 0, 3},
-        {"pxr24-float", 5, false, 0, 3},       {"zip-float", 3, false, 0, 4},      {"piz-grey", 4, true, 0, 1},
-        {"piz-half-tiled", 4, true, 8, 3},     {"zip-half-tiled", 3, true, 8, 3},  {"b44-half-tiled", 6, true, 8, 3},
-        {"pxr24-float-tiled", 5, false, 8, 3}, {"rle-float-tiled", 1, false, 8, 4}, {"piz-float-tiled", 4, false, 8, 1},
+        {"none-half", 0, true, 0, 3, true},          {"rle-half", 1, true, 0, 3, true},
+        {"zips-half", 2, true, 0, 3, true},          {"zip-half", 3, true, 0, 3, true},
+        {"piz-half", 4, true, 0, 3, true},           {"pxr24-half", 5, true, 0, 3, true},
+        {"b44-half", 6, true, 0, 3, true},           {"b44a-half", 7, true, 0, 3, true},
+        {"piz-float", 4, false, 0, 3, false},        {"pxr24-float", 5, false, 0, 3, true},
+        {"zip-float", 3, false, 0, 4, false},        {"piz-grey", 4, true, 0, 1, false},
+        {"piz-half-tiled", 4, true, 8, 3, true},     {"zip-half-tiled", 3, true, 8, 3, false},
+        {"b44-half-tiled", 6, true, 8, 3, true},     {"pxr24-float-tiled", 5, false, 8, 3, true},
+        {"rle-float-tiled", 1, false, 8, 4, false},  {"piz-float-tiled", 4, false, 8, 1, false},
     };
     for (const ExrKind& kind : kinds)
     {
@@ -211,7 +270,8 @@ void ExrSeeds()
         }
         for (const char* target : {"ExrWhole", "ExrStreamed"})
             Save(target, std::string(kind.name) + ".exr", file);
-        SaveDamaged(kind.name, file, kind.tileSide != 0, false);
+        if (kind.damaged)
+            SaveDamaged(kind.name, file, kind.tileSide != 0, false);
         if (kind.compression == 4)
         {
             options.originY = 0;
@@ -280,7 +340,8 @@ void DwaSeeds()
         const Bytes file = LibraryRgb(kind.compression, kind.type, kind.tileSide);
         for (const char* target : {"ExrWhole", "ExrStreamed"})
             Save(target, std::string(kind.name) + ".exr", file);
-        SaveDamaged(kind.name, file, kind.tileSide != 0, kind.compression != Imf::B44_COMPRESSION);
+        if (kind.compression != Imf::B44_COMPRESSION)
+            SaveDamaged(kind.name, file, kind.tileSide != 0, true);
     }
 }
 
@@ -435,6 +496,7 @@ int main(int argc, char** argv)
     wxInitializer wx;
     InitImageLibrary();
     ExrSeeds();
+    PizStreamSeeds();
     LibraryExrSeeds();
     DwaSeeds();
     HdrSeeds();
