@@ -1,7 +1,10 @@
 // The libFuzzer entry of one target, chosen when it is compiled (TESSARO_FUZZ_TARGET, a name of FuzzTargets.h).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
+#include <wx/debug.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -9,9 +12,24 @@
 #include "imaging/ImageFile.h"
 #include "platform/ParallelRows.h"
 
+namespace {
+
+// A failed assertion is a fault the headless tests would fail on: here it ends the run, keeping its input.
+void AbortOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                   const wxString& message)
+{
+    std::fprintf(stderr, "assertion failed: %s:%d in %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(function.utf8_str()), static_cast<const char*>(condition.utf8_str()),
+                 static_cast<const char*>(message.utf8_str()));
+    std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer wx;
+    wxSetAssertHandler(AbortOnAssert);
     // The readers' messages are for the user; here they would only bury the fuzzer's own lines.
     wxLog::EnableLogging(false);
     InitImageLibrary();
