@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -14,7 +15,28 @@
 
 #include "fuzz/FuzzTargets.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARO_REPLAY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARO_REPLAY_SANITIZED 1
+#endif
+#endif
+#ifdef TESSARO_REPLAY_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
+
+// The input being replayed: a sanitizer's report ends the process before the test framework can name it.
+std::string g_replaying;
+
+#ifdef TESSARO_REPLAY_SANITIZED
+void NameTheInputReplayed()
+{
+    std::fprintf(stderr, "The report above came while replaying %s\n", g_replaying.c_str());
+}
+#endif
 
 using FuzzTargetFunction = int (*)(const std::uint8_t*, std::size_t);
 
@@ -88,7 +110,11 @@ class FuzzCorpus : public ::testing::TestWithParam<SavedInput>
 TEST_P(FuzzCorpus, ReadsWithoutFault)
 {
     const SavedInput& input = GetParam();
-    std::ifstream file(CorpusFolderOf(input.target.name) + "/" + input.file, std::ios::binary);
+    g_replaying = CorpusFolderOf(input.target.name) + "/" + input.file;
+#ifdef TESSARO_REPLAY_SANITIZED
+    __sanitizer_set_death_callback(NameTheInputReplayed);
+#endif
+    std::ifstream file(g_replaying, std::ios::binary);
     ASSERT_TRUE(file) << input.file;
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_EQ(0, input.target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
