@@ -465,6 +465,9 @@ void HeaderSeeds()
 
 void TextSeeds()
 {
+    // The set files the writer's tests compare with, byte for byte: the program's own output.
+    for (const char* name : {"cleared.vxl", "first_light_unnamed.vxl", "full.vxl", "short_form.vxl"})
+        Save("SetFile", name, FileBytes(g_corpus + "/../../document/golden/" + name));
     SettingsValues values;
     SetSkinColourDefaults(values.colours);
     values.collectionFolders = {"/home/user/Sets", "/media/disk/Sets"};
