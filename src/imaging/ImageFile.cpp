@@ -61,13 +61,24 @@ wxString CouldNotLoad(const wxString& path, const wxString& reason)
 // or by our reading of the header for the formats whose decoders cannot stop before the pixels.
 // The first megabyte of the file from where it stands, which holds the header of every format read here; the
 // stream is left where it was.
-std::string HeadOf(FILE* stream)
+std::string HeadOf(FILE* stream, std::size_t bytes = std::size_t{1} << 20)
 {
     const long start = std::ftell(stream);
-    std::string head(1 << 20, '\0');
+    std::string head(bytes, '\0');
     head.resize(std::fread(head.data(), 1, head.size(), stream));
     std::fseek(stream, start, SEEK_SET);
     return head;
+}
+
+// Why the library read no header of the file: a kind of its format that it never reads, named, else damage.
+wxString HeaderRefusalReason(FREE_IMAGE_FORMAT type, FILE* stream)
+{
+    const std::string head = HeadOf(stream, 64);
+    const std::string kind =
+        KindTheLibraryDoesNotRead(type, reinterpret_cast<const unsigned char*>(head.data()), head.size());
+    if (kind.empty())
+        return DamagedReason();
+    return wxString::Format("it is %s, a kind of picture the image library of this program does not read", kind);
 }
 
 wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE* stream)
@@ -94,7 +105,7 @@ wxString DeclaredSizeProblem(const wxString& path, FREE_IMAGE_FORMAT type, FILE*
     }
     std::fseek(stream, start, SEEK_SET);
     if (!known)
-        return CouldNotLoad(path, DamagedReason());
+        return CouldNotLoad(path, HeaderRefusalReason(type, stream));
     const wxString reason = SizeReason(declared.width, declared.height, declared.bitsPerPixel);
     return reason.empty() ? reason : CouldNotLoad(path, reason);
 }

@@ -106,7 +106,14 @@ const unsigned char* FindChunk(const unsigned char* b, std::size_t n, std::size_
 
 // Boxes of JPEG 2000 files: a big-endian length (1: a 64-bit length follows; 0: to the end), a type, the data.
 // The image header lies inside the header box.
-const unsigned char* FindBox(const unsigned char* b, std::size_t n, std::size_t at, const char* type)
+struct Box
+{
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;  // of the data, within the bytes searched
+};
+
+// The first box of `type` among the boxes of b[at, n).
+Box FindBox(const unsigned char* b, std::size_t n, std::size_t at, const char* type)
 {
     while (at + 8 <= n)
     {
@@ -115,7 +122,7 @@ const unsigned char* FindBox(const unsigned char* b, std::size_t n, std::size_t 
         if (length == 1)
         {
             if (at + 16 > n)
-                return nullptr;
+                return Box{};
             length = Big32(b + at + 8) << 32 | Big32(b + at + 12);
             header = 16;
         }
@@ -123,26 +130,30 @@ const unsigned char* FindBox(const unsigned char* b, std::size_t n, std::size_t 
         {
             length = n - at;
         }
+        if (length < header)
+            return Box{};
+        const std::size_t inside = static_cast<std::size_t>(std::min<unsigned long long>(length, n - at));
         if (std::memcmp(b + at + 4, type, 4) == 0)
-            return b + at + header;
-        if (length < header || at + length <= at)
-            return nullptr;
-        at += static_cast<std::size_t>(std::min<unsigned long long>(length, n));
+            return Box{b + at + header, inside > header ? inside - header : 0};
+        at += inside;
     }
-    return nullptr;
+    return Box{};
 }
 
+// The image header: height, width, components (16 bits), bits per component less one (and the sign bit), ...
 bool Jp2Size(const unsigned char* b, std::size_t n, DeclaredImageSize& declared)
 {
-    const unsigned char* headerBox = FindBox(b, n, 0, "jp2h");
-    if (!headerBox)
+    const Box headerBox = FindBox(b, n, 0, "jp2h");
+    if (!headerBox.data)
         return false;
-    const unsigned char* imageHeader = FindBox(b, n, static_cast<std::size_t>(headerBox - b), "ihdr");
-    if (!imageHeader || imageHeader + 10 > b + n)
+    const std::size_t headerStart = static_cast<std::size_t>(headerBox.data - b);
+    const Box imageHeader = FindBox(b, headerStart + headerBox.size, headerStart, "ihdr");
+    if (!imageHeader.data || imageHeader.size < 11)
         return false;
-    const unsigned components = Big16(imageHeader + 8);
-    const unsigned bits = (imageHeader[10] & 0x7f) + 1u > 8 ? 16u : 8u;
-    return Found(declared, static_cast<long long>(Big32(imageHeader + 4)), static_cast<long long>(Big32(imageHeader)),
+    const unsigned char* fields = imageHeader.data;
+    const unsigned components = Big16(fields + 8);
+    const unsigned bits = (fields[10] & 0x7f) + 1u > 8 ? 16u : 8u;
+    return Found(declared, static_cast<long long>(Big32(fields + 4)), static_cast<long long>(Big32(fields)),
                  bits * std::max(1u, std::min(components, 4u)));
 }
 
@@ -260,5 +271,26 @@ bool DeclaredSizeFromHeader(FREE_IMAGE_FORMAT type, const unsigned char* b, std:
         return Found(declared, 320, 200, 8);
     default:
         return false;
+    }
+}
+
+std::string KindTheLibraryDoesNotRead(FREE_IMAGE_FORMAT type, const unsigned char* b, std::size_t n)
+{
+    if (type != FIF_BMP || n < 18 || b[0] != 'B' || b[1] != 'M')
+        return std::string();
+    // The size of the info header after the 14-byte file header tells its version. The library reads the first
+    // Windows one (40 bytes) and the two of OS/2 (12 and 64), and refuses the later Windows ones.
+    switch (Little32(b + 14))
+    {
+    case 52:
+        return "a BMP file with a version 2 header";
+    case 56:
+        return "a BMP file with a version 3 header";
+    case 108:
+        return "a BMP file with a version 4 header";
+    case 124:
+        return "a BMP file with a version 5 header";
+    default:
+        return std::string();
     }
 }

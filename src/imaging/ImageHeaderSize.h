@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/FreeImageHandle.h"
 
@@ -20,3 +21,8 @@ bool ReadsDeclaredSize(FREE_IMAGE_FORMAT type);
 // first frame too). False when the header is cut short or names no size.
 bool DeclaredSizeFromHeader(FREE_IMAGE_FORMAT type, const unsigned char* bytes, std::size_t size,
                             DeclaredImageSize& declared);
+
+// A kind of a format that the image library refuses whatever the file holds, named for the user from the file's
+// first `size` bytes ("a BMP file with a version 5 header"); empty for any other file. Said where the library reads
+// no header of the file, so that the user hears why rather than that the file is damaged.
+std::string KindTheLibraryDoesNotRead(FREE_IMAGE_FORMAT type, const unsigned char* bytes, std::size_t size);
