@@ -17,7 +17,8 @@
     X(ImageHeaderSize)          \
     X(SetFile)                  \
     X(SettingsFile)             \
-    X(KmlFile)
+    X(KmlFile)                  \
+    X(ChangeRecord)
 
 namespace fuzz {
 

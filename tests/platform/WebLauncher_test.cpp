@@ -65,7 +65,9 @@ TEST_F(DesktopOpener, AnOpenerThatFailsIsToldWithItsTargetAndItsOwnWords)
         for (const wxString& part : c.told)
             EXPECT_NE(message.Find(part), wxNOT_FOUND) << c.what << ": " << message;
         if (*c.notTold)
+        {
             EXPECT_EQ(message.Find(c.notTold), wxNOT_FOUND) << c.what << ": " << message;
+        }
     }
 }
 

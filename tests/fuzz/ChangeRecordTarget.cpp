@@ -8,7 +8,7 @@ namespace fuzz {
 
 // The change record's reader on any bytes. Whatever it takes must read back, from the text its writer gives for
 // it, as the same record.
-int CommitRecord(const std::uint8_t* data, std::size_t size)
+int ChangeRecord(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CommitRecordContent content;
