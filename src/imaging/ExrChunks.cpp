@@ -322,7 +322,8 @@ DwaShares ShareDwaChannels(const exr_coding_channel_info_t* channels, int count,
             }
         const auto across = static_cast<std::uint64_t>(std::max(0, channel.width));
         const auto down = static_cast<std::uint64_t>(std::max(0, channel.height));
-        const std::uint64_t bytes = across * down * static_cast<std::uint64_t>(std::max<int>(0, channel.bytes_per_element));
+        const std::uint64_t bytes =
+            across * down * static_cast<std::uint64_t>(std::max<int>(0, channel.bytes_per_element));
         if (scheme == 1)
             shares.blocks += (across + 7) / 8 * ((down + 7) / 8);
         else if (scheme == 2)

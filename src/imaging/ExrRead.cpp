@@ -197,7 +197,8 @@ bool DecodeChannelsInLibrary(Input& in, const std::vector<ExrChannel>& channels,
                                     static_cast<std::uintptr_t>(minX) * pixel - static_cast<std::uintptr_t>(minY) * row;
         // A channel the file lacks gets a slice of a name it has not, which the library fills with 0.
         const int source = choice.source[i];
-        const std::string name = source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
+        const std::string name =
+            source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
         frame.insert(name, Imf::Slice(halves ? Imf::HALF : Imf::FLOAT, reinterpret_cast<char*>(base), pixel, row, 1,
                                       1, 0.0));
     }

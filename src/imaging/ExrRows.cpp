@@ -258,6 +258,13 @@ struct ExrRows::Pass
     std::vector<unsigned char> bad;   // by strip, whether a piece of it did not decode
     std::vector<unsigned char> done;  // by item
     int doneBelow = 0;            // every item before this one is done
+    // The strips in the order the tasks first read them, and for each task the first and the last of them it reads
+    // (their places in that order).
+    std::vector<int> order;
+    std::vector<int> firstRead;
+    std::vector<int> lastRead;
+    int workers = 1;  // the threads the pass runs on
+    int ahead = 0;    // strips decoded past those the tasks at work read
 
     void Done(int item)
     {
@@ -265,6 +272,15 @@ struct ExrRows::Pass
         while (doneBelow < static_cast<int>(done.size()) && done[static_cast<size_t>(doneBelow)])
             ++doneBelow;
     }
+
+    // The strips each task reads, a picture `height` rows high in strips of `rows`.
+    void PlanReads(const std::vector<Span>& spans, int height, int rows);
+    // The most strips `count` tasks one after another read.
+    int Window(int count) const;
+    void ChooseThreads(const Held& held);
+    void PlanItems(const Held& held);
+    // Hands out the items on the pass's threads; rethrows what a task throws.
+    void Run(ExrRows& rows, const std::function<void(int)>& task);
 };
 
 ExrRows::Strip* ExrRows::Held::Find(int index) const
@@ -460,7 +476,8 @@ bool ExrRows::Open(const wxString& path, std::size_t budget)
     held->stripLayout = held->plan.layout;
     held->halves = !held->core && !held->choice.luminanceChroma;
     for (const int source : held->choice.source)
-        held->halves = held->halves && (source < 0 || held->channels[static_cast<size_t>(source)].type == EXR_PIXEL_HALF);
+        held->halves =
+            held->halves && (source < 0 || held->channels[static_cast<size_t>(source)].type == EXR_PIXEL_HALF);
     if (held->halves)
     {
         const FREE_IMAGE_TYPE type = held->plan.layout.type;
@@ -496,25 +513,14 @@ int ExrRows::MostStripsAlive() const
     return m_held->mostAlive;
 }
 
-void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<void(int)>& task)
+void ExrRows::Pass::PlanReads(const std::vector<Span>& spans, int height, int rows)
 {
-    Held* held = m_held.get();
-    if (!held)
-    {
-        ParallelForEach(static_cast<int>(spans.size()), task);
-        return;
-    }
-    const int height = held->plan.height;
-    const int rows = held->stripRows;
-    auto pass = std::make_unique<Pass>();
     const auto strips = static_cast<size_t>((height + rows - 1) / rows);
-    pass->claims.assign(strips, 0);
-    pass->pieces.assign(strips, 0);
-    pass->bad.assign(strips, 0);
-    // The strips in the order the tasks first read them, and for each task the first and the last of them it reads.
-    std::vector<int> order;
-    std::vector<int> firstRead(spans.size(), -1);
-    std::vector<int> lastRead(spans.size(), -1);
+    claims.assign(strips, 0);
+    pieces.assign(strips, 0);
+    bad.assign(strips, 0);
+    firstRead.assign(spans.size(), -1);
+    lastRead.assign(spans.size(), -1);
     std::vector<int> place(strips, -1);
     for (size_t t = 0; t < spans.size(); ++t)
     {
@@ -523,7 +529,7 @@ void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<vo
         for (int strip = top < end ? (end - 1) / rows : -1; strip >= 0 && strip >= top / rows; --strip)
         {
             const auto at = static_cast<size_t>(strip);
-            if (pass->claims[at]++ == 0)
+            if (claims[at]++ == 0)
             {
                 place[at] = static_cast<int>(order.size());
                 order.push_back(strip);
@@ -534,90 +540,118 @@ void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<vo
         if (t > 0 && lastRead[t] < 0)
             firstRead[t] = lastRead[t] = lastRead[t - 1];
     }
-    // The most strips `workers` tasks one after another read.
-    const auto window = [&](int workers) {
-        int most = 1;
-        for (size_t t = 0; t + static_cast<size_t>(workers) <= spans.size(); ++t)
-            most = std::max(most, lastRead[t + static_cast<size_t>(workers) - 1] - firstRead[t] + 1);
-        return most;
-    };
-    // A strip is decoded in pieces: its chunks cut in one piece for each thread for the core library (a row of
-    // tiles on several threads), or all of it. Each task is handed out after the decoding of its strips and of a
-    // few strips past them, so that while one thread reads a strip the others decode the next ones: a strip for
-    // each other thread, or, in pieces of chunks, one. The pass runs on as many threads as the budget has room
-    // for, with the strips the tasks at work read, those decoded ahead and a decoder for each thread: more would
-    // only wait for memory, and hold what they had read while they waited.
-    const bool piecesOfChunks = held->core && held->plan.grid.tiled;
-    int workers = 1;
-    int ahead = 0;
+}
+
+int ExrRows::Pass::Window(int count) const
+{
+    int most = 1;
+    for (size_t t = 0; t + static_cast<size_t>(count) <= lastRead.size(); ++t)
+        most = std::max(most, lastRead[t + static_cast<size_t>(count) - 1] - firstRead[t] + 1);
+    return most;
+}
+
+// A strip is decoded in pieces: its chunks cut in one piece for each thread for the core library (a row of tiles on
+// several threads), or all of it. Each task is handed out after the decoding of its strips and of a few strips past
+// them, so that while one thread reads a strip the others decode the next ones: a strip for each other thread, or,
+// in pieces of chunks, one. The pass runs on as many threads as the budget has room for, with the strips the tasks
+// at work read, those decoded ahead and a decoder for each thread: more would only wait for memory, and hold what
+// they had read while they waited.
+void ExrRows::Pass::ChooseThreads(const Held& held)
+{
+    const bool piecesOfChunks = held.core && held.plan.grid.tiled;
     for (int w = ParallelThreadCount(); w > 1; --w)
     {
         const int more = piecesOfChunks ? 1 : w - 1;
-        const auto alive = static_cast<size_t>(window(w) + more);
-        if (alive * held->stripBytes + static_cast<size_t>(w) * held->decoderBytes <= held->budget)
+        const auto alive = static_cast<size_t>(Window(w) + more);
+        if (alive * held.stripBytes + static_cast<size_t>(w) * held.decoderBytes <= held.budget)
         {
             workers = w;
             ahead = more;
-            break;
+            return;
         }
     }
+}
+
+// Each task after the pieces of the strips it reads and of those decoded ahead of it.
+void ExrRows::Pass::PlanItems(const Held& held)
+{
     size_t planned = 0;
-    for (size_t t = 0; t < spans.size(); ++t)
+    for (size_t t = 0; t < lastRead.size(); ++t)
     {
         for (; planned < order.size() && static_cast<int>(planned) <= lastRead[t] + ahead; ++planned)
         {
             const int strip = order[planned];
-            const auto [first, last] = Strip::Chunks(*held, strip);
-            const int cuts = held->core ? std::min(workers, last - first) : 1;
+            const auto [first, last] = Strip::Chunks(held, strip);
+            const int cuts = held.core ? std::min(workers, last - first) : 1;
             for (int cut = 0; cut < cuts; ++cut)
             {
                 const int from = first + (last - first) * cut / cuts;
                 const int to = first + (last - first) * (cut + 1) / cuts;
-                pass->items.push_back(Pass::Item{strip, from, to, -1});
-                ++pass->pieces[static_cast<size_t>(strip)];
+                items.push_back(Item{strip, from, to, -1});
+                ++pieces[static_cast<size_t>(strip)];
             }
         }
-        pass->items.push_back(Pass::Item{-1, -1, -1, static_cast<int>(t)});
+        items.push_back(Item{-1, -1, -1, static_cast<int>(t)});
     }
-    pass->done.assign(pass->items.size(), 0);
+    done.assign(items.size(), 0);
+}
+
+void ExrRows::Pass::Run(ExrRows& rows, const std::function<void(int)>& task)
+{
+    Held& held = *rows.m_held;
+    const auto finish = [&](int item) {
+        {
+            std::lock_guard<std::mutex> hold(held.lock);
+            Done(item);
+        }
+        held.changed.notify_all();
+    };
+    const int count = static_cast<int>(items.size());
+    std::atomic<int> next{0};
+    ParallelForEach(workers, [&](int) {
+        for (int i = next++; i < count; i = next++)
+        {
+            const Item& item = items[static_cast<size_t>(i)];
+            if (item.task < 0)
+            {
+                rows.DecodePiece(i);
+                continue;
+            }
+            try
+            {
+                task(item.task);
+            }
+            catch (...)
+            {
+                next = count;  // nothing more is handed out; what waits, waits for work handed out before
+                finish(i);
+                throw;
+            }
+            finish(i);
+        }
+    });
+}
+
+void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<void(int)>& task)
+{
+    Held* held = m_held.get();
+    if (!held)
+    {
+        ParallelForEach(static_cast<int>(spans.size()), task);
+        return;
+    }
+    auto pass = std::make_unique<Pass>();
+    pass->PlanReads(spans, held->plan.height, held->stripRows);
+    pass->ChooseThreads(*held);
+    pass->PlanItems(*held);
+    Pass& plan = *pass;
     {
         std::lock_guard<std::mutex> hold(held->lock);
         held->pass = std::move(pass);
     }
-    Pass& plan = *held->pass;
-    const auto finish = [&](int item) {
-        {
-            std::lock_guard<std::mutex> hold(held->lock);
-            plan.Done(item);
-        }
-        held->changed.notify_all();
-    };
-    const int count = static_cast<int>(plan.items.size());
-    std::atomic<int> next{0};
     try
     {
-        ParallelForEach(workers, [&](int) {
-            for (int i = next++; i < count; i = next++)
-            {
-                const Pass::Item& item = plan.items[static_cast<size_t>(i)];
-                if (item.task < 0)
-                {
-                    DecodePiece(i);
-                    continue;
-                }
-                try
-                {
-                    task(item.task);
-                }
-                catch (...)
-                {
-                    next = count;  // nothing more is handed out; what waits, waits for work handed out before
-                    finish(i);
-                    throw;
-                }
-                finish(i);
-            }
-        });
+        plan.Run(*this, task);
     }
     catch (...)
     {
