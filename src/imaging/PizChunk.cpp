@@ -327,8 +327,31 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
 {
     if (lines < 1 || count < 1)
         return false;
-    m_channelLines.assign(static_cast<size_t>(count), 0);
     size_t words = 0;
+    if (!CountWords(channels, count, firstLine, lines, words) || words == 0 || words * 2 != size ||
+        words > static_cast<size_t>(0x7fffffff) || packedSize < 8)
+        return false;
+
+    const std::uint8_t* at = packed;
+    const std::uint8_t* const end = packed + packedSize;
+    std::uint16_t largest = 0;
+    if (!ReadValuesUsed(at, end, largest))
+        return false;
+    const std::uint32_t streamBytes = Little32(at);
+    at += 4;
+    if (streamBytes != static_cast<size_t>(end - at))
+        return false;
+
+    m_words.resize(words);
+    if (!DecodeHuffman(at, streamBytes, m_words.data(), words))
+        return false;
+    UndoWavelets(channels, count, largest);
+    return PlaceWords(channels, count, firstLine, lines, largest, out);
+}
+
+bool PizDecoder::CountWords(const PizChannel* channels, int count, int firstLine, int lines, size_t& words)
+{
+    m_channelLines.assign(static_cast<size_t>(count), 0);
     for (int c = 0; c < count; ++c)
     {
         const PizChannel& channel = channels[c];
@@ -340,11 +363,11 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
         words += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) *
                  static_cast<size_t>(channelLines);
     }
-    if (words == 0 || words * 2 != size || words > static_cast<size_t>(0x7fffffff) || packedSize < 8)
-        return false;
+    return true;
+}
 
-    const std::uint8_t* at = packed;
-    const std::uint8_t* const end = packed + packedSize;
+bool PizDecoder::ReadValuesUsed(const std::uint8_t*& at, const std::uint8_t* end, std::uint16_t& largest)
+{
     const unsigned firstByte = Little16(at);
     const unsigned lastByte = Little16(at + 2);
     at += 4;
@@ -356,23 +379,18 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
         std::memcpy(used.data() + firstByte, at, lastByte - firstByte + 1);
         at += lastByte - firstByte + 1;
     }
-    const std::uint32_t streamBytes = Little32(at);
-    at += 4;
-    if (streamBytes != static_cast<size_t>(end - at))
-        return false;
-
     // Word 0 always stands for value 0; the others for the values marked, in order.
     m_lut.resize(65536);
     unsigned values = 0;
     for (unsigned v = 0; v < 65536; ++v)
         if (v == 0 || (used[v >> 3] >> (v & 7) & 1))
             m_lut[values++] = static_cast<std::uint16_t>(v);
-    const auto largest = static_cast<std::uint16_t>(values - 1);
+    largest = static_cast<std::uint16_t>(values - 1);
+    return true;
+}
 
-    m_words.resize(words);
-    if (!DecodeHuffman(at, streamBytes, m_words.data(), words))
-        return false;
-
+void PizDecoder::UndoWavelets(const PizChannel* channels, int count, std::uint16_t largest)
+{
     m_channelStarts.assign(static_cast<size_t>(count), 0);
     size_t start = 0;
     for (int c = 0; c < count; ++c)
@@ -386,8 +404,12 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
         start += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) *
                  static_cast<size_t>(channelLines);
     }
+}
 
-    // Back to values and into the chunk's order. An index past the values used cannot come of a sound chunk.
+// Back to values and into the chunk's order. An index past the values used cannot come of a sound chunk.
+bool PizDecoder::PlaceWords(const PizChannel* channels, int count, int firstLine, int lines, std::uint16_t largest,
+                            std::uint8_t* out)
+{
     const std::uint16_t* lut = m_lut.data();
     unsigned beyond = 0;
     std::uint8_t* to = out;
