@@ -263,88 +263,116 @@ void LuminanceChromaToRgb(const float* redChroma, const float* blueChroma, int c
     }
 }
 
-// Luminance and chroma read as float through the general frame buffer, a strip of rows at a time: the luminance
-// (and alpha) straight into the bitmap, chroma at full resolution into its red and blue, or at half the width and
-// height into rows of samples filtered back to full resolution here; then each pixel turned into RGB in float.
-template <class Input>
-bool DecodeLuminanceChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
-                           const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+// Where a read of luminance and chroma puts a strip of rows: the luminance (and alpha) straight into the bitmap,
+// chroma at full resolution into its red and blue, or at half the width and height into rows of samples.
+struct LuminanceChromaStrip
 {
-    const Imath::V3f weights = LuminanceWeights(in.header());
+    const std::vector<ExrChannel>& channels;
+    const ChannelChoice& choice;
+    const ExrReadPlan& plan;
+    FIBITMAP* image;
+    // A strip's sample rows, and the one after it that its last row is filtered with.
+    std::vector<float> chroma[2];
+};
+
+// The frame buffer of the strip whose top row is `first` (from the window's top).
+Imf::FrameBuffer LuminanceChromaFrame(LuminanceChromaStrip& strip, int first)
+{
+    const ExrReadPlan& plan = strip.plan;
+    const ChannelChoice& choice = strip.choice;
+    const std::vector<ExrChannel>& channels = strip.channels;
     const int minX = plan.window.min.x, minY = plan.window.min.y;
     const auto pixel = static_cast<size_t>(choice.layout.bytesPerPixel);
-    const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(image));
-    const auto top = reinterpret_cast<std::uintptr_t>(FreeImage_GetScanLine(image, plan.height - 1));
+    const auto row = static_cast<size_t>(0) - static_cast<size_t>(FreeImage_GetPitch(strip.image));
+    const auto top = reinterpret_cast<std::uintptr_t>(FreeImage_GetScanLine(strip.image, plan.height - 1));
     const auto inBitmap = [&](int channel) {
         return reinterpret_cast<char*>(top + static_cast<std::uintptr_t>(4 * channel) -
                                        static_cast<std::uintptr_t>(minX) * pixel -
                                        static_cast<std::uintptr_t>(minY) * row);
     };
+    const size_t sampleRowBytes = 4 * static_cast<size_t>(plan.width / 2);
+    const int chromaSource[2] = {choice.source[0], choice.source[2]};
+    Imf::FrameBuffer frame;
+    for (int slot = 1; slot < 4; slot += 2)
+        if (choice.source[slot] >= 0)
+            frame.insert(channels[static_cast<size_t>(choice.source[slot])].name,
+                         Imf::Slice(Imf::FLOAT, inBitmap(slot), pixel, row, 1, 1, 0.0));
+    for (int i = 0; i < 2; ++i)
+    {
+        // A missing chroma reads as 0.
+        const int source = chromaSource[i];
+        const std::string name =
+            source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
+        if (!choice.subSampledChroma)
+            frame.insert(name, Imf::Slice(Imf::FLOAT, inBitmap(2 * i), pixel, row, 1, 1, 0.0));
+        else if (source >= 0)
+            frame.insert(name, Imf::Slice(Imf::FLOAT,
+                                          reinterpret_cast<char*>(strip.chroma[i].data()) -
+                                              static_cast<ptrdiff_t>(minX / 2) * 4 -
+                                              static_cast<ptrdiff_t>((minY + first) / 2) *
+                                                  static_cast<ptrdiff_t>(sampleRowBytes),
+                                          4, sampleRowBytes, 2, 2, 0.0));
+    }
+    return frame;
+}
+
+// Rows [first, end) of the strip, read, turned into RGB on all threads; sub-sampled chroma is filtered from the
+// strip's `sampleRows` rows of samples.
+void LuminanceChromaStripToRgb(const LuminanceChromaStrip& strip, const Imath::V3f& weights, int first, int end,
+                               int sampleRows)
+{
+    const ExrReadPlan& plan = strip.plan;
+    const bool subSampled = strip.choice.subSampledChroma;
+    const int samplesAcross = plan.width / 2;
+    ParallelRows(end - first, [&](int r0, int r1) {
+        std::vector<float> full[2];
+        for (std::vector<float>& values : full)
+            values.resize(subSampled ? static_cast<size_t>(plan.width) : 0);
+        for (int r = first + r0; r < first + r1; ++r)
+        {
+            auto* pixels = reinterpret_cast<float*>(FreeImage_GetScanLine(strip.image, plan.height - 1 - r));
+            const int step = strip.choice.layout.bytesPerPixel / 4;
+            if (!subSampled)
+            {
+                // The red and blue of the pixels hold their chroma.
+                LuminanceChromaToRgb(pixels, pixels + 2, step, pixels, plan.width, step, weights);
+                continue;
+            }
+            // A row between two sample rows takes their mean; the last row, below the last, takes that one.
+            const int sampleRow = (r - first) / 2;
+            const bool between = r % 2 != 0 && sampleRow + 1 < sampleRows;
+            for (int i = 0; i < 2; ++i)
+            {
+                const float* samples = strip.chroma[i].data() + static_cast<size_t>(sampleRow) * samplesAcross;
+                ChromaRow(samples, between ? samples + samplesAcross : nullptr, plan.width, full[i].data());
+            }
+            LuminanceChromaToRgb(full[0].data(), full[1].data(), 1, pixels, plan.width, step, weights);
+        }
+    }, plan.width);
+}
+
+// Luminance and chroma read as float through the general frame buffer, a strip of rows at a time, then each pixel
+// turned into RGB in float.
+template <class Input>
+bool DecodeLuminanceChroma(Input& in, const std::vector<ExrChannel>& channels, const ChannelChoice& choice,
+                           const ExrReadPlan& plan, FIBITMAP* image, ProgressSink* progress)
+{
+    const Imath::V3f weights = LuminanceWeights(in.header());
     const bool subSampled = choice.subSampledChroma;
     // Sub-sampled chroma lies on even rows and columns of the window, which starts on them and spans an even
     // count of both, as the format requires of a channel sampled every second pixel.
-    if (subSampled && (minX % 2 != 0 || minY % 2 != 0 || plan.width % 2 != 0 || plan.height % 2 != 0))
+    if (subSampled && (plan.window.min.x % 2 != 0 || plan.window.min.y % 2 != 0 || plan.width % 2 != 0 ||
+                       plan.height % 2 != 0))
         return false;
-    const int samplesAcross = plan.width / 2;
-    const size_t sampleRowBytes = 4 * static_cast<size_t>(samplesAcross);
-    // A strip's sample rows, and the one after it that its last row is filtered with.
-    std::vector<float> chroma[2];
-    for (std::vector<float>& samples : chroma)
-        samples.assign(subSampled ? static_cast<size_t>(samplesAcross) * (kRowsPerStrip / 2 + 1) : 0, 0.0f);
-    const int chromaSource[2] = {choice.source[0], choice.source[2]};
-
+    LuminanceChromaStrip strip{channels, choice, plan, image, {}};
+    for (std::vector<float>& samples : strip.chroma)
+        samples.assign(subSampled ? static_cast<size_t>(plan.width / 2) * (kRowsPerStrip / 2 + 1) : 0, 0.0f);
     InStrips(plan, progress, [&](int first, int end) {
         // One row past the strip, where there is one, gives the sample row below its last.
         const int last = subSampled ? std::min(end, plan.height - 1) : end - 1;
-        Imf::FrameBuffer frame;
-        for (int slot = 1; slot < 4; slot += 2)
-            if (choice.source[slot] >= 0)
-                frame.insert(channels[static_cast<size_t>(choice.source[slot])].name,
-                             Imf::Slice(Imf::FLOAT, inBitmap(slot), pixel, row, 1, 1, 0.0));
-        for (int i = 0; i < 2; ++i)
-        {
-            // A missing chroma reads as 0.
-            const int source = chromaSource[i];
-            const std::string name =
-                source >= 0 ? channels[static_cast<size_t>(source)].name : " absent " + std::to_string(i);
-            if (!subSampled)
-                frame.insert(name, Imf::Slice(Imf::FLOAT, inBitmap(2 * i), pixel, row, 1, 1, 0.0));
-            else if (source >= 0)
-                frame.insert(name, Imf::Slice(Imf::FLOAT,
-                                              reinterpret_cast<char*>(chroma[i].data()) -
-                                                  static_cast<ptrdiff_t>(minX / 2) * 4 -
-                                                  static_cast<ptrdiff_t>((minY + first) / 2) *
-                                                      static_cast<ptrdiff_t>(sampleRowBytes),
-                                              4, sampleRowBytes, 2, 2, 0.0));
-        }
-        in.setFrameBuffer(frame);
-        in.readPixels(minY + first, minY + last);
-        const int sampleRows = last / 2 - first / 2 + 1;
-        ParallelRows(end - first, [&](int r0, int r1) {
-            std::vector<float> full[2];
-            for (std::vector<float>& values : full)
-                values.resize(subSampled ? static_cast<size_t>(plan.width) : 0);
-            for (int r = first + r0; r < first + r1; ++r)
-            {
-                auto* pixels = reinterpret_cast<float*>(FreeImage_GetScanLine(image, plan.height - 1 - r));
-                const int step = choice.layout.bytesPerPixel / 4;
-                if (!subSampled)
-                {
-                    // The red and blue of the pixels hold their chroma.
-                    LuminanceChromaToRgb(pixels, pixels + 2, step, pixels, plan.width, step, weights);
-                    continue;
-                }
-                // A row between two sample rows takes their mean; the last row, below the last, takes that one.
-                const int sampleRow = (r - first) / 2;
-                const bool between = r % 2 != 0 && sampleRow + 1 < sampleRows;
-                for (int i = 0; i < 2; ++i)
-                {
-                    const float* samples = chroma[i].data() + static_cast<size_t>(sampleRow) * samplesAcross;
-                    ChromaRow(samples, between ? samples + samplesAcross : nullptr, plan.width, full[i].data());
-                }
-                LuminanceChromaToRgb(full[0].data(), full[1].data(), 1, pixels, plan.width, step, weights);
-            }
-        }, plan.width);
+        in.setFrameBuffer(LuminanceChromaFrame(strip, first));
+        in.readPixels(plan.window.min.y + first, plan.window.min.y + last);
+        LuminanceChromaStripToRgb(strip, weights, first, end, last / 2 - first / 2 + 1);
     });
     return true;
 }
