@@ -158,6 +158,13 @@ struct ExrRows::Held
     Strip* Idle() const;
     // A bitmap for a strip, an idle one or a new one; nullptr when there is no memory. Called with the lock held.
     Strip* Bitmap();
+    // For piece `item` of a pass, of strip `index`: the strip's bitmap (made ready with its first piece) and a
+    // decoder, within the budget unless everything handed out before the piece is done: then nothing will give
+    // memory back. Either is null when there is no memory for it. Takes the lock.
+    Strip* TakeForPiece(int index, int item, std::unique_ptr<Decoder>& decoder);
+    // Piece `item` of a pass decoded (`good`) or not: its decoder given back, and its strip ready once its last
+    // piece is. Takes the lock.
+    void PieceDone(int item, Strip* strip, std::unique_ptr<Decoder> decoder, bool good);
 
 private:
     // Whether another thread holds a strip or decodes one, and so will give memory back.
@@ -666,47 +673,72 @@ void ExrRows::ForEachTask(const std::vector<Span>& spans, const std::function<vo
             s->index = -1;
 }
 
+ExrRows::Strip* ExrRows::Held::TakeForPiece(int index, int item, std::unique_ptr<Decoder>& decoder)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    Strip* strip = nullptr;
+    for (;;)
+    {
+        strip = Find(index);
+        const size_t need = (strip || Idle() ? 0 : stripBytes) + (decoders.empty() ? decoderBytes : 0);
+        if (Alive() + need <= budget || pass->doneBelow >= item)
+            break;
+        changed.wait(hold);
+    }
+    if (!strip && (strip = Bitmap()) != nullptr)
+    {
+        strip->index = index;
+        strip->readers = 0;
+        strip->holders.clear();
+        strip->ready = false;
+        strip->good = false;
+        strip->Begin(*this);
+    }
+    try
+    {
+        if (strip)
+            decoder = Lend();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    if (decoder)
+        ++decoding;
+    return strip;
+}
+
+void ExrRows::Held::PieceDone(int item, Strip* strip, std::unique_ptr<Decoder> decoder, bool good)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto at = static_cast<size_t>(pass->items[static_cast<size_t>(item)].strip);
+        if (decoder)
+        {
+            GiveBack(std::move(decoder));
+            --decoding;
+        }
+        if (!good)
+            pass->bad[at] = 1;  // its rows fail, and the whole read says why
+        if (--pass->pieces[at] == 0)
+        {
+            ++decodes;
+            if (strip)
+            {
+                strip->ready = true;
+                strip->good = !pass->bad[at];
+            }
+        }
+        pass->Done(item);
+    }
+    changed.notify_all();
+}
+
 void ExrRows::DecodePiece(int item)
 {
     Held& held = *m_held;
-    Pass& plan = *held.pass;
-    const Pass::Item& piece = plan.items[static_cast<size_t>(item)];
-    const auto at = static_cast<size_t>(piece.strip);
-    Strip* strip = nullptr;
+    const Pass::Item& piece = held.pass->items[static_cast<size_t>(item)];
     std::unique_ptr<Decoder> decoder;
-    {
-        // The strip's bitmap (with its first piece) and a decoder, within the budget unless everything handed out
-        // before this piece is done: then nothing will give memory back.
-        std::unique_lock<std::mutex> hold(held.lock);
-        for (;;)
-        {
-            strip = held.Find(piece.strip);
-            const size_t need =
-                (strip || held.Idle() ? 0 : held.stripBytes) + (held.decoders.empty() ? held.decoderBytes : 0);
-            if (held.Alive() + need <= held.budget || plan.doneBelow >= item)
-                break;
-            held.changed.wait(hold);
-        }
-        if (!strip && (strip = held.Bitmap()) != nullptr)
-        {
-            strip->index = piece.strip;
-            strip->readers = 0;
-            strip->holders.clear();
-            strip->ready = false;
-            strip->good = false;
-            strip->Begin(held);
-        }
-        try
-        {
-            if (strip)
-                decoder = held.Lend();
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        if (decoder)
-            ++held.decoding;
-    }
+    Strip* strip = held.TakeForPiece(piece.strip, item, decoder);
     bool good = false;
     if (decoder)
     {
@@ -721,27 +753,7 @@ void ExrRows::DecodePiece(int item)
             LogLibraryMessage("OpenEXR", error.what());
         }
     }
-    {
-        std::lock_guard<std::mutex> hold(held.lock);
-        if (decoder)
-        {
-            held.GiveBack(std::move(decoder));
-            --held.decoding;
-        }
-        if (!good)
-            plan.bad[at] = 1;  // its rows fail, and the whole read says why
-        if (--plan.pieces[at] == 0)
-        {
-            ++held.decodes;
-            if (strip)
-            {
-                strip->ready = true;
-                strip->good = !plan.bad[at];
-            }
-        }
-        plan.Done(item);
-    }
-    held.changed.notify_all();
+    held.PieceDone(item, strip, std::move(decoder), good);
 }
 
 ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows) {}
