@@ -165,6 +165,9 @@ struct ExrRows::Held
     // Piece `item` of a pass decoded (`good`) or not: its decoder given back, and its strip ready once its last
     // piece is. Takes the lock.
     void PieceDone(int item, Strip* strip, std::unique_ptr<Decoder> decoder, bool good);
+    // Decodes strip `wanted` into `strip` for the readers outside a pass that wait for it, with the decoder lent for
+    // it. Called with the lock held by `hold`, which is let go while the strip is decoded.
+    bool DecodeShared(Strip& strip, int wanted, std::unique_ptr<Decoder> decoder, std::unique_lock<std::mutex>& hold);
 
 private:
     // Whether another thread holds a strip or decodes one, and so will give memory back.
@@ -756,6 +759,31 @@ void ExrRows::DecodePiece(int item)
     held.PieceDone(item, strip, std::move(decoder), good);
 }
 
+bool ExrRows::Held::DecodeShared(Strip& strip, int wanted, std::unique_ptr<Decoder> decoder,
+                                 std::unique_lock<std::mutex>& hold)
+{
+    hold.unlock();
+    bool good = false;
+    try
+    {
+        Equip(*decoder);
+        ++decodes;
+        good = strip.Decode(*this, *decoder, wanted);
+    }
+    catch (const std::exception& error)  // no memory, or the library would not open the file again
+    {
+        LogLibraryMessage("OpenEXR", error.what());
+    }
+    hold.lock();
+    strip.ready = true;
+    strip.good = good;
+    --decoding;
+    GiveBack(std::move(decoder));
+    hold.unlock();
+    changed.notify_all();
+    return good;
+}
+
 ExrRows::Reader::Reader(const ExrRows& rows) : m_rows(rows) {}
 
 ExrRows::Reader::~Reader()
@@ -813,26 +841,7 @@ bool ExrRows::Reader::Hold(int wanted)
         held.changed.wait(hold, [this] { return m_strip->ready; });
         return m_strip->good;
     }
-    hold.unlock();
-    bool good = false;
-    try
-    {
-        held.Equip(*decoder);
-        ++held.decodes;
-        good = m_strip->Decode(held, *decoder, wanted);
-    }
-    catch (const std::exception& error)  // no memory, or the library would not open the file again
-    {
-        LogLibraryMessage("OpenEXR", error.what());
-    }
-    hold.lock();
-    m_strip->ready = true;
-    m_strip->good = good;
-    --held.decoding;
-    held.GiveBack(std::move(decoder));
-    hold.unlock();
-    held.changed.notify_all();
-    return good;
+    return held.DecodeShared(*m_strip, wanted, std::move(decoder), hold);
 }
 
 void ExrRows::Reader::ReadRow(int fromTop, FIRGBF* out)
