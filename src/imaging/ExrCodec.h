@@ -36,8 +36,8 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
 
 // An OpenEXR file's picture read a strip of rows at a time (a chunk of scanlines, or a row of tiles), for a caller
 // that reads each row once or twice and keeps no bitmap of the whole picture: what is held is the strips readers
-// are at, and, in a pass, those its tasks will read next. Every file ReadExrFile reads is taken, whatever its compression, parts or channels; its rows are the very
-// values of its bitmap.
+// are at, and, in a pass, those its tasks will read next. Every file ReadExrFile reads is taken, whatever its
+// compression, parts or channels; its rows are the very values of its bitmap.
 class ExrRows
 {
     struct Held;

@@ -77,6 +77,25 @@ struct LongCodes
     std::array<std::uint64_t, kLongestCode + 1> first{};
     std::array<std::uint64_t, kLongestCode + 1> count{};
     std::array<std::uint32_t, kLongestCode + 1> at{};
+    std::uint32_t total = 0;
+    const std::uint32_t* symbols = nullptr;
+
+    // The long code at the top of the window, of which `held` bits are the stream's: its length and symbol. False
+    // when the stream ends before the code does, or no code of that length is that number.
+    bool Find(std::uint64_t window, int held, int& length, std::uint32_t& symbol) const
+    {
+        length = kTableBits + 1;
+        while (length <= kLongestCodeRead && window < lowest[static_cast<size_t>(length)])
+            ++length;
+        if (length > held)
+            return false;
+        const auto l = static_cast<size_t>(length);
+        const std::uint64_t offset = (window >> (64 - length)) - first[l];
+        if (offset >= count[l])
+            return false;
+        symbol = symbols[at[l] + static_cast<std::uint32_t>(offset)];
+        return true;
+    }
 };
 
 // Whether the channel has samples on line `line` of the data window, which may be negative.
@@ -85,31 +104,43 @@ bool HasLine(const PizChannel& channel, int line)
     return line % channel.ySampling == 0;
 }
 
-}  // namespace
+// The Huffman stream: a header, the code table, then `dataBits` bits of codes, each byte's highest bit first. A code
+// of the last symbol of the table is followed by 8 bits, a count of further copies of the previous word.
+struct HuffmanStream
+{
+    std::uint32_t firstSymbol = 0;
+    std::uint32_t lastSymbol = 0;  // the run mark
+    std::uint32_t dataBits = 0;
+    const std::uint8_t* table = nullptr;
+    const std::uint8_t* data = nullptr;
+    const std::uint8_t* end = nullptr;
+};
 
-// The stream: a header, the code table, then `bits` bits of codes, each byte's highest bit first. A code of the
-// last symbol of the table is followed by 8 bits, a count of further copies of the previous word.
-bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint16_t* out, size_t count)
+// False unless the `size` bytes are exactly a stream's header, table and codes: bytes past them belong to no sample.
+bool ReadStreamHeader(const std::uint8_t* bytes, size_t size, HuffmanStream& stream)
 {
     if (size < kStreamHeaderBytes)
         return false;
-    const std::uint32_t firstSymbol = Little32(bytes);
-    const std::uint32_t lastSymbol = Little32(bytes + 4);
+    stream.firstSymbol = Little32(bytes);
+    stream.lastSymbol = Little32(bytes + 4);
     const std::uint32_t tableBytes = Little32(bytes + 8);
-    const std::uint32_t dataBits = Little32(bytes + 12);
-    if (firstSymbol > lastSymbol || lastSymbol >= kSymbolLimit || tableBytes > size - kStreamHeaderBytes)
+    stream.dataBits = Little32(bytes + 12);
+    if (stream.firstSymbol > stream.lastSymbol || stream.lastSymbol >= kSymbolLimit ||
+        tableBytes > size - kStreamHeaderBytes)
         return false;
-    const std::uint8_t* table = bytes + kStreamHeaderBytes;
-    const std::uint8_t* data = table + tableBytes;
-    const std::uint8_t* end = bytes + size;
-    // The stream is exactly its header, table and codes: bytes past them belong to no sample.
-    if ((static_cast<std::uint64_t>(dataBits) + 7) / 8 != static_cast<std::uint64_t>(end - data))
-        return false;
+    stream.table = bytes + kStreamHeaderBytes;
+    stream.data = stream.table + tableBytes;
+    stream.end = bytes + size;
+    return (static_cast<std::uint64_t>(stream.dataBits) + 7) / 8 ==
+           static_cast<std::uint64_t>(stream.end - stream.data);
+}
 
-    // Code lengths, symbol by symbol.
-    const std::uint32_t symbols = lastSymbol - firstSymbol + 1;
-    m_lengths.assign(symbols, 0);
-    TableBits tableBits(table, data);
+// Code lengths, symbol by symbol; false unless the table holds exactly one for each symbol.
+bool ReadCodeLengths(const HuffmanStream& stream, std::vector<std::uint8_t>& lengths)
+{
+    const std::uint32_t symbols = stream.lastSymbol - stream.firstSymbol + 1;
+    lengths.assign(symbols, 0);
+    TableBits tableBits(stream.table, stream.data);
     for (std::uint32_t s = 0; s < symbols;)
     {
         int length = 0;
@@ -126,23 +157,26 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
             unused = length - kShortZeroRun + 2;
         else
         {
-            m_lengths[s++] = static_cast<std::uint8_t>(length);
+            lengths[s++] = static_cast<std::uint8_t>(length);
             continue;
         }
         if (static_cast<std::uint32_t>(unused) > symbols - s)
             return false;
         s += static_cast<std::uint32_t>(unused);  // already 0
     }
-    if (tableBits.End() != data)
-        return false;
+    return tableBits.End() == stream.data;
+}
 
-    // The codes: of each length, consecutive numbers in symbol order, the longest codes numbered from 0 and each
-    // shorter length starting where the longer ones' prefixes end. Only a whole prefix code is accepted (as a
-    // Huffman code of two symbols or more always is): then no code is the start of another.
-    std::array<std::uint64_t, kLongestCode + 1> perLength{};
-    for (const std::uint8_t length : m_lengths)
+using LengthCounts = std::array<std::uint64_t, kLongestCode + 1>;
+
+// The codes: of each length, consecutive numbers in symbol order, the longest codes numbered from 0 and each
+// shorter length starting where the longer ones' prefixes end; `next` is the first code of each length. Only a whole
+// prefix code is accepted (as a Huffman code of two symbols or more always is): then no code is the start of
+// another.
+bool NumberCodes(const std::vector<std::uint8_t>& lengths, LengthCounts& perLength, LengthCounts& next)
+{
+    for (const std::uint8_t length : lengths)
         ++perLength[length];
-    std::array<std::uint64_t, kLongestCode + 1> next{};
     std::uint64_t code = 0;
     for (int length = kLongestCode; length >= 1; --length)
     {
@@ -157,23 +191,32 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
     for (int length = kLongestCodeRead + 1; length <= kLongestCode; ++length)
         if (perLength[static_cast<size_t>(length)] != 0)
             return false;
+    return true;
+}
 
+LongCodes NumberLongCodes(const LengthCounts& perLength, const LengthCounts& next)
+{
     LongCodes longCodes;
-    std::uint32_t longTotal = 0;
     for (int length = kTableBits + 1; length <= kLongestCode; ++length)
     {
         const auto l = static_cast<size_t>(length);
         longCodes.first[l] = next[l];
         longCodes.lowest[l] = next[l] << (64 - length);
         longCodes.count[l] = perLength[l];
-        longCodes.at[l] = longTotal;
-        longTotal += static_cast<std::uint32_t>(perLength[l]);
+        longCodes.at[l] = longCodes.total;
+        longCodes.total += static_cast<std::uint32_t>(perLength[l]);
     }
-    m_longSymbols.resize(longTotal);
-    m_table.assign(size_t{1} << kTableBits, 0);
-    for (std::uint32_t s = 0; s < symbols; ++s)
+    return longCodes;
+}
+
+// Gives each symbol its code: a short one in every entry of the look-up `table` that starts with it, a long one its
+// place among `longSymbols`.
+void GiveCodes(const std::vector<std::uint8_t>& lengths, std::uint32_t firstSymbol, LengthCounts& next,
+               const LongCodes& longCodes, std::uint32_t* table, std::uint32_t* longSymbols)
+{
+    for (std::uint32_t s = 0; s < lengths.size(); ++s)
     {
-        const int length = m_lengths[s];
+        const int length = lengths[s];
         if (length == 0)
             continue;
         const std::uint32_t symbol = firstSymbol + s;
@@ -183,20 +226,25 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
             // Every look-up that starts with the code finds it.
             const int spare = kTableBits - length;
             const std::uint32_t entry = symbol << 6 | static_cast<std::uint32_t>(length);
-            std::fill(m_table.begin() + static_cast<std::ptrdiff_t>(value << spare),
-                      m_table.begin() + static_cast<std::ptrdiff_t>((value + 1) << spare), entry);
+            std::fill(table + static_cast<std::ptrdiff_t>(value << spare),
+                      table + static_cast<std::ptrdiff_t>((value + 1) << spare), entry);
         }
         else
         {
             const auto l = static_cast<size_t>(length);
-            m_longSymbols[longCodes.at[l] + static_cast<std::uint32_t>(value - longCodes.first[l])] = symbol;
+            longSymbols[longCodes.at[l] + static_cast<std::uint32_t>(value - longCodes.first[l])] = symbol;
         }
     }
+}
 
-    // The codes, read through a 64-bit window whose highest bit is the next one; bits past the stream's bytes are
-    // 0, and a code that needs them makes the chunk damaged.
-    const std::uint32_t runMark = lastSymbol;
-    const std::uint8_t* next8 = data;
+// The codes, read through a 64-bit window whose highest bit is the next one; bits past the stream's bytes are 0, and
+// a code that needs them makes the chunk damaged. False unless they make exactly `count` words.
+bool DecodeCodes(const HuffmanStream& stream, const std::uint32_t* lookUp, const LongCodes& longCodes,
+                 std::uint16_t* out, size_t count)
+{
+    const std::uint32_t runMark = stream.lastSymbol;
+    const std::uint8_t* next8 = stream.data;
+    const std::uint8_t* const end = stream.end;
     std::uint64_t window = 0;
     int held = 0;
     auto refill = [&] {
@@ -219,27 +267,15 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
     };
     std::uint16_t* o = out;
     std::uint16_t* const outEnd = out + count;
-    const std::uint32_t* lookUp = m_table.data();
     while (o < outEnd)
     {
         refill();
         const std::uint32_t entry = lookUp[window >> (64 - kTableBits)];
         int length = static_cast<int>(entry & 63);
         std::uint32_t symbol = entry >> 6;
-        if (length == 0)
-        {
-            // A longer code, which the window holds whole after a refill unless the stream ends first.
-            length = kTableBits + 1;
-            while (length <= kLongestCodeRead && window < longCodes.lowest[static_cast<size_t>(length)])
-                ++length;
-            if (length > held)
-                return false;
-            const auto l = static_cast<size_t>(length);
-            const std::uint64_t offset = (window >> (64 - length)) - longCodes.first[l];
-            if (offset >= longCodes.count[l])
-                return false;
-            symbol = m_longSymbols[longCodes.at[l] + static_cast<std::uint32_t>(offset)];
-        }
+        // A longer code, which the window holds whole after a refill unless the stream ends first.
+        if (length == 0 && !longCodes.Find(window, held, length, symbol))
+            return false;
         if (length > held)
             return false;
         window <<= length;
@@ -261,8 +297,26 @@ bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint
         o += copies;
     }
     // Every code the stream holds made a word: no more, no fewer.
-    const auto taken = static_cast<std::uint64_t>(next8 - data) * 8 - static_cast<std::uint64_t>(held);
-    return taken == dataBits;
+    const auto taken = static_cast<std::uint64_t>(next8 - stream.data) * 8 - static_cast<std::uint64_t>(held);
+    return taken == stream.dataBits;
+}
+
+}  // namespace
+
+bool PizDecoder::DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint16_t* out, size_t count)
+{
+    HuffmanStream stream;
+    LengthCounts perLength{};
+    LengthCounts next{};
+    if (!ReadStreamHeader(bytes, size, stream) || !ReadCodeLengths(stream, m_lengths) ||
+        !NumberCodes(m_lengths, perLength, next))
+        return false;
+    LongCodes longCodes = NumberLongCodes(perLength, next);
+    m_longSymbols.resize(longCodes.total);
+    m_table.assign(size_t{1} << kTableBits, 0);
+    GiveCodes(m_lengths, stream.firstSymbol, next, longCodes, m_table.data(), m_longSymbols.data());
+    longCodes.symbols = m_longSymbols.data();
+    return DecodeCodes(stream, m_table.data(), longCodes, out, count);
 }
 
 // The chunk: the bitmap of the values it uses, then the Huffman stream of its words, which are the channels' words
@@ -273,8 +327,31 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
 {
     if (lines < 1 || count < 1)
         return false;
-    m_channelLines.assign(static_cast<size_t>(count), 0);
     size_t words = 0;
+    if (!CountWords(channels, count, firstLine, lines, words) || words == 0 || words * 2 != size ||
+        words > static_cast<size_t>(0x7fffffff) || packedSize < 8)
+        return false;
+
+    const std::uint8_t* at = packed;
+    const std::uint8_t* const end = packed + packedSize;
+    std::uint16_t largest = 0;
+    if (!ReadValuesUsed(at, end, largest))
+        return false;
+    const std::uint32_t streamBytes = Little32(at);
+    at += 4;
+    if (streamBytes != static_cast<size_t>(end - at))
+        return false;
+
+    m_words.resize(words);
+    if (!DecodeHuffman(at, streamBytes, m_words.data(), words))
+        return false;
+    UndoWavelets(channels, count, largest);
+    return PlaceWords(channels, count, firstLine, lines, largest, out);
+}
+
+bool PizDecoder::CountWords(const PizChannel* channels, int count, int firstLine, int lines, size_t& words)
+{
+    m_channelLines.assign(static_cast<size_t>(count), 0);
     for (int c = 0; c < count; ++c)
     {
         const PizChannel& channel = channels[c];
@@ -286,11 +363,11 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
         words += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) *
                  static_cast<size_t>(channelLines);
     }
-    if (words == 0 || words * 2 != size || words > static_cast<size_t>(0x7fffffff) || packedSize < 8)
-        return false;
+    return true;
+}
 
-    const std::uint8_t* at = packed;
-    const std::uint8_t* const end = packed + packedSize;
+bool PizDecoder::ReadValuesUsed(const std::uint8_t*& at, const std::uint8_t* end, std::uint16_t& largest)
+{
     const unsigned firstByte = Little16(at);
     const unsigned lastByte = Little16(at + 2);
     at += 4;
@@ -302,23 +379,18 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
         std::memcpy(used.data() + firstByte, at, lastByte - firstByte + 1);
         at += lastByte - firstByte + 1;
     }
-    const std::uint32_t streamBytes = Little32(at);
-    at += 4;
-    if (streamBytes != static_cast<size_t>(end - at))
-        return false;
-
     // Word 0 always stands for value 0; the others for the values marked, in order.
     m_lut.resize(65536);
     unsigned values = 0;
     for (unsigned v = 0; v < 65536; ++v)
         if (v == 0 || (used[v >> 3] >> (v & 7) & 1))
             m_lut[values++] = static_cast<std::uint16_t>(v);
-    const auto largest = static_cast<std::uint16_t>(values - 1);
+    largest = static_cast<std::uint16_t>(values - 1);
+    return true;
+}
 
-    m_words.resize(words);
-    if (!DecodeHuffman(at, streamBytes, m_words.data(), words))
-        return false;
-
+void PizDecoder::UndoWavelets(const PizChannel* channels, int count, std::uint16_t largest)
+{
     m_channelStarts.assign(static_cast<size_t>(count), 0);
     size_t start = 0;
     for (int c = 0; c < count; ++c)
@@ -332,8 +404,12 @@ bool PizDecoder::Decode(const std::uint8_t* packed, size_t packedSize, const Piz
         start += static_cast<size_t>(channel.width) * static_cast<size_t>(channel.words) *
                  static_cast<size_t>(channelLines);
     }
+}
 
-    // Back to values and into the chunk's order. An index past the values used cannot come of a sound chunk.
+// Back to values and into the chunk's order. An index past the values used cannot come of a sound chunk.
+bool PizDecoder::PlaceWords(const PizChannel* channels, int count, int firstLine, int lines, std::uint16_t largest,
+                            std::uint8_t* out)
+{
     const std::uint16_t* lut = m_lut.data();
     unsigned beyond = 0;
     std::uint8_t* to = out;

@@ -32,7 +32,17 @@ public:
                 int lines, std::uint8_t* out, size_t size);
 
 private:
+    // The lines each channel has samples on (in m_channelLines) and the words of all of them; false for a channel no
+    // chunk has.
+    bool CountWords(const PizChannel* channels, int count, int firstLine, int lines, size_t& words);
+    // The bitmap of the values the chunk uses, at `at` (moved past it): m_lut gives each word's value, and `largest`
+    // is the last word that stands for one.
+    bool ReadValuesUsed(const std::uint8_t*& at, const std::uint8_t* end, std::uint16_t& largest);
     bool DecodeHuffman(const std::uint8_t* bytes, size_t size, std::uint16_t* out, size_t count);
+    // Each channel's wavelet transform undone in place, where its words start noted in m_channelStarts.
+    void UndoWavelets(const PizChannel* channels, int count, std::uint16_t largest);
+    bool PlaceWords(const PizChannel* channels, int count, int firstLine, int lines, std::uint16_t largest,
+                    std::uint8_t* out);
 
     std::vector<std::uint16_t> m_words;
     std::vector<std::uint16_t> m_lut;
