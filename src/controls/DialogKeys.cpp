@@ -102,7 +102,8 @@ void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId)
                 ClickButton(window, cancelId);
             return;
         }
-        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && plain && okId != wxID_NONE && !FocusKeepsReturn(tabbedTo->get()))
+        const bool returnKey = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+        if (returnKey && plain && okId != wxID_NONE && !FocusKeepsReturn(tabbedTo->get()))
         {
             ClickButton(window, okId);
             return;

@@ -327,7 +327,8 @@ TEST(HtmlSheet, APictureLeftOutIsToldWithItsReason)
         const char* leftOut;  // what the page shows instead, said after the reason
     };
     const Case cases[] = {
-        {"gone.png", "the file cannot be opened (no such file or directory)", "The content sheet's icon cell is empty."},
+        {"gone.png", "the file cannot be opened (no such file or directory)",
+         "The content sheet's icon cell is empty."},
         {"cut.hdr", "the file is incomplete", "The content sheet's background cell is empty."}};
     ASSERT_EQ(failures.size(), std::size(cases));
     for (size_t n = 0; n < std::size(cases); ++n)
