@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <cstdlib>
 #include <string>
 
 #include <wx/filefn.h>
@@ -734,9 +734,10 @@ public:
         if (!written)
         {
             ::unlinkat(m_parent, m_name.c_str(), AT_REMOVEDIR);
+            // The user knows the collection folder, not the hidden name of the note.
             wxString why = written.message;
-            why.Replace("\"" + record + "\"", "a note of the copy in \"" + parent + "\"");
-            return why.empty() ? why : wxString(why[0]).Lower() + why.substr(1);
+            why.Replace("\"" + record + "\"", "in \"" + parent + "\"");
+            return "a note of the copy could not be written first. " + why;
         }
         ::fsync(m_parent);  // the folder's and the record's names last through a power loss
         return wxString();

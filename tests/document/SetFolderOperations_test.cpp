@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -514,6 +516,28 @@ TEST(DuplicateSet, ACopyWhoseDescriptionCannotBeWrittenIsTakenBackWhole)
     EXPECT_TRUE(wxDirExists(empty));
     EXPECT_TRUE(std::filesystem::is_empty(std::string(empty.utf8_str())));
     EXPECT_EQ(ReadFileBytes(fixture.setFolder + "/old.vxl/plate.jpg"), "plate");
+}
+
+// The copy's record is written before anything is copied: where it cannot be (here the file-size limit, as a full
+// disk would), nothing is copied, no hidden folder is left, and the message names the collection folder.
+TEST(DuplicateSet, ACopyWhoseRecordCannotBeWrittenCopiesNothing)
+{
+    DuplicateFixture fixture;
+    const wxString dest = fixture.collection + "/copy";
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(result.message, "The set was not duplicated: a note of the copy could not be written first. Could not "
+                              "write in \"" + fixture.collection + "\" (writing: file too large). Nothing was copied.");
+    EXPECT_EQ(NamesIn(fixture.collection), std::vector<std::string>{"alps"});
 }
 
 // Duplicate judges names by the one rule every reader uses, and keeps its own check for a copy: a link in the
