@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +12,7 @@
 #include <wx/filename.h>
 
 #include "browser/CollectionScan.h"
+#include "document/SetFileTestSupport.h"
 #include "document/SetFolderOperations.h"
 #include "platform/FileFacts.h"
 #include "platform/FolderListing.h"
@@ -524,15 +523,10 @@ TEST(DuplicateSet, ACopyWhoseRecordCannotBeWrittenCopiesNothing)
 {
     DuplicateFixture fixture;
     const wxString dest = fixture.collection + "/copy";
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const DuplicateResult result = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    const DuplicateResult result = [&] {
+        const FileSizeLimit full(10);
+        return DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+    }();
 
     EXPECT_TRUE(result.refused);
     EXPECT_EQ(result.message, "The set was not duplicated: a note of the copy could not be written first. Could not "
