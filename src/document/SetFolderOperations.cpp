@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include <wx/filefn.h>
@@ -19,8 +19,10 @@
 
 #include "document/SetFileParsers.h"
 #include "platform/CommitJournal.h"
+#include "platform/FileFacts.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/RecordText.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFileLines.h"
 
@@ -31,6 +33,11 @@ wxString WithoutTrailingSeparators(wxString path)
     while (path.length() > 1 && path.EndsWith(g_pathSeparator))
         path.RemoveLast();
     return path;
+}
+
+FileId FileIdOf(const struct stat& info)
+{
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool IsLink(const wxString& path)
@@ -269,23 +276,75 @@ wxString DestinationRefusal(const wxString& dest, const wxString& setFolder, con
 
 namespace {
 
+// Every entry of the open folder `folder`, hidden ones included, as the bytes of their names.
+std::vector<std::string> EntryNamesAt(int folder)
+{
+    std::vector<std::string> names;
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing)
+    {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(listing);
+    return names;
+}
+
 // Every entry of a folder, hidden ones included, sorted by name.
 std::vector<wxString> AllEntries(const wxString& folder)
 {
     std::vector<wxString> names;
-    DIR* listing = ::opendir(folder.utf8_str());
-    if (!listing)
+    const int descriptor = ::open(folder.utf8_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
         return names;
-    while (const dirent* entry = ::readdir(listing))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-        {
-            // A name that is no UTF-8 is shown byte for byte rather than as nothing.
-            const wxString name = wxString::FromUTF8(entry->d_name);
-            names.push_back(name.empty() ? wxString::From8BitData(entry->d_name) : name);
-        }
-    ::closedir(listing);
+    for (const std::string& bytes : EntryNamesAt(descriptor))
+    {
+        // A name that is no UTF-8 is shown byte for byte rather than as nothing.
+        const wxString name = wxString::FromUTF8(bytes.c_str());
+        names.push_back(name.empty() ? wxString::From8BitData(bytes.c_str()) : name);
+    }
+    ::close(descriptor);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool RemoveFolderAt(int parent, const std::string& name, const FileId& id, int depthLeft = 128);
+
+// Removes everything the open folder holds, at any depth, never following a link: a link goes as a name. False
+// when anything stays.
+bool EmptyFolderAt(int folder, int depthLeft)
+{
+    bool all = true;
+    for (const std::string& name : EntryNamesAt(folder))
+    {
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            all = all && errno == ENOENT;
+        else if (S_ISDIR(info.st_mode))
+            all = RemoveFolderAt(folder, name, FileIdOf(info), depthLeft - 1) && all;
+        else
+            all = ::unlinkat(folder, name.c_str(), 0) == 0 && all;
+    }
+    return all;
+}
+
+// Removes the folder `name` in the open folder `parent` with all it holds, when it is still the folder `id`: never
+// a link, nor another folder put at the name meanwhile. False when anything stays.
+bool RemoveFolderAt(int parent, const std::string& name, const FileId& id, int depthLeft)
+{
+    const int folder = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    struct stat info {};
+    const bool emptied =
+        ::fstat(folder, &info) == 0 && FileIdOf(info) == id && depthLeft > 0 && EmptyFolderAt(folder, depthLeft);
+    ::close(folder);
+    return emptied && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 // Whether the folder `open` is `removed` or lies below it when `removed` is a link: the names are compared up to
@@ -479,30 +538,81 @@ bool RemoveLeftoverSetFolder(const wxString& folder)
     return ::rmdir(bare.utf8_str()) == 0;
 }
 
+namespace {
+
+constexpr char kCopyRecordFirstLine[] = "tessaro copy 1";
+constexpr std::size_t kLargestCopyRecord = 4096;
+
+// Removes the hidden folder the copy record `name` in the open collection folder proves (see RemoveKilledCopies),
+// then the record; a record whose folder is gone, alone. True when a folder went.
+bool RemoveProvenCopy(int collection, const std::string& name, const WriterName& named)
+{
+    const uid_t user = ::geteuid();
+    struct stat info {};
+    std::string text;
+    CopyRecord record;
+    if (::fstatat(collection, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != user || !ReadSmallFileAt(collection, name, kLargestCopyRecord, text) ||
+        !ParseCopyRecord(text, record) || record.writer.pid != named.writer ||
+        StateOf(record.writer) != RunState::Ended)
+        return false;
+    const FileId recordId = FileIdOf(info);
+    const auto removeRecord = [&] {
+        if (RegularFileIdAt(collection, name) == recordId)
+            ::unlinkat(collection, name.c_str(), 0);
+    };
+    struct stat made {};
+    if (::fstatat(collection, named.temporary.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        if (errno == ENOENT)
+            removeRecord();  // killed after the copy took its name, or after its folder was removed
+        return false;
+    }
+    // Proved on the folder as opened, never through a link: the one the record names, or nothing goes.
+    if (made.st_uid != user || !RemoveFolderAt(collection, named.temporary, record.folder))
+        return false;
+    removeRecord();
+    return true;
+}
+
+}  // namespace
+
+std::string CopyRecordText(const CopyRecord& record)
+{
+    return std::string(kCopyRecordFirstLine) + "\n" + WriterRunLine(record.writer) + "\nfolder " +
+           FileIdWords(record.folder) + "\n";
+}
+
+bool ParseCopyRecord(std::string_view text, CopyRecord& record)
+{
+    std::vector<std::string_view> lines;
+    CopyRecord parsed;
+    if (!RecordLines(text, lines) || lines.size() != 3 || lines[0] != kCopyRecordFirstLine ||
+        !ParseWriterRunLine(lines[1], parsed.writer))
+        return false;
+    const std::vector<std::string_view> words = RecordWords(lines[2]);
+    if (words.size() != 3 || words[0] != "folder" || !ParseFileIdWords(words[1], words[2], parsed.folder))
+        return false;
+    record = std::move(parsed);
+    return true;
+}
+
 int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames)
 {
+    if (collectionFolder.empty())
+        return 0;
+    const int collection = ::open(collectionFolder.utf8_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (collection < 0)
+        return 0;
     int removed = 0;
-    const uid_t user = ::geteuid();
     for (const std::string& name : hiddenNames)
     {
-        const wxString shown = wxString::FromUTF8(name.c_str());
-        if (!IsTemporaryName(shown) || IsCommitRecordName(name.c_str()))
-            continue;
-        // ".tessaro-<writer>-XXXXXX": a name without its writer says nothing of whether the copy is still made.
-        long writer = 0;
-        if (!shown.Mid(9).BeforeFirst('-').ToLong(&writer) || writer <= 0)
-            continue;
-        const wxString folder = JoinPath(collectionFolder, shown);
-        struct stat info {};
-        if (::lstat(folder.utf8_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
-            WriterMayLive(writer, info))
-            continue;
-        // Only what the copy made lies in it; links in it are removed, never followed.
-        std::error_code error;
-        std::filesystem::remove_all(Bytes(folder), error);
-        if (!error)
+        WriterName named;
+        if (ParseWriterName(name, named) && named.kind == WriterName::Kind::CopyRecord &&
+            RemoveProvenCopy(collection, name, named))
             ++removed;
     }
+    ::close(collection);
     return removed;
 }
 
@@ -576,30 +686,83 @@ bool MakeFoldersBelow(const wxString& base, const wxString& folder)
     return ::mkdir(folder.utf8_str(), 0777) == 0;
 }
 
-// A fresh hidden folder of the program's temporary-name form in `parent`, where a copy is made before it takes
-// its name: the browser never lists it, and when the copy is killed part way the next scan of the collection
-// removes it once its writer has ended (RemoveKilledCopies). Empty with errno saying why when none can be made.
-wxString MakeCopyFolder(const wxString& parent)
+// The permissions a folder made in the usual way gets (0777 without the process's mask). The mask is read where
+// the system shows it: setting it to read it would race with every other thread that makes a file.
+mode_t UsualFolderMode()
 {
-    static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::random_device seed;
-    std::mt19937 pick(seed());
-    std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kLetters) - 2);
-    for (int attempt = 0; attempt < 100; ++attempt)
+    std::string status;
+    mode_t mask = 022;
+    if (ReadSmallFileAt(AT_FDCWD, "/proc/self/status", 1 << 16, status))
     {
-        wxString name = wxString::Format(".tessaro-%ld-", static_cast<long>(::getpid()));
-        for (int k = 0; k < 6; ++k)
-            name += kLetters[letter(pick)];
-        const wxString folder = JoinPath(parent, name);
-        // Made with the user's usual permissions, as a folder made in its place would be.
-        if (::mkdir(folder.utf8_str(), 0777) == 0)
-            return folder;
-        if (errno != EEXIST)
-            return wxString();
+        const size_t at = status.find("\nUmask:");
+        if (at != std::string::npos)
+            mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8) & 0777);
     }
-    errno = EEXIST;
-    return wxString();
+    return 0777 & ~mask;
 }
+
+// The hidden folder of the program's temporary-name form where a copy is made before it takes its name, and its
+// record beside it (CopyRecord): the browser never lists the folder, and when the copy is killed part way the
+// next scan of the collection removes it once its writer has ended, on the record's proof alone.
+class HiddenCopy
+{
+public:
+    HiddenCopy() = default;
+    HiddenCopy(const HiddenCopy&) = delete;
+    HiddenCopy& operator=(const HiddenCopy&) = delete;
+    ~HiddenCopy()
+    {
+        if (m_parent >= 0)
+            ::close(m_parent);
+    }
+
+    // Makes the folder in `parent` and writes its record there, both on disk when this returns; why not (nothing
+    // of them then left), or nothing.
+    wxString Make(const wxString& parent)
+    {
+        std::string made = Bytes(JoinPath(parent, wxString::FromUTF8(TemporaryNamePattern())));
+        m_parent = ::open(parent.utf8_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_parent < 0 || !::mkdtemp(made.data()))
+            return wxString::Format("no folder could be made in \"%s\" (%s).", parent, FileErrorReason(errno));
+        m_path = wxString::FromUTF8(made);
+        m_name = NameOfPath(made);
+        m_id = FileIdAt(m_parent, m_name);
+        // Made with the user's usual permissions, as a folder made in its place would be.
+        ::fchmodat(m_parent, m_name.c_str(), UsualFolderMode(), 0);
+        const wxString record = JoinPath(parent, wxString::FromUTF8(RecordName()));
+        const WriteResult written = WriteFileSafely(WritePlace(record), CopyRecordText(CopyRecord{ThisRun(), m_id}));
+        if (!written)
+        {
+            ::unlinkat(m_parent, m_name.c_str(), AT_REMOVEDIR);
+            // The user knows the collection folder, not the hidden name of the note.
+            wxString why = written.message;
+            why.Replace("\"" + record + "\"", "in \"" + parent + "\"");
+            return "a note of the copy could not be written first. " + why;
+        }
+        ::fsync(m_parent);  // the folder's and the record's names last through a power loss
+        return wxString();
+    }
+    const wxString& Path() const { return m_path; }
+    // The copy took its name: its record goes.
+    void Named() { ::unlinkat(m_parent, RecordName().c_str(), 0); }
+    // Removes the folder with all it holds, then its record; false, the record kept for the next scan, when
+    // something of the folder stays.
+    bool Remove()
+    {
+        const bool gone = RemoveFolderAt(m_parent, m_name, m_id) || !ExistsAt(Bytes(m_path));
+        if (gone)
+            Named();
+        return gone;
+    }
+
+private:
+    std::string RecordName() const { return m_name + kCopyRecordSuffix; }
+
+    int m_parent = -1;
+    wxString m_path;
+    std::string m_name;
+    FileId m_id;
+};
 
 // Gives the finished copy its name. A destination that appeared meanwhile is never replaced: a missing one is
 // taken only while still missing, and an empty folder of the user's only while still empty (the system refuses
@@ -708,15 +871,15 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
     const bool placeExists = wxDirExists(place);
     // Everything goes into a hidden folder beside it first, which takes the name only once the copy is whole: a
     // copy killed part way is never a half set the browser lists.
-    const wxString copyFolder = MakeCopyFolder(FolderOf(place));
-    if (copyFolder.empty())
+    HiddenCopy hidden;
+    const wxString notMade = hidden.Make(FolderOf(place));
+    if (!notMade.empty())
     {
         result.refused = true;
-        result.message = wxString::Format("The set was not duplicated: no folder could be made in \"%s\" (%s). "
-                                          "Nothing was copied.",
-                                          FolderOf(place), FileErrorReason(errno));
+        result.message = "The set was not duplicated: " + notMade + " Nothing was copied.";
         return result;
     }
+    const wxString& copyFolder = hidden.Path();
     const std::vector<SetFileLine> lines = ClassifySetFileLines(text);
     const wxString descriptionName = wxFileName(setFile).GetName() + ".vxl";
     wxString failure = CopyNamedFiles(lines, setFolder, copyFolder, result);
@@ -732,15 +895,14 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
     failure.Replace(copyFolder, place);
     if (failure.empty())
     {
+        hidden.Named();
         result.setFileCopy = JoinPath(place, descriptionName);
         for (wxString& copied : result.copiedFiles)
             copied = JoinPath(place, copied);
         return result;
     }
     // Half a copy is no set: its hidden folder goes whole, and the user is told what stands.
-    std::error_code error;
-    std::filesystem::remove_all(Bytes(copyFolder), error);
-    const bool removed = !error && !wxFileName::Exists(copyFolder, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+    const bool removed = hidden.Remove();
     result.message = UndoneCopyMessage(failure, result.copiedFiles.size(), copyFolder, removed);
     result.copiedFiles.clear();
     result.refused = removed;

@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "document/SetFileLines.h"
+#include "platform/FileFacts.h"
+#include "platform/WriterIdentity.h"
 
 // Folders a removal must never empty, whatever folder it is handed. A set folder must lie inside one of the
 // collection folders.
@@ -77,9 +80,25 @@ wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<w
 // folder as it is. True when the folder went.
 bool RemoveLeftoverSetFolder(const wxString& folder);
 
-// Removes the hidden folders a Duplicate killed part way left in the collection folder (see DuplicateSet), once
-// their writer has ended, judged as for a temporary file; `hiddenNames` are the collection's hidden entries. A
-// copy still being made, another user's folder and a link are left. The number removed.
+// The record a Duplicate writes beside its hidden folder before it copies anything, under the folder's name with
+// ".copy": which run of the program made the folder, and which folder it is. A folder of that name form proves
+// nothing by its name alone: it may have come with a collection from elsewhere, full of someone's files.
+struct CopyRecord
+{
+    WriterRun writer;
+    FileId folder;
+};
+std::string CopyRecordText(const CopyRecord& record);
+// The record's one reader: false for any text its writer would not have written.
+bool ParseCopyRecord(std::string_view text, CopyRecord& record);
+
+// Removes what a Duplicate killed part way left in the collection folder (see DuplicateSet): a hidden folder goes
+// only where its record proves it, that is the record is this user's and reads whole, its writer ran on this
+// machine and has ended, and the folder at the name is still the one it names (never a link). What the folder
+// holds goes without a link being followed, then the folder, then the record; a record whose folder is gone goes
+// alone. Anything else (a folder of the name form without a record, or whose record proves nothing, a copy still
+// being made, one made on another machine) is left as it is, and nothing is said: the browser does not list it.
+// `hiddenNames` are the collection's hidden entries. The number of folders removed.
 int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames);
 
 // The set files in `folder` of the kind of `name` (".vxl" or ".vxk", in any case), sorted by name: the browser
@@ -117,8 +136,10 @@ wxString DuplicateRefusal(const wxString& setFile, const wxString& setFolder, co
 // folder, outside the collections), where the copy would not be listed; so is a link leading there. A copy is
 // whole or none: it is made in a hidden folder of the program's temporary-name form beside the destination, which
 // takes the destination's name only once every file is written and checked, and never over anything that
-// appeared there meanwhile. When a picture or the description cannot be written, the hidden folder is removed
-// again, and the message says why; a copy killed part way leaves only that folder, for the next scan to remove.
+// appeared there meanwhile. Before anything is copied, the copy's record is written beside that folder
+// (CopyRecord); it goes once the folder has its name. When a picture or the description cannot be written, the
+// hidden folder is removed again, and the message says why; a copy killed part way leaves only that folder and its
+// record, for the next scan to remove.
 DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
                              const std::vector<wxString>& collectionFolders);
 

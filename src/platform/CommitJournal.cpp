@@ -8,12 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <random>
 #include <set>
 #include <thread>
+
+#include "platform/RecordText.h"
 
 std::chrono::milliseconds g_folderChangeWait{5000};
 
@@ -39,84 +40,11 @@ const char* BeforeWord(Before before)
     return "absent";
 }
 
-// A name as one word of a line: '%', spaces, control bytes and DEL as "%XX".
-std::string Escaped(const std::string& name)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (const char c : name)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '%' || byte <= ' ' || byte == 0x7f)
-            escaped += {'%', kHex[byte >> 4], kHex[byte & 15]};
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
-bool Unescaped(std::string_view word, std::string& name)
-{
-    name.clear();
-    for (size_t i = 0; i < word.size(); ++i)
-    {
-        if (word[i] != '%')
-        {
-            name += word[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= word.size())
-            return false;
-        const auto [end, error] = std::from_chars(word.data() + i + 1, word.data() + i + 3, value, 16);
-        if (error != std::errc() || end != word.data() + i + 3)
-            return false;
-        name += static_cast<char>(value);
-        i += 2;
-    }
-    return true;
-}
-
-bool Number(std::string_view word, std::uint64_t& value)
-{
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return !word.empty() && error == std::errc() && end == word.data() + word.size();
-}
-
 // A name of a file in the record's own folder, and nothing more.
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-std::vector<std::string_view> Words(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t space = line.find(' ', start);
-        words.push_back(line.substr(start, space == std::string_view::npos ? space : space - start));
-        if (space == std::string_view::npos)
-            return words;
-        start = space + 1;
-    }
-}
-
-bool ParseId(std::string_view device, std::string_view inode, FileId& id)
-{
-    return Number(device, id.device) && Number(inode, id.inode) && id.Known();
-}
-
-bool ParseWriter(const std::vector<std::string_view>& words, WriterRun& run)
-{
-    std::uint64_t pid = 0;
-    if (words.size() != 5 || words[0] != "writer" || !Unescaped(words[1], run.machine) ||
-        !Unescaped(words[2], run.boot) || !Number(words[3], pid) || !Number(words[4], run.started))
-        return false;
-    run.pid = pid > 0 && pid < (std::uint64_t{1} << 31) ? static_cast<long>(pid) : 0;
-    return run.pid > 0 && !run.machine.empty();
 }
 
 // "file <before> <target> <temporary> <device> <inode> [<kept device> <kept inode>]", the temporary one of the
@@ -132,20 +60,20 @@ bool ParseFile(const std::vector<std::string_view>& words, long writer, CommitRe
     else if (words[1] != "absent")
         return false;
     WriterName temporary;
-    if (!Unescaped(words[2], file.target) || !Unescaped(words[3], file.temporary) || !IsPlainName(file.target) ||
-        !IsPlainName(file.temporary) || !ParseWriterName(file.temporary, temporary) ||
+    if (!ParseRecordWord(words[2], file.target) || !ParseRecordWord(words[3], file.temporary) ||
+        !IsPlainName(file.target) || !IsPlainName(file.temporary) || !ParseWriterName(file.temporary, temporary) ||
         temporary.kind != WriterName::Kind::Temporary || temporary.writer != writer ||
-        !ParseId(words[4], words[5], file.made))
+        !ParseFileIdWords(words[4], words[5], file.made))
         return false;
     if (file.before == Before::Kept)
-        return words.size() == 8 && ParseId(words[6], words[7], file.kept);
+        return words.size() == 8 && ParseFileIdWords(words[6], words[7], file.kept);
     return words.size() == 6;
 }
 
 bool ParseRemoval(const std::vector<std::string_view>& words, CommitRemoval& removal)
 {
-    return words.size() == 4 && words[0] == "remove" && Unescaped(words[1], removal.target) &&
-           IsPlainName(removal.target) && ParseId(words[2], words[3], removal.file);
+    return words.size() == 4 && words[0] == "remove" && ParseRecordWord(words[1], removal.target) &&
+           IsPlainName(removal.target) && ParseFileIdWords(words[2], words[3], removal.file);
 }
 
 // No name twice, and no name of the program's own among the targets: a record never renames over another
@@ -168,44 +96,34 @@ bool NamesApart(const CommitRecordContent& content)
 
 std::string CommitRecordText(const CommitRecordContent& content)
 {
-    const WriterRun& run = content.writer;
-    std::string text = std::string(kFirstLine) + "\nwriter " + Escaped(run.machine) + " " + Escaped(run.boot) +
-                       " " + std::to_string(run.pid) + " " + std::to_string(run.started) + "\n" +
+    std::string text = std::string(kFirstLine) + "\n" + WriterRunLine(content.writer) + "\n" +
                        (content.undoing ? "undo" : "forward") + "\n";
     for (const CommitRecordFile& file : content.files)
     {
-        text += std::string("file ") + BeforeWord(file.before) + " " + Escaped(file.target) + " " +
-                Escaped(file.temporary) + " " + std::to_string(file.made.device) + " " +
-                std::to_string(file.made.inode);
+        text += std::string("file ") + BeforeWord(file.before) + " " + RecordWord(file.target) + " " +
+                RecordWord(file.temporary) + " " + FileIdWords(file.made);
         if (file.before == Before::Kept)
-            text += " " + std::to_string(file.kept.device) + " " + std::to_string(file.kept.inode);
+            text += " " + FileIdWords(file.kept);
         text += "\n";
     }
     for (const CommitRemoval& removal : content.removals)
-        text += "remove " + Escaped(removal.target) + " " + std::to_string(removal.file.device) + " " +
-                std::to_string(removal.file.inode) + "\n";
+        text += "remove " + RecordWord(removal.target) + " " + FileIdWords(removal.file) + "\n";
     return text;
 }
 
 bool ParseCommitRecord(std::string_view text, CommitRecordContent& content)
 {
-    if (text.empty() || text.back() != '\n')
-        return false;  // cut off while written: not a whole record
     std::vector<std::string_view> lines;
-    for (size_t start = 0; start < text.size();)
-    {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    if (!RecordLines(text, lines))
+        return false;  // cut off while written: not a whole record
     CommitRecordContent parsed;
-    if (lines.size() < 4 || lines[0] != kFirstLine || !ParseWriter(Words(lines[1]), parsed.writer) ||
+    if (lines.size() < 4 || lines[0] != kFirstLine || !ParseWriterRunLine(lines[1], parsed.writer) ||
         (lines[2] != "forward" && lines[2] != "undo"))
         return false;
     parsed.undoing = lines[2] == "undo";
     for (size_t i = 3; i < lines.size(); ++i)
     {
-        const std::vector<std::string_view> words = Words(lines[i]);
+        const std::vector<std::string_view> words = RecordWords(lines[i]);
         CommitRecordFile file;
         CommitRemoval removal;
         if (words[0] == "file" && ParseFile(words, parsed.writer.pid, file))

@@ -100,7 +100,7 @@ int RemoveStaleTemporariesIn(const std::string& folder)
             continue;
         if (parsed.kind == WriterName::Kind::Record)
             recorded.push_back(parsed.writer);
-        else
+        else if (parsed.kind != WriterName::Kind::CopyRecord)  // the proof of a copy's folder, for the scan to judge
             temporaries.emplace_back(entry->d_name, parsed.writer);
     }
     ::closedir(listing);

@@ -257,8 +257,9 @@ WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxStrin
 
 // Removes the temporaries in `folder` that a writer left behind (killed between its temporary and the rename):
 // this user's whose writer has ended, however young or old; a writer still at work keeps its own, and a change
-// of several files with its record in the folder keeps all of its files for the record to finish or undo. The
-// number removed.
+// of several files with its record in the folder keeps all of its files for the record to finish or undo. A
+// copy's record is no temporary: it stays for the collection's scan to judge with the folder it proves. The number
+// removed.
 int RemoveStaleTemporaries(const wxString& folder);
 
 // Whether a name in a folder is one of the program's temporaries (or a commit's kept-aside copy or record).

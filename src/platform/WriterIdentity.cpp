@@ -66,15 +66,23 @@ bool ParseWriterName(const std::string& name, WriterName& parsed)
 {
     if (name.compare(0, sizeof kPrefix - 1, kPrefix) != 0)
         return false;
+    static const struct
+    {
+        WriterName::Kind kind;
+        const char* suffix;
+    } kSuffixes[] = {{WriterName::Kind::Record, kRecordSuffix},
+                     {WriterName::Kind::CopyRecord, kCopyRecordSuffix},
+                     {WriterName::Kind::KeptAside, kKeptAsideSuffix}};
     WriterName found;
     std::string rest = name.substr(sizeof kPrefix - 1);
-    if (EndsWith(rest, kRecordSuffix))
-        found.kind = WriterName::Kind::Record;
-    else if (EndsWith(rest, kKeptAsideSuffix))
-        found.kind = WriterName::Kind::KeptAside;
-    const char* suffix = found.kind == WriterName::Kind::Record      ? kRecordSuffix
-                         : found.kind == WriterName::Kind::KeptAside ? kKeptAsideSuffix
-                                                                      : "";
+    const char* suffix = "";
+    for (const auto& each : kSuffixes)
+        if (EndsWith(rest, each.suffix))
+        {
+            found.kind = each.kind;
+            suffix = each.suffix;
+            break;
+        }
     rest.resize(rest.size() - std::strlen(suffix));
     const size_t dash = rest.find('-');
     if (dash != std::string::npos)
@@ -87,7 +95,8 @@ bool ParseWriterName(const std::string& name, WriterName& parsed)
     const bool unique = rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
                             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
                         });
-    if (!unique || (found.kind == WriterName::Kind::Record && found.writer == 0))
+    const bool record = found.kind == WriterName::Kind::Record || found.kind == WriterName::Kind::CopyRecord;
+    if (!unique || (record && found.writer == 0))
         return false;
     found.temporary = name.substr(0, name.size() - std::strlen(suffix));
     parsed = std::move(found);

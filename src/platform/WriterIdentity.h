@@ -14,9 +14,10 @@ struct WriterName
 {
     enum class Kind
     {
-        Temporary,  // ".tessaro-<pid>-XXXXXX" (or the older ".tessaro-XXXXXX")
-        KeptAside,  // a temporary's name with ".old": the old file a change keeps until it is whole
-        Record,     // a temporary's name with ".commit": the record of a change of several files
+        Temporary,   // ".tessaro-<pid>-XXXXXX" (or the older ".tessaro-XXXXXX")
+        KeptAside,   // a temporary's name with ".old": the old file a change keeps until it is whole
+        Record,      // a temporary's name with ".commit": the record of a change of several files
+        CopyRecord,  // a hidden folder's name with ".copy": the record of a copy made in that folder
     };
     Kind kind = Kind::Temporary;
     long writer = 0;        // the writer's process id; 0 for the older form without one
@@ -25,10 +26,12 @@ struct WriterName
 
 inline constexpr char kKeptAsideSuffix[] = ".old";
 inline constexpr char kRecordSuffix[] = ".commit";
+inline constexpr char kCopyRecordSuffix[] = ".copy";
 
-// The one reader of these names: false for a name of any other form (a record always names its writer).
+// The one reader of these names: false for a name of any other form (a record of either kind always names its
+// writer).
 bool ParseWriterName(const std::string& name, WriterName& parsed);
-// The name pattern (for mkstemp) of a fresh temporary of this process.
+// The name pattern (for mkstemp or mkdtemp) of a fresh temporary of this process.
 std::string TemporaryNamePattern();
 
 // One run of a writer: the machine (its id), the boot, the process id and its start in clock ticks since boot.

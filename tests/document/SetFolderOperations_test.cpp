@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,9 +12,12 @@
 #include <wx/filename.h>
 
 #include "browser/CollectionScan.h"
+#include "document/SetFileTestSupport.h"
 #include "document/SetFolderOperations.h"
+#include "platform/FileFacts.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "support/OpenWatch.h"
 #include "support/StoppedProcess.h"
 #include "support/TestSupport.h"
@@ -28,6 +33,11 @@ bool Exists(const wxString& path)
 void MakeFolder(const wxString& path)
 {
     ASSERT_TRUE(wxMkdir(path)) << path;
+}
+
+FileId IdOf(const wxString& path)
+{
+    return FileIdAt(AT_FDCWD, std::string(path.utf8_str()));
 }
 
 // The hidden entries of a folder.
@@ -308,6 +318,14 @@ TEST(DuplicateSet, IntoANewFolderTheCopyHoldsEveryNamedFileAndTheScanListsIt)
     EXPECT_EQ(result.skipReasons, (std::vector<wxString>{"no such file in the set's folder",
                                                          "its name leads out of the set's folder"}));
     EXPECT_FALSE(Exists(dest + "/outside.hdr"));
+    EXPECT_TRUE(HiddenEntries(fixture.collection).empty()) << "the copy's record went with its hidden name";
+    // The copy's folder has the permissions any folder made there has.
+    MakeFolder(fixture.collection + "/made");
+    struct stat copied {}, made {};
+    ASSERT_EQ(::stat(dest.utf8_str(), &copied), 0);
+    ASSERT_EQ(::stat((fixture.collection + "/made").utf8_str(), &made), 0);
+    EXPECT_EQ(copied.st_mode, made.st_mode);
+    ASSERT_TRUE(wxRmdir(fixture.collection + "/made"));
 
     // Every line kept but the Name, which is the new folder's; the quote cannot end the value.
     const std::string copy = ReadFileBytes(dest + "/alps.vxl");
@@ -499,8 +517,25 @@ TEST(DuplicateSet, ACopyWhoseDescriptionCannotBeWrittenIsTakenBackWhole)
     EXPECT_EQ(ReadFileBytes(fixture.setFolder + "/old.vxl/plate.jpg"), "plate");
 }
 
+// The copy's record is written before anything is copied: where it cannot be (here the file-size limit, as a full
+// disk would), nothing is copied, no hidden folder is left, and the message names the collection folder.
+TEST(DuplicateSet, ACopyWhoseRecordCannotBeWrittenCopiesNothing)
+{
+    DuplicateFixture fixture;
+    const wxString dest = fixture.collection + "/copy";
+    const DuplicateResult result = [&] {
+        const FileSizeLimit full(10);
+        return DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+    }();
+
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(result.message, "The set was not duplicated: a note of the copy could not be written first. Could not "
+                              "write in \"" + fixture.collection + "\" (writing: file too large). Nothing was copied.");
+    EXPECT_EQ(NamesIn(fixture.collection), std::vector<std::string>{"alps"});
+}
+
 // Duplicate judges names by the one rule every reader uses, and keeps its own check for a copy: a link in the
-// folder is copied only when what it leads to lies there too. Nothing outside the folder is opened.
+// folder is copied only when what it leads to lies there too. No file outside the folder is opened.
 TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
 {
     DuplicateFixture fixture;
@@ -525,7 +560,8 @@ TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
                                                          "its name leads out of the set's folder"}));
     EXPECT_EQ(ReadFileBytes(dest + "/inlink.hdr"), "bytes of ref.hdr");
     EXPECT_FALSE(Exists(dest + "/nowhere"));
-    EXPECT_TRUE(watch.Opened().empty());
+    // The collection folder is opened to make the copy and its record in; nothing else outside the set folder is.
+    EXPECT_EQ(watch.Opened(), std::vector<wxString>{fixture.collection});
 }
 
 // A Duplicate killed at any step leaves nothing the browser lists: while it lives its copy is a hidden folder the
@@ -555,10 +591,12 @@ TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
         ASSERT_TRUE(copier.Started());
         const std::vector<wxString> original{fixture.setFile};
         EXPECT_EQ(listed(fixture.collection), original);
-        EXPECT_EQ(HiddenEntries(fixture.collection).size(), 1u) << "a copy still at work keeps its folder";
+        EXPECT_EQ(HiddenEntries(fixture.collection).size(), 2u) << "a copy still at work keeps its folder and record";
         EXPECT_FALSE(Exists(dest));
         ASSERT_TRUE(copier.Kill());
 
+        // A write into the collection before the next scan sweeps its stale temporaries: the copy's record is none.
+        RemoveStaleTemporaries(fixture.collection);
         EXPECT_EQ(listed(fixture.collection), original);
         EXPECT_TRUE(HiddenEntries(fixture.collection).empty());
         EXPECT_EQ(FreeCopyFolder(fixture.collection, fixture.setFolder), dest);
@@ -617,33 +655,115 @@ TEST(DuplicateSet, WhatAppearsAtTheDestinationMeanwhileIsKept)
     }
 }
 
-// Only a hidden folder of a copy whose writer has ended goes; a copy at work, the user's own hidden folder, a
-// link of such a name and a temporary file are the scan's to leave.
-TEST(RemoveKilledCopies, OnlyAnEndedCopysFolderGoes)
+// A collection received from elsewhere (an archive keeps hidden folders; a shared drive) may hold a hidden folder
+// of the copy's name form, full of the user's files, with a record beside it or none. The scan removes it only
+// where the record proves it a copy this machine's ended run made in that very folder; anything else loses
+// nothing, and the scan says nothing of it.
+TEST(RemoveKilledCopies, AReceivedFolderOfTheCopysNameFormLosesNothingWithoutProof)
+{
+    const long ended = EndedProcessId();
+    const WriterRun& here = ThisRun();
+    struct Case
+    {
+        const char* what;
+        bool atWork;  // the folder is named for this process, still at work
+        bool linked;  // the folder's name is a link to a folder outside
+        std::function<std::string(const CopyRecord& proving)> record;  // its text; none when empty
+        bool goes;
+    };
+    const auto withWriter = [](CopyRecord record, WriterRun writer) {
+        record.writer = std::move(writer);
+        return CopyRecordText(record);
+    };
+    const Case cases[] = {
+        {"no record", false, false, [](const CopyRecord&) { return std::string(); }, false},
+        {"a record that is garbage", false, false,
+         [](const CopyRecord&) { return std::string("tessaro copy 1\nwriter me\nfolder all\n"); }, false},
+        {"a record cut off", false, false,
+         [](const CopyRecord& proving) {
+             const std::string text = CopyRecordText(proving);
+             return text.substr(0, text.size() - 1);
+         },
+         false},
+        {"a record made on another machine", false, false,
+         [&](const CopyRecord& proving) {
+             return withWriter(proving, WriterRun{"elsewhere", here.boot, ended, 1});
+         },
+         false},
+        {"a record of this machine naming another folder", false, false,
+         [](CopyRecord proving) {
+             ++proving.folder.inode;
+             return CopyRecordText(proving);
+         },
+         false},
+        {"a record whose writer is not the one in its name", false, false,
+         [&](const CopyRecord& proving) {
+             return withWriter(proving, WriterRun{here.machine, here.boot, EndedProcessId(), 1});
+         },
+         false},
+        {"a copy still at work", true, false, [](const CopyRecord& proving) { return CopyRecordText(proving); },
+         false},
+        {"a link at the folder's name", false, true,
+         [](const CopyRecord& proving) { return CopyRecordText(proving); }, false},
+        {"a record that proves it", false, false, [](const CopyRecord& proving) { return CopyRecordText(proving); },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const wxString collection = root.File("Sets");
+        const wxString outside = root.File("thesis");
+        MakeFolders(outside);
+        WriteFileBytes(outside + "/thesis.tex", "mine");
+        const long writer = c.atWork ? static_cast<long>(::getpid()) : ended;
+        const wxString name = wxString::Format(".tessaro-%ld-Ab12cD", writer);
+        const wxString folder = JoinPath(collection, name);
+        if (c.linked)
+        {
+            MakeFolders(collection);
+            ASSERT_EQ(::symlink(outside.utf8_str(), folder.utf8_str()), 0);
+        }
+        else
+        {
+            MakeFolders(folder + "/maps");
+            WriteFileBytes(folder + "/maps/env.hdr", "the user's");
+            ASSERT_EQ(::symlink(outside.utf8_str(), (folder + "/out").utf8_str()), 0);
+        }
+        const CopyRecord proving{c.atWork ? here : WriterRun{here.machine, here.boot, writer, 1},
+                                 c.linked ? IdOf(outside) : IdOf(folder)};
+        const std::string record = c.record(proving);
+        if (!record.empty())
+            WriteFileBytes(folder + ".copy", record);
+        const auto before = FolderContents(root.Path());
+
+        CollectionModel model;
+        EXPECT_TRUE(ScanCollectionFolder(collection, model));
+        EXPECT_TRUE(model.recovered.empty()) << model.recovered;
+        EXPECT_EQ(ReadFileBytes(outside + "/thesis.tex"), "mine");
+        if (c.goes)
+        {
+            EXPECT_EQ(NamesIn(collection), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(FolderContents(root.Path()), before);
+        EXPECT_EQ(NamesIn(collection).size(), record.empty() ? 1u : 2u);
+    }
+}
+
+// A record whose folder is gone (the copy took its name, or was removed, just before its writer was killed) goes
+// by itself; one whose writer is at work stays.
+TEST(RemoveKilledCopies, ARecordWhoseFolderIsGoneGoesOnceItsWriterHasEnded)
 {
     TempFolder root;
-    const wxString dead = wxString::Format(".tessaro-%ld-Ab12cD", EndedProcessId());
-    const wxString alive = wxString::Format(".tessaro-%ld-Xy34zW", static_cast<long>(::getpid()));
-    const wxString outside = root.File("outside");
-    MakeFolders(outside + "/keep");
-    WriteFileBytes(outside + "/keep/mine.txt", "mine");
-    for (const wxString& folder : {dead, alive, wxString(".photos"), wxString(".tessaro-Qw56eR")})
-    {
-        MakeFolders(JoinPath(root.File(folder), "maps"));
-        WriteFileBytes(JoinPath(root.File(folder), "maps/env.hdr"), "copied");
-    }
-    // Links of a dead writer's name into the copy's folder and out of the collection: only the link may go.
-    const wxString deadLink = wxString::Format(".tessaro-%ld-Lk12cD", EndedProcessId());
-    ASSERT_EQ(::symlink(outside.utf8_str(), root.File(deadLink).utf8_str()), 0);
-    ASSERT_EQ(::symlink(outside.utf8_str(), JoinPath(root.File(dead), "out").utf8_str()), 0);
-    const wxString deadFile = wxString::Format(".tessaro-%ld-Fi12cD", EndedProcessId());
-    WriteFileBytes(root.File(deadFile), "a temporary");
-
-    EXPECT_EQ(RemoveKilledCopies(root.Path(), HiddenEntries(root.Path())), 1);
-    EXPECT_FALSE(Exists(root.File(dead)));
-    for (const wxString& kept : {alive, wxString(".photos"), wxString(".tessaro-Qw56eR"), deadLink, deadFile})
-        EXPECT_TRUE(wxFileName::Exists(root.File(kept), wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) << kept;
-    EXPECT_EQ(ReadFileBytes(outside + "/keep/mine.txt"), "mine");
+    const WriterRun& here = ThisRun();
+    const long writer = EndedProcessId();
+    const wxString ended = root.File(wxString::Format(".tessaro-%ld-Ab12cD.copy", writer));
+    const wxString atWork = root.File(wxString::Format(".tessaro-%ld-Xy34zW.copy", static_cast<long>(::getpid())));
+    WriteFileBytes(ended, CopyRecordText({WriterRun{here.machine, here.boot, writer, 1}, {1, 2}}));
+    WriteFileBytes(atWork, CopyRecordText({here, {1, 2}}));
+    EXPECT_EQ(RemoveKilledCopies(root.Path(), NamesIn(root.Path())), 0);
+    EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{std::string(wxFileName(atWork).GetFullName().utf8_str())});
 }
 
 // A set creation that died leaves its folder holding only its temporaries: that folder goes. Anything else in a
