@@ -575,6 +575,21 @@ bool RemoveProvenCopy(int collection, const std::string& name, const WriterName&
     return true;
 }
 
+// A copy killed after its hidden folder was made and before its record was written leaves that folder empty:
+// removed as only an empty folder can be, once the writer its name gives has ended, so nothing is lost even where
+// the name came with a folder from elsewhere.
+bool RemoveEmptyCopyFolder(int collection, const std::string& name, const WriterName& named,
+                           const std::vector<std::string>& hiddenNames)
+{
+    struct stat info {};
+    if (named.kind != WriterName::Kind::Temporary || named.writer <= 0 ||
+        std::find(hiddenNames.begin(), hiddenNames.end(), name + kCopyRecordSuffix) != hiddenNames.end() ||
+        ::fstatat(collection, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid() || WriterMayLive(named.writer, info))
+        return false;
+    return ::unlinkat(collection, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 }  // namespace
 
 std::string CopyRecordText(const CopyRecord& record)
@@ -608,8 +623,9 @@ int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::
     for (const std::string& name : hiddenNames)
     {
         WriterName named;
-        if (ParseWriterName(name, named) && named.kind == WriterName::Kind::CopyRecord &&
-            RemoveProvenCopy(collection, name, named))
+        if (ParseWriterName(name, named) &&
+            (named.kind == WriterName::Kind::CopyRecord ? RemoveProvenCopy(collection, name, named)
+                                                        : RemoveEmptyCopyFolder(collection, name, named, hiddenNames)))
             ++removed;
     }
     ::close(collection);

@@ -766,6 +766,23 @@ TEST(RemoveKilledCopies, ARecordWhoseFolderIsGoneGoesOnceItsWriterHasEnded)
     EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{std::string(wxFileName(atWork).GetFullName().utf8_str())});
 }
 
+// A copy killed before it wrote its record leaves its hidden folder empty: that goes once its writer has ended, as
+// only an empty folder can go. One that holds anything, or whose writer is at work, stays.
+TEST(RemoveKilledCopies, AnEmptyCopyFolderWithoutItsRecordGoesOnceItsWriterHasEnded)
+{
+    TempFolder root;
+    const wxString ended = root.File(wxString::Format(".tessaro-%ld-Ab12cD", EndedProcessId()));
+    const wxString holding = root.File(wxString::Format(".tessaro-%ld-Ef56gH", EndedProcessId()));
+    const wxString atWork = root.File(wxString::Format(".tessaro-%ld-Xy34zW", static_cast<long>(::getpid())));
+    for (const wxString& folder : {ended, holding, atWork})
+        MakeFolder(folder);
+    WriteFileBytes(holding + "/notes.txt", "the user's");
+    EXPECT_EQ(RemoveKilledCopies(root.Path(), NamesIn(root.Path())), 1);
+    EXPECT_FALSE(wxDirExists(ended));
+    EXPECT_EQ(ReadFileBytes(holding + "/notes.txt"), "the user's");
+    EXPECT_TRUE(wxDirExists(atWork));
+}
+
 // A set creation that died leaves its folder holding only its temporaries: that folder goes. Anything else in a
 // folder, or a writer still at work, keeps it whole.
 TEST(RemoveLeftoverSetFolder, OnlyAFolderOfADeadWritersTemporariesGoes)
