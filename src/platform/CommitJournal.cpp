@@ -174,21 +174,27 @@ bool WriteAll(int fd, const std::string& text)
 
 // Writes `text` as the record `name` in the open folder: to a fresh temporary first, flushed, then renamed over
 // the name, so that a record is always whole. 0, or the errno of the step that failed (nothing left behind).
-int WriteRecordAt(int folder, const std::string& name, const std::string& text)
+// A fresh name of this process's temporary form, its six X filled in as mkstemp would (which has no form that
+// works in an open folder).
+std::string FreshTemporaryName()
 {
     static std::mt19937 random{std::random_device{}()};
     static std::mutex randomLock;
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = TemporaryNamePattern();
+    const std::lock_guard<std::mutex> hold(randomLock);
+    for (size_t i = name.size() - 6; i < name.size(); ++i)
+        name[i] = kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+int WriteRecordAt(int folder, const std::string& name, const std::string& text)
+{
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt)
     {
-        temporary = TemporaryNamePattern();
-        {
-            const std::lock_guard<std::mutex> hold(randomLock);
-            for (size_t i = temporary.size() - 6; i < temporary.size(); ++i)
-                temporary[i] = kLetters[random() % (sizeof kLetters - 1)];
-        }
+        temporary = FreshTemporaryName();
         fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -332,7 +338,7 @@ bool CommitRecord::Write(bool undoing, wxString* failure)
         if (content.files.empty() && content.removals.empty())
             continue;
         if (folder.record.empty())
-            folder.record = (content.files.empty() ? TemporaryNamePattern() : content.files.front().temporary) +
+            folder.record = (content.files.empty() ? FreshTemporaryName() : content.files.front().temporary) +
                             kRecordSuffix;
         const int error = WriteRecordAt(folder.descriptor, folder.record, CommitRecordText(content));
         if (error == 0)
