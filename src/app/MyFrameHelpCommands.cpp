@@ -13,7 +13,7 @@ namespace {
 void OpenPage(MyFrame& frame, const wxString& address)
 {
     WaitForOpener(
-        &frame, "the page " + address, [address](const OpenerEnd& ended) { g_launchBrowser(address, ended); },
+        &frame, "the page " + address, [address](const OpenerWatch& watch) { g_launchBrowser(address, watch); },
         [](const OpenFailure& failure) { return OpenerAnswer{DescribeOpenFailure(failure)}; });
 }
 

@@ -50,7 +50,7 @@ void MyBD::ShowWrittenSheet(const wxString& sheet, const wxString& pagePath)
     const wxString address = wxFileName::FileNameToURL(wxFileName(pagePath));
     WaitForOpener(
         this, "the " + sheet + " in the web browser",
-        [address](const OpenerEnd& ended) { g_launchBrowser(address, ended); },
+        [address](const OpenerWatch& watch) { g_launchBrowser(address, watch); },
         [sheet, pagePath](const OpenFailure& failure) {
             // The sheet is saved and only its showing failed: a warning, not the sign of a failed write.
             const bool saved = IsRegularFile(pagePath);

@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/tokenzr.h>
 
 #include "platform/TextCase.h"
@@ -215,11 +216,20 @@ int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& ti
 
 void ShowMessageBoxLater(const wxString& message, long style)
 {
+    ShowMessageBoxLater(nullptr, message, style);
+}
+
+void ShowMessageBoxLater(wxWindow* over, const wxString& message, long style)
+{
     wxApp* app = wxTheApp;
     if (!app)
         return;
-    app->CallAfter([message, style] {
-        if (wxTheApp)
-            ShowMessageBox(wxTheApp->GetTopWindow(), message, "Tessaro", style);
+    app->CallAfter([over, message, style] {
+        if (!wxTheApp)
+            return;
+        // The window may have been closed since: only one still in the list of open windows is used.
+        const bool open = over && std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), over) !=
+                                      wxTopLevelWindows.end() && !over->IsBeingDeleted() && over->IsShown();
+        ShowMessageBox(open ? over : wxTheApp->GetTopWindow(), message, "Tessaro", style);
     });
 }

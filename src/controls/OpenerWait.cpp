@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "controls/EventPassing.h"
@@ -16,13 +17,14 @@
 
 namespace {
 
-// An opener that answers within this time shows no notice: it would only flash.
+// An opener that starts within this time shows no notice: it would only flash.
 constexpr int kNoticeDelayMs = 250;
 
 // What the opener's thread and the waiting window share.
 struct OpenerWaitState
 {
     std::mutex guard;
+    bool started = false;
     bool ended = false;
     bool gaveUp = false;  // the window no longer waits: a failure is told when it comes
     std::optional<OpenFailure> failure;
@@ -35,7 +37,8 @@ wxDialog* MakeNotice(wxWindow* parent, const wxString& what, bool& stop)
     auto* notice = new wxDialog(parent, wxID_ANY, "Tessaro", wxDefaultPosition, wxDefaultSize,
                                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, kOpenerNoticeName);
     auto* text = new wxStaticText(notice, wxID_ANY, wxEmptyString);
-    text->SetLabelText("Opening " + what + " ...\nThe program waits until it shows (Escape: go on without waiting).");
+    text->SetLabelText("Opening " + what + " ...\nThe program waits until the desktop's opener has started (Escape: "
+                       "go on without waiting).");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(text, 0, wxALL, 16);
     notice->SetSizerAndFit(sizer);
@@ -48,7 +51,7 @@ wxDialog* MakeNotice(wxWindow* parent, const wxString& what, bool& stop)
     return notice;
 }
 
-// Runs the events until the opener ends, the user stops waiting or the time is up.
+// Runs the events until the opener runs or ends, the user stops waiting or the time is up.
 void WaitWithNotice(wxWindow* parent, const wxString& what, OpenerWaitState& state, int waitMs)
 {
     bool stop = false;
@@ -61,7 +64,7 @@ void WaitWithNotice(wxWindow* parent, const wxString& what, OpenerWaitState& sta
         {
             {
                 const std::lock_guard<std::mutex> lock(state.guard);
-                if (state.ended)
+                if (state.started || state.ended)
                     break;
             }
             const auto waited = std::chrono::steady_clock::now() - began;
@@ -80,20 +83,27 @@ void WaitWithNotice(wxWindow* parent, const wxString& what, OpenerWaitState& sta
 
 }  // namespace
 
-void WaitForOpener(wxWindow* parent, const wxString& what, const std::function<void(const OpenerEnd& ended)>& start,
+void WaitForOpener(wxWindow* parent, const wxString& what, const std::function<void(const OpenerWatch& watch)>& start,
                    const std::function<OpenerAnswer(const OpenFailure& failure)>& describe, int waitMs)
 {
     auto state = std::make_shared<OpenerWaitState>();
-    start([state, describe](const std::optional<OpenFailure>& failure) {
+    wxWindow* window = parent ? wxGetTopLevelParent(parent) : nullptr;
+    OpenerWatch watch;
+    watch.started = [state] {
+        const std::lock_guard<std::mutex> lock(state->guard);
+        state->started = true;
+    };
+    watch.ended = [state, describe, window](const std::optional<OpenFailure>& failure) {
         const std::lock_guard<std::mutex> lock(state->guard);
         state->ended = true;
         state->failure = failure;
         if (state->gaveUp && failure)
         {
             const OpenerAnswer answer = describe(*failure);
-            ShowMessageBoxLater(answer.message, answer.style);
+            ShowMessageBoxLater(window, answer.message, answer.style);
         }
-    });
+    };
+    start(watch);
     WaitWithNotice(parent, what, *state, waitMs);
     // What was typed or clicked while the windows were disabled is not delivered now that they are not.
     DropWaitingUserInput();

@@ -24,7 +24,7 @@ wxString DescribeOpenFailure(const OpenFailure& failure)
     return message;
 }
 
-std::optional<OpenFailure> RunDesktopOpener(const wxString& target)
+std::optional<OpenFailure> RunDesktopOpener(const wxString& target, const std::function<void()>& started)
 {
     OpenFailure failure;
     failure.target = target;
@@ -32,7 +32,16 @@ std::optional<OpenFailure> RunDesktopOpener(const wxString& target)
         return failure;
     std::vector<wxString> argv = g_desktopOpener;
     argv.push_back(target);
-    const ProcessOutcome outcome = RunProcess(argv);
+    // The waiter is first asked once the process runs: that is when it has started.
+    bool told = !started;
+    const ProcessOutcome outcome = RunProcess(argv, [&started, &told] {
+        if (!told)
+        {
+            told = true;
+            started();
+        }
+        return true;
+    });
     if (outcome.Succeeded())
         return std::nullopt;
     failure.opener = wxFileName(argv[0]).GetFullName();
@@ -52,13 +61,13 @@ wxString OpenWithDesktopAndWait(const wxString& target)
     return failure ? DescribeOpenFailure(*failure) : wxString();
 }
 
-void StartDesktopOpener(const wxString& target, OpenerEnd ended)
+void StartDesktopOpener(const wxString& target, OpenerWatch watch)
 {
     // The thread owns copies of what it uses: the caller's window may be gone by the time the opener ends.
-    std::thread([target, ended = std::move(ended)] {
-        const std::optional<OpenFailure> failure = RunDesktopOpener(target);
-        if (ended)
-            ended(failure);
+    std::thread([target, watch = std::move(watch)] {
+        const std::optional<OpenFailure> failure = RunDesktopOpener(target, watch.started);
+        if (watch.ended)
+            watch.ended(failure);
     }).detach();
 }
 

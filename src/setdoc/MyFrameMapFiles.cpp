@@ -204,6 +204,6 @@ void MyFrame::OnOpenFolder(wxCommandEvent& /*event*/)
     }
     const wxString folder = m_setFolder;
     WaitForOpener(
-        this, "the folder " + folder, [folder](const OpenerEnd& ended) { StartDesktopOpener(folder, ended); },
+        this, "the folder " + folder, [folder](const OpenerWatch& watch) { StartDesktopOpener(folder, watch); },
         [](const OpenFailure& failure) { return OpenerAnswer{DescribeOpenFailure(failure)}; });
 }

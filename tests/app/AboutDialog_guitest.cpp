@@ -116,9 +116,9 @@ TEST_F(AboutBox, TheLinksOpenTheProjectsPages)
 {
     const BrowserLauncher saved = g_launchBrowser;
     std::vector<wxString> opened;
-    g_launchBrowser = [&](const wxString& address, const OpenerEnd& ended) {
+    g_launchBrowser = [&](const wxString& address, const OpenerWatch& watch) {
         opened.push_back(address);
-        ended(std::nullopt);
+        watch.ended(std::nullopt);
     };
     Command(ID_VISIT_FORUM);
     Command(ID_VISIT_UPDATES);

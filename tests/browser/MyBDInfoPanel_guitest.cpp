@@ -418,9 +418,9 @@ protected:
             asked.push_back(message + "|" + start + "|" + name);
             return answer;
         };
-        g_launchBrowser = [this](const wxString& address, const OpenerEnd& ended) {
+        g_launchBrowser = [this](const wxString& address, const OpenerWatch& watch) {
             launched.push_back(address);
-            ended(std::nullopt);
+            watch.ended(std::nullopt);
         };
         out = JoinPath(folder.Path(), "out dir #1");
         MakeFolders(out);

@@ -279,7 +279,9 @@ TEST_F(SetFolderDialogs, TheDeleteBoxIsAnsweredByTheKeyboardAlone)
         wxWindow* const focused = dialog->FindWindow(c.focusBeforeLast);
         ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == focused; }, 2000));
         if (focused == ok)
+        {
             EXPECT_FALSE(SamePixels(Capture(ok), okWithout)) << "the mark shows which button has the keyboard";
+        }
         sim.Char(c.keys.back());
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
         EXPECT_EQ(dialog->m_result, c.result);

@@ -1,11 +1,13 @@
 // A written sheet that no web browser shows: the box says first that the sheet was written and where, then why
 // in the program's words, then what the opener said, without its untrue claim that the page is missing. It warns:
 // nothing failed to be written.
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -122,14 +124,19 @@ TEST_F(SheetOpenFailure, TheBoxSaysWhereTheSheetIsThenWhyThenWhatTheOpenerSaid)
     }
 }
 
-// While the opener runs the browser is busy and says so: a Return pressed then (meant for a box that has not come)
-// does not close it, and the opener's answer is told as soon as it ends, over the browser, before anything else.
-TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndItsAnswerComesWhenItEnds)
+// Until the opener runs the browser is busy and says so: a Return pressed then does not close it. The command
+// returns once the opener has started, not when it ends; the opener's failure is told when it comes, over the
+// browser.
+TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndTheCommandReturnsWhenItStarts)
 {
     const BrowserLauncher savedLauncher = g_launchBrowser;
     page = JoinPath(JoinPath(folder.Path(), "out dir"), "city.html");
     MessageBoxCatcher boxes;
-    auto* browser = new MyBD(nullptr, wxID_ANY, "Browse");
+    // The editor's window is the program's main window, as when the browser is opened from it.
+    auto* editor = new wxFrame(nullptr, wxID_ANY, "Tessaro");
+    editor->Show();
+    wxTheApp->SetTopWindow(editor);
+    auto* browser = new MyBD(editor, wxID_ANY, "Browse");
     browser->Show();
     ASSERT_TRUE(PumpUntil([&] { return browser->IsShownOnScreen(); }));
     PressRow(*browser, 0);
@@ -138,6 +145,7 @@ TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndItsAnswerComesWhenItEnds)
     sim.MouseMove(browser->GetScreenRect().GetLeftTop() + wxPoint(40, 40));
     PumpFor(50);
     std::thread opener;
+    std::atomic<bool> endNow{false}, ended{false};
     bool noticeSeen = false, busySeen = false, browserStayed = true;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -146,32 +154,81 @@ TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndItsAnswerComesWhenItEnds)
         busySeen = busySeen || wxIsBusy();
         browserStayed = browserStayed && browser->IsShown();
     });
-    g_launchBrowser = [&](const wxString&, const OpenerEnd& ended) {
+    g_launchBrowser = [&](const wxString&, const OpenerWatch& told) {
         watch.Start(20);
         browser->CallAfter([&] { sim.Char(WXK_RETURN); });
-        opener = std::thread([ended] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        opener = std::thread([told, &endNow, &ended] {
+            // Long enough for the notice and the Return to come first on a loaded machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            told.started();
+            // It runs until the test lets it end, or three seconds: a command that waits for its end sees it end.
+            for (int i = 0; i < 300 && !endNow; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             OpenFailure failure;
             failure.opener = "xdg-open";
             failure.how = "ended with exit status 3";
-            ended(failure);
+            ended = true;
+            told.ended(failure);
         });
     };
     ClickId(*browser, ID_BD_CONTENT_SHEET);
     watch.Stop();
+    EXPECT_FALSE(ended) << "the command waited for the opener to end";
+    EXPECT_TRUE(boxes.messages.empty()) << "a box came before the opener ended";
+    EXPECT_TRUE(noticeSeen) << "a notice says what the program waits for";
+    EXPECT_TRUE(busySeen) << "the busy cursor shows";
+    EXPECT_FALSE(wxIsBusy()) << "still busy once the opener runs";
+    PumpFor(200);
+    EXPECT_TRUE(browserStayed && browser->IsShown()) << "the Return pressed while waiting closed the browser";
+    endNow = true;
     opener.join();
     g_launchBrowser = savedLauncher;
-    EXPECT_EQ(boxes.messages.size(), 1u) << "told when the opener ended, before the command returned";
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 5000)) << "the failure was never told";
+    EXPECT_EQ(boxes.messages.size(), 1u);
     if (!boxes.messages.empty())
     {
         EXPECT_TRUE(boxes.messages[0].StartsWith("The content sheet was written to\n" + page)) << boxes.messages[0];
-        EXPECT_EQ(boxes.parents[0], browser);
+        EXPECT_EQ(boxes.parents[0], browser) << "told over the browser that asked";
     }
-    EXPECT_TRUE(noticeSeen) << "a notice says what the program waits for";
-    EXPECT_TRUE(busySeen) << "the busy cursor shows";
-    PumpFor(200);
-    EXPECT_TRUE(browserStayed && browser->IsShown()) << "the Return pressed while waiting closed the browser";
     browser->Destroy();
+    editor->Destroy();
+    wxTheApp->SetTopWindow(nullptr);
+    PumpFor(20);
+}
+
+// A failure that comes after the browser was closed is told over the editor's window, not over the window gone.
+TEST_F(SheetOpenFailure, AFailureAfterTheBrowserClosedIsToldOverTheEditor)
+{
+    const BrowserLauncher savedLauncher = g_launchBrowser;
+    page = JoinPath(JoinPath(folder.Path(), "out dir"), "city.html");
+    MessageBoxCatcher boxes;
+    auto* editor = new wxFrame(nullptr, wxID_ANY, "Tessaro");
+    editor->Show();
+    wxTheApp->SetTopWindow(editor);
+    auto* browser = new MyBD(editor, wxID_ANY, "Browse");
+    browser->Show();
+    PumpFor(50);
+    PressRow(*browser, 0);
+    OpenerWatch running;
+    g_launchBrowser = [&](const wxString&, const OpenerWatch& told) {
+        running = told;
+        told.started();
+    };
+    ClickId(*browser, ID_BD_CONTENT_SHEET);
+    g_launchBrowser = savedLauncher;
+    browser->Destroy();
+    PumpFor(50);
+    OpenFailure failure;
+    failure.opener = "xdg-open";
+    failure.how = "ended with exit status 4";
+    std::thread([&] { running.ended(failure); }).join();
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 5000)) << "the failure was never told";
+    if (!boxes.parents.empty())
+    {
+        EXPECT_EQ(boxes.parents[0], editor);
+    }
+    editor->Destroy();
+    wxTheApp->SetTopWindow(nullptr);
     PumpFor(20);
 }
 

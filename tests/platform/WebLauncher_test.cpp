@@ -71,25 +71,53 @@ TEST_F(DesktopOpener, AnOpenerThatFailsIsToldWithItsTargetAndItsOwnWords)
     }
 }
 
-// The opener runs on beside the program; its failure arrives later, on its own thread.
-TEST_F(DesktopOpener, OpeningReturnsAtOnceAndTheFailureArrivesLater)
+// The opener runs on beside the program: it is told started while it still runs, and its failure arrives later, on
+// its own thread.
+TEST_F(DesktopOpener, OpeningReturnsAtOnceTellsTheStartAndTheFailureArrivesLater)
 {
     const HeldChild opener;
     g_desktopOpener = {"/bin/sh", "-c", opener.Script() + "; echo 'gio: Operation not supported' >&2; exit 4"};
     std::mutex guard;
     std::condition_variable arrived;
+    bool started = false, endedBeforeStart = false;
     wxString told;
-    StartDesktopOpener("https://example.org/page", [&](const std::optional<OpenFailure>& failure) {
+    OpenerWatch watch;
+    watch.started = [&] {
         std::lock_guard<std::mutex> lock(guard);
+        started = true;
+        arrived.notify_one();
+    };
+    watch.ended = [&](const std::optional<OpenFailure>& failure) {
+        std::lock_guard<std::mutex> lock(guard);
+        endedBeforeStart = !started;
         told = failure ? DescribeOpenFailure(*failure) : wxString("opened");
         arrived.notify_one();
-    });
+    };
+    StartDesktopOpener("https://example.org/page", watch);
     EXPECT_FALSE(opener.Ended()) << "the call waited for the opener";
+    {
+        std::unique_lock<std::mutex> lock(guard);
+        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return started; }));
+        EXPECT_TRUE(told.empty()) << "told ended before it ended";
+    }
+    EXPECT_FALSE(opener.Ended());
     opener.Release();
     std::unique_lock<std::mutex> lock(guard);
     ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !told.empty(); }));
+    EXPECT_FALSE(endedBeforeStart);
     EXPECT_NE(told.Find("\"https://example.org/page\" could not be opened"), wxNOT_FOUND) << told;
     EXPECT_NE(told.Find("Operation not supported"), wxNOT_FOUND) << told;
+}
+
+// An opener that cannot be started is never told started: its failure is the only answer.
+TEST_F(DesktopOpener, AnOpenerThatCannotStartIsNeverToldStarted)
+{
+    g_desktopOpener = {"/nonexistent/xdg-open"};
+    bool started = false;
+    const std::optional<OpenFailure> failure = RunDesktopOpener("/home/u", [&] { started = true; });
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->notStarted);
+    EXPECT_FALSE(started);
 }
 
 }  // namespace

@@ -749,9 +749,13 @@ TEST_F(OpenSet, AChangeCutOffBetweenItsRenamesIsMadeWholeAtOpenSaveAndSaveAs)
         EXPECT_EQ(FolderContents(folder.Path()).size(), look == Look::SaveAs ? 3u : 2u)
             << "nothing of the change is left";
         if (look == Look::Save)
+        {
             EXPECT_EQ(askedToOverwrite, 1);
+        }
         else if (look == Look::Open)
+        {
             EXPECT_EQ(frame->m_header.name, "Newer");
+        }
     }
 }
 
