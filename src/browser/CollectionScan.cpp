@@ -422,6 +422,26 @@ RowRange VisibleRows(const CollectionModel& model, int top, int bottom)
     return RowsInBand(top, bottom, kGridRowHeight, static_cast<int>(DrawnRows(model).size()));
 }
 
+int RowOfEntry(const CollectionModel& model, int entry)
+{
+    const std::vector<int>& drawn = DrawnRows(model);
+    const auto at = std::find(drawn.begin(), drawn.end(), entry);
+    return at == drawn.end() ? -1 : static_cast<int>(at - drawn.begin());
+}
+
+int EntryMovedBy(const CollectionModel& model, int entry, int rows)
+{
+    const std::vector<int>& drawn = DrawnRows(model);
+    if (drawn.empty())
+        return -1;
+    const long long last = static_cast<long long>(drawn.size()) - 1;
+    const int row = RowOfEntry(model, entry);
+    if (row < 0)
+        return rows > last ? drawn.back() : drawn.front();
+    const long long moved = std::clamp(static_cast<long long>(row) + rows, 0LL, last);
+    return drawn[static_cast<size_t>(moved)];
+}
+
 CommentLines SplitGridComment(const wxString& comment)
 {
     constexpr size_t kFirstLine = 45;

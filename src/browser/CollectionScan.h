@@ -159,6 +159,14 @@ int HitTest(const CollectionModel& model, int clickY);
 // The rows [first, end) of the drawn rows that meet the scrolled band [top, bottom): what a paint draws.
 RowRange VisibleRows(const CollectionModel& model, int top, int bottom);
 
+// The drawn row of entry k; -1 when it is not drawn.
+int RowOfEntry(const CollectionModel& model, int entry);
+
+// The entry the keyboard moves the choice to: `rows` drawn rows on from `entry` (up when negative), held to the
+// first and the last row. From an entry that is not drawn (none chosen, or filtered away) the choice starts at the
+// first row, or at the last for a move that runs past it (End). -1 when no row is drawn.
+int EntryMovedBy(const CollectionModel& model, int entry, int rows);
+
 
 // A comment drawn in the grid: up to 45 characters on the first line, the rest on a second ("" for none).
 struct CommentLines

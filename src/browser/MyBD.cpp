@@ -257,6 +257,7 @@ void MyBD::CreateGrid()
     grid->filterByName = 1;
     grid->filterByComment = 1;
     grid->selectedEntry = -1;
+    grid->onKeyChoice = [this](int k) { ChooseEntry(k); };
     // One line for the whole scan, kept up as rows scrolled into view try their icons.
     // Beside the title, in the row above the collection list (y 20), which its text passes over at x 400.
     thumbnailNote = AddText(wxString(), wxPoint(230, 2), 8, false);
@@ -488,22 +489,7 @@ void MyBD::OnMouse(wxMouseEvent& event)
         int k = -1;
         ItemAt(i, k);
         if (k >= 0)
-        {
-            iconBitmap = LoadThumbnailBitmap(grid->entryIconFile[static_cast<size_t>(k)], 128);
-            if (iconView)
-                iconView->SetBitmapLabel(iconBitmap.IsOk() ? iconBitmap : wxBitmap(wxImage(1, 1, true)));
-            grid->selectedEntry = k;
-            chosenSetFile = grid->entrySetFile[static_cast<size_t>(i)];
-            chosenSetFolder = grid->entryFolder[static_cast<size_t>(i)];
-            chosenEntry = k;
-            chosenListing = i;
-            for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
-                icon->Show();
-            viewFlatButton->Hide();
-            view3dButton->Hide();
-            ShowSetInfo(k);
-            grid->Refresh();
-        }
+            ChooseEntry(k);
     }
 
     if (event.ButtonDClick() && grid->clickX > 0 && grid->clickY > 0)
@@ -520,6 +506,25 @@ void MyBD::OnMouse(wxMouseEvent& event)
             CloseSteps();
         }
     }
+}
+
+void MyBD::ChooseEntry(int k)
+{
+    const int i = grid->ListingOf(k);
+    iconBitmap = LoadThumbnailBitmap(grid->entryIconFile[static_cast<size_t>(k)], 128);
+    if (iconView)
+        iconView->SetBitmapLabel(iconBitmap.IsOk() ? iconBitmap : wxBitmap(wxImage(1, 1, true)));
+    grid->selectedEntry = k;
+    chosenSetFile = grid->entrySetFile[static_cast<size_t>(i)];
+    chosenSetFolder = grid->entryFolder[static_cast<size_t>(i)];
+    chosenEntry = k;
+    chosenListing = i;
+    for (MyIcns* icon : {contentSheetIcon, deleteIcon, duplicateIcon, editIcon})
+        icon->Show();
+    viewFlatButton->Hide();
+    view3dButton->Hide();
+    ShowSetInfo(k);
+    grid->Refresh();
 }
 
 void MyBD::OnEdit(wxCommandEvent& /*event*/)

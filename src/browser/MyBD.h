@@ -88,6 +88,9 @@ public:
     bool scanStopped = false;
     // The set under the grid's last click: listing and entry index, both -1 for none.
     void ItemAt(int& listing, int& entry) const;
+    // Shows entry k as the chosen set, as a click on its row does: its icon, its information and the commands on
+    // a set.
+    void ChooseEntry(int k);
     // A size x size thumbnail of the image file; an invalid bitmap when it gives none. Leaves result at 0.
     wxBitmap LoadThumbnailBitmap(const wxString& path, int size);
 

@@ -56,6 +56,9 @@ RowTexts FitRowTexts(const CollectionModel& model, int k, int right, const GridF
 wxBEGIN_EVENT_TABLE(MyBrowseCanvas, wxScrolledWindow)
     EVT_PAINT(MyBrowseCanvas::OnPaint)
     EVT_MOUSE_EVENTS(MyBrowseCanvas::OnMouse)
+    EVT_KEY_DOWN(MyBrowseCanvas::OnKeyDown)
+    EVT_SET_FOCUS(MyBrowseCanvas::OnFocus)
+    EVT_KILL_FOCUS(MyBrowseCanvas::OnFocus)
 wxEND_EVENT_TABLE()
 
 MyBrowseCanvas::MyBrowseCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -197,6 +200,97 @@ void MyBrowseCanvas::OnPaint(wxPaintEvent& /*event*/)
     int top = 0;
     CalcUnscrolledPosition(0, 0, &x, &top);
     DrawCollectionGrid(dc, *this, entryThumb, top, top + GetClientSize().y, &thumbFailed, TextRight());
+    if (HasFocus())
+    {
+        // Where the keyboard is: the chosen row, or the whole grid while none is chosen.
+        const int row = RowOfEntry(*this, selectedEntry);
+        const wxRect mark = row >= 0 ? wxRect(1, row * kGridRowHeight + 1, std::min(350, GetClientSize().x) - 2,
+                                              kGridRowHeight - 2)
+                                     : wxRect(wxPoint(0, top), GetClientSize()).Deflate(1);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(ListRowTextColour(g_skinColours, row >= 0), 1, wxPENSTYLE_DOT));
+        dc.DrawRectangle(mark);
+    }
+}
+
+void MyBrowseCanvas::ScrollToEntry(int entry)
+{
+    const int row = RowOfEntry(*this, entry);
+    if (row < 0)
+        return;
+    int x = 0;
+    int top = 0;
+    CalcUnscrolledPosition(0, 0, &x, &top);
+    const int rowTop = row * kGridRowHeight;
+    const int height = GetClientSize().y;
+    int wanted = top;
+    if (rowTop < top)
+        wanted = rowTop;
+    else if (rowTop + kGridRowHeight > top + height)
+        wanted = rowTop + kGridRowHeight - height;
+    if (wanted == top)
+        return;
+    int unitX = 1;
+    int unitY = 1;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    unitY = std::max(unitY, 1);
+    // Whole scroll units: rounded toward the row, so that it ends inside the window.
+    Scroll(-1, wanted < top ? wanted / unitY : (wanted + unitY - 1) / unitY);
+    Refresh();
+}
+
+void MyBrowseCanvas::OnKeyDown(wxKeyEvent& event)
+{
+    const int page = std::max(GetClientSize().y / kGridRowHeight - 1, 1);
+    constexpr int kAll = 1 << 30;
+    int rows = 0;
+    switch (event.GetKeyCode())
+    {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        rows = -1;
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        rows = 1;
+        break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        rows = -page;
+        break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        rows = page;
+        break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        rows = -kAll;
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        rows = kAll;
+        break;
+    default:
+        break;
+    }
+    if (rows == 0 || event.HasAnyModifiers())
+    {
+        event.Skip();
+        return;
+    }
+    const int entry = EntryMovedBy(*this, selectedEntry, rows);
+    if (entry < 0)
+        return;
+    ScrollToEntry(entry);
+    if (onKeyChoice)
+        onKeyChoice(entry);
+    Refresh();
+}
+
+void MyBrowseCanvas::OnFocus(wxFocusEvent& event)
+{
+    Refresh();
+    event.Skip();
 }
 
 int MyBrowseCanvas::TextRight() const
@@ -263,6 +357,9 @@ void MyBrowseCanvas::OnMouse(wxMouseEvent& event)
         ShowToolTipAt(event.GetX(), event.GetY());
     if (event.LeftDown() || event.ButtonDClick())
     {
+        // The arrows go on from the row clicked.
+        if (event.LeftDown())
+            SetFocus();
         CalcUnscrolledPosition(event.GetX(), event.GetY(), &clickX, &clickY);
         PassEventToParent(event);
         return;

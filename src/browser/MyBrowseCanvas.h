@@ -41,6 +41,12 @@ public:
     // Told the new count whenever thumbnails that were tried did not load.
     std::function<void(int failures)> onThumbnailFailures;
 
+    // Told the entry the keyboard chose in the grid (the arrows, Page Up and Down, Home, End): the browser shows it
+    // as a click on its row does. The row is brought into view first.
+    std::function<void(int entry)> onKeyChoice;
+    // Scrolls the least that shows the row of entry k whole.
+    void ScrollToEntry(int entry);
+
     // Where the texts of the rows end: the window's width beside its scroll bar.
     int TextRight() const;
     // What the tooltip says over the row of entry k: its whole name and author when the row cuts either, else
@@ -54,6 +60,8 @@ private:
 
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
     void OnWheel(wxMouseEvent& event);
 
     wxDECLARE_DYNAMIC_CLASS(MyBrowseCanvas);

@@ -495,6 +495,40 @@ TEST(CollectionScan, HitTestFindsOnlyDrawnRows)
     EXPECT_EQ(HitTest(model, 150), -1);
 }
 
+// The keyboard's moves in the grid: by drawn rows, held to the ends, and a choice that is not drawn starts over.
+TEST(CollectionScan, TheKeyboardMovesTheChoiceOverTheDrawnRowsOnly)
+{
+    // Listing 0 to 4 are entries 4 to 0. The filter "a" draws the names that start with it: alpha and axe.
+    CollectionModel model = ModelOf({{"alpha", ""}, {"beta", ""}, {"gamma", ""}, {"axe", ""}, {"delta", ""}});
+    constexpr int kAll = 1 << 30;
+    struct Case
+    {
+        const char* filter;
+        int fromListing;  // -1: none chosen
+        int rows;
+        int toListing;    // -1: nothing to choose
+    };
+    const Case cases[] = {
+        {"", -1, 1, 0},      {"", -1, -1, 0},   {"", -1, kAll, 4}, {"", 0, 1, 1},      {"", 1, -1, 0},
+        {"", 0, -1, 0},      {"", 4, 1, 4},     {"", 1, 3, 4},     {"", 3, -kAll, 0},  {"", 2, kAll, 4},
+        {"a", 0, 1, 3},      {"a", 3, -1, 0},   {"a", 3, 1, 3},    {"a", 1, 1, 0},     {"a", 2, kAll, 3},
+        {"zz", -1, 1, -1},   {"zz", 2, 1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.filter) + " from " + std::to_string(c.fromListing) + " by " +
+                     std::to_string(c.rows));
+        model.filterText = c.filter;
+        const int from = c.fromListing < 0 ? -1 : model.ListingOf(c.fromListing);
+        const int to = EntryMovedBy(model, from, c.rows);
+        EXPECT_EQ(to < 0 ? -1 : model.ListingOf(to), c.toListing);
+    }
+    model.filterText = "a";
+    EXPECT_EQ(RowOfEntry(model, model.ListingOf(3)), 1);
+    EXPECT_EQ(RowOfEntry(model, model.ListingOf(1)), -1);
+    EXPECT_EQ(RowOfEntry(model, -1), -1);
+}
+
 TEST(CollectionScan, TheDrawnRowsFollowTheFilterAndOnlyTheBandInViewIsDrawn)
 {
     std::vector<std::pair<wxString, wxString>> listed;

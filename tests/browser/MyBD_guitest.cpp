@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "browser/BrowserTestSupport.h"
 #include "controls/ApplyButton.h"
@@ -202,6 +203,80 @@ TEST_F(Browser, APressSelectsTheSetDrawnInThatRow)
     SendMouse(browser, wxEVT_LEFT_DOWN, 400, 300);
     EXPECT_EQ(browser->chosenListing, -1);
     browser->Destroy();
+}
+
+// The keyboard alone chooses and opens a set: Tab reaches the grid, the arrows, Page keys, Home and End move the
+// choice over the drawn rows (scrolled into view), the row with the keyboard is marked, and Return opens it.
+TEST_F(Browser, TheKeyboardReachesTheGridChoosesASetAndOpensIt)
+{
+    std::vector<SetOnDisk> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back({wxString::Format("set%02d", i), wxString::Format("Set %02d", i)});
+    WriteCollection(collection, many);  // alps, beach, city, then set00 to set11: 15 rows, 7 in view
+    MyBD* browser = NewBrowser();
+    browser->Show();
+    ASSERT_TRUE(PumpUntil([&] { return browser->IsShownOnScreen(); }));
+    wxUIActionSimulator sim;
+    // With no window manager the keyboard goes where the pointer is.
+    sim.MouseMove(browser->GetScreenRect().GetLeftTop() + wxPoint(600, 300));
+    PumpFor(50);
+    browser->filterField->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == browser->filterField; }, 2000));
+    MyBrowseCanvas* grid = browser->grid;
+    const wxImage unfocused = Capture(grid);
+    for (int tabs = 0; tabs < 30 && wxWindow::FindFocus() != grid; ++tabs)
+    {
+        sim.Char(WXK_TAB);
+        PumpFor(30);
+    }
+    ASSERT_EQ(wxWindow::FindFocus(), grid) << "Tab never reached the grid";
+    PumpFor(50);
+    EXPECT_FALSE(SamePixels(Capture(grid), unfocused)) << "nothing shows that the grid has the keyboard";
+
+    const auto chosen = [&] { return wxFileName(browser->chosenSetFile).GetName(); };
+    const auto press = [&](int key) {
+        sim.Char(key);
+        PumpFor(60);
+    };
+    press(WXK_DOWN);
+    EXPECT_EQ(chosen(), "alps") << "the first move chooses the first row";
+    EXPECT_TRUE(browser->editIcon->IsShown()) << "chosen as a click chooses";
+    press(WXK_DOWN);
+    EXPECT_EQ(chosen(), "beach");
+    press(WXK_UP);
+    press(WXK_UP);
+    EXPECT_EQ(chosen(), "alps") << "held at the first row";
+    press(WXK_END);
+    EXPECT_EQ(chosen(), "set11");
+    int x = 0;
+    int y = 0;
+    grid->GetViewStart(&x, &y);
+    const int top = y * 20;
+    EXPECT_LE(14 * kGridRowHeight + kGridRowHeight, top + grid->GetClientSize().y) << "the last row is out of view";
+    EXPECT_GE(14 * kGridRowHeight, top);
+    press(WXK_PAGEUP);
+    EXPECT_LT(grid->RowsInView().first, 14) << "Page Up scrolled nowhere";
+    EXPECT_EQ(RowOfEntry(*grid, grid->selectedEntry), 14 - (grid->GetClientSize().y / kGridRowHeight - 1));
+    press(WXK_HOME);
+    EXPECT_EQ(chosen(), "alps");
+    grid->GetViewStart(&x, &y);
+    EXPECT_EQ(y, 0);
+    // A filter that draws fewer rows: the moves go over those only.
+    browser->filterField->ChangeValue("Set 1");
+    grid->filterText = "set 1";
+    grid->SetFocus();
+    PumpFor(50);
+    press(WXK_DOWN);
+    EXPECT_EQ(chosen(), "set10") << "a choice filtered away starts at the first drawn row";
+    press(WXK_DOWN);
+    EXPECT_EQ(chosen(), "set11");
+
+    press(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return !browser->IsShown() || browser->result == BROWSE_EDIT; }, 2000));
+    EXPECT_EQ(browser->result, BROWSE_EDIT) << "Return did not open the chosen set";
+    EXPECT_EQ(chosen(), "set11");
+    browser->Destroy();
+    PumpFor(20);
 }
 
 TEST_F(Browser, APressOnTheSurfaceReselectsUnderTheLastClickAndTheWheelScrolls)

@@ -50,12 +50,6 @@ void SendCommand(wxDialog* dialog, int id)
     dialog->GetEventHandler()->ProcessEvent(event);
 }
 
-bool SamePixels(const wxImage& a, const wxImage& b)
-{
-    return a.GetSize() == b.GetSize() &&
-           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
-}
-
 class SetFolderDialogs : public ::testing::Test
 {
 protected:

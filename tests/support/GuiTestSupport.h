@@ -1,6 +1,8 @@
 // Helpers of the GUI tests: pumping the toolkit's events and reading back what a window shows.
 #pragma once
 
+#include <algorithm>
+
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -59,6 +61,13 @@ inline wxImage Capture(wxWindow* window)
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
     return bitmap.ConvertToImage();
+}
+
+// Whether two captures show the same pixels.
+inline bool SamePixels(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
 }
 
 // The first line of each message: the line that names what failed; the loader's reasons follow it.
