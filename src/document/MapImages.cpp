@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -599,7 +600,9 @@ bool StatisticsAndMeansOfFile(FileRows& file, int width, int height, MapStatisti
         const int stop = stopOf(first, end);
         // Slot i holds row lowestRow(b) + i of the block being gathered; the last slot a row whose block another
         // task sums.
-        std::vector<FIRGBF> held((kRowsPerBlock + 1) * rowWidth);
+        // Not cleared: every slot is read only after a row was read into it, and a reader fills even a row it
+        // failed to read. Clearing it cost each task as much as reading a few of its rows.
+        const std::unique_ptr<FIRGBF[]> held(new FIRGBF[(kRowsPerBlock + 1) * rowWidth]);
         std::vector<double> sums(static_cast<size_t>(width) * 3, 0.0);
         TaskRows<FileRows> rows(file);
         int y = y0;
@@ -607,7 +610,7 @@ bool StatisticsAndMeansOfFile(FileRows& file, int width, int height, MapStatisti
         {
             const int b = blockOf(row);
             const bool owned = lowestRow(b) >= first;
-            FIRGBF* pixels = held.data() + static_cast<size_t>(owned ? row - lowestRow(b) : kRowsPerBlock) * rowWidth;
+            FIRGBF* pixels = held.get() + static_cast<size_t>(owned ? row - lowestRow(b) : kRowsPerBlock) * rowWidth;
             rows.ReadRow(sourceHeight - 1 - row, pixels);
             if (row < end)
             {
@@ -625,7 +628,7 @@ bool StatisticsAndMeansOfFile(FileRows& file, int width, int height, MapStatisti
             {
                 LaneSums lanes;
                 for (int k = row; k >= lowestRow(b); --k)
-                    lanes.AddRow(FloatPixels{held.data() + static_cast<size_t>(k - lowestRow(b)) * rowWidth, nullptr},
+                    lanes.AddRow(FloatPixels{held.get() + static_cast<size_t>(k - lowestRow(b)) * rowWidth, nullptr},
                                  sourceWidth);
                 blockSums[static_cast<size_t>(b)] = lanes.Total();
             }
