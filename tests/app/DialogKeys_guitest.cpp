@@ -16,6 +16,7 @@
 #include "app/ConfigWorkingCopy.h"
 #include "app/MyConfigDialog.h"
 #include "app/ProgramDialogs.h"
+#include "controls/DialogKeys.h"
 #include "controls/MyColorButton.h"
 #include "controls/MyPopup.h"
 #include "controls/MyPopupDialog.h"
@@ -253,6 +254,33 @@ TEST_F(DialogKeys, DropDownsAreChosenByTheKeyboardAlone)
                 PumpFor(20);
             }
     CollectionIndex = savedIndex;
+}
+
+// Return in an open list picks, whichever of the window's key handlers was bound first: here the dialog's answer
+// to Return is bound after its drop-down's, so it hears the key first, and still leaves it to the list.
+TEST_F(DialogKeys, ReturnInAnOpenListPicksAndDoesNotAnswerTheDialog)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "Choose", wxPoint(0, 0), wxSize(300, 200));
+    const wxString items[] = {"one", "two", "three"};
+    auto* popup = new MyPopup(dialog, wxID_ANY, wxNullBitmap, 8, 3, items, wxPoint(10, 10), wxSize(120, 15));
+    constexpr int okId = wxID_HIGHEST + 17;
+    AnswerEscapeAndReturn(*dialog, wxID_NONE, okId);
+    int answers = 0;
+    dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++answers; }, okId);
+    ASSERT_NO_FATAL_FAILURE(ShowUnderThePointer(*dialog));
+    // The one control there: the dialog opens with the keyboard in it.
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == popup; }, 2000));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return popup->m_list->IsShownOnScreen(); }, 2000));
+    sim.Char(WXK_END);
+    PumpFor(50);
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return !popup->m_list->IsShown(); }, 2000));
+    EXPECT_EQ(popup->m_selection, 2);
+    EXPECT_EQ(answers, 0) << "Return answered the dialog";
+    dialog->Destroy();
+    PumpFor(20);
 }
 
 // A colour swatch by the keyboard: Tab reaches it and marks it, and Space or Return opens the colour dialog on its
