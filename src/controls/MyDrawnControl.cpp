@@ -120,7 +120,7 @@ void MyDrawnControl::OnPaint(wxPaintEvent&)
         // A line just inside the edge, in a colour that stands out from the control's ground whatever the skin.
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.SetPen(wxPen(ReadableOn(g_skinColours.Cinputsel, KeyMarkGround()), 1, wxPENSTYLE_DOT));
-        dc.DrawRectangle(wxRect(GetClientSize()).Deflate(1));
+        dc.DrawRectangle(KeyMarkRect());
     }
 }
 

@@ -79,8 +79,9 @@ protected:
     void PressedByKeys();
     // Tab reaches the control and the mark shows while it has the keyboard; its keys are its own.
     void ReachedByKeys();
-    // What the mark is drawn over, so that it stands out from it.
+    // What the mark is drawn over, so that it stands out from it, and where it runs.
     virtual wxColour KeyMarkGround() const { return GetBackgroundColour(); }
+    virtual wxRect KeyMarkRect() const { return wxRect(GetClientSize()).Deflate(1); }
 
 public:
     // Whether the keyboard reaches it (ReachedByKeys or PressedByKeys): such a control answers Return itself.

@@ -143,7 +143,8 @@ void MyPopup::UpdateLabel()
 {
     ShowInLabel(GetString(-1));
     const wxSize size = GetSize();
-    const wxSize labelSize(size.x - 24, size.y);
+    // Clear of the box's bottom row, where the keyboard's mark runs.
+    const wxSize labelSize(size.x - 24, size.y - 2);
     if (m_label->GetSize() != labelSize)
         m_label->SetSize(labelSize);
 }

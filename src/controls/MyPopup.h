@@ -48,6 +48,10 @@ public:
     wxColour m_backColour;
     wxColour m_hoverColour;
 
+protected:
+    // Along the very edge: the label covers the rest of the box, and a mark inside it would show only in part.
+    wxRect KeyMarkRect() const override { return wxRect(GetClientSize()); }
+
 private:
     void OnMouse(wxMouseEvent& event);
     void OnPicked(wxCommandEvent& event);

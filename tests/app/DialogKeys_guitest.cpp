@@ -143,10 +143,12 @@ TEST_F(DialogKeys, EscapeOverTheOpenListClosesIt)
     PumpFor(20);
 }
 
-// Presses Tab until the control has the keyboard, and checks that its look shows it.
-void TabToAndSeeTheMark(wxWindow* control)
+// Presses Tab until the control has the keyboard, and checks that its look shows it. `unmarked`: its look before.
+void TabToAndSeeTheMark(wxWindow* control, wxImage* unmarkedLook = nullptr)
 {
     const wxImage unmarked = Capture(control);
+    if (unmarkedLook != nullptr)
+        *unmarkedLook = unmarked;
     wxUIActionSimulator sim;
     for (int tab = 0; tab < 40 && wxWindow::FindFocus() != control; ++tab)
     {
@@ -225,7 +227,19 @@ TEST_F(DialogKeys, DropDownsAreChosenByTheKeyboardAlone)
                 ASSERT_NE(dialog, nullptr);
                 MyPopup* popup = owner.dropDown(*dialog);
                 ASSERT_NO_FATAL_FAILURE(ShowUnderThePointer(*dialog));
-                ASSERT_NO_FATAL_FAILURE(TabToAndSeeTheMark(popup));
+                wxImage unmarked;
+                ASSERT_NO_FATAL_FAILURE(TabToAndSeeTheMark(popup, &unmarked));
+                // The mark runs round the whole box, also along the edges of the label, which covers most of it.
+                const wxImage marked = Capture(popup);
+                const auto markedAlong = [&](int y) {
+                    // A few pixels over the middle, where the label lies: the line is dotted.
+                    for (int x = marked.GetWidth() / 2 - 4; x < marked.GetWidth() / 2 + 4; ++x)
+                        if (At(marked, x, y) != At(unmarked, x, y))
+                            return true;
+                    return false;
+                };
+                EXPECT_TRUE(markedAlong(0)) << "no mark along the top";
+                EXPECT_TRUE(markedAlong(marked.GetHeight() - 1)) << "no mark along the bottom";
 
                 wxUIActionSimulator sim;
                 sim.Char(c.keys[0].code, c.keys[0].modifiers);
