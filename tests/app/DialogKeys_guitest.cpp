@@ -297,6 +297,49 @@ TEST_F(DialogKeys, ReturnInAnOpenListPicksAndDoesNotAnswerTheDialog)
     PumpFor(20);
 }
 
+// In a modal dialog, whose grab takes the pointer and keys from other windows, the keys choose as well: with the
+// pointer beside the list and with it resting on the list's header.
+TEST_F(DialogKeys, InAModalDialogTheKeysOpenMoveAndPick)
+{
+    for (const bool pointerOnList : {false, true})
+    {
+        SCOPED_TRACE(pointerOnList ? "pointer on the list" : "pointer beside it");
+        auto* dialog = new wxDialog(nullptr, wxID_ANY, "Modal", wxPoint(0, 0), wxSize(300, 200));
+        new wxTextCtrl(dialog, wxID_ANY, "", wxPoint(10, 10), wxSize(100, 20));
+        const wxString items[] = {"one", "two", "three", "four"};
+        auto* popup = new MyPopup(dialog, wxID_ANY, wxNullBitmap, 8, 4, items, wxPoint(10, 40), wxSize(150, 15));
+        int picks = 0;
+        dialog->Bind(wxEVT_COMBOBOX, [&](wxCommandEvent&) { ++picks; });
+        bool opened = false;
+        dialog->CallAfter([&] {
+            wxUIActionSimulator sim;
+            sim.MouseMove(dialog->GetScreenPosition() + wxPoint(200, 150));
+            PumpFor(200);
+            TabToAndSeeTheMark(popup);
+            sim.Char(WXK_SPACE);
+            opened = PumpUntil([&] { return popup->m_list->IsShownOnScreen(); }, 2000);
+            if (pointerOnList)
+                sim.MouseMove(popup->m_list->GetScreenPosition() + wxPoint(10, 5));
+            PumpFor(100);
+            sim.Char(WXK_END);
+            PumpFor(80);
+            sim.Char(WXK_UP);
+            PumpFor(80);
+            sim.Char(WXK_RETURN);
+            PumpUntil([&] { return picks > 0; }, 2000);
+            popup->m_list->Hide();
+            dialog->EndModal(wxID_OK);
+        });
+        dialog->ShowModal();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(picks, 1);
+        EXPECT_EQ(popup->m_selection, 2);
+        EXPECT_EQ(popup->GetString(99), "three");
+        dialog->Destroy();
+        PumpFor(20);
+    }
+}
+
 // A colour swatch by the keyboard: Tab reaches it and marks it, and Space or Return opens the colour dialog on its
 // colour, as a press does; the colour chosen is its colour, and nothing clicks.
 TEST_F(DialogKeys, TheColourSwatchOpensOnSpaceAndReturn)
