@@ -148,6 +148,8 @@ void MyBD::CreateImageView()
     imageView = new wxBitmapButton(this, ID_BD_IMAGE_VIEW, imageBitmap, wxPoint(356, 395), wxSize(256, 128),
                                    wxBORDER_NONE);
     imageView->SetBackgroundColour(g_skinColours.CE1bg);
+    // Only a picture: nothing for Tab to stop at.
+    imageView->DisableFocusFromKeyboard();
 }
 
 void MyBD::CreateOkAndCancel()
@@ -245,6 +247,7 @@ void MyBD::CreateIconView()
     iconBitmap = wxBitmap();
     iconView = new wxBitmapButton(this, wxID_ANY, iconBitmap, wxPoint(380, 66), wxSize(128, 128), wxBORDER_NONE);
     iconView->SetBackgroundColour(g_skinColours.CE1bg);
+    iconView->DisableFocusFromKeyboard();
 }
 
 void MyBD::CreateGrid()

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/popupwin.h>
@@ -24,20 +25,31 @@ void ClickButton(wxTopLevelWindow& window, int id)
     source.GetEventHandler()->ProcessEvent(click);
 }
 
-// Hides the shown popup windows (drop-down lists) among the window's descendants; true when there was one.
-bool HideOpenPopups(wxWindow& window)
+// The shown popup windows (drop-down lists) among the window's descendants.
+void FindOpenPopups(wxWindow& window, std::vector<wxWindow*>& found)
 {
-    bool hidden = false;
     for (wxWindow* child : window.GetChildren())
     {
         if (child->IsShown() && dynamic_cast<wxPopupWindow*>(child) != nullptr)
-        {
-            child->Hide();
-            hidden = true;
-        }
-        hidden = HideOpenPopups(*child) || hidden;
+            found.push_back(child);
+        FindOpenPopups(*child, found);
     }
-    return hidden;
+}
+
+std::vector<wxWindow*> OpenPopups(wxWindow& window)
+{
+    std::vector<wxWindow*> found;
+    FindOpenPopups(window, found);
+    return found;
+}
+
+// Hides the open drop-down lists; true when there was one.
+bool HideOpenPopups(wxWindow& window)
+{
+    const std::vector<wxWindow*> open = OpenPopups(window);
+    for (wxWindow* popup : open)
+        popup->Hide();
+    return !open.empty();
 }
 
 std::set<const wxWindow*>& ReturnKeepers()
@@ -57,12 +69,13 @@ bool FocusKeepsReturn(const wxWindow* tabbedTo)
 {
     const wxWindow* focus = wxWindow::FindFocus();
     const auto* field = dynamic_cast<const wxTextCtrl*>(focus);
-    // A button the user moved to with Tab is the one Return presses, as in any dialog; one that has the keyboard
-    // only because the dialog opened with it there (or a click left it there) leaves Return its answer.
+    // A button (or drop-down, or swatch) the user moved to with Tab is the one Return presses, as in any dialog; one
+    // that has the keyboard only because the dialog opened with it there (or a click left it there) leaves Return
+    // its answer.
     const auto* button = dynamic_cast<const MyDrawnControl*>(focus);
     return (field != nullptr && field->IsMultiLine() && ReturnGivers().count(focus) == 0) ||
            ReturnKeepers().count(focus) != 0 ||
-           (button != nullptr && focus == tabbedTo && button->PressesOnKeys());
+           (button != nullptr && focus == tabbedTo && button->TakesKeys());
 }
 
 // Keeps the control in the set for as long as it lives.
@@ -88,6 +101,12 @@ void AnswerEscapeAndReturn(wxTopLevelWindow& window, int cancelId, int okId)
         {
             // The toolkit moves the keyboard once this key has gone on.
             window.CallAfter([tabbedTo] { *tabbedTo = wxWindow::FindFocus(); });
+            event.Skip();
+            return;
+        }
+        // While a drop-down's list is open, Return and the moving keys are its own.
+        if (key != WXK_ESCAPE && !OpenPopups(window).empty())
+        {
             event.Skip();
             return;
         }

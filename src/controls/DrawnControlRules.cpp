@@ -67,6 +67,11 @@ wxString SliderValueText(double value)
     return FormatCFixed(static_cast<double>(static_cast<float>(value)), 6);
 }
 
+bool IsPressKey(int key)
+{
+    return key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+}
+
 int PopupRowHeight(int pointSize)
 {
     return pointSize + 8;
@@ -86,6 +91,52 @@ int PopupRowAt(int y, int pointSize, int itemCount)
         return -1;
     const int row = (y - kPopupHeaderHeight) / h;
     return row < itemCount ? row : -1;
+}
+
+bool IsPopupMovingKey(int key)
+{
+    return PopupRowAfterKey(key, -1, 0, 1) != -1;
+}
+
+int PopupRowAfterKey(int key, int highlighted, int current, int itemCount)
+{
+    if (itemCount <= 0)
+        return highlighted;
+    const int last = itemCount - 1;
+    const int from = highlighted >= 0 && highlighted <= last ? highlighted : std::clamp(current, 0, last);
+    switch (key)
+    {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return std::max(from - 1, 0);
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return std::min(from + 1, last);
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return std::max(from - kPopupPageRows, 0);
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return std::min(from + kPopupPageRows, last);
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return 0;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        return last;
+    default:
+        return highlighted;
+    }
+}
+
+bool PopupOpensOnKey(int key, bool alt, bool otherModifiers)
+{
+    if (otherModifiers)
+        return false;
+    const bool down = key == WXK_DOWN || key == WXK_NUMPAD_DOWN;
+    if (alt)
+        return down;
+    return down || IsPressKey(key);
 }
 
 wxString PopupItemText(const std::vector<wxString>& items, int current, int n)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include <wx/defs.h>
 #include <wx/string.h>
 
 // --- slider -------------------------------------------------------------------------------------------------
@@ -41,6 +42,11 @@ SliderColour SliderColourFor(int red, int green, int blue, bool altDown);
 // The text a slider writes into its linked field: "%f" of the value in single precision, point as separator.
 wxString SliderValueText(double value);
 
+// --- keys ---------------------------------------------------------------------------------------------------
+
+// The keys that press a drawn control that has the keyboard: Space, Return and the keypad's Enter.
+bool IsPressKey(int key);
+
 // --- drop-down list -----------------------------------------------------------------------------------------
 
 // A row of the open list is the point size plus 8 pixels high; the header row above the items is 16.
@@ -55,6 +61,17 @@ int PopupListHeight(int itemCount, int pointSize);
 
 // The item row under list position y, or -1 for the header row and for anything below the last row.
 int PopupRowAt(int y, int pointSize, int itemCount);
+
+// The row an open list highlights after a moving key (Up, Down, Home, End, Page Up, Page Down, as toolkit key
+// codes): one row, the ends, or kPopupPageRows at a time, held at the first and last rows. With no row highlighted
+// (the pointer rests on the header) the move starts from the current item. Any other key, or a list without
+// items, leaves `highlighted` as it is.
+inline constexpr int kPopupPageRows = 10;
+bool IsPopupMovingKey(int key);
+int PopupRowAfterKey(int key, int highlighted, int current, int itemCount);
+// Whether the key opens a closed drop-down that has the keyboard: Space, Return, the keypad's Enter or Down, alone
+// or Down with Alt.
+bool PopupOpensOnKey(int key, bool alt, bool otherModifiers);
 
 // The text a drop-down shows and reports: "none" without items; item n when n is an item; otherwise the
 // current item, so owners ask for index 99 to mean "what is chosen now". A current index that is no item

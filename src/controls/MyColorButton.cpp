@@ -3,6 +3,7 @@
 #include <wx/colordlg.h>
 #include <wx/dc.h>
 
+#include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "platform/Saturate.h"
 
@@ -21,6 +22,7 @@ std::optional<wxColour> ChooseColourWithDialog(const wxColour& start)
 
 wxBEGIN_EVENT_TABLE(MyColorButton, MyDrawnControl)
     EVT_MOUSE_EVENTS(MyColorButton::OnMouse)
+    EVT_KEY_DOWN(MyColorButton::OnKey)
 wxEND_EVENT_TABLE()
 
 MyColorButton::MyColorButton(wxWindow* parent, wxWindowID id, int red, int green, int blue, const wxBitmap& bitmap,
@@ -31,6 +33,29 @@ MyColorButton::MyColorButton(wxWindow* parent, wxWindowID id, int red, int green
     SetBitmapSize(bitmap);
     Create(parent, id, pos, size, style, validator, name);
     SetClickDelivery(false);
+    ReachedByKeys();
+}
+
+void MyColorButton::ChooseColour()
+{
+    if (m_dialogOpen == 3)
+        return;
+    m_dialogOpen = 3;
+    const std::optional<wxColour> chosen = g_colourChooser(m_colour);
+    if (chosen)
+    {
+        m_colour = wxColour(chosen->Red(), chosen->Green(), chosen->Blue(), 255);
+        Refresh();
+    }
+    m_dialogOpen = 0;
+}
+
+void MyColorButton::OnKey(wxKeyEvent& event)
+{
+    if (IsPressKey(event.GetKeyCode()) && !event.HasAnyModifiers())
+        ChooseColour();
+    else
+        event.Skip();
 }
 
 void MyColorButton::Draw(wxDC& dc)
@@ -47,16 +72,7 @@ void MyColorButton::OnMouse(wxMouseEvent& event)
     if (type == wxEVT_LEFT_DOWN)
     {
         // Not skipped: the press belongs to the dialog and goes no further.
-        if (m_dialogOpen == 3)
-            return;
-        m_dialogOpen = 3;
-        const std::optional<wxColour> chosen = g_colourChooser(m_colour);
-        if (chosen)
-        {
-            m_colour = wxColour(chosen->Red(), chosen->Green(), chosen->Blue(), 255);
-            Refresh();
-        }
-        m_dialogOpen = 0;
+        ChooseColour();
         return;
     }
 

@@ -1,6 +1,7 @@
 // A small square showing one colour; a left press opens the colour dialog on it. It never clicks: the press is
 // kept for the dialog, so owners learn nothing when the colour changes and read m_colour when they need it.
-// Owners that set a colour from code write m_colour and refresh.
+// Owners that set a colour from code write m_colour and refresh. Tab reaches it, and Space or Return opens the
+// dialog as the press does.
 #pragma once
 
 #include <functional>
@@ -34,8 +35,14 @@ public:
     int m_dialogOpen = 0;  // 3 while this swatch's colour dialog is open
     wxColour m_colour;     // always opaque
 
+protected:
+    wxColour KeyMarkGround() const override { return m_colour; }
+
 private:
     void OnMouse(wxMouseEvent& event);
+    void OnKey(wxKeyEvent& event);
+    // Asks for a new colour, unless this swatch is asking already.
+    void ChooseColour();
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 
+#include "controls/DrawnControlRules.h"
 #include "skin/Skin.h"
 #include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
@@ -21,7 +22,10 @@ bool MyDrawnControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     style = (style & ~wxBORDER_MASK) | wxBORDER_NONE;
-    if (!wxControl::Create(parent, id, pos, size, style, validator, name))
+    m_creating = true;
+    const bool created = wxControl::Create(parent, id, pos, size, style, validator, name);
+    m_creating = false;
+    if (!created)
         return false;
     SetInitialSize(size);
     return true;
@@ -92,26 +96,37 @@ void MyDrawnControl::SendClick()
 void MyDrawnControl::PressedByKeys()
 {
     m_pressedByKeys = true;
+    ReachedByKeys();
+}
+
+void MyDrawnControl::ReachedByKeys()
+{
+    m_reachedByKeys = true;
+}
+
+bool MyDrawnControl::AcceptsFocusFromKeyboard() const
+{
+    // While the window is made, the toolkit asks this to decide whether it can have the keyboard at all, and a
+    // window it decides cannot never gets it, from a click or SetFocus() either: the answer is yes until Tab asks.
+    return (m_creating || m_reachedByKeys) && wxControl::AcceptsFocusFromKeyboard();
 }
 
 void MyDrawnControl::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     Draw(dc);
-    if (m_pressedByKeys && HasFocus())
+    if (m_reachedByKeys && HasFocus())
     {
         // A line just inside the edge, in a colour that stands out from the control's ground whatever the skin.
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.SetPen(wxPen(ReadableOn(g_skinColours.Cinputsel, GetBackgroundColour()), 1, wxPENSTYLE_DOT));
-        dc.DrawRectangle(wxRect(GetClientSize()).Deflate(1));
+        dc.SetPen(wxPen(ReadableOn(g_skinColours.Cinputsel, KeyMarkGround()), 1, wxPENSTYLE_DOT));
+        dc.DrawRectangle(KeyMarkRect());
     }
 }
 
 void MyDrawnControl::OnKey(wxKeyEvent& event)
 {
-    const int key = event.GetKeyCode();
-    const bool press = key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
-    if (m_pressedByKeys && m_clickDelivery && press && !event.HasAnyModifiers())
+    if (m_pressedByKeys && m_clickDelivery && IsPressKey(event.GetKeyCode()) && !event.HasAnyModifiers())
     {
         SendClick();
         return;
@@ -121,7 +136,7 @@ void MyDrawnControl::OnKey(wxKeyEvent& event)
 
 void MyDrawnControl::OnFocus(wxFocusEvent& event)
 {
-    if (m_pressedByKeys)
+    if (m_reachedByKeys)
         Refresh();
     event.Skip();
 }

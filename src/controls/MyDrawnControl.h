@@ -23,7 +23,10 @@
 //   mouse of) calls SetClickDelivery(false): it still skips every event, and the base then sends no click.
 // - A control the user presses (a button, a switch, a check box) calls PressedByKeys(): Tab reaches it, a mark
 //   drawn inside its edge shows that it has the keyboard, and Space, Return or the keypad's Enter send its click
-//   as a mouse click does. Keys it does not press with go on to its window (Escape, shortcuts).
+//   as a mouse click does. Keys it does not press with go on to its window (Escape, shortcuts). A control that
+//   answers keys of its own (a drop-down, a colour swatch) calls ReachedByKeys() and handles them itself.
+// - Tab passes over every other drawn control: a stop the keyboard could do nothing with would only seem to lose
+//   it. Clicks and SetFocus() from code still give such a control the keyboard.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -74,10 +77,16 @@ protected:
 
     // The keyboard reaches the control and presses it (see above).
     void PressedByKeys();
+    // Tab reaches the control and the mark shows while it has the keyboard; its keys are its own.
+    void ReachedByKeys();
+    // What the mark is drawn over, so that it stands out from it, and where it runs.
+    virtual wxColour KeyMarkGround() const { return GetBackgroundColour(); }
+    virtual wxRect KeyMarkRect() const { return wxRect(GetClientSize()).Deflate(1); }
 
 public:
-    // Whether Space and Return press it (PressedByKeys).
-    bool PressesOnKeys() const { return m_pressedByKeys; }
+    // Whether the keyboard reaches it (ReachedByKeys or PressedByKeys): such a control answers Return itself.
+    bool TakesKeys() const { return m_reachedByKeys; }
+    bool AcceptsFocusFromKeyboard() const override;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -90,6 +99,8 @@ private:
     bool m_leftPressed = false;
     bool m_clickDelivery = true;
     bool m_pressedByKeys = false;
+    bool m_reachedByKeys = false;
+    bool m_creating = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -19,6 +19,7 @@
 wxBEGIN_EVENT_TABLE(MyPopup, MyDrawnControl)
     EVT_BUTTON(ID_POPUP_PICKED, MyPopup::OnPicked)
     EVT_MOUSE_EVENTS(MyPopup::OnMouse)
+    EVT_KEY_DOWN(MyPopup::OnKey)
 wxEND_EVENT_TABLE()
 
 MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int pointSize, int itemCount,
@@ -28,6 +29,7 @@ MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int po
 {
     SetBitmapSize(bitmap);
     Create(parent, id, pos, size, style, validator, name);
+    ReachedByKeys();
     const int width = size.x > 0 ? size.x : GetSize().x;
 
     // Placed again each time it opens; a window not yet on screen has no screen position to give.
@@ -65,12 +67,20 @@ MyPopup::MyPopup(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, int po
 
 void MyPopup::OnWindowKey(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && m_list->IsShown())
+    if (!m_list->IsShown() || !m_list->HandleKey(event))
+        event.Skip();
+}
+
+void MyPopup::OnKey(wxKeyEvent& event)
+{
+    if (m_list->IsShown() || !PopupOpensOnKey(event.GetKeyCode(), event.AltDown(),
+                                              event.ControlDown() || event.ShiftDown() || event.MetaDown()))
     {
-        m_list->Hide();
+        event.Skip();
         return;
     }
-    event.Skip();
+    ShowList();
+    m_list->Highlight(m_itemCount > 0 ? m_selection : -1);
 }
 
 void MyPopup::UseInputColours()
@@ -133,7 +143,8 @@ void MyPopup::UpdateLabel()
 {
     ShowInLabel(GetString(-1));
     const wxSize size = GetSize();
-    const wxSize labelSize(size.x - 24, size.y);
+    // Clear of the box's bottom row, where the keyboard's mark runs.
+    const wxSize labelSize(size.x - 24, size.y - 2);
     if (m_label->GetSize() != labelSize)
         m_label->SetSize(labelSize);
 }
@@ -149,7 +160,7 @@ void MyPopup::Draw(wxDC& dc)
     dc.DestroyClippingRegion();
 }
 
-void MyPopup::OpenList(const wxMouseEvent& press)
+void MyPopup::ShowList()
 {
     const wxPoint origin = ClientToScreen(wxPoint(0, 0));
     m_list->Move(origin);
@@ -167,7 +178,11 @@ void MyPopup::OpenList(const wxMouseEvent& press)
     m_list->m_selection = m_selection;
     m_list->Show();
     m_list->Refresh();
+}
 
+void MyPopup::OpenList(const wxMouseEvent& press)
+{
+    ShowList();
     wxMouseEvent handed(press);
     handed.SetEventObject(m_list);
     m_pointerInList = wxRect(m_list->GetClientSize()).Contains(press.GetPosition());

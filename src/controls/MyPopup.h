@@ -2,6 +2,8 @@
 // list window (MyPopupDialog) over it, and releasing the button on a row of the list picks that row; a plain click
 // opens the list and leaves it open, and a second click on a row picks. A pick is
 // reported at once as a combobox-selected event under the drop-down's id, which travels on to the parent.
+// The keyboard reaches it with Tab; Space, Return, the keypad's Enter, Down or Alt+Down open the list with the current
+// item highlighted, and the list then answers the keys (MyPopupDialog::HandleKey).
 //
 // Owners read the choice from the drop-down, never from the event: by index (m_selection) or by text
 // (GetString(99), matched with LastNameContainedIn). They may assign the three colours after construction; the
@@ -46,21 +48,29 @@ public:
     wxColour m_backColour;
     wxColour m_hoverColour;
 
+protected:
+    // Along the very edge: the label covers the rest of the box, and a mark inside it would show only in part.
+    wxRect KeyMarkRect() const override { return wxRect(GetClientSize()); }
+
 private:
     void OnMouse(wxMouseEvent& event);
     void OnPicked(wxCommandEvent& event);
-    // Escape anywhere in the window closes an open list and goes no further.
+    // While the list is open, the keys pressed anywhere in the window are the list's (Escape closes it).
     void OnWindowKey(wxKeyEvent& event);
+    // The keys that open the list, while the drop-down has the keyboard.
+    void OnKey(wxKeyEvent& event);
     void UpdateLabel();
     // The label shows an item: cut in its middle when it is too long, and then whole in the tooltip.
     void ShowInLabel(const wxString& text);
+    // Places the list over the drop-down, as wide as its longest item, and shows it.
+    void ShowList();
     void OpenList(const wxMouseEvent& press);
     void ForwardToList(const wxMouseEvent& event);
 
-    bool m_pointerInList = false;
+    bool m_pointerInList = false;  // while the list is open: the last position handed on lay inside it
     wxString m_labelFullText;  // what the label shows, before any cut
     int m_labelRoom = -1;      // the width it was cut for
-    wxString m_labelShown;     // the cut text put into the label  // while the list is open: the last position handed on lay inside it
+    wxString m_labelShown;     // the cut text put into the label
 
     wxDECLARE_EVENT_TABLE();
 };

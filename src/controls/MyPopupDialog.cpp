@@ -32,19 +32,52 @@ MyPopupDialog::MyPopupDialog(wxWindow* owner, int* ownerSelection, int pointSize
 
 void MyPopupDialog::OnKey(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+    if (!IsShown() || !HandleKey(event))
+        event.Skip();
+}
+
+bool MyPopupDialog::HandleKey(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_TAB)
+    {
+        // Tab goes on to the next control; the list it leaves behind closes unpicked.
+        Hide();
+        return false;
+    }
+    if (event.HasAnyModifiers())
+        return false;
+    const int count = static_cast<int>(m_items.size());
+    if (key == WXK_ESCAPE)
     {
         Hide();
-        return;
     }
-    event.Skip();
+    else if (IsPressKey(key))
+    {
+        if (m_highlight >= 0 && m_highlight < count)
+            Pick(m_highlight);
+        else
+            Hide();
+    }
+    else if (IsPopupMovingKey(key))
+    {
+        Highlight(PopupRowAfterKey(key, m_highlight, m_selection, count));
+        return true;
+    }
+    else
+    {
+        return false;
+    }
+    // The keyboard stays with the drop-down, also where the desktop gave it to the list under the pointer.
+    GetParent()->SetFocus();
+    return true;
 }
 
 void MyPopupDialog::Draw(wxDC& dc)
 {
     const int width = GetClientSize().x;
     const int h = PopupRowHeight(m_pointSize);
-    const int hoverRow = PopupRowAt(m_hoverY, m_pointSize, static_cast<int>(m_items.size()));
+    const int hoverRow = m_highlight;
 
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
@@ -79,9 +112,28 @@ void MyPopupDialog::Draw(wxDC& dc)
 
 void MyPopupDialog::PaintHover(int, int y)
 {
-    m_hoverY = y;
+    Highlight(PopupRowAt(y, m_pointSize, static_cast<int>(m_items.size())));
+}
+
+void MyPopupDialog::Highlight(int row)
+{
+    m_highlight = row;
     Refresh();
     Update();
+}
+
+void MyPopupDialog::Pick(int row)
+{
+    m_selection = row;
+    if (m_ownerSelection)
+        *m_ownerSelection = row;
+    wxWindow* owner = GetParent();
+    owner->Refresh();
+    // Processed, not queued: the owner's handler runs before the list hides.
+    wxCommandEvent picked(wxEVT_BUTTON, ID_POPUP_PICKED);
+    picked.SetEventObject(this);
+    owner->GetEventHandler()->ProcessEvent(picked);
+    Hide();
 }
 
 void MyPopupDialog::OnPaint(wxPaintEvent&)
@@ -104,18 +156,7 @@ void MyPopupDialog::OnMouse(wxMouseEvent& event)
     {
         const int row = PopupRowAt(event.GetY(), m_pointSize, static_cast<int>(m_items.size()));
         if (row >= 0)
-        {
-            m_selection = row;
-            if (m_ownerSelection)
-                *m_ownerSelection = row;
-            wxWindow* owner = GetParent();
-            owner->Refresh();
-            // Processed, not queued: the owner's handler runs before the list hides.
-            wxCommandEvent picked(wxEVT_BUTTON, ID_POPUP_PICKED);
-            picked.SetEventObject(this);
-            owner->GetEventHandler()->ProcessEvent(picked);
-            Hide();
-        }
+            Pick(row);
     }
     PaintHover(event.GetX(), event.GetY());
     event.Skip();

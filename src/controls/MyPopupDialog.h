@@ -5,6 +5,9 @@
 // While the press that opened it is held, the pointer belongs to the drop-down (X11 gives the pressed window
 // the pointer until the release), so the drop-down hands its motion and release events on to this window. After
 // a release that picked nothing the list stays open and hears the pointer itself until it picks or is left.
+//
+// The keyboard works it too (HandleKey): the moving keys move the highlight, Return or Space picks the highlighted
+// row as a release on it does, Escape closes it without a pick, and the keyboard stays with the drop-down.
 #pragma once
 
 #include <vector>
@@ -20,6 +23,13 @@ public:
 
     // Draws the rows with the one under list position y highlighted, at once.
     void PaintHover(int x, int y);
+    // Draws the rows with item `row` highlighted (-1: none), at once.
+    void Highlight(int row);
+    int HighlightedRow() const { return m_highlight; }
+    // Makes the row the choice of list and drop-down, tells the drop-down at once and hides the list.
+    void Pick(int row);
+    // A key pressed while the list is open, wherever the desktop delivered it; false for a key the list does not use.
+    bool HandleKey(const wxKeyEvent& event);
 
     std::vector<wxString> m_items;
     int m_selection = 0;             // the item in the header row
@@ -32,7 +42,7 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnKey(wxKeyEvent& event);
 
-    int m_hoverY = -1;
+    int m_highlight = -1;  // the row under the pointer or the keyboard's row
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -80,6 +80,8 @@ MyPlateImportDialog::MyPlateImportDialog(wxWindow* parent, wxWindowID id, const 
     m_thumbBitmap = wxBitmap(grey);
     m_thumbPicture = new wxBitmapButton(this, wxID_ANY, m_thumbBitmap, wxPoint(10, 290),
                                      wxSize(kPlateThumbSide, kPlateThumbSide), wxBORDER_NONE);
+    // Only a picture: nothing for Tab to stop at.
+    m_thumbPicture->DisableFocusFromKeyboard();
 
     m_thumbCheck = AddCheckbox(ID_PLATE_IMPORT_THUMB_CHECK, "Generate Thumb", m_makeThumb, wxPoint(150, 270));
     AddLabel("Filename:", wxPoint(160, 287));

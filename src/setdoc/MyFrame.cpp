@@ -635,6 +635,8 @@ void MyFrame::CreateButtonsTitlesAndInfo()
     m_colourBarBitmap = wxBitmap(150, 10, 32);
     m_colourBar = new wxBitmapButton(this, wxID_ANY, m_colourBarBitmap, wxPoint(610, 145), wxSize(150, 10),
                                      wxBORDER_NONE, wxDefaultValidator, "button");
+    // Only a picture: nothing for Tab to stop at.
+    m_colourBar->DisableFocusFromKeyboard();
 }
 
 void MyFrame::CreateMenuBar()

@@ -141,6 +141,51 @@ TEST(PopupGeometry, ListHeightAndRowUnderThePointer)
             << "point size " << c.pointSize << ", " << c.items << " items, y " << c.y;
 }
 
+// The open list's highlight under the keys: one row or a page at a time, the ends, held at the first and last row,
+// starting from the current item where nothing is highlighted.
+TEST(PopupKeys, MovingKeysMoveTheHighlightWithinTheList)
+{
+    const struct
+    {
+        int key;
+        int highlighted;
+        int current;
+        int count;
+        int expected;
+    } cases[] = {
+        {WXK_DOWN, 2, 0, 5, 3},      {WXK_DOWN, 4, 0, 5, 4},      {WXK_UP, 2, 0, 5, 1},
+        {WXK_UP, 0, 3, 5, 0},        {WXK_HOME, 3, 3, 5, 0},      {WXK_END, 0, 0, 5, 4},
+        {WXK_PAGEDOWN, 1, 0, 30, 11}, {WXK_PAGEDOWN, 25, 0, 30, 29}, {WXK_PAGEUP, 12, 0, 30, 2},
+        {WXK_PAGEUP, 4, 0, 30, 0},   {WXK_NUMPAD_DOWN, 0, 0, 2, 1},
+        // Nothing highlighted (the pointer on the header): the move starts from the current item.
+        {WXK_DOWN, -1, 2, 5, 3},     {WXK_UP, -1, 2, 5, 1},       {WXK_DOWN, -1, 9, 5, 4},
+        // Not a moving key, or no items: the highlight stays.
+        {'a', 2, 0, 5, 2},           {WXK_RETURN, 1, 0, 5, 1},    {WXK_DOWN, -1, 0, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PopupRowAfterKey(c.key, c.highlighted, c.current, c.count), c.expected)
+            << c.key << " from " << c.highlighted << " of " << c.count;
+    EXPECT_TRUE(IsPopupMovingKey(WXK_END));
+    EXPECT_FALSE(IsPopupMovingKey(WXK_SPACE));
+}
+
+TEST(PopupKeys, SpaceReturnEnterAndDownOpenTheList)
+{
+    const struct
+    {
+        int key;
+        bool alt;
+        bool other;
+        bool opens;
+    } cases[] = {
+        {WXK_SPACE, false, false, true}, {WXK_RETURN, false, false, true}, {WXK_NUMPAD_ENTER, false, false, true},
+        {WXK_DOWN, false, false, true},  {WXK_DOWN, true, false, true},    {WXK_SPACE, true, false, false},
+        {WXK_DOWN, false, true, false},  {WXK_UP, false, false, false},    {'x', false, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PopupOpensOnKey(c.key, c.alt, c.other), c.opens) << c.key << " alt " << c.alt;
+}
+
 TEST(PopupText, ItemCurrentItemOrNone)
 {
     const std::vector<wxString> items = {"JPEG", "PNG", "TARGA", "TIFF"};

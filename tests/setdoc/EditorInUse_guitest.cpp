@@ -44,6 +44,7 @@
 #include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 #include "skin/MainWindowIds.h"
+#include "support/TabStops.h"
 #include "support/TestSupport.h"
 
 namespace mainwindow {
@@ -378,6 +379,28 @@ TEST_F(EditorInUse, ASetOpensWithTheKeyboardInItsFirstField)
     sim.Text("Q");
     PumpFor(150);
     EXPECT_EQ(reached->GetValue(), before + "Q");
+}
+
+// With a set open, Tab goes round every page's fields and controls, and stops only where the keyboard can do
+// something and shows that it is there: no slider, picture or colour bar.
+TEST_F(EditorInUse, EveryTabStopOfEveryPageShowsTheKeyboard)
+{
+    sim.MouseMove(frame->ClientToScreen(wxPoint(300, 545)));
+    for (int page = MAP_ICON; page <= MAP_REFLECTION; ++page)
+    {
+        SCOPED_TRACE(page);
+        ShowPage(page);
+        // The histogram's switch is on every map's page: on, the histogram is shown too.
+        if (page == MAP_BACKGROUND)
+        {
+            Click(frame->m_histogramSwitch);
+            PumpFor(100);
+        }
+        const std::vector<wxWindow*> stops = tabstops::TabRound(*frame, *frame->m_nameText);
+        EXPECT_GT(stops.size(), 5u);
+        EXPECT_EQ(std::find(stops.begin(), stops.end(), frame->m_histogram), stops.end());
+        EXPECT_EQ(std::find(stops.begin(), stops.end(), frame->m_bigPreview), stops.end());
+    }
 }
 
 // The background's histogram counts the opened set's own picture.

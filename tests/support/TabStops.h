@@ -1,0 +1,65 @@
+// Tab round a window as a user does, checking every stop it makes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <typeinfo>
+#include <vector>
+
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "support/GuiTestSupport.h"
+
+namespace tabstops {
+
+inline void CaptureShown(wxWindow& parent, std::map<wxWindow*, wxImage>& looks)
+{
+    for (wxWindow* child : parent.GetChildren())
+    {
+        if (child->IsTopLevel() || !child->IsShownOnScreen())
+            continue;
+        looks[child] = Capture(child);
+        CaptureShown(*child, looks);
+    }
+}
+
+// Presses Tab from `start` (a text field of the window) until the keyboard is back there, and checks that every
+// stop on the way is a text field or shows that it has the keyboard: its look differs from its look before the
+// round. The keys go through the X server, so the pointer must rest on the window. The stops, in order.
+inline std::vector<wxWindow*> TabRound(wxWindow& window, wxTextCtrl& start)
+{
+    start.SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &start; }, 2000));
+    PumpFor(100);
+    std::map<wxWindow*, wxImage> before;
+    CaptureShown(window, before);
+    wxUIActionSimulator sim;
+    std::vector<wxWindow*> stops;
+    for (int tab = 0; tab < 100; ++tab)
+    {
+        sim.Char(WXK_TAB);
+        PumpFor(60);
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus == &start)
+            return stops;
+        if (focus == nullptr || (!stops.empty() && focus == stops.back()))
+        {
+            ADD_FAILURE() << "Tab lost the keyboard after " << stops.size() << " stops";
+            return stops;
+        }
+        stops.push_back(focus);
+        if (dynamic_cast<wxTextCtrl*>(focus) != nullptr)
+            continue;
+        const auto look = before.find(focus);
+        EXPECT_TRUE(look != before.end() && !SamePixels(Capture(focus), look->second))
+            << "stop " << stops.size() << ", a " << typeid(*focus).name() << " with id "
+            << focus->GetId() << " at " << focus->GetPosition().x << ", " << focus->GetPosition().y
+            << ", shows nothing when it has the keyboard";
+    }
+    ADD_FAILURE() << "Tab never came back to the first field";
+    return stops;
+}
+
+}  // namespace tabstops
