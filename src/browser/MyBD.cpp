@@ -128,6 +128,9 @@ void MyBD::CreateControls()
     CreateViewerButtons();
     CreateIconView();
     CreateGrid();
+    // Tab goes down the dialog as the eye does: the filter row, the collection beside it, then the sets.
+    collectionPopup->MoveAfterInTabOrder(commentCheck);
+    grid->MoveAfterInTabOrder(collectionPopup);
 }
 
 void MyBD::CreateCollectionChoice()

@@ -224,12 +224,17 @@ TEST_F(Browser, TheKeyboardReachesTheGridChoosesASetAndOpensIt)
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == browser->filterField; }, 2000));
     MyBrowseCanvas* grid = browser->grid;
     const wxImage unfocused = Capture(grid);
+    std::vector<wxWindow*> visited;
     for (int tabs = 0; tabs < 30 && wxWindow::FindFocus() != grid; ++tabs)
     {
         sim.Char(WXK_TAB);
         PumpFor(30);
+        visited.push_back(wxWindow::FindFocus());
     }
     ASSERT_EQ(wxWindow::FindFocus(), grid) << "Tab never reached the grid";
+    EXPECT_EQ(visited, (std::vector<wxWindow*>{browser->nameCheck, browser->commentCheck, browser->collectionPopup,
+                                               grid}))
+        << "Tab goes down the dialog: the filter row, the collection, then the sets";
     PumpFor(50);
     EXPECT_FALSE(SamePixels(Capture(grid), unfocused)) << "nothing shows that the grid has the keyboard";
 
