@@ -41,6 +41,27 @@ protected:
     {
         g_sheetPathChooser = savedChooser;
         g_desktopOpener = savedOpener;
+        g_launchBrowser = savedLauncher;
+        if (editor)
+        {
+            editor->Destroy();
+            wxTheApp->SetTopWindow(nullptr);
+            PumpFor(20);
+        }
+    }
+
+    // The editor's window as the program's main window, and the browser opened over it, shown, its first set
+    // chosen.
+    MyBD* BrowserOverEditor()
+    {
+        editor = new wxFrame(nullptr, wxID_ANY, "Tessaro");
+        editor->Show();
+        wxTheApp->SetTopWindow(editor);
+        auto* browser = new MyBD(editor, wxID_ANY, "Browse");
+        browser->Show();
+        PumpUntil([&] { return browser->IsShownOnScreen(); });
+        PressRow(*browser, 0);
+        return browser;
     }
 
     wxString Told(int command, const std::string& script)
@@ -68,6 +89,8 @@ protected:
     long toldStyle = 0;  // of the box Told last saw
     const SheetPathChooser savedChooser = g_sheetPathChooser;
     const std::vector<wxString> savedOpener = g_desktopOpener;
+    const BrowserLauncher savedLauncher = g_launchBrowser;
+    wxFrame* editor = nullptr;
 };
 
 TEST_F(SheetOpenFailure, TheBoxSaysWhereTheSheetIsThenWhyThenWhatTheOpenerSaid)
@@ -129,17 +152,9 @@ TEST_F(SheetOpenFailure, TheBoxSaysWhereTheSheetIsThenWhyThenWhatTheOpenerSaid)
 // browser.
 TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndTheCommandReturnsWhenItStarts)
 {
-    const BrowserLauncher savedLauncher = g_launchBrowser;
     page = JoinPath(JoinPath(folder.Path(), "out dir"), "city.html");
     MessageBoxCatcher boxes;
-    // The editor's window is the program's main window, as when the browser is opened from it.
-    auto* editor = new wxFrame(nullptr, wxID_ANY, "Tessaro");
-    editor->Show();
-    wxTheApp->SetTopWindow(editor);
-    auto* browser = new MyBD(editor, wxID_ANY, "Browse");
-    browser->Show();
-    ASSERT_TRUE(PumpUntil([&] { return browser->IsShownOnScreen(); }));
-    PressRow(*browser, 0);
+    MyBD* browser = BrowserOverEditor();
     wxUIActionSimulator sim;
     // With no window manager the keyboard goes where the pointer is.
     sim.MouseMove(browser->GetScreenRect().GetLeftTop() + wxPoint(40, 40));
@@ -182,7 +197,6 @@ TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndTheCommandReturnsWhenItStarts)
     EXPECT_TRUE(browserStayed && browser->IsShown()) << "the Return pressed while waiting closed the browser";
     endNow = true;
     opener.join();
-    g_launchBrowser = savedLauncher;
     EXPECT_TRUE(PumpUntil([&] { return !boxes.messages.empty(); }, 5000)) << "the failure was never told";
     EXPECT_EQ(boxes.messages.size(), 1u);
     if (!boxes.messages.empty())
@@ -191,31 +205,20 @@ TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndTheCommandReturnsWhenItStarts)
         EXPECT_EQ(boxes.parents[0], browser) << "told over the browser that asked";
     }
     browser->Destroy();
-    editor->Destroy();
-    wxTheApp->SetTopWindow(nullptr);
-    PumpFor(20);
 }
 
 // A failure that comes after the browser was closed is told over the editor's window, not over the window gone.
 TEST_F(SheetOpenFailure, AFailureAfterTheBrowserClosedIsToldOverTheEditor)
 {
-    const BrowserLauncher savedLauncher = g_launchBrowser;
     page = JoinPath(JoinPath(folder.Path(), "out dir"), "city.html");
     MessageBoxCatcher boxes;
-    auto* editor = new wxFrame(nullptr, wxID_ANY, "Tessaro");
-    editor->Show();
-    wxTheApp->SetTopWindow(editor);
-    auto* browser = new MyBD(editor, wxID_ANY, "Browse");
-    browser->Show();
-    PumpFor(50);
-    PressRow(*browser, 0);
+    MyBD* browser = BrowserOverEditor();
     OpenerWatch running;
     g_launchBrowser = [&](const wxString&, const OpenerWatch& told) {
         running = told;
         told.started();
     };
     ClickId(*browser, ID_BD_CONTENT_SHEET);
-    g_launchBrowser = savedLauncher;
     browser->Destroy();
     PumpFor(50);
     OpenFailure failure;
@@ -227,9 +230,6 @@ TEST_F(SheetOpenFailure, AFailureAfterTheBrowserClosedIsToldOverTheEditor)
     {
         EXPECT_EQ(boxes.parents[0], editor);
     }
-    editor->Destroy();
-    wxTheApp->SetTopWindow(nullptr);
-    PumpFor(20);
 }
 
 }  // namespace
