@@ -214,11 +214,6 @@ int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& ti
     return ToMessageBoxAnswer(box.ShowModal());
 }
 
-void ShowMessageBoxLater(const wxString& message, long style)
-{
-    ShowMessageBoxLater(nullptr, message, style);
-}
-
 void ShowMessageBoxLater(wxWindow* over, const wxString& message, long style)
 {
     wxApp* app = wxTheApp;

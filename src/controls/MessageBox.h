@@ -45,9 +45,7 @@ private:
 int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& title = "Tessaro",
                    long style = wxOK | wxICON_ERROR);
 
-// From any thread: shows the message in a box over the program's main window, once the window's own thread gets to
-// it. Nothing is shown when the program is already ending.
-void ShowMessageBoxLater(const wxString& message, long style = wxOK | wxICON_ERROR);
-// The same over the top-level window `over` while it is still open, else over the main window. `over` is only
-// looked at on the window's thread.
+// From any thread: shows the message in a box over the top-level window `over` while it is still open, else over
+// the program's main window, once the window's own thread gets to it (`over` is only looked at there). Nothing is
+// shown when the program is already ending.
 void ShowMessageBoxLater(wxWindow* over, const wxString& message, long style = wxOK | wxICON_ERROR);
