@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libfreeimage-dev libglu1-mesa-dev libopenexr-dev libdeflate-dev libtiff-dev
-          libexpat1-dev libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool openbox xplanet-images blender-data locales
+          libexpat1-dev libsodium-dev libxxhash-dev libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool openbox xplanet-images blender-data locales
           python3-pykml golang-github-rwcarlsen-goexif-dev chromium)
 
 missing=()

@@ -49,8 +49,10 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
     const auto isRecord = [](const std::string& name) { return IsCommitRecordName(name.c_str()); };
     if (std::any_of(hidden.begin(), hidden.end(), isRecord))
     {
-        recovered = RecoverInterruptedCommits(folder);
-        files = ListFolder(folder, FolderEntryKind::Files);
+        bool changed = false;
+        recovered = RecoverInterruptedCommits(folder, hidden, &changed);
+        if (changed)
+            files = ListFolder(folder, FolderEntryKind::Files);
     }
     // A set creation that died leaves its folder holding only temporaries, which nothing would show or clear.
     if (files.empty())

@@ -22,6 +22,7 @@
 #include "platform/FileFacts.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/PrivateState.h"
 #include "platform/RecordText.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFileLines.h"
@@ -540,7 +541,7 @@ bool RemoveLeftoverSetFolder(const wxString& folder)
 
 namespace {
 
-constexpr char kCopyRecordFirstLine[] = "tessaro copy 1";
+constexpr char kCopyRecordFirstLine[] = "tessaro copy 2";
 constexpr std::size_t kLargestCopyRecord = 4096;
 
 // Removes the hidden folder the copy record `name` in the open collection folder proves (see RemoveKilledCopies),
@@ -575,6 +576,23 @@ bool RemoveProvenCopy(int collection, const std::string& name, const WriterName&
     return true;
 }
 
+// A copy killed while its record was renamed into place leaves the record under a temporary's name: it goes once its
+// writer has ended, where it is a record of this user's copy, as nothing else will ever clear it. Any other file
+// of the name form is left to the sweep of a later write, which knows its own rules.
+bool RemoveCopyRecordLeftAsTemporary(int collection, const std::string& name, const WriterName& named)
+{
+    struct stat info {};
+    std::string text;
+    CopyRecord record;
+    if (named.kind != WriterName::Kind::Temporary || named.writer <= 0 ||
+        ::fstatat(collection, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || !ReadSmallFileAt(collection, name, kLargestCopyRecord, text) ||
+        !ParseCopyRecord(text, record) || record.writer.pid != named.writer ||
+        StateOf(record.writer) != RunState::Ended)
+        return false;
+    return ::unlinkat(collection, name.c_str(), 0) == 0;
+}
+
 // A copy killed after its hidden folder was made and before its record was written leaves that folder empty:
 // removed as only an empty folder can be, once the writer its name gives has ended, so nothing is lost even where
 // the name came with a folder from elsewhere.
@@ -594,15 +612,18 @@ bool RemoveEmptyCopyFolder(int collection, const std::string& name, const Writer
 
 std::string CopyRecordText(const CopyRecord& record)
 {
-    return std::string(kCopyRecordFirstLine) + "\n" + WriterRunLine(record.writer) + "\nfolder " +
-           FileIdWords(record.folder) + "\n";
+    std::string text = std::string(kCopyRecordFirstLine) + "\n" + WriterRunLine(record.writer) + "\nfolder " +
+                       FileIdWords(record.folder) + "\n";
+    SealRecordText(text);
+    return text;
 }
 
-bool ParseCopyRecord(std::string_view text, CopyRecord& record)
+bool ParseCopyRecord(std::string_view sealed, CopyRecord& record)
 {
     std::vector<std::string_view> lines;
     CopyRecord parsed;
-    if (!RecordLines(text, lines) || lines.size() != 3 || lines[0] != kCopyRecordFirstLine ||
+    std::string_view text;
+    if (!OpenSealedRecordText(sealed, text) || !RecordLines(text, lines) || lines.size() != 3 || lines[0] != kCopyRecordFirstLine ||
         !ParseWriterRunLine(lines[1], parsed.writer))
         return false;
     const std::vector<std::string_view> words = RecordWords(lines[2]);
@@ -625,7 +646,8 @@ int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::
         WriterName named;
         if (ParseWriterName(name, named) &&
             (named.kind == WriterName::Kind::CopyRecord ? RemoveProvenCopy(collection, name, named)
-                                                        : RemoveEmptyCopyFolder(collection, name, named, hiddenNames)))
+                                                        : RemoveEmptyCopyFolder(collection, name, named, hiddenNames) ||
+                                                              RemoveCopyRecordLeftAsTemporary(collection, name, named)))
             ++removed;
     }
     ::close(collection);

@@ -89,7 +89,8 @@ struct CopyRecord
     FileId folder;
 };
 std::string CopyRecordText(const CopyRecord& record);
-// The record's one reader: false for any text its writer would not have written.
+// The record is sealed with this user's secret (PrivateState), and its one reader is false for any text its writer
+// would not have written, one without that seal included.
 bool ParseCopyRecord(std::string_view text, CopyRecord& record);
 
 // Removes what a Duplicate killed part way left in the collection folder (see DuplicateSet): a hidden folder goes
@@ -98,7 +99,9 @@ bool ParseCopyRecord(std::string_view text, CopyRecord& record);
 // holds goes without a link being followed, then the folder, then the record; a record whose folder is gone goes
 // alone. Anything else (a folder of the name form without a record, or whose record proves nothing, a copy still
 // being made, one made on another machine) is left as it is, and nothing is said: the browser does not list it.
-// `hiddenNames` are the collection's hidden entries. The number of folders removed.
+// A copy's record left under a temporary's name (the copy killed as the record took its name) goes too, once its
+// writer has ended, where it is a record of this user's. `hiddenNames` are the collection's hidden entries. The
+// number of folders and records removed.
 int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames);
 
 // The set files in `folder` of the kind of `name` (".vxl" or ".vxk", in any case), sorted by name: the browser

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -14,15 +16,14 @@
 #include <set>
 #include <thread>
 
+#include "platform/PrivateState.h"
 #include "platform/RecordText.h"
 
 std::chrono::milliseconds g_folderChangeWait{5000};
 
 namespace {
 
-constexpr char kFirstLine[] = "tessaro commit 2";
-// A change of many files (a sheet with thousands of thumbnails) makes a long record; anything longer is none.
-constexpr std::size_t kLargestRecord = std::size_t{1} << 24;
+constexpr char kFirstLine[] = "tessaro commit 3";
 
 using Before = CommitRecordFile::Before;
 
@@ -47,8 +48,8 @@ bool IsPlainName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
-// "file <before> <target> <temporary> <device> <inode> [<kept device> <kept inode>]", the temporary one of the
-// writer's own.
+// "file <before> <target> <temporary> <size> <digest> [<old size> <old digest>]", the temporary one of the writer's
+// own; the old file's proof is there for a kept copy always, for one not kept where it could be read.
 bool ParseFile(const std::vector<std::string_view>& words, long writer, CommitRecordFile& file)
 {
     if (words.size() < 6 || words[0] != "file")
@@ -63,17 +64,17 @@ bool ParseFile(const std::vector<std::string_view>& words, long writer, CommitRe
     if (!ParseRecordWord(words[2], file.target) || !ParseRecordWord(words[3], file.temporary) ||
         !IsPlainName(file.target) || !IsPlainName(file.temporary) || !ParseWriterName(file.temporary, temporary) ||
         temporary.kind != WriterName::Kind::Temporary || temporary.writer != writer ||
-        !ParseFileIdWords(words[4], words[5], file.made))
+        !ParseFileProofWords(words[4], words[5], file.made))
         return false;
-    if (file.before == Before::Kept)
-        return words.size() == 8 && ParseFileIdWords(words[6], words[7], file.kept);
-    return words.size() == 6;
+    if (words.size() == 8)
+        return file.before != Before::Absent && ParseFileProofWords(words[6], words[7], file.old);
+    return words.size() == 6 && file.before != Before::Kept;
 }
 
 bool ParseRemoval(const std::vector<std::string_view>& words, CommitRemoval& removal)
 {
     return words.size() == 4 && words[0] == "remove" && ParseRecordWord(words[1], removal.target) &&
-           IsPlainName(removal.target) && ParseFileIdWords(words[2], words[3], removal.file);
+           IsPlainName(removal.target) && ParseFileProofWords(words[2], words[3], removal.file);
 }
 
 // No name twice, and no name of the program's own among the targets: a record never renames over another
@@ -94,6 +95,9 @@ bool NamesApart(const CommitRecordContent& content)
 
 }  // namespace
 
+// A change of many files (a sheet with thousands of thumbnails) makes a long record: some 8,000 files in a folder.
+const std::size_t kLargestCommitRecord = std::size_t{1} << 20;
+
 std::string CommitRecordText(const CommitRecordContent& content)
 {
     std::string text = std::string(kFirstLine) + "\n" + WriterRunLine(content.writer) + "\n" +
@@ -101,20 +105,22 @@ std::string CommitRecordText(const CommitRecordContent& content)
     for (const CommitRecordFile& file : content.files)
     {
         text += std::string("file ") + BeforeWord(file.before) + " " + RecordWord(file.target) + " " +
-                RecordWord(file.temporary) + " " + FileIdWords(file.made);
-        if (file.before == Before::Kept)
-            text += " " + FileIdWords(file.kept);
+                RecordWord(file.temporary) + " " + FileProofWords(file.made);
+        if (file.before != Before::Absent && file.old.known)
+            text += " " + FileProofWords(file.old);
         text += "\n";
     }
     for (const CommitRemoval& removal : content.removals)
-        text += "remove " + RecordWord(removal.target) + " " + FileIdWords(removal.file) + "\n";
+        text += "remove " + RecordWord(removal.target) + " " + FileProofWords(removal.file) + "\n";
+    SealRecordText(text);
     return text;
 }
 
-bool ParseCommitRecord(std::string_view text, CommitRecordContent& content)
+bool ParseCommitRecord(std::string_view sealed, CommitRecordContent& content)
 {
     std::vector<std::string_view> lines;
-    if (!RecordLines(text, lines))
+    std::string_view text;
+    if (sealed.size() > kLargestCommitRecord || !OpenSealedRecordText(sealed, text) || !RecordLines(text, lines))
         return false;  // cut off while written: not a whole record
     CommitRecordContent parsed;
     if (lines.size() < 4 || lines[0] != kFirstLine || !ParseWriterRunLine(lines[1], parsed.writer) ||
@@ -242,7 +248,7 @@ wxString HolderOf(int folder)
     {
         std::string text;
         CommitRecordContent content;
-        if (ReadSmallFileAt(folder, name, kLargestRecord, text) && ParseCommitRecord(text, content))
+        if (ReadSmallFileAt(folder, name, kLargestCommitRecord, text) && ParseCommitRecord(text, content))
             return wxString::Format("process %ld %s", content.writer.pid,
                                     content.writer.machine == ThisRun().machine
                                         ? wxString("on this computer")
@@ -334,13 +340,15 @@ bool CommitRecord::Write(bool undoing, wxString* failure)
             }
         for (const CommitRemoval& removal : m_removals)
             if (FolderOfPath(removal.target) == folder.path)
-                content.removals.push_back(CommitRemoval{NameOfPath(removal.target), removal.file});
+                content.removals.push_back(CommitRemoval{NameOfPath(removal.target), removal.file, removal.id});
         if (content.files.empty() && content.removals.empty())
             continue;
         if (folder.record.empty())
             folder.record = (content.files.empty() ? FreshTemporaryName() : content.files.front().temporary) +
                             kRecordSuffix;
-        const int error = WriteRecordAt(folder.descriptor, folder.record, CommitRecordText(content));
+        const std::string text = CommitRecordText(content);
+        const int error =
+            text.size() > kLargestCommitRecord ? EFBIG : WriteRecordAt(folder.descriptor, folder.record, text);
         if (error == 0)
             continue;
         // Begin stops at the first failure; an undo mark goes on to the other folders.
@@ -388,7 +396,7 @@ std::vector<std::string> CommitRecord::RemoveNoted()
     {
         const Folder* folder = FolderOf(removal.target);
         const std::string name = NameOfPath(removal.target);
-        if (folder && RegularFileIdAt(folder->descriptor, name) == removal.file &&
+        if (folder && RegularFileIdAt(folder->descriptor, name) == removal.id &&
             ::unlinkat(folder->descriptor, name.c_str(), 0) != 0)
             left.push_back(removal.target);
     }
@@ -412,10 +420,15 @@ void CommitRecord::Leave()
     m_removals.clear();
 }
 
+std::function<bool(int folder, const std::string& from, const std::string& to)> g_renameInFolder =
+    [](int folder, const std::string& from, const std::string& to) {
+        return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+    };
+
 namespace {
 
-// What stands at a name the record gives: nothing, the very file the record holds the proof of, or anything
-// else (another file, a link, a folder, a name that cannot be looked at), which is never acted on.
+// What stands at a name the record gives: nothing, what the record says stands there (proved by its bytes, a link
+// by its own path), or anything else (other bytes, a folder, a name that cannot be read), which is never acted on.
 enum class Found
 {
     Absent,
@@ -423,20 +436,12 @@ enum class Found
     Other,
 };
 
-// A new file is always a regular file; an old one kept aside is whatever stood at the target (a link the user had
-// there is put back as the link), proved by its own id.
-Found FoundAt(int folder, const std::string& name, const FileId& id, bool regularOnly = true)
+Found FoundAt(int folder, const std::string& name, const FileProof& proof)
 {
     struct stat info {};
     if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Found::Absent : Found::Other;
-    const FileId there{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    return (S_ISREG(info.st_mode) || !regularOnly) && there == id ? Found::Ours : Found::Other;
-}
-
-Found KeptAt(int folder, const std::string& name, const FileId& id)
-{
-    return FoundAt(folder, name, id, false);
+    return FileProofAt(folder, name) == proof ? Found::Ours : Found::Other;
 }
 
 std::string KeptName(const CommitRecordFile& file)
@@ -444,35 +449,63 @@ std::string KeptName(const CommitRecordFile& file)
     return file.temporary + kKeptAsideSuffix;
 }
 
+// What each name of a record holds, read once for the look's decision.
+class FolderLook
+{
+public:
+    explicit FolderLook(int folder) : m_folder(folder) {}
+    Found At(const std::string& name, const FileProof& proof)
+    {
+        auto seen = m_seen.find(name);
+        if (seen == m_seen.end())
+        {
+            struct stat info {};
+            const bool absent = ::fstatat(m_folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+            seen = m_seen.emplace(name, std::make_pair(absent, absent ? FileProof{} : FileProofAt(m_folder, name)))
+                       .first;
+        }
+        return seen->second.first ? Found::Absent : seen->second.second == proof ? Found::Ours : Found::Other;
+    }
+
+private:
+    int m_folder;
+    std::map<std::string, std::pair<bool, FileProof>> m_seen;
+};
+
 // Which way a record may take the folder, on what the folder holds now.
 enum class Way
 {
     Forward,  // every new file is at its temporary or its target, every target as the change left it
     Back,     // every old copy is aside or back, and no target holds what the change did not make
-    Neither,  // a name holds a file the record did not make: it changed since, or the record came from elsewhere
+    Neither,  // a name holds what the record did not make: it changed since, and nothing may be replaced
 };
 
-Way ProvenWay(int folder, const CommitRecordContent& record)
+Way ProvenWay(FolderLook& look, const CommitRecordContent& record)
 {
     bool forward = !record.undoing;
     bool back = true;
     for (const CommitRecordFile& file : record.files)
     {
-        const Found made = FoundAt(folder, file.temporary, file.made);
-        const Found kept = file.before == Before::Kept ? KeptAt(folder, KeptName(file), file.kept) : Found::Absent;
+        const Found made = look.At(file.temporary, file.made);
+        const Found kept = file.before == Before::Kept ? look.At(KeptName(file), file.old) : Found::Absent;
         if (made == Found::Other || kept == Found::Other)
             return Way::Neither;
-        const Found target = FoundAt(folder, file.target, file.made);  // Ours: the new file is in place
-        const bool oldThere = file.before == Before::Kept     ? KeptAt(folder, file.target, file.kept) == Found::Ours
-                              : file.before == Before::Absent ? target == Found::Absent
-                                                              : true;  // nothing proves what could not be kept
+        const Found target = look.At(file.target, file.made);  // Ours: the new file is in place
+        // What stood there still does: the kept copy's bytes, nothing, or what could not be kept, as proved then
+        // (a target saved since by another program is not replaced, and one never proved is not either).
+        const bool oldThere = file.before == Before::Absent ? target == Found::Absent
+                                                            : look.At(file.target, file.old) == Found::Ours;
         forward = forward && (target == Found::Ours || (made == Found::Ours && oldThere));
+        // A target saved since is never put back over; one the change never reached (a new file's name the user
+        // took meanwhile) is left as it stands.
         if (file.before == Before::Kept)
             back = back && (kept == Found::Ours || oldThere) && (target != Found::Other || oldThere);
+        else if (file.before == Before::NotKept)
+            back = back && (target != Found::Other || oldThere);
     }
-    // A file to remove is gone or still the one the change began with: any other is not the change's to take.
+    // A file to remove is gone or still what the change began with: any other is not the change's to take.
     for (const CommitRemoval& removal : record.removals)
-        if (FoundAt(folder, removal.target, removal.file) == Found::Other)
+        if (look.At(removal.target, removal.file) == Found::Other)
             return Way::Neither;
     return forward ? Way::Forward : back ? Way::Back : Way::Neither;
 }
@@ -481,8 +514,9 @@ Way ProvenWay(int folder, const CommitRecordContent& record)
 struct Recovery
 {
     bool completed = false;
+    bool changed = false;               // a file of the set was renamed or removed
     wxString cause;                     // why going forward failed
-    std::vector<std::string> asBefore;  // targets as they were before the change
+    std::vector<std::string> asBefore;  // targets put back as they were before the change
     std::vector<wxString> notBack;      // what is not as before, and why
     std::vector<std::string> removed;
     std::vector<std::string> notRemoved;
@@ -492,19 +526,25 @@ struct Recovery
 bool GoForward(int folder, const std::string& path, const CommitRecordContent& record, Recovery& done)
 {
     for (const CommitRecordFile& file : record.files)
-        if (FoundAt(folder, file.temporary, file.made) == Found::Ours &&
-            ::renameat(folder, file.temporary.c_str(), folder, file.target.c_str()) != 0)
+        if (FoundAt(folder, file.temporary, file.made) == Found::Ours)
         {
-            done.cause = wxString::Format("\"%s\" could not be replaced (%s)", Shown(PathIn(path, file.target)),
-                                          FileErrorReason(errno));
-            return false;
+            if (!g_renameInFolder(folder, file.temporary, file.target))
+            {
+                done.cause = wxString::Format("\"%s\" could not be replaced (%s)",
+                                              Shown(PathIn(path, file.target)), FileErrorReason(errno));
+                return false;
+            }
+            done.changed = true;
         }
     SyncFolder(folder);
     for (const CommitRemoval& removal : record.removals)
         if (FoundAt(folder, removal.target, removal.file) == Found::Ours)
         {
             if (::unlinkat(folder, removal.target.c_str(), 0) == 0)
+            {
                 done.removed.push_back(PathIn(path, removal.target));
+                done.changed = true;
+            }
             else
                 done.notRemoved.push_back(PathIn(path, removal.target));
         }
@@ -513,14 +553,22 @@ bool GoForward(int folder, const std::string& path, const CommitRecordContent& r
 }
 
 // Puts one file's old version back and takes its new one away; false when it stays otherwise, told in `done`.
-// A target the change never reached is left as it stands, and is not told as put back.
+// A target that holds neither version (saved since) is never put back over. A target the change never reached is
+// left as it stands, and is not told as put back.
 bool UndoFile(int folder, const std::string& path, const CommitRecordFile& file, Recovery& done)
 {
     const std::string kept = KeptName(file);
     const wxString target = Shown(PathIn(path, file.target));
-    if (file.before == Before::Kept && KeptAt(folder, kept, file.kept) == Found::Ours)
+    const Found now = FoundAt(folder, file.target, file.made);
+    const bool oldThere = file.before != Before::Absent && FoundAt(folder, file.target, file.old) == Found::Ours;
+    if (now == Found::Other && !oldThere && file.before != Before::Absent)
     {
-        if (::renameat(folder, kept.c_str(), folder, file.target.c_str()) != 0)
+        done.notBack.push_back(wxString::Format("\"%s\" holds a version saved since: it was left as it is.", target));
+        return false;
+    }
+    if (file.before == Before::Kept && FoundAt(folder, kept, file.old) == Found::Ours)
+    {
+        if (!oldThere && !g_renameInFolder(folder, kept, file.target))
         {
             // The kept copy is the only old version there is: it stays, and so does the record.
             done.notBack.push_back(wxString::Format("\"%s\" could not be put back (%s); the previous version is "
@@ -529,19 +577,28 @@ bool UndoFile(int folder, const std::string& path, const CommitRecordFile& file,
             done.keepRecord = true;
             return false;
         }
-        // Renamed onto the very file it is a second name of, the name stays: it is no longer needed.
-        if (KeptAt(folder, kept, file.kept) == Found::Ours)
-            ::unlinkat(folder, kept.c_str(), 0);
+        done.changed = done.changed || !oldThere;
+        if (FoundAt(folder, kept, file.old) == Found::Ours)
+            ::unlinkat(folder, kept.c_str(), 0);  // the old version is at the target already
+        if (FoundAt(folder, file.temporary, file.made) == Found::Ours)
+            ::unlinkat(folder, file.temporary.c_str(), 0);
+        return !oldThere;
     }
     if (FoundAt(folder, file.temporary, file.made) == Found::Ours)
         ::unlinkat(folder, file.temporary.c_str(), 0);
-    if (FoundAt(folder, file.target, file.made) != Found::Ours)
-        return file.before == Before::Kept;
+    if (now != Found::Ours)
+        return false;  // the change never reached it
     // The new file was renamed in.
     if (file.before == Before::NotKept)
     {
         done.notBack.push_back(wxString::Format(
             "\"%s\" holds the new version: the previous one had not been kept aside.", target));
+        return false;
+    }
+    if (file.before == Before::Kept)
+    {
+        done.notBack.push_back(wxString::Format(
+            "\"%s\" holds the new version: its previous one is no longer there to put back.", target));
         return false;
     }
     if (::unlinkat(folder, file.target.c_str(), 0) != 0)
@@ -551,6 +608,7 @@ bool UndoFile(int folder, const std::string& path, const CommitRecordFile& file,
                              FileErrorReason(errno)));
         return false;
     }
+    done.changed = true;
     return true;
 }
 
@@ -564,6 +622,11 @@ void Undo(int folder, const std::string& path, const CommitRecordContent& record
 
 wxString RecoveryMessage(const std::string& path, const CommitRecordContent& record, const Recovery& done)
 {
+    if (!done.changed && done.notBack.empty() && done.notRemoved.empty() && done.cause.empty())
+        return wxString::Format("A change of several files in \"%s\" was cut off %s: no file needed to be changed, "
+                                "and the hidden copies it left were removed.",
+                                Shown(path), done.completed ? "after it had put every file in place"
+                                                            : "before it had changed any file");
     wxString message = wxString::Format(
         "A change of several files in \"%s\" was interrupted before it was done (its program ended).", Shown(path));
     if (done.completed)
@@ -594,18 +657,34 @@ wxString RecoveryMessage(const std::string& path, const CommitRecordContent& rec
     return message;
 }
 
-// The message for a record that acts on nothing: what is kept and where.
+// The message for a record of the user's own that may act on nothing: what each name holds and where each
+// hidden copy is, so that the user can put the set together by hand.
 wxString Untouched(const std::string& path, int folder, const CommitRecordContent& record, const wxString& why)
 {
     wxString message = wxString::Format("A change of several files in \"%s\" was interrupted, but %s: nothing was "
                                         "changed.",
                                         Shown(path), why);
-    wxString copies;
+    wxString files;
     for (const CommitRecordFile& file : record.files)
-        for (const std::string& name : {file.temporary, KeptName(file)})
-            if (FoundAt(folder, name, {}) != Found::Absent)
-                copies += "\n" + Shown(PathIn(path, name));
-    return copies.empty() ? message : message + " Its copies are kept:" + copies;
+    {
+        const wxString target = Shown(PathIn(path, file.target));
+        const Found now = FoundAt(folder, file.target, file.made);
+        if (now == Found::Ours)
+            files += "\n\"" + target + "\" holds its new version.";
+        else if (file.before != Before::Absent && FoundAt(folder, file.target, file.old) == Found::Ours)
+            files += "\n\"" + target + "\" holds its previous version.";
+        else if (now == Found::Absent)
+            files += "\n\"" + target + "\" is missing.";
+        else
+            files += "\n\"" + target + "\" holds a version saved since the change.";
+        if (FoundAt(folder, file.temporary, file.made) == Found::Ours)
+            files += wxString::Format("\nThe new version of \"%s\" is kept as \"%s\".", target,
+                                      Shown(PathIn(path, file.temporary)));
+        if (file.before == Before::Kept && FoundAt(folder, KeptName(file), file.old) == Found::Ours)
+            files += wxString::Format("\nThe previous version of \"%s\" is kept as \"%s\".", target,
+                                      Shown(PathIn(path, KeptName(file))));
+    }
+    return files.empty() ? message : message + " The set there is mixed:" + files;
 }
 
 // A message given once for a record as it stands: a look that finds it unchanged says nothing again.
@@ -620,9 +699,23 @@ wxString TellOnce(const struct stat& record, const wxString& message)
     return told.insert(key).second ? message : wxString();
 }
 
+// A hidden file of a record's name that is no record of this user's: told once for its folder, at this start or
+// any later one, and never acted on.
+wxString NotARecord(const std::string& path, const std::string& name)
+{
+    char real[PATH_MAX];
+    const std::string folder = ::realpath(path.c_str(), real) ? std::string(real) : path;
+    if (!FirstTimeTold("unproven record " + folder + "/" + name))
+        return {};
+    return wxString::Format("The hidden file \"%s\" is named like a record of a change of several files, but "
+                            "this program did not write it for you (it may have come with the folder): nothing was done "
+                            "with it, and it may be removed.",
+                            Shown(PathIn(path, name)));
+}
+
 // Finishes or undoes the change of the record `name`, unless its writer is at work. The message for the user;
-// empty when nothing was done or all was told before.
-wxString Recover(int folder, const std::string& path, const std::string& name)
+// empty when nothing was done or all was told before. `changed` is set when a file was changed.
+wxString Recover(int folder, const std::string& path, const std::string& name, bool& changed)
 {
     struct stat made {};
     if (::fstatat(folder, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
@@ -630,11 +723,9 @@ wxString Recover(int folder, const std::string& path, const std::string& name)
     std::string text;
     CommitRecordContent record;
     WriterName named;
-    if (!S_ISREG(made.st_mode) || !ReadSmallFileAt(folder, name, kLargestRecord, text) ||
+    if (!S_ISREG(made.st_mode) || !ReadSmallFileAt(folder, name, kLargestCommitRecord, text) ||
         !ParseCommitRecord(text, record) || !ParseWriterName(name, named) || named.writer != record.writer.pid)
-        return TellOnce(made, wxString::Format("A change of several files in \"%s\" was interrupted, but its record "
-                                               "\"%s\" is not one this program wrote: nothing was changed.",
-                                               Shown(path), Shown(PathIn(path, name))));
+        return NotARecord(path, name);
     const RunState writer = StateOf(record.writer);
     if (writer == RunState::Running)
         return {};
@@ -642,11 +733,12 @@ wxString Recover(int folder, const std::string& path, const std::string& name)
         return TellOnce(made, Untouched(path, folder, record,
                                         "it was made on another computer (" + Shown(record.writer.machine) +
                                             "), which alone can finish it"));
-    const Way way = ProvenWay(folder, record);
+    FolderLook look(folder);
+    const Way way = ProvenWay(look, record);
     if (way == Way::Neither)
         return TellOnce(made, Untouched(path, folder, record,
-                                        "its files are not the ones its record names (they changed since, or "
-                                        "the record came from elsewhere)"));
+                                        "its files changed since it was cut off, and nothing saved since may be "
+                                        "replaced"));
     Recovery done;
     if (way == Way::Back && !record.undoing)
         done.cause = "its files changed since it was cut off";
@@ -659,12 +751,14 @@ wxString Recover(int folder, const std::string& path, const std::string& name)
         }
         Undo(folder, path, record, done);
     }
-    if (!done.keepRecord && ::unlinkat(folder, name.c_str(), 0) == 0)
-        SyncFolder(folder);
+    // The kept copies go while the record still names them: a look killed here leaves nothing no record proves.
     if (done.completed)
         for (const CommitRecordFile& file : record.files)
-            if (file.before == Before::Kept && KeptAt(folder, KeptName(file), file.kept) == Found::Ours)
+            if (file.before == Before::Kept && FoundAt(folder, KeptName(file), file.old) == Found::Ours)
                 ::unlinkat(folder, KeptName(file).c_str(), 0);
+    if (!done.keepRecord && ::unlinkat(folder, name.c_str(), 0) == 0)
+        SyncFolder(folder);
+    changed = changed || done.changed;
     return TellOnce(made, RecoveryMessage(path, record, done));
 }
 
@@ -674,7 +768,29 @@ wxString RecoverInterruptedCommits(const wxString& folder)
 {
     const std::string path(folder.utf8_str());
     if (path.empty())
+        return {};
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    const std::vector<std::string> names = RecordNamesIn(descriptor);
+    ::close(descriptor);
+    return RecoverInterruptedCommits(folder, names);
+}
+
+wxString RecoverInterruptedCommits(const wxString& folder, const std::vector<std::string>& hidden, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    const std::string path(folder.utf8_str());
+    if (path.empty())
         return {};  // no folder named: not the working folder by chance
+    std::vector<std::string> names;
+    for (const std::string& name : hidden)
+        if (IsCommitRecordName(name.c_str()))
+            names.push_back(name);
+    if (names.empty())
+        return {};
+    std::sort(names.begin(), names.end());
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return {};
@@ -683,16 +799,21 @@ wxString RecoverInterruptedCommits(const wxString& folder)
         int fd;
         ~Closed() { ::close(fd); }
     } closed{descriptor};
-    const std::vector<std::string> names = RecordNamesIn(descriptor);
     // Held while worked on: a change at work holds its folder, and so does another look into it.
-    if (names.empty() || (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK))
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return {};
-    wxString message;
+    // What was changed comes first; what was left as it is after it.
+    wxString done;
+    wxString left;
     for (const std::string& name : names)
     {
-        const wxString told = Recover(descriptor, path, name);
+        bool changedHere = false;
+        const wxString told = Recover(descriptor, path, name, changedHere);
+        wxString& into = changedHere ? done : left;
         if (!told.empty())
-            message += (message.empty() ? "" : "\n\n") + told;
+            into += (into.empty() ? "" : "\n\n") + told;
+        if (changed)
+            *changed = *changed || changedHere;
     }
-    return message;
+    return done.empty() || left.empty() ? done + left : done + "\n\n" + left;
 }

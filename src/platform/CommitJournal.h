@@ -5,14 +5,18 @@
 // record once done. The next look into such a folder by another process finishes the change, or puts the old
 // files back where it cannot, and says which.
 //
-// A folder's record names only that folder's files, by name, so that a folder moved, renamed or mounted
-// elsewhere still recovers. A record may also have come with a folder from elsewhere: it is obeyed only as far
-// as it proves itself. For every file it names it holds the device and inode of the new file and of the old
-// file's kept-aside copy, taken by the writer; a look acts on a name only when the file there is still that file,
-// and never through a link. A change holds its folders for itself from its record to its end.
+// A folder's record names only that folder's files, by name, and proves each by what it holds (its size and a
+// digest of its bytes), so that a folder moved, renamed, copied to another disk, restored from a backup or mounted
+// elsewhere still recovers whole. A record may also have come with a folder from elsewhere: only a record sealed
+// with this user's own secret (PrivateState) is a record at all, and even then a look acts on a name only when
+// what stands there is what the record says, and never through a link. A file that holds anything else (saved
+// since) is never replaced, removed or put back over. A change holds its folders for itself from its record to
+// its end.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,15 +39,18 @@ struct CommitRecordFile
     std::string temporary;
     std::string target;
     Before before = Before::Absent;
-    FileId made;  // the temporary's file, which becomes the target
-    FileId kept;  // the kept-aside copy of the old file (Kept only)
+    FileProof made;  // the new bytes, at the temporary and then at the target
+    FileProof old;   // what stood at the target: its kept-aside copy (Kept), or what the change may replace
+                     // (NotKept; unknown where it could not be read, and then nothing is replaced by a look)
+    FileId keptId;   // the writer's own note of which file its copy is; never in a record
 };
 
 // A file the change removes once every new file is in place (an old picture a replaced set named).
 struct CommitRemoval
 {
     std::string target;
-    FileId file;  // the file that was there when the change began: only that one goes
+    FileProof file;  // what was there when the change began: only that goes
+    FileId id;       // the writer's own note of which file it was; never in a record
 };
 
 // What a record says.
@@ -55,10 +62,15 @@ struct CommitRecordContent
     std::vector<CommitRemoval> removals;
 };
 
-// The text of a record, and its one reader: false for anything that is not a record this program would write
-// (a name with a '/', a NUL, "." or "..", a temporary not of its writer's own form, a file without its proof).
+// The text of a record, sealed with this user's secret, and its one reader: false for anything that is not a record
+// this program wrote for this user (one without the seal, a name with a '/', a NUL, "." or "..", a temporary not of
+// its writer's own form, a file without its proof, a text longer than any record it writes).
 std::string CommitRecordText(const CommitRecordContent& content);
 bool ParseCommitRecord(std::string_view text, CommitRecordContent& content);
+
+// The longest record this program writes: a change with more files in one folder is refused before it begins, and
+// a longer file is no record, refused unread.
+extern const std::size_t kLargestCommitRecord;
 
 // How long a change waits for another change of the same folder to end before it gives up and says so.
 extern std::chrono::milliseconds g_folderChangeWait;
@@ -116,3 +128,12 @@ bool IsCommitRecordName(const char* name);
 // at work is left to it. A record that cannot be read or does not prove its files, or one made on another
 // machine, changes nothing, and is told once.
 wxString RecoverInterruptedCommits(const wxString& folder);
+// The same, for a caller that listed the folder already: `hidden` its hidden names (those of the records among
+// them). `changed` (when given) says whether any file there was changed, so that the listing is made again only
+// then.
+wxString RecoverInterruptedCommits(const wxString& folder, const std::vector<std::string>& hidden,
+                                   bool* changed = nullptr);
+
+// How a look renames a file within an open folder (the system's renameat; errno says why when false). Tests make
+// one fail here.
+extern std::function<bool(int folder, const std::string& from, const std::string& to)> g_renameInFolder;

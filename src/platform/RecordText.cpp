@@ -1,6 +1,7 @@
 #include "platform/RecordText.h"
 
 #include <charconv>
+#include <cstdio>
 
 bool RecordLines(std::string_view text, std::vector<std::string_view>& lines)
 {
@@ -81,6 +82,30 @@ std::string FileIdWords(const FileId& id)
 bool ParseFileIdWords(std::string_view device, std::string_view inode, FileId& id)
 {
     return ParseRecordCount(device, id.device) && ParseRecordCount(inode, id.inode) && id.Known();
+}
+
+std::string FileProofWords(const FileProof& proof)
+{
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(proof.digest));
+    return (proof.link ? "l" : "") + std::to_string(proof.size) + " " + digest;
+}
+
+bool ParseFileProofWords(std::string_view size, std::string_view digest, FileProof& proof)
+{
+    FileProof parsed;
+    parsed.link = !size.empty() && size[0] == 'l';
+    if (parsed.link)
+        size.remove_prefix(1);
+    if (!ParseRecordCount(size, parsed.size) || digest.size() != 16 ||
+        digest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return false;
+    const auto [end, error] = std::from_chars(digest.data(), digest.data() + digest.size(), parsed.digest, 16);
+    if (error != std::errc() || end != digest.data() + digest.size())
+        return false;
+    parsed.known = true;
+    proof = parsed;
+    return true;
 }
 
 std::string WriterRunLine(const WriterRun& run)

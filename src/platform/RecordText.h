@@ -26,6 +26,11 @@ bool ParseRecordCount(std::string_view word, std::uint64_t& value);
 std::string FileIdWords(const FileId& id);
 bool ParseFileIdWords(std::string_view device, std::string_view inode, FileId& id);
 
+// What a file holds as two words, its size (after "l" for a link) and its digest in 16 hex digits; the reader takes
+// only a known proof.
+std::string FileProofWords(const FileProof& proof);
+bool ParseFileProofWords(std::string_view size, std::string_view digest, FileProof& proof);
+
 // The run of a record's writer as one line, "writer <machine> <boot> <pid> <started>"; the reader takes only a
 // run that names its machine and a process id a process can have.
 std::string WriterRunLine(const WriterRun& run);

@@ -183,16 +183,31 @@ WriteResult CloseTemporary(const wxString& shownPath, int fd, const std::string&
 }
 
 // Writes the bytes to a fresh temporary in the target's folder, checked through the close. On failure the
-// temporary is gone and the result says why.
+// temporary is gone and the result says why. `proof` (when asked for) gets what the file holds, taken from the
+// bytes as they go out, in the slices the cache still holds.
 WriteResult WriteTemporary(const wxString& shownPath, const std::string& target, const char* data, size_t size,
-                           std::string& temporary, bool sweep = true)
+                           std::string& temporary, bool sweep = true, FileProof* proof = nullptr)
 {
     const bool existed = ExistsAt(target);
     WriteResult failure;
     const int fd = OpenTemporary(shownPath, target, temporary, existed, failure, sweep);
     if (fd < 0)
         return failure;
-    const bool written = WriteAll(fd, data, size);
+    bool written = true;
+    if (proof)
+    {
+        constexpr size_t kSlice = size_t{1} << 20;
+        ContentDigest digest;
+        for (size_t at = 0; written && at < size; at += kSlice)
+        {
+            const size_t slice = std::min(kSlice, size - at);
+            digest.Add(data + at, slice);
+            written = WriteAll(fd, data + at, slice);
+        }
+        *proof = digest.Proof();
+    }
+    else
+        written = WriteAll(fd, data, size);
     return CloseTemporary(shownPath, fd, temporary, written ? nullptr : "writing", written ? 0 : errno, existed);
 }
 
@@ -443,6 +458,7 @@ bool StreamedFile::Flush()
 {
     if (!m_status)
         return false;
+    m_digest.Add(m_buffer.data(), m_buffer.size());
     const bool written = WriteAllAt(m_fd, m_buffer.data(), m_buffer.size(), m_size - m_buffer.size());
     m_buffer.clear();
     if (!written)
@@ -475,6 +491,7 @@ bool StreamedFile::Append(const void* data, size_t size)
     {
         const std::uint64_t at = m_size;
         m_size += size;
+        m_digest.Add(bytes, size);
         if (!WriteAllAt(m_fd, bytes, size, at))
             return Fail("writing", errno);
         StartWriteBack();
@@ -491,6 +508,7 @@ bool StreamedFile::WriteAt(std::uint64_t offset, const void* data, size_t size)
         return Append(data, size);
     if (!Flush())
         return false;
+    m_rewritten = true;  // the digest of the bytes in order no longer holds
     if (!WriteAllAt(m_fd, static_cast<const char*>(data), size, offset))
         return Fail("writing", errno);
     m_size = std::max<std::uint64_t>(m_size, offset + size);
@@ -741,7 +759,7 @@ bool FileCommit::Add(const WritePlace& place, std::string_view bytes)
     if (sweep)
         m_sweptFolders.push_back(folder);
     WriteResult written =
-        WriteTemporary(path, staged.target, bytes.data(), bytes.size(), staged.temporary, sweep);
+        WriteTemporary(path, staged.target, bytes.data(), bytes.size(), staged.temporary, sweep, &staged.made);
     if (!written)
     {
         m_status = written;
@@ -762,7 +780,9 @@ bool FileCommit::Add(StreamedFile& file)
         RemoveTemporaries();
         return false;
     }
-    m_staged.push_back(Staged{file.m_temporary, file.m_target, file.m_shownPath});
+    // Only a file written again behind its end (a table filled in last) is read again for its proof.
+    const FileProof made = file.m_rewritten ? FileProofAt(AT_FDCWD, file.m_temporary) : file.m_digest.Proof();
+    m_staged.push_back(Staged{file.m_temporary, file.m_target, file.m_shownPath, 0, made});
     return true;
 }
 
@@ -804,7 +824,7 @@ void RemoveBackups(const std::vector<CommitRecordFile>& files, const std::vector
     {
         const auto kept = [&file](const CommitRecordFile& stay) { return stay.temporary == file.temporary; };
         if (file.before == Before::Kept && std::none_of(stays.begin(), stays.end(), kept) &&
-            FileIdAt(AT_FDCWD, KeptAsideOf(file)) == file.kept)
+            FileIdAt(AT_FDCWD, KeptAsideOf(file)) == file.keptId)
             ::unlink(KeptAsideOf(file).c_str());
     }
 }
@@ -819,7 +839,7 @@ std::vector<CommitRemoval> NotedRemovals(const std::vector<std::string>& removal
         const auto replaced = [&target](const CommitRecordFile& file) { return file.target == target; };
         const FileId id = RegularFileIdAt(AT_FDCWD, target);
         if (id.Known() && std::none_of(files.begin(), files.end(), replaced))
-            noted.push_back(CommitRemoval{target, id});
+            noted.push_back(CommitRemoval{target, FileProofAt(AT_FDCWD, target), id});
     }
     return noted;
 }
@@ -837,7 +857,7 @@ std::vector<CommitRecordFile> FileCommit::KeepOldFilesAside()
         CommitRecordFile& file = files[i];
         file.temporary = m_staged[i].temporary;
         file.target = m_staged[i].target;
-        file.made = RegularFileIdAt(AT_FDCWD, file.temporary);
+        file.made = m_staged[i].made;
         struct stat info {};
         if (::lstat(file.target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
             continue;
@@ -847,12 +867,20 @@ std::vector<CommitRecordFile> FileCommit::KeepOldFilesAside()
         if (g_keepAside(file.target, KeptAsideOf(file)))
         {
             file.before = Before::Kept;
-            file.kept = FileIdAt(AT_FDCWD, KeptAsideOf(file));
+            file.keptId = FileIdAt(AT_FDCWD, KeptAsideOf(file));
+            file.old = FileProofAt(AT_FDCWD, KeptAsideOf(file));
         }
-        if (!file.kept.Known())
+        if (!file.keptId.Known() || !file.old.known)
         {
+            // A copy that cannot be proved is no copy: a look could never tell it from another file.
+            const int why = errno != 0 ? errno : EIO;
+            if (file.keptId.Known())
+                ::unlink(KeptAsideOf(file).c_str());
             file.before = Before::NotKept;
-            m_staged[i].notKeptBecause = errno != 0 ? errno : EIO;
+            file.keptId = {};
+            // What stood there, so that a look replaces it only while it is still that.
+            file.old = FileProofAt(AT_FDCWD, file.target);
+            m_staged[i].notKeptBecause = why;
         }
     }
     return files;

@@ -177,6 +177,8 @@ private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
     std::uint64_t m_writeBackStart = 0;  // the first byte not yet handed to StartWriteBack's hint
+    ContentDigest m_digest;              // of the bytes appended, in order
+    bool m_rewritten = false;            // bytes were written other than in order: the digest is not theirs
     std::vector<char> m_buffer;
     WriteResult m_status{true, {}};
 };
@@ -225,6 +227,7 @@ private:
         std::string target;
         wxString shownPath;
         int notKeptBecause = 0;  // the system's reason the old file could not be kept aside
+        FileProof made;          // what the temporary holds, taken as it was written
     };
     std::vector<Staged> m_staged;
     std::vector<std::string> m_removals;

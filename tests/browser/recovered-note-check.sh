@@ -10,17 +10,29 @@ trap stop_editor EXIT
 
 start_fresh_editor "$program"
 # The first start's collection, with a set whose description was still waiting to be renamed into place when its
-# writer (a process that no longer runs, on this machine and since this boot) was killed: its record names the
-# temporary with the device and inode it has, as the writer's own record does.
+# writer (a process that no longer runs, on this machine and since this boot) was killed: its record proves the
+# temporary by its size and digest, and is sealed with the user's secret, as the writer's own record is.
 set_folder="$work/home/.local/share/tessaro/Collection/cut"
 mkdir -p "$set_folder"
 printf '[Header]\nName = "cut"\n' > "$set_folder/.tessaro-999999-Aaaaaa"
 machine=$(tr -d '[:space:]' < /etc/machine-id 2>/dev/null)
 [ -n "$machine" ] || machine="host-$(hostname | tr -d '[:space:]')"
 boot=$(tr -d '[:space:]' < /proc/sys/kernel/random/boot_id)
-printf 'tessaro commit 2\nwriter %s %s 999999 1\nforward\nfile absent cut.vxl .tessaro-999999-Aaaaaa %s\n' \
-    "$machine" "$boot" "$(stat -c '%d %i' "$set_folder/.tessaro-999999-Aaaaaa")" \
-    > "$set_folder/.tessaro-999999-Bbbbbb.commit"
+state="$work/home/.local/state/tessaro"
+mkdir -p -m 700 "$work/home/.local/state" "$state"
+[ -f "$state/record-key" ] || (umask 077 && head -c 32 /dev/urandom > "$state/record-key")
+python3 - "$state/record-key" "$set_folder/.tessaro-999999-Aaaaaa" "$machine" "$boot" \
+    > "$set_folder/.tessaro-999999-Bbbbbb.commit" <<'PYTHON'
+import ctypes, hashlib, hmac, sys
+key, temporary, machine, boot = sys.argv[1:]
+data = open(temporary, "rb").read()
+xxh3 = ctypes.CDLL("libxxhash.so.0").XXH3_64bits
+xxh3.restype, xxh3.argtypes = ctypes.c_uint64, [ctypes.c_char_p, ctypes.c_size_t]
+text = ("tessaro commit 3\nwriter %s %s 999999 1\nforward\nfile absent cut.vxl .tessaro-999999-Aaaaaa %d %016x\n"
+        % (machine, boot, len(data), xxh3(data, len(data))))
+seal = hmac.new(open(key, "rb").read(), text.encode(), hashlib.sha512).digest()[:32].hex()
+sys.stdout.write(text + "proof " + seal + "\n")
+PYTHON
 
 press_in "Tessaro Config" key Return || exit 1
 wait_for_window "Browse" >/dev/null || { echo "The browser did not show." >&2; exit 1; }

@@ -17,6 +17,7 @@
 #include "platform/FileFacts.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/RecordText.h"
 #include "platform/SafeFile.h"
 #include "support/OpenWatch.h"
 #include "support/StoppedProcess.h"
@@ -678,7 +679,19 @@ TEST(RemoveKilledCopies, AReceivedFolderOfTheCopysNameFormLosesNothingWithoutPro
     const Case cases[] = {
         {"no record", false, false, [](const CopyRecord&) { return std::string(); }, false},
         {"a record that is garbage", false, false,
-         [](const CopyRecord&) { return std::string("tessaro copy 1\nwriter me\nfolder all\n"); }, false},
+         [](const CopyRecord&) { return std::string("tessaro copy 2\nwriter me\nfolder all\n"); }, false},
+        {"a record of the older form", false, false,
+         [](const CopyRecord& proving) {
+             return "tessaro copy 1\n" + WriterRunLine(proving.writer) + "\nfolder " + FileIdWords(proving.folder) +
+                    "\n";
+         },
+         false},
+        {"a record without the user's seal", false, false,
+         [](const CopyRecord& proving) {
+             const std::string text = CopyRecordText(proving);
+             return text.substr(0, text.rfind("proof "));
+         },
+         false},
         {"a record cut off", false, false,
          [](const CopyRecord& proving) {
              const std::string text = CopyRecordText(proving);
@@ -781,6 +794,30 @@ TEST(RemoveKilledCopies, AnEmptyCopyFolderWithoutItsRecordGoesOnceItsWriterHasEn
     EXPECT_FALSE(wxDirExists(ended));
     EXPECT_EQ(ReadFileBytes(holding + "/notes.txt"), "the user's");
     EXPECT_TRUE(wxDirExists(atWork));
+}
+
+// A Duplicate killed as its record took its name leaves the record under a temporary's name in the collection
+// folder: the next scan removes it once its writer has ended, where it is this user's record of a copy. A file of
+// that name form holding anything else, or the record of a copy at work, stays.
+TEST(RemoveKilledCopies, ACopysRecordLeftUnderATemporarysNameGoesOnceItsWriterHasEnded)
+{
+    TempFolder root;
+    const WriterRun& here = ThisRun();
+    const long writer = EndedProcessId();
+    const wxString ended = root.File(wxString::Format(".tessaro-%ld-Ab12cD", writer));
+    const wxString notes = root.File(wxString::Format(".tessaro-%ld-Ef56gH", writer));
+    const wxString unsealed = root.File(wxString::Format(".tessaro-%ld-Ij78kL", writer));
+    const wxString atWork = root.File(wxString::Format(".tessaro-%ld-Xy34zW", static_cast<long>(::getpid())));
+    const std::string record = CopyRecordText({WriterRun{here.machine, here.boot, writer, 1}, {1, 2}});
+    WriteFileBytes(ended, record);
+    WriteFileBytes(notes, "the user's");
+    WriteFileBytes(unsealed, record.substr(0, record.rfind("proof ")));
+    WriteFileBytes(atWork, CopyRecordText({here, {1, 2}}));
+    EXPECT_EQ(RemoveKilledCopies(root.Path(), NamesIn(root.Path())), 1);
+    EXPECT_FALSE(wxFileExists(ended));
+    EXPECT_EQ(ReadFileBytes(notes), "the user's");
+    EXPECT_TRUE(wxFileExists(unsealed));
+    EXPECT_TRUE(wxFileExists(atWork));
 }
 
 // A set creation that died leaves its folder holding only its temporaries: that folder goes. Anything else in a

@@ -1,17 +1,19 @@
 #include "fuzz/FuzzTargets.h"
 
+#include <string>
 #include <string_view>
 
 #include "document/SetFolderOperations.h"
 #include "platform/CommitJournal.h"
+#include "platform/PrivateState.h"
 
 namespace fuzz {
 
-// The readers of the records a change and a Duplicate leave in a folder, on any bytes. Whatever one takes must
-// read back, from the text its writer gives for it, as the same record.
-int ChangeRecord(const std::uint8_t* data, std::size_t size)
+namespace {
+
+// Whatever a reader takes must read back, from the text its writer gives for it, as the same record.
+void ReadBack(std::string_view text)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
     CommitRecordContent content;
     if (ParseCommitRecord(text, content))
     {
@@ -27,6 +29,19 @@ int ChangeRecord(const std::uint8_t* data, std::size_t size)
         if (!ParseCopyRecord(CopyRecordText(copy), again) || CopyRecordText(again) != CopyRecordText(copy))
             __builtin_trap();
     }
+}
+
+}  // namespace
+
+// The readers of the records a change and a Duplicate leave in a folder, on any bytes: as they came, and sealed
+// with this user's own secret, so that every rule behind the seal is reached too.
+int ChangeRecord(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ReadBack(text);
+    std::string sealed(text);
+    if (SealRecordText(sealed))
+        ReadBack(sealed);
     return 0;
 }
 

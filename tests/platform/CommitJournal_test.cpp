@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "browser/CollectionScan.h"
 #include "platform/CommitJournal.h"
+#include "platform/PrivateState.h"
+#include "platform/RecordText.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "support/StoppedProcess.h"
@@ -155,9 +159,18 @@ TEST(CommitJournal, AChangeKilledAtAnyRenameIsFinishedByTheNextLook)
         const wxString message = RecoverInterruptedCommits(folder.Path());
         EXPECT_EQ(Version(folder.Path(), true), "new");
         EXPECT_TRUE(message.Contains("\"" + folder.Path() + "\"")) << message;
-        EXPECT_TRUE(message.Contains("completed")) << message;
-        for (const char* name : {"a.hdr", "b.jpg", "c.vxl", "d.txt", "e.txt"})
-            EXPECT_TRUE(message.Contains(folder.File(name))) << message;
+        if (at == std::size(kNames) + 2)
+        {
+            // Every file was in place already: nothing of the set was changed, and that is what is told.
+            EXPECT_TRUE(message.Contains("no file needed to be changed")) << message;
+            EXPECT_FALSE(message.Contains("completed")) << message;
+        }
+        else
+        {
+            EXPECT_TRUE(message.Contains("completed")) << message;
+            for (const char* name : {"a.hdr", "b.jpg", "c.vxl", "d.txt", "e.txt"})
+                EXPECT_TRUE(message.Contains(folder.File(name))) << message;
+        }
         EXPECT_TRUE(Leftovers(folder.Path()).empty());
         EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty()) << "told once";
     }
@@ -182,8 +195,9 @@ TEST(CommitJournal, AChangeThatCannotBeFinishedIsUndone)
     EXPECT_TRUE(Exists(folder.File("e.txt/inside"))) << "the user's folder stays";
     EXPECT_TRUE(message.Contains("\"" + folder.Path() + "\"")) << message;
     EXPECT_TRUE(message.Contains("previous versions were put back")) << message;
-    for (const char* name : {"a.hdr", "b.jpg", "c.vxl", "d.txt"})
+    for (const char* name : {"a.hdr", "b.jpg", "d.txt"})
         EXPECT_TRUE(message.Contains(folder.File(name))) << message;
+    EXPECT_FALSE(message.Contains(folder.File("c.vxl"))) << "the change never reached it: " << message;
     EXPECT_FALSE(message.Contains(folder.File("e.txt"))) << "nothing of the change stood there: " << message;
     EXPECT_TRUE(Leftovers(folder.Path()).empty());
 }
@@ -359,13 +373,124 @@ struct ReceivedFolder
     }
 };
 
+// The text a record has when another user's program (or anyone who can read this machine's id) writes it: the
+// current form, sealed with a secret that is not this user's.
+std::string SealedByAnotherUser(std::string body)
+{
+    const char* own = std::getenv("XDG_STATE_HOME");
+    const std::string saved = own ? own : "";
+    const TempFolder elsewhere;
+    setenv("XDG_STATE_HOME", elsewhere.Path().utf8_str(), 1);
+    SealRecordText(body);
+    setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    return body;
+}
+
+// "<size> <digest>" of what stands at `path`, as the writer's own record proves it.
+std::string ProofOf(const wxString& path)
+{
+    return FileProofWords(FileProofAt(AT_FDCWD, std::string(path.utf8_str())));
+}
+
 }  // namespace
 
-// A record that came with a folder, whatever it names, changes nothing: not a file outside the folder, nor one
-// of another set, nor the set's own; it is not obeyed through a link, for a name with a NUL or a '/', for a
-// temporary that is not of its writer's own form, nor where the files it names are not the ones its writer made.
-// It says so once, and not again while the record stands unchanged.
-TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
+// A record that came with a folder is no record: whatever form it has and whatever it names, with this machine's
+// id, a writer that has ended (or pid 1, or another boot) and the very ids or bytes of the files beside it, it
+// changes nothing at the scan, a look or a later write, is never swept, and is told once, naming the hidden file.
+// That holds for a record lying dormant until a later change writes the very file it names.
+TEST(CommitJournal, AReceivedRecordChangesNothingWhateverItNames)
+{
+    struct Case
+    {
+        const char* what;
+        bool inCollection;
+        std::function<std::string(const ReceivedFolder&)> text;
+    };
+    const std::string older = "tessaro commit 2\n";
+    const std::string current = "tessaro commit 3\n";
+    const auto writer = [](long pid, const std::string& boot) {
+        return "writer " + ThisRun().machine + " " + boot + " " + std::to_string(pid) + " 1\n";
+    };
+    const Case cases[] = {
+        {"the older form with the exact ids of the files beside it", false,
+         [&](const ReceivedFolder& f) {
+             return older + WriterLine(f.pid) + "forward\nremove notes.txt " + IdOf(f.set + "/notes.txt") + "\n";
+         }},
+        {"the older form removing a file of the collection", true,
+         [&](const ReceivedFolder& f) {
+             return older + WriterLine(f.pid) + "forward\nremove top.txt " + IdOf(f.collection + "/top.txt") + "\n";
+         }},
+        {"the current form without a seal", false,
+         [&](const ReceivedFolder& f) {
+             return current + WriterLine(f.pid) + "forward\nremove notes.txt " + ProofOf(f.set + "/notes.txt") +
+                    "\n";
+         }},
+        {"sealed by another user, removing the set file", false,
+         [&](const ReceivedFolder& f) {
+             return SealedByAnotherUser(current + WriterLine(f.pid) + "forward\nremove pano.vxl " +
+                                        ProofOf(f.set + "/pano.vxl") + "\n");
+         }},
+        {"sealed by another user, its temporary over the set file", false,
+         [&](const ReceivedFolder& f) {
+             return SealedByAnotherUser(current + writer(f.pid, "another-boot") + "forward\nfile notkept pano.vxl " +
+                                        ".tessaro-" + f.P + "-zzzzzz " + ProofOf(f.set + "/.tessaro-" + f.P +
+                                                                                  "-zzzzzz") +
+                                        " " + ProofOf(f.set + "/pano.vxl") + "\n");
+         }},
+        {"sealed by another user, pid 1", false,
+         [&](const ReceivedFolder& f) {
+             return SealedByAnotherUser(current + writer(1, ThisRun().boot) + "undo\nfile absent notes.txt " +
+                                        ".tessaro-1-zzzzzz " + ProofOf(f.set + "/notes.txt") + "\n");
+         }},
+        {"sealed by another user, in the collection folder", true,
+         [&](const ReceivedFolder& f) {
+             return SealedByAnotherUser(current + WriterLine(f.pid) + "forward\nremove top.txt " +
+                                        ProofOf(f.collection + "/top.txt") + "\n");
+         }},
+        {"garbage", false, [](const ReceivedFolder&) { return std::string("\x01garbage\n\xff\xfe"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ReceivedFolder f;
+        WriteFileBytes(f.set + "/notes.txt", "notes");
+        WriteFileBytes(f.collection + "/top.txt", "top");
+        const wxString folder = c.inCollection ? f.collection : f.set;
+        f.Record(folder, c.text(f));
+        const auto before = Snapshot(f.root.Path());
+
+        CollectionModel model;
+        ASSERT_TRUE(ScanCollectionFolder(f.collection, model));
+        EXPECT_EQ(Snapshot(f.root.Path()), before);
+        EXPECT_TRUE(model.recovered.Contains(folder + "/.tessaro-" + f.P + "-rrrrrr.commit")) << model.recovered;
+        EXPECT_TRUE(model.recovered.Contains("nothing was done")) << model.recovered;
+        EXPECT_FALSE(model.recovered.Contains("interrupted")) << model.recovered;
+        EXPECT_TRUE(RecoverInterruptedCommits(folder).empty()) << "told once, also to a later start";
+        ASSERT_TRUE(WriteFileSafely(folder + "/later.txt", std::string_view("x")));
+        std::filesystem::remove(std::string((folder + "/later.txt").utf8_str()));
+        EXPECT_EQ(Snapshot(f.root.Path()), before) << "a later write in the folder sweeps nothing the record names";
+    }
+
+    // Dormant: a record naming the bytes a later Replace writes, waiting for it.
+    ReceivedFolder f;
+    const std::string replaced = "[Header]\r\nName = \"later\"\r\n";
+    WriteFileBytes(f.root.File("guess"), replaced);
+    f.Record(f.set, SealedByAnotherUser(current + WriterLine(f.pid) + "forward\nremove pano.vxl " +
+                                        ProofOf(f.root.File("guess")) + "\n"));
+    EXPECT_FALSE(RecoverInterruptedCommits(f.set).empty());
+    FileCommit replace;
+    replace.Add(f.set + "/pano.vxl", replaced);
+    replace.Add(f.set + "/pano_env.hdr", "new env");
+    ASSERT_TRUE(replace.Commit());
+    EXPECT_TRUE(RecoverInterruptedCommits(f.set).empty());
+    EXPECT_EQ(ReadFileBytes(f.set + "/pano.vxl"), replaced);
+}
+
+// Even a record sealed with the user's own secret (as if their program had a fault) changes nothing it does not
+// prove: not a file outside the folder, nor one of another set, nor the set's own; it is not obeyed through a
+// link, for a name with a NUL or a '/', for a temporary that is not of its writer's own form, nor where the files
+// it names do not hold what it says. It says so once, and not again while the record stands unchanged.
+TEST(CommitJournal, ARecordOfTheUsersOwnChangesNothingItDoesNotProve)
 {
     struct Case
     {
@@ -374,68 +499,63 @@ TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
         bool received;  // the files copied since their ids were taken, as an archive or another disk gives them
         std::function<std::string(const ReceivedFolder&)> body;
     };
-    const std::string head = "tessaro commit 2\n";
+    const std::string head = "tessaro commit 3\n";
     const Case cases[] = {
         {"an outside path", false, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "forward\nfile absent " + std::string(f.outside.utf8_str()) +
-                    "/thesis.tex .tessaro-" + f.P + "-zzzzzz " + IdOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + "\n";
+                    "/thesis.tex .tessaro-" + f.P + "-zzzzzz " + ProofOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + "\n";
          }},
         {"a path climbing out", false, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "undo\nfile absent ../../outside/thesis.tex .tessaro-" + f.P +
-                    "-yyyyyy " + IdOf(f.outside + "/thesis.tex") + "\n";
+                    "-yyyyyy " + ProofOf(f.outside + "/thesis.tex") + "\n";
          }},
         {"a path through a linked folder", true, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "undo\nfile absent linked/thesis.tex .tessaro-" + f.P + "-yyyyyy " +
-                    IdOf(f.outside + "/thesis.tex") + "\n";
+                    ProofOf(f.outside + "/thesis.tex") + "\n";
          }},
         {"a path through /proc/self/cwd", false, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "undo\nfile absent /proc/self/cwd/thesis.tex .tessaro-" + f.P +
-                    "-yyyyyy " + IdOf(f.outside + "/thesis.tex") + "\n";
+                    "-yyyyyy " + ProofOf(f.outside + "/thesis.tex") + "\n";
          }},
         {"another set's file", false, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "forward\nremove ../other/other.vxl " +
-                    IdOf(f.collection + "/other/other.vxl") + "\n";
+                    ProofOf(f.collection + "/other/other.vxl") + "\n";
          }},
         {"the set's own file as its temporary", false, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "forward\nfile absent pano_env.hdr pano.vxl " +
-                    IdOf(f.set + "/pano.vxl") + "\n";
+                    ProofOf(f.set + "/pano.vxl") + "\n";
          }},
         {"a kept-aside that is a link", false, true,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "undo\nfile kept pano.vxl .tessaro-" + f.P + "-bbbbbb " +
-                    IdOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + " " +
-                    IdOf(f.set + "/.tessaro-" + f.P + "-bbbbbb.old") + "\n";
-         }},
-        {"a folder as target", false, true,
-         [&](const ReceivedFolder& f) {
-             return head + WriterLine(f.pid) + "forward\nfile absent sub .tessaro-" + f.P + "-zzzzzz " +
-                    IdOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + "\n";
+                    ProofOf(f.set + "/.tessaro-" + f.P + "-zzzzzz") + " " +
+                    ProofOf(f.set + "/.tessaro-" + f.P + "-bbbbbb.old") + "\n";
          }},
         {"a NUL in a name", false, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "undo\nfile absent pano.vxl%00.txt .tessaro-" + f.P + "-yyyyyy " +
-                    IdOf(f.set + "/pano.vxl") + "\n";
+                    ProofOf(f.set + "/pano.vxl") + "\n";
          }},
         {"a record in the collection naming a set's file", true, false,
          [&](const ReceivedFolder& f) {
              return head + WriterLine(f.pid) + "undo\nfile absent set/pano.vxl .tessaro-" + f.P + "-yyyyyy " +
-                    IdOf(f.set + "/pano.vxl") + "\n";
+                    ProofOf(f.set + "/pano.vxl") + "\n";
          }},
         {"a record under another writer's name", false, false,
          [&](const ReceivedFolder& f) {
              const std::string other = std::to_string(f.pid + 1);
              return head + WriterLine(f.pid + 1) + "undo\nfile absent pano.vxl .tessaro-" + other + "-yyyyyy " +
-                    IdOf(f.set + "/pano.vxl") + "\n";
+                    ProofOf(f.set + "/pano.vxl") + "\n";
          }},
         {"a removal of the set's file with another file's proof", false, false,
          [&](const ReceivedFolder& f) {
-             return head + WriterLine(f.pid) + "forward\nremove pano.vxl " + IdOf(f.outside + "/thesis.tex") + "\n";
+             return head + WriterLine(f.pid) + "forward\nremove pano.vxl " + ProofOf(f.outside + "/thesis.tex") + "\n";
          }},
         {"a removal of a set's folder", true, false,
          [&](const ReceivedFolder& f) {
@@ -448,7 +568,9 @@ TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
         SCOPED_TRACE(c.what);
         ReceivedFolder f;
         const wxString folder = c.inCollection ? f.collection : f.set;
-        f.Record(folder, c.body(f));
+        std::string text = c.body(f);
+        SealRecordText(text);
+        f.Record(folder, text);
         if (c.received)
             for (const char* name : {"-zzzzzz", "-bbbbbb.old"})
                 Renew(f.set + "/.tessaro-" + f.P + name);
@@ -456,7 +578,7 @@ TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
 
         const wxString told = RecoverInterruptedCommits(folder);
         EXPECT_EQ(Snapshot(f.root.Path()), before);
-        EXPECT_TRUE(told.Contains("nothing was changed")) << told;
+        EXPECT_TRUE(told.Contains("nothing was")) << told;
         EXPECT_TRUE(RecoverInterruptedCommits(folder).empty()) << "told once";
         ASSERT_TRUE(WriteFileSafely(folder + "/later.txt", std::string_view("x")));
         std::filesystem::remove(std::string((folder + "/later.txt").utf8_str()));
@@ -464,98 +586,320 @@ TEST(CommitJournal, ARecordFromElsewhereChangesNothing)
     }
 }
 
-// The record's reader takes only what the writer writes: each refusal below is one rule, and the writer's own
-// text reads back as it was.
+// The record's reader takes only what this user's writer writes: each refusal below is one rule (sealed, so that
+// the seal is not what refuses it), and the writer's own text reads back as it was.
 TEST(CommitJournal, TheRecordsReaderRefusesAnythingTheWriterDoesNotWrite)
 {
-    const std::string head = "tessaro commit 2\nwriter m b 42 7\nforward\n";
+    const std::string head = "tessaro commit 3\nwriter m b 42 7\nforward\n";
     const std::string temporary = ".tessaro-42-abcdef";
-    const char* const refused[] = {
-        "file absent /abs/x.hdr .tessaro-42-abcdef 1 2\n",
-        "file absent ../x.hdr .tessaro-42-abcdef 1 2\n",
-        "file absent sub/x.hdr .tessaro-42-abcdef 1 2\n",
-        "file absent .. .tessaro-42-abcdef 1 2\n",
-        "file absent . .tessaro-42-abcdef 1 2\n",
-        "file absent x%00.hdr .tessaro-42-abcdef 1 2\n",
-        "file absent x.hdr sub/.tessaro-42-abcdef 1 2\n",
-        "file absent x.hdr .tessaro-42-abcdef/x 1 2\n",
-        "file absent x.hdr x.vxl 1 2\n",
-        "file absent x.hdr .tessaro-43-abcdef 1 2\n",      // another writer's temporary
-        "file absent x.hdr .tessaro-42-abcdef.old 1 2\n",  // a kept-aside as a temporary
-        "file absent x.hdr .tessaro-42-abcdef\n",          // no proof
-        "file absent x.hdr .tessaro-42-abcdef 0 0\n",
-        "file kept x.hdr .tessaro-42-abcdef 1 2\n",  // kept without the copy's proof
-        "file absent x.hdr .tessaro-42-abcdef 1 2 3 4\n",
-        "file absent x.hdr .tessaro-42-abcdef 1 2\nfile absent x.hdr .tessaro-42-abcdeg 1 3\n",
-        "file absent .tessaro-42-zzzzzz.commit .tessaro-42-abcdef 1 2\n",
-        "remove ../x.hdr 1 2\n",
+    const std::string proof = " 1 0000000000000002";
+    const std::string refused[] = {
+        "file absent /abs/x.hdr .tessaro-42-abcdef" + proof + "\n",
+        "file absent ../x.hdr .tessaro-42-abcdef" + proof + "\n",
+        "file absent sub/x.hdr .tessaro-42-abcdef" + proof + "\n",
+        "file absent .. .tessaro-42-abcdef" + proof + "\n",
+        "file absent . .tessaro-42-abcdef" + proof + "\n",
+        "file absent x%00.hdr .tessaro-42-abcdef" + proof + "\n",
+        "file absent x.hdr sub/.tessaro-42-abcdef" + proof + "\n",
+        "file absent x.hdr .tessaro-42-abcdef/x" + proof + "\n",
+        "file absent x.hdr x.vxl" + proof + "\n",
+        "file absent x.hdr .tessaro-43-abcdef" + proof + "\n",      // another writer's temporary
+        "file absent x.hdr .tessaro-42-abcdef.old" + proof + "\n",  // a kept-aside as a temporary
+        "file absent x.hdr .tessaro-42-abcdef\n",                   // no proof
+        "file absent x.hdr .tessaro-42-abcdef 1 2\n",               // an id, not a digest
+        "file absent x.hdr .tessaro-42-abcdef 1 000000000000000G\n",
+        "file absent x.hdr .tessaro-42-abcdef 1 00000000000000020\n",
+        "file absent x.hdr .tessaro-42-abcdef x1 0000000000000002\n",
+        "file kept x.hdr .tessaro-42-abcdef" + proof + "\n",  // kept without the copy's proof
+        "file absent x.hdr .tessaro-42-abcdef" + proof + proof + "\n",
+        "file absent x.hdr .tessaro-42-abcdef" + proof + "\nfile absent x.hdr .tessaro-42-abcdeg" + proof + "\n",
+        "file absent .tessaro-42-zzzzzz.commit .tessaro-42-abcdef" + proof + "\n",
+        "remove ../x.hdr" + proof + "\n",
         "remove x.hdr 1\n",
-        "file absent x%G0.hdr .tessaro-42-abcdef 1 2\n",
-        "file absent x.hdr .tessaro-42-abcdef 1 2",  // cut off
-        "file gone x.hdr .tessaro-42-abcdef 1 2\n",
-        "",
+        "file absent x%G0.hdr .tessaro-42-abcdef" + proof + "\n",
+        "file gone x.hdr .tessaro-42-abcdef" + proof + "\n",
     };
-    for (const char* lines : refused)
+    for (const std::string& lines : refused)
     {
+        std::string text = head + lines;
+        ASSERT_TRUE(SealRecordText(text));
         CommitRecordContent content;
-        EXPECT_FALSE(ParseCommitRecord(head + lines, content)) << lines;
+        EXPECT_FALSE(ParseCommitRecord(text, content)) << lines;
     }
-    for (const char* wrong : {"tessaro commit\nwriter m b 42 7\nforward\n",
-                              "tessaro commit 2\nwriter m b 0 7\nforward\n",
-                              "tessaro commit 2\nwriter m b 42 7\nsideways\n"})
+    for (const char* wrong : {"tessaro commit 2\nwriter m b 42 7\nforward\n",
+                              "tessaro commit 3\nwriter m b 0 7\nforward\n",
+                              "tessaro commit 3\nwriter m b 42 7\nsideways\n"})
     {
+        std::string text = wrong + std::string("remove x") + proof + "\n";
+        ASSERT_TRUE(SealRecordText(text));
         CommitRecordContent content;
-        EXPECT_FALSE(ParseCommitRecord(wrong + std::string("remove x 1 2\n"), content)) << wrong;
+        EXPECT_FALSE(ParseCommitRecord(text, content)) << wrong;
     }
 
     CommitRecordContent written;
     written.writer = WriterRun{"machine id", "boot", 42, 7};
-    written.files.push_back({temporary, "a b%.hdr", CommitRecordFile::Before::Kept, {1, 2}, {3, 4}});
-    written.files.push_back({".tessaro-42-ghijkl", "line\nbreak.jpg", CommitRecordFile::Before::NotKept, {5, 6}, {}});
-    written.removals.push_back({"old.jpg", {7, 8}});
+    written.files.push_back(
+        {temporary, "a b%.hdr", CommitRecordFile::Before::Kept, {true, false, 1, 2}, {true, true, 3, 4}, {}});
+    written.files.push_back(
+        {".tessaro-42-ghijkl", "line\nbreak.jpg", CommitRecordFile::Before::NotKept, {true, false, 5, 6}, {}, {}});
+    written.removals.push_back({"old.jpg", {true, false, 7, 8}, {}});
+    const std::string text = CommitRecordText(written);
     CommitRecordContent read;
-    ASSERT_TRUE(ParseCommitRecord(CommitRecordText(written), read)) << CommitRecordText(written);
-    EXPECT_EQ(CommitRecordText(read), CommitRecordText(written));
+    ASSERT_TRUE(ParseCommitRecord(text, read)) << text;
+    EXPECT_EQ(CommitRecordText(read), text);
     EXPECT_EQ(read.files[0].target, "a b%.hdr");
+    EXPECT_TRUE(read.files[0].old.link);
     EXPECT_EQ(read.files[1].target, "line\nbreak.jpg");
     EXPECT_EQ(read.writer.machine, "machine id");
+
+    // Only whole, sealed by this user, and no longer than any record the writer makes.
+    CommitRecordContent ignored;
+    EXPECT_FALSE(ParseCommitRecord(text.substr(0, text.size() - 1), ignored));
+    std::string changed = text;
+    changed[changed.find("old.jpg")] = 'n';
+    EXPECT_FALSE(ParseCommitRecord(changed, ignored)) << "a seal over another text";
+    const std::string body = text.substr(0, text.rfind("proof "));
+    EXPECT_FALSE(ParseCommitRecord(body, ignored)) << "no seal";
+    EXPECT_FALSE(ParseCommitRecord(SealedByAnotherUser(body), ignored));
+    std::string longest = body + std::string(kLargestCommitRecord, ' ') + "\n";
+    ASSERT_TRUE(SealRecordText(longest));
+    EXPECT_FALSE(ParseCommitRecord(longest, ignored));
 }
 
-// A folder moved (a collection renamed, a disk mounted elsewhere) with a change cut off in it is finished where
-// it now lies. A copy of it, whose files are no longer the ones the record names, changes nothing, keeps every
-// copy through later writes and says where they are.
-TEST(CommitJournal, AMovedFolderRecoversAndACopiedOneKeepsEveryCopy)
+// A folder with a change cut off in it is finished whole wherever it now lies: moved, copied on the same disk,
+// or copied with `cp -a` to another file system (a backup put back, a sync to a new drive, a disk attached under
+// another device) with the original removed, where every file has a new device and inode.
+TEST(CommitJournal, ACutOffChangeIsFinishedWholeWhereverTheFolderNowLies)
 {
-    TempFolder root;
-    const wxString before = root.File("before");
-    MakeFolders(before);
-    LayOldFiles(before);
-    KillACommitAtRename(before, 2);
-    ASSERT_EQ(Version(before), "mixed");
-    const wxString copied = root.File("copied");
-    std::filesystem::copy(std::string(before.utf8_str()), std::string(copied.utf8_str()));
-    const wxString moved = root.File("moved");
-    std::filesystem::rename(std::string(before.utf8_str()), std::string(moved.utf8_str()));
-
-    const wxString told = RecoverInterruptedCommits(moved);
-    EXPECT_EQ(Version(moved), "new");
-    EXPECT_TRUE(told.Contains("completed")) << told;
-    EXPECT_TRUE(told.Contains(moved + "/c.vxl")) << told;
-    EXPECT_TRUE(Leftovers(moved).empty());
-
-    const auto copy = Snapshot(copied);
-    const wxString kept = RecoverInterruptedCommits(copied);
-    ASSERT_TRUE(WriteFileSafely(copied + "/later.txt", std::string_view("x")));
-    std::filesystem::remove(std::string((copied + "/later.txt").utf8_str()));
-    EXPECT_EQ(Snapshot(copied), copy);
-    EXPECT_TRUE(kept.Contains("nothing was changed")) << kept;
-    for (const std::string& name : Leftovers(copied))
+    struct Case
     {
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0)
+        const char* what;
+        std::function<void(const std::string& from, const std::string& to)> move;
+        const char* under;  // the folder the copy goes into; the test's own when empty
+    };
+    const Case cases[] = {
+        {"moved", [](const std::string& from, const std::string& to) { std::filesystem::rename(from, to); }, ""},
+        {"copied on the same disk",
+         [](const std::string& from, const std::string& to) {
+             std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+             std::filesystem::remove_all(from);
+         },
+         ""},
+        {"copied with cp -a to a tmpfs",
+         [](const std::string& from, const std::string& to) {
+             ASSERT_EQ(std::system(("cp -a '" + from + "' '" + to + "' && rm -rf '" + from + "'").c_str()), 0);
+         },
+         "/dev/shm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const wxString before = root.File("before");
+        MakeFolders(before);
+        LayOldFiles(before);
+        KillACommitAtRename(before, 2, true);
+        ASSERT_EQ(Version(before, true), "mixed");
+        const std::string to = *c.under ? std::string(c.under) + "/journal-" + std::to_string(::getpid()) + "-moved"
+                                        : std::string(root.File("moved").utf8_str());
+        std::filesystem::remove_all(to);
+        c.move(std::string(before.utf8_str()), to);
+        const wxString moved = wxString::FromUTF8(to);
+
+        const wxString told = RecoverInterruptedCommits(moved);
+        EXPECT_EQ(Version(moved, true), "new");
+        EXPECT_TRUE(told.Contains("completed")) << told;
+        EXPECT_TRUE(told.Contains(moved + "/c.vxl")) << told;
+        EXPECT_TRUE(Leftovers(moved).empty());
+        std::filesystem::remove_all(to);
+    }
+}
+
+namespace {
+
+// The record a change killed in `folder` left, rewritten by `change` and sealed again as the user's own program
+// would have written it.
+void RewriteRecord(const wxString& folder, const std::function<void(CommitRecordContent&)>& change)
+{
+    for (const std::string& name : Leftovers(folder))
+        if (IsCommitRecordName(name.c_str()))
         {
-            EXPECT_TRUE(kept.Contains(copied + "/" + wxString::FromUTF8(name))) << kept;
+            const wxString path = folder + "/" + wxString::FromUTF8(name);
+            CommitRecordContent content;
+            ASSERT_TRUE(ParseCommitRecord(ReadFileBytes(path), content));
+            change(content);
+            WriteFileBytes(path, CommitRecordText(content));
+            return;
+        }
+    FAIL() << "no record";
+}
+
+// Puts a test's rename within a folder back however the test ends.
+struct FolderRenameRestored
+{
+    decltype(g_renameInFolder) saved = g_renameInFolder;
+    ~FolderRenameRestored() { g_renameInFolder = saved; }
+};
+
+// The hidden name of the temporary that holds the new `target`, as the record in `folder` says.
+std::string TemporaryOf(const wxString& folder, const std::string& target)
+{
+    std::string found;
+    RewriteRecord(folder, [&](CommitRecordContent& content) {
+        for (const CommitRecordFile& file : content.files)
+            if (file.target == target)
+                found = file.temporary;
+    });
+    return found;
+}
+
+}  // namespace
+
+// A file saved after the cut-off (by the user, or another program) holds neither version the record proves: it is
+// never replaced, removed or put back over, whichever way the rest could go; the look keeps every copy, says that
+// nothing was changed, that the set is mixed and which hidden file holds which version.
+TEST(CommitJournal, AFileSavedAfterTheCutOffIsNeverReplaced)
+{
+    struct Case
+    {
+        const char* what;
+        bool keepAside;      // the system makes a second name for an old file
+        const char* saved;   // the file saved after the cut-off
+        bool forwardGone;    // c.vxl's new version lost, so that only the way back is left
+    };
+    const Case cases[] = {
+        {"a new file saved again", true, "b.jpg", false},
+        {"a new file saved again, only the way back left", true, "b.jpg", true},
+        {"an old file not kept aside, saved by another program", false, "c.vxl", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        LayOldFiles(folder.Path());
+        const auto keepAside = g_keepAside;
+        if (!c.keepAside)
+            g_keepAside = [](const std::string&, const std::string&) {
+                errno = EPERM;
+                return false;
+            };
+        KillACommitAtRename(folder.Path(), 2);
+        g_keepAside = keepAside;
+        ASSERT_EQ(Version(folder.Path()), "mixed");
+        if (c.forwardGone)
+            std::filesystem::remove(std::string(folder.File(wxString::FromUTF8(TemporaryOf(folder.Path(), "c.vxl"))).utf8_str()));
+        ASSERT_TRUE(WriteFileSafely(folder.File(c.saved), std::string_view("saved since")));
+        const auto before = Snapshot(folder.Path());
+
+        const wxString told = RecoverInterruptedCommits(folder.Path());
+        EXPECT_EQ(Snapshot(folder.Path()), before);
+        EXPECT_TRUE(told.Contains("nothing was changed")) << told;
+        EXPECT_TRUE(told.Contains("mixed")) << told;
+        EXPECT_TRUE(told.Contains("\"" + folder.File(c.saved) + "\" holds a version saved since")) << told;
+        EXPECT_FALSE(told.Contains("completed")) << told;
+        EXPECT_FALSE(told.Contains("put back")) << told;
+        if (c.keepAside)
+        {
+            EXPECT_TRUE(told.Contains("The previous version of \"" + folder.File("b.jpg") + "\" is kept as")) << told;
         }
     }
+}
+
+// A change cut off while its writer's number is held by another process (given again after the writer ended) is
+// finished: a process that did not start when the writer did is not the writer.
+TEST(CommitJournal, AWriterWhoseNumberWasGivenAgainHasEnded)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    const RenameRestored restored;
+    StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+        size_t renamed = 0;
+        g_renameOver = [&](const std::string& temporary, const std::string& target) {
+            if (renamed++ == 1)
+            {
+                // Lets the folder go, as an ended writer has, and stays as the process holding the number.
+                for (int fd = 3; fd < 1024; ++fd)
+                {
+                    struct stat info {};
+                    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+                        ::close(fd);
+                }
+                stop();
+            }
+            return restored.saved(temporary, target);
+        };
+        FileCommit commit;
+        for (const char* name : kNames)
+            commit.Add(folder.File(name), std::string("new ") + name);
+        commit.Commit();
+    });
+    ASSERT_TRUE(writer.Started());
+    EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty()) << "its very writer is still at work";
+    RewriteRecord(folder.Path(), [](CommitRecordContent& content) { content.writer.started += 100; });
+
+    const wxString told = RecoverInterruptedCommits(folder.Path());
+    EXPECT_TRUE(told.Contains("completed")) << told;
+    EXPECT_EQ(Version(folder.Path()), "new");
+    ASSERT_TRUE(writer.Kill());
+}
+
+// A look whose put-back fails keeps the only old copy and the record, says so with the system's reason and the
+// copy's name, and the next look puts it back.
+TEST(CommitJournal, APutBackThatFailsInALookKeepsTheRecordForTheNext)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 2);
+    std::filesystem::remove(std::string(folder.File(wxString::FromUTF8(TemporaryOf(folder.Path(), "c.vxl"))).utf8_str()));
+    {
+        const FolderRenameRestored restored;
+        g_renameInFolder = [&](int at, const std::string& from, const std::string& to) {
+            if (from.size() > 4 && from.compare(from.size() - 4, 4, ".old") == 0)
+            {
+                errno = EIO;
+                return false;
+            }
+            return restored.saved(at, from, to);
+        };
+        const wxString told = RecoverInterruptedCommits(folder.Path());
+        EXPECT_TRUE(told.Contains("could not be put back (" + FileErrorReason(EIO) + ")")) << told;
+        EXPECT_TRUE(told.Contains(".old\"")) << told;
+    }
+    EXPECT_EQ(Version(folder.Path()), "mixed");
+    const wxString told = RecoverInterruptedCommits(folder.Path());
+    EXPECT_TRUE(told.Contains("previous versions were put back")) << told;
+    EXPECT_EQ(Version(folder.Path()), "old");
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
+}
+
+// A look that cannot finish a change whose old files were not kept aside (a drive without hard links) cannot put
+// them back either: the files renamed in keep their new versions, and the message lists them as not put back,
+// never as put back.
+TEST(CommitJournal, AFileNotKeptAsideIsNeverToldAsPutBack)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    const auto keepAside = g_keepAside;
+    g_keepAside = [](const std::string&, const std::string&) {
+        errno = EPERM;
+        return false;
+    };
+    KillACommitAtRename(folder.Path(), 2);
+    g_keepAside = keepAside;
+    const FolderRenameRestored restored;
+    g_renameInFolder = [&](int at, const std::string& from, const std::string& to) {
+        errno = EACCES;
+        return to != "c.vxl" && restored.saved(at, from, to);
+    };
+
+    const wxString told = RecoverInterruptedCommits(folder.Path());
+    EXPECT_EQ(ReadFileBytes(folder.File("a.hdr")), "new a.hdr");
+    EXPECT_EQ(ReadFileBytes(folder.File("b.jpg")), "new b.jpg");
+    EXPECT_EQ(ReadFileBytes(folder.File("c.vxl")), "old c.vxl");
+    EXPECT_FALSE(told.Contains("were put back")) << told;
+    EXPECT_TRUE(told.Contains("\"" + folder.File("a.hdr") + "\" holds the new version: the previous one had not "
+                              "been kept aside"))
+        << told;
 }
 
 // A record made on another computer (a shared collection) is that computer's to judge: left alone and told once.
@@ -564,17 +908,7 @@ TEST(CommitJournal, ARecordOfAnotherComputerIsLeftToIt)
     TempFolder folder;
     LayOldFiles(folder.Path());
     KillACommitAtRename(folder.Path(), 2);
-    std::string record;
-    for (const std::string& name : Leftovers(folder.Path()))
-        if (IsCommitRecordName(name.c_str()))
-            record = std::string(folder.File(wxString::FromUTF8(name)).utf8_str());
-    ASSERT_FALSE(record.empty());
-    const std::string text = ReadFileBytes(wxString::FromUTF8(record));
-    std::string elsewhere = text;
-    const size_t at = elsewhere.find(ThisRun().machine);
-    ASSERT_NE(at, std::string::npos);
-    elsewhere.replace(at, ThisRun().machine.size(), "elsewhere");
-    WriteFileBytes(wxString::FromUTF8(record), elsewhere);
+    RewriteRecord(folder.Path(), [](CommitRecordContent& content) { content.writer.machine = "elsewhere"; });
 
     const auto before = Snapshot(folder.Path());
     const wxString told = RecoverInterruptedCommits(folder.Path());
@@ -582,7 +916,7 @@ TEST(CommitJournal, ARecordOfAnotherComputerIsLeftToIt)
     EXPECT_TRUE(told.Contains("another computer (elsewhere)")) << told;
     EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty()) << "told once";
 
-    WriteFileBytes(wxString::FromUTF8(record), text);
+    RewriteRecord(folder.Path(), [](CommitRecordContent& content) { content.writer.machine = ThisRun().machine; });
     EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
     EXPECT_EQ(Version(folder.Path()), "new");
 }

@@ -1,6 +1,7 @@
 // Opening sets in the running editor: a whole set folder made by the test opened through File > Open, every page
 // visited and saved back unchanged; what a second set leaves of the first; files and images that cannot be read.
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "controls/MyPopup.h"
 #include "document/SetFileLines.h"
 #include "imaging/ImageFile.h"
+#include "platform/CommitJournal.h"
 #include "platform/WriterIdentity.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
@@ -670,19 +672,16 @@ void LayACutOffChange(const TempFolder& folder, const wxString& setFile, const s
     WriteFileBytes(folder.File("notes.txt"), "old notes");
     WriteFileBytes(folder.File(writer + "Bb22Bb"), "new notes");
     ASSERT_EQ(::link(folder.File("notes.txt").utf8_str(), folder.File(writer + "Bb22Bb.old").utf8_str()), 0);
-    // The record names each file with the device and inode of its new version and of its kept-aside old one.
-    const auto id = [](const wxString& path) {
-        struct stat info {};
-        ::lstat(path.utf8_str(), &info);
-        return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
-    };
-    WriteFileBytes(folder.File(writer + "Aa11Aa.commit"),
-                   "tessaro commit 2\nwriter " + ThisRun().machine + " " + ThisRun().boot + " " +
-                       std::to_string(pid) + " 1\nforward\nfile kept " +
-                       std::string(wxFileName(setFile).GetFullName().utf8_str()) + " " + writer + "Aa11Aa " +
-                       id(setFile) + " " + id(folder.File(writer + "Aa11Aa.old")) + "\nfile kept notes.txt " +
-                       writer + "Bb22Bb " + id(folder.File(writer + "Bb22Bb")) + " " + id(folder.File("notes.txt")) +
-                       "\n");
+    // The record proves each file by the bytes of its new version and of its kept-aside old one.
+    const auto proof = [](const wxString& path) { return FileProofAt(AT_FDCWD, std::string(path.utf8_str())); };
+    CommitRecordContent record;
+    record.writer = WriterRun{ThisRun().machine, ThisRun().boot, pid, 1};
+    record.files.push_back({writer + "Aa11Aa", std::string(wxFileName(setFile).GetFullName().utf8_str()),
+                            CommitRecordFile::Before::Kept, proof(setFile), proof(folder.File(writer + "Aa11Aa.old")),
+                            {}});
+    record.files.push_back({writer + "Bb22Bb", "notes.txt", CommitRecordFile::Before::Kept,
+                            proof(folder.File(writer + "Bb22Bb")), proof(folder.File("notes.txt")), {}});
+    WriteFileBytes(folder.File(writer + "Aa11Aa.commit"), CommitRecordText(record));
 }
 
 // Opening the set, saving it, or saving another set as a file of its folder, first makes such a change whole and

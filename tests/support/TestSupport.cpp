@@ -94,6 +94,9 @@ void SetTestEnvironment()
     // The settings dialog offers, and on OK makes, a collection in the user's data folder: never the real one.
     static const TempFolder dataHome;
     setenv("XDG_DATA_HOME", dataHome.Path().utf8_str(), 1);
+    // The secret that seals change records, and the notes of what was told, are the test run's own.
+    static const TempFolder stateHome;
+    setenv("XDG_STATE_HOME", stateHome.Path().utf8_str(), 1);
 }
 
 void InstallWxTestHandlers()

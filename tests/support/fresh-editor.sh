@@ -16,7 +16,7 @@ start_fresh_editor() {
     mkdir -p "$work/home" "$work/program"
     ln -s "$(dirname "$program")/img" "$work/program/img"
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-        TESSARO_PROGRAM_DIR="$work/program" GSETTINGS_BACKEND=memory \
+        XDG_STATE_HOME="$work/home/.local/state" TESSARO_PROGRAM_DIR="$work/program" GSETTINGS_BACKEND=memory \
         "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
     pid=$!
 }
