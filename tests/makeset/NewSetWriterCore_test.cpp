@@ -531,6 +531,12 @@ TEST_F(WriteNewSetTest, AReplaceKilledAtAnyRenameIsMadeWholeByTheNextLook)
             }
             EXPECT_EQ(Disk(), newer) << "wholly new, with nothing of the change left behind";
             EXPECT_TRUE(told.Contains("\"" + folder + "\"")) << told;
+            if (at == 6)
+            {
+                // Every file was in place already: that is told, not a completion.
+                EXPECT_TRUE(told.Contains("no file needed to be changed")) << told;
+                continue;
+            }
             EXPECT_TRUE(told.Contains("completed")) << told;
             for (const auto& [path, bytes] : newer)
                 EXPECT_TRUE(told.Contains(path)) << told;
