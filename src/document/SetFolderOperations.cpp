@@ -724,21 +724,6 @@ bool MakeFoldersBelow(const wxString& base, const wxString& folder)
     return ::mkdir(folder.utf8_str(), 0777) == 0;
 }
 
-// The permissions a folder made in the usual way gets (0777 without the process's mask). The mask is read where
-// the system shows it: setting it to read it would race with every other thread that makes a file.
-mode_t UsualFolderMode()
-{
-    std::string status;
-    mode_t mask = 022;
-    if (ReadSmallFileAt(AT_FDCWD, "/proc/self/status", 1 << 16, status))
-    {
-        const size_t at = status.find("\nUmask:");
-        if (at != std::string::npos)
-            mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8) & 0777);
-    }
-    return 0777 & ~mask;
-}
-
 // The hidden folder of the program's temporary-name form where a copy is made before it takes its name, and its
 // record beside it (CopyRecord): the browser never lists the folder, and when the copy is killed part way the
 // next scan of the collection removes it once its writer has ended, on the record's proof alone.

@@ -257,24 +257,47 @@ wxString HolderOf(int folder)
     return "another program";
 }
 
-// Takes the folder's lock, waiting up to `wait` while another holds it. A file system without locks lets the
-// change go on: it was never held there.
-bool LockFolder(int folder, std::chrono::milliseconds wait)
+// 0 once the open folder's lock is taken; EWOULDBLOCK when another still holds it after `wait`; otherwise the
+// system's reason it cannot be taken at all.
+int LockFolder(int folder, std::chrono::milliseconds wait)
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;)
     {
-        if (::flock(folder, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
+        if (g_lockFolder(folder, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= until)
+            return error;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 }  // namespace
+
+int (*g_lockFolder)(int descriptor, int operation) = ::flock;
+
+int HoldFolder(const std::string& path, wxString& failure)
+{
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = folder < 0 ? errno : LockFolder(folder, g_folderChangeWait);
+    if (error == 0)
+        return folder;
+    if (error == EWOULDBLOCK)
+        failure = wxString::Format("Nothing was written: the files in \"%s\" are being changed by %s, which did not "
+                                   "finish within %d seconds. Try again once it has.",
+                                   Shown(path), HolderOf(folder),
+                                   static_cast<int>((g_folderChangeWait.count() + 999) / 1000));
+    else
+        failure = wxString::Format("Nothing was written: the folder \"%s\" could not be held against other writers "
+                                   "(%s).",
+                                   Shown(path), FileErrorReason(error));
+    if (folder >= 0)
+        ::close(folder);
+    return -1;
+}
 
 bool IsCommitRecordName(const char* name)
 {
@@ -306,19 +329,13 @@ bool CommitRecord::Hold(const std::vector<std::string>& targets, wxString& failu
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     for (const std::string& path : folders)
     {
-        Folder folder{path, ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}};
-        if (folder.descriptor < 0)
-            continue;  // the renames there fail and say why
-        m_folders.push_back(folder);
-        if (!LockFolder(folder.descriptor, g_folderChangeWait))
+        const int descriptor = HoldFolder(path, failure);
+        if (descriptor < 0)
         {
-            failure = wxString::Format("Nothing was written: the files in \"%s\" are being changed by %s, which "
-                                       "did not finish within %d seconds. Try again once it has.",
-                                       Shown(path), HolderOf(folder.descriptor),
-                                       static_cast<int>((g_folderChangeWait.count() + 999) / 1000));
             End();
             return false;
         }
+        m_folders.push_back(Folder{path, descriptor, {}});
     }
     return true;
 }
@@ -800,8 +817,17 @@ wxString RecoverInterruptedCommits(const wxString& folder, const std::vector<std
         ~Closed() { ::close(fd); }
     } closed{descriptor};
     // Held while worked on: a change at work holds its folder, and so does another look into it.
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    const int locked = LockFolder(descriptor, std::chrono::milliseconds(0));
+    if (locked == EWOULDBLOCK)
         return {};
+    if (locked != 0)
+    {
+        struct stat held {};
+        ::fstat(descriptor, &held);
+        return TellOnce(held, wxString::Format("A change of several files in \"%s\" was interrupted, but the folder "
+                                               "could not be held to finish it (%s): nothing was changed.",
+                                               Shown(path), FileErrorReason(locked)));
+    }
     // What was changed comes first; what was left as it is after it.
     wxString done;
     wxString left;

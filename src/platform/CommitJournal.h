@@ -72,8 +72,24 @@ bool ParseCommitRecord(std::string_view text, CommitRecordContent& content);
 // a longer file is no record, refused unread.
 extern const std::size_t kLargestCommitRecord;
 
-// How long a change waits for another change of the same folder to end before it gives up and says so.
+// How long a writer waits for another writer of the same folder to end before it gives up and says so.
 extern std::chrono::milliseconds g_folderChangeWait;
+
+// One writer at a time in a folder: a change of several files holds each of its folders from its record to its
+// end, a write of one file holds its folder while its temporary is renamed over the target, and a look that
+// finishes a cut-off change holds the folder while it works. So no writer replaces a file another is changing,
+// nor is told done and then undone by the other. The hold is the system's lock on the open folder, which ends
+// with its process however that ends; two holds in one process keep apart as two processes' do. It is not
+// reentrant: a change writes its own files without asking again (its temporaries before it holds, its records
+// and renames while it holds), and nothing it calls writes through the one-file writer.
+//
+// Opens `folder` and holds it, waiting up to g_folderChangeWait while another writer has it: the open folder,
+// whose close lets it go. -1 and the message for the user when the wait ends first (saying who holds it), or
+// when the folder cannot be held at all (it cannot be opened, its file system keeps no locks): never taken for
+// held, the system's reason is told.
+int HoldFolder(const std::string& folder, wxString& failure);
+// The lock call every hold goes through (the system's flock); a test puts a failing one here.
+extern int (*g_lockFolder)(int descriptor, int operation);
 
 // The record of one change while its renames run, one in every folder of its targets, and the hold on those
 // folders.
@@ -85,8 +101,8 @@ public:
     CommitRecord(const CommitRecord&) = delete;
     CommitRecord& operator=(const CommitRecord&) = delete;
 
-    // Holds the folders of `targets` for this change alone, waiting up to g_folderChangeWait while another change
-    // holds one. False, with the message for the user saying who holds it, when the wait ends first.
+    // Holds the folders of `targets` for this change alone (HoldFolder). False, with the message for the user,
+    // when one of them cannot be held: nothing of the change is done then.
     bool Hold(const std::vector<std::string>& targets, wxString& failure);
     // Writes the records (the change goes forward) and makes them last through a power loss: the records, and the
     // temporaries they name, are on disk when this returns true. False with the message when it could not.

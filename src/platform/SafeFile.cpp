@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -145,17 +145,7 @@ int OpenTemporary(const wxString& shownPath, const std::string& target, std::str
     if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     else
-    {
-        // The mask can only be read by setting it: writers on several threads must not see each other's 0.
-        static std::mutex maskLock;
-        mode_t mask = 0;
-        {
-            const std::lock_guard<std::mutex> hold(maskLock);
-            mask = ::umask(0);
-            ::umask(mask);
-        }
-        ::fchmod(fd, 0666 & ~mask);
-    }
+        ::fchmod(fd, UsualFileMode());
     return fd;
 }
 
@@ -213,9 +203,19 @@ WriteResult WriteTemporary(const wxString& shownPath, const std::string& target,
 
 WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, const std::string& target)
 {
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    // Only the rename changes the folder: held for it alone, a long write never keeps a change waiting.
+    WriteResult refused;
+    const int held = HoldFolder(FolderOfPath(target), refused.message);
+    if (held < 0)
     {
-        const int error = errno;
+        ::unlink(temporary.c_str());
+        return refused;
+    }
+    const bool renamed = ::rename(temporary.c_str(), target.c_str()) == 0;
+    const int error = errno;
+    ::close(held);
+    if (!renamed)
+    {
         ::unlink(temporary.c_str());
         const bool existed = ExistsAt(target);
         return Failure(shownPath, existed ? "replacing the file" : "putting the new file in place", error, existed);
@@ -229,6 +229,36 @@ constexpr size_t kStreamBuffer = size_t{1} << 20;
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
 }  // namespace
+
+namespace {
+
+// 077 where the system does not show the mask: a file made more private than the user asked is theirs to open
+// up, one made more open is not theirs to take back.
+mode_t FileCreationMask()
+{
+    static const mode_t mask = [] {
+        std::string status;
+        if (!ReadSmallFileAt(AT_FDCWD, "/proc/self/status", 1 << 16, status))
+            return mode_t{077};
+        const size_t at = status.find("\nUmask:");
+        if (at == std::string::npos)
+            return mode_t{077};
+        return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8) & 0777);
+    }();
+    return mask;
+}
+
+}  // namespace
+
+mode_t UsualFileMode()
+{
+    return 0666 & ~FileCreationMask();
+}
+
+mode_t UsualFolderMode()
+{
+    return 0777 & ~FileCreationMask();
+}
 
 void IgnoreFileSizeLimitSignal()
 {
@@ -901,10 +931,10 @@ WriteResult FileCommit::Commit()
     // Every byte is on disk already; what is left are renames within each target's folder, then the removals.
     // Killed or cut off between two of them, the files would be a mix: the change holds its folders, and what is
     // about to happen goes on disk first, for the next look into the folder to finish or undo. One rename alone
-    // is whole either way.
+    // is whole either way, but still waits for a change of its folder.
     CommitRecord record;
     const bool recorded = m_staged.size() + m_removals.size() > 1;
-    if (recorded && !record.Hold(Targets(), m_status.message))
+    if (!record.Hold(Targets(), m_status.message))
         return Abandon({});
     const std::vector<CommitRecordFile> files = KeepOldFilesAside();
     if (recorded && !record.Begin(files, NotedRemovals(m_removals, files), m_status.message))

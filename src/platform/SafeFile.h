@@ -8,6 +8,8 @@
 // is not for the write to decide. Only a caller that knows why a link must be followed says so, by name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -254,6 +256,12 @@ extern std::function<bool(const std::string& temporary, const std::string& targe
 // loses every unsaved edit. Ignored, the write fails with EFBIG instead and is told like a full disk. Called once
 // at start-up.
 void IgnoreFileSizeLimitSignal();
+
+// The modes a new file and a new folder get in the usual way: 0666 and 0777 without the process's file mask. The
+// mask is read once, where the system shows it, and never set: setting it to read it would, for that instant,
+// let the files and folders other threads make come out open to everyone.
+mode_t UsualFileMode();
+mode_t UsualFolderMode();
 
 // A text file as the program writes them: UTF-8 without byte-order mark, every line ended by CR LF.
 WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines);

@@ -22,6 +22,7 @@
 #include "platform/RecordText.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "support/OtherUser.h"
 #include "support/StoppedProcess.h"
 #include "support/TestSupport.h"
 
@@ -1056,4 +1057,65 @@ TEST(CommitJournal, AFolderHeldByAnotherLookIsLeftToIt)
     }
     EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
     EXPECT_EQ(Version(folder.Path()), "new");
+}
+
+// A folder whose lock the system will not give (a network share without a lock service) is not taken for held:
+// a change, a write of one file and a look into a cut-off change each leave every file as it was and say why.
+TEST(CommitJournal, AHoldTheSystemRefusesIsToldNotAssumed)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 1);
+    const auto before = Snapshot(folder.Path());
+    const auto lock = g_lockFolder;
+    g_lockFolder = [](int, int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    FileCommit change;
+    for (const char* name : kNames)
+        change.Add(folder.File(name), std::string("second ") + name);
+    const WriteResult changed = change.Commit();
+    const WriteResult saved = WriteFileSafely(folder.File("c.vxl"), "saved now");
+    const wxString looked = RecoverInterruptedCommits(folder.Path());
+    g_lockFolder = lock;
+    const wxString reason = "(" + FileErrorReason(ENOLCK) + ")";
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(changed.message, "Nothing was written: the folder \"" + folder.Path() +
+                                   "\" could not be held against other writers " + reason + ".");
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.message, changed.message);
+    EXPECT_TRUE(looked.Contains("could not be held to finish it " + reason + ": nothing was changed")) << looked;
+    EXPECT_EQ(Snapshot(folder.Path()), before);
+}
+
+// A folder the writer may add names to but not read (mode -wx) cannot be held: a change into it is refused before
+// its first rename, and so is a write of one file, rather than going on unheld and without its record.
+TEST(CommitJournal, AFolderThatCannotBeReadIsRefusedBeforeAnyRename)
+{
+    TempFolder root;
+    ASSERT_EQ(::chmod(root.Path().utf8_str(), 0755), 0);
+    const wxString set = root.File("set");
+    MakeFolders(set);
+    LayOldFiles(set);
+    if (::geteuid() == 0)
+    {
+        for (const wxString& path : {set, JoinPath(set, kNames[0]), JoinPath(set, kNames[1]), JoinPath(set, kNames[2])})
+            ASSERT_EQ(::chown(path.utf8_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(set.utf8_str(), 0300), 0);
+    const std::string told = AsUnprivilegedUser([&] {
+        FileCommit change;
+        for (const char* name : kNames)
+            change.Add(JoinPath(set, name), std::string("new ") + name);
+        return std::string(change.Commit().message.utf8_str()) + "\n" +
+               std::string(WriteFileSafely(JoinPath(set, "c.vxl"), "saved now").message.utf8_str());
+    });
+    ASSERT_EQ(::chmod(set.utf8_str(), 0700), 0);
+    const std::string refused = "Nothing was written: the folder \"" + std::string(set.utf8_str()) +
+                                "\" could not be held against other writers (" +
+                                std::string(FileErrorReason(EACCES).utf8_str()) + ").";
+    EXPECT_EQ(told, refused + "\n" + refused);
+    EXPECT_EQ(Version(set), "old");
+    EXPECT_TRUE(Leftovers(set).empty());
 }

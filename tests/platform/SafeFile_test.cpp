@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/CommitJournal.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "support/LinkedSetFolder.h"
@@ -721,4 +726,111 @@ TEST(SafeFile, AFileReplacingALinkOutGetsANewFilesModeNotTheOutsideOne)
         ASSERT_EQ(::stat(chosen.Outside().utf8_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0751u);
     }
+}
+
+namespace {
+
+// Another process holding `folder` as a change of several files does, until the test kills it.
+void HoldInAnotherProcess(const wxString& folder, const StoppedProcess::Stop& stop)
+{
+    const int fd = ::open(folder.utf8_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+        stop();
+}
+
+// Shortens the wait for a held folder for one test.
+struct ShortFolderWait
+{
+    explicit ShortFolderWait(std::chrono::milliseconds wait) { g_folderChangeWait = wait; }
+    ~ShortFolderWait() { g_folderChangeWait = saved; }
+    std::chrono::milliseconds saved = g_folderChangeWait;
+};
+
+}  // namespace
+
+// A save into a folder that a change holds would be told done and then replaced by that change: it waits for the
+// change to let the folder go, and then goes.
+TEST(SafeFile, AOneFileWriteWaitsForTheChangeHoldingItsFolderThenGoes)
+{
+    for (const Writer& writer : kWriters)
+    {
+        SCOPED_TRACE(writer.name);
+        TempFolder folder;
+        WriteFileBytes(folder.File("set.vxl"), "saved before");
+        StoppedProcess change([&](const StoppedProcess::Stop& stop) { HoldInAnotherProcess(folder.Path(), stop); });
+        ASSERT_TRUE(change.Started());
+        std::atomic<bool> done{false};
+        WriteResult written;
+        std::thread save([&] {
+            written = writer.write(folder.File("set.vxl"), "saved now");
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(done) << "went while the folder was held";
+        EXPECT_EQ(ReadFileBytes(folder.File("set.vxl")), "saved before");
+        ASSERT_TRUE(change.Kill());
+        save.join();
+        EXPECT_TRUE(written.ok) << written.message;
+        EXPECT_EQ(ReadFileBytes(folder.File("set.vxl")), "saved now");
+        EXPECT_TRUE(Temporaries(folder.Path()).empty());
+    }
+}
+
+// When the change holds the folder longer than the wait, the save says so, as a change would, and leaves the file
+// and nothing else.
+TEST(SafeFile, AOneFileWriteIntoAFolderHeldLongerThanTheWaitIsToldSo)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File("set.vxl"), "saved before");
+    StoppedProcess change([&](const StoppedProcess::Stop& stop) { HoldInAnotherProcess(folder.Path(), stop); });
+    ASSERT_TRUE(change.Started());
+    const ShortFolderWait wait(std::chrono::milliseconds(200));
+    for (const Writer& writer : kWriters)
+    {
+        SCOPED_TRACE(writer.name);
+        const WriteResult written = writer.write(folder.File("set.vxl"), "saved now");
+        EXPECT_FALSE(written.ok);
+        EXPECT_TRUE(written.message.StartsWith("Nothing was written: the files in \"" + folder.Path() +
+                                               "\" are being changed by another program"))
+            << written.message;
+        EXPECT_EQ(ReadFileBytes(folder.File("set.vxl")), "saved before");
+        EXPECT_TRUE(Temporaries(folder.Path()).empty());
+    }
+}
+
+// The mask was once read by setting it to 0 for an instant, and a folder another thread made in that instant came
+// out open to everyone. Files are written here from several threads while another makes folders: every folder
+// and every temporary has the mode the mask gives.
+TEST(SafeFile, FoldersMadeWhileFilesAreWrittenGetTheModeTheMaskGives)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    TempFolder files;
+    TempFolder folders;
+    std::atomic<bool> writing{true};
+    std::atomic<int> failed{0};
+    int made = 0;
+    std::thread maker([&] {
+        for (; writing; ++made)
+            ::mkdir(folders.File(wxString::Format("d%d", made)).utf8_str(), 0777);
+    });
+    std::vector<std::thread> writers;
+    for (int thread = 0; thread < 4; ++thread)
+        writers.emplace_back([&, thread] {
+            for (int i = 0; i < 1500; ++i)
+            {
+                // Begun and dropped: the temporary is made and given its mode, without waiting for a disk.
+                const StreamedFile file(files.File(wxString::Format("f%d-%d", thread, i)));
+                failed += !file.Status().ok;
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    writing = false;
+    maker.join();
+    EXPECT_EQ(failed, 0);
+    int open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(folders.Path().utf8_str())))
+        open += (entry.status().permissions() != static_cast<std::filesystem::perms>(0777 & ~mask));
+    EXPECT_EQ(open, 0) << "of " << made << " folders";
 }
