@@ -26,6 +26,7 @@
 #include "support/OtherUser.h"
 #include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
+#include "support/UnderSanitizer.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_P(SaveMatrix, AFailedWriteReturnsFalseAndKeepsTheOldFile)
 // A save of a large float image holds only a bounded buffer beside the image, never the whole encoded file.
 TEST(SaveImage, AFloatSaveHoldsLittleBesideTheImage)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     // The sanitizer keeps freed blocks resident in its quarantine instead of reusing them, so the peak would count
     // every chunk buffer the save ever held, not the few it holds at once.
     GTEST_SKIP() << "the address sanitizer's quarantine keeps freed memory resident";
@@ -987,7 +988,7 @@ TEST(LoadLimits, AJpegWithLostDataIsRefusedAsDamaged)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef TESSARO_UNDER_ASAN
 namespace {
 
 // LoadImageFile with the address space limited to what the process uses now and `room` bytes more.
@@ -1021,7 +1022,7 @@ FreeImagePtr LoadWithRoomFor(const wxString& path, std::size_t room, wxString& f
 // C++ library's) both meet it: neither may turn it into damage.
 TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     TempFolder folder;
@@ -1065,7 +1066,7 @@ TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
 // not damage.
 TEST(LoadLimits, AChunkWithoutRoomToUnpackIsLackOfMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     TempFolder folder;
