@@ -55,7 +55,8 @@ for round in $(seq "$runs"); do
         said=$("${prefix[@]}" taskset -c "$on" "$job" read "$file") || { echo "$job read $file failed" >&2; exit 1; }
         end=$EPOCHREALTIME
         read_time=$(echo "$said" | sed -n 's/.*; read in \([0-9.]*\) s$/\1/p')
-        echo "$round $build $([ "$on" = "$one" ] && echo 1 || echo 2) $(echo "$end - $start" | bc) ${read_time:-0}" \
+        # A build that does not print its read's own time has no figure for it: "-", never a 0 to divide by.
+        echo "$round $build $([ "$on" = "$one" ] && echo 1 || echo 2) $(echo "$end - $start" | bc) ${read_time:--}" \
             >> "$times"
     done
 done
@@ -70,7 +71,13 @@ awk '
             for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
         return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
+    function missing(key, column,    r) {
+        for (r = 1; r <= rounds; ++r)
+            if (t[key, r, column] == "-") return 1
+        return 0
+    }
     function ratios(a, b, column,    r, list, low, high, x) {
+        if (missing(a, column) || missing(b, column)) return "missing"
         list = ""; low = ""; high = ""
         for (r = 1; r <= rounds; ++r) {
             x = t[a, r, column] / t[b, r, column]
@@ -89,6 +96,10 @@ awk '
             print names[column] ":"
             for (b = 1; b <= 2; ++b) {
                 build = b == 1 ? "first" : "second"
+                if (missing(build " 1", column) || missing(build " 2", column)) {
+                    printf "  %-6s build: missing (its tessaro_job does not print the read'"'"'s own time)\n", build
+                    continue
+                }
                 for (n = 1; n <= 2; ++n) {
                     list = ""
                     for (r = 1; r <= rounds; ++r) list = list " " t[build " " n, r, column]

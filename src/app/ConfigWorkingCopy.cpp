@@ -31,7 +31,8 @@ std::vector<wxString> LayoutItems()
 
 int LayoutItemOf(int layout)
 {
-    return layout >= 0 && layout + 1 < kLayoutItemCount ? layout + 1 : 0;
+    // Compared before adding: a settings value read as the largest int must not overflow.
+    return layout >= 0 && layout < kLayoutItemCount - 1 ? layout + 1 : 0;
 }
 
 const char* const kPresetNames[kPresetCount] = {"Current", "Tessaro new", "Tessaro old", "Tessaro bright"};

@@ -18,6 +18,7 @@
 #include "imaging/HdrCodec.h"
 #include "imaging/ImageHeaderSize.h"
 #include "imaging/PfmCodec.h"
+#include "imaging/TiffCodec.h"
 #include "imaging/ToneOperators.h"
 #include "platform/FreshPages.h"
 #include "platform/ParallelRows.h"
@@ -158,6 +159,8 @@ FreeImagePtr DecodeFile(FREE_IMAGE_FORMAT type, const wxString& path, FILE* stre
         reading = ReadHdrFile(stream, image, progress, filled);
     else if (type == FIF_PFM)
         reading = ReadPfmFile(stream, grey, image, progress, filled);
+    else if (type == FIF_TIFF)
+        reading = ReadTiffFile(stream, image, progress);
     if (reading.plan == FileReading::Plan::Decoded)
         return image;
     image.reset();
@@ -274,6 +277,16 @@ wxString ImageHeaderProblem(const wxString& path)
             return CouldNotLoad(path, header.reason);
         if (header.plan == FileReading::Plan::Decoded)
             return wxString();
+    }
+    // A TIFF of the layouts the image library misreads is judged by the reader that reads it.
+    if (type == FIF_TIFF)
+    {
+        const FileReading header = JudgeTiffHeader(file.fp());
+        if (header.plan == FileReading::Plan::Refused)
+            return CouldNotLoad(path, header.reason);
+        if (header.plan == FileReading::Plan::Decoded)
+            return wxString();
+        std::fseek(file.fp(), 0, SEEK_SET);
     }
     return DeclaredSizeProblem(path, type, file.fp());
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "app/ConfigWorkingCopy.h"
+#include "makeset/ImportRules.h"
+#include "settings/SettingsFile.h"
 #include "skin/Skin.h"
 
 namespace {
@@ -94,6 +96,44 @@ TEST(ConfigWorkingCopy, LayoutItems)
     };
     for (const Case c : {Case{-1, 0}, Case{0, 1}, Case{3, 4}, Case{4, 0}, Case{6, 0}, Case{INT_MAX, 0}})
         EXPECT_EQ(LayoutItemOf(c.layout), c.item) << c.layout;
+}
+
+// Every integer of the settings file at the ends of its range, as a value of 1e99 reads, through what the settings
+// dialog and set creation make of it: no arithmetic on them may overflow (the sanitizer build fails on one that
+// does), and none is taken for a choice it is not.
+TEST(ConfigWorkingCopy, ExtremeSettingsValuesOverflowNothing)
+{
+    const char* const keys[] = {"Format", "SizX", "SizY", "ToneTMO", "Filter", "ProjFrom", "ProjTo"};
+    for (const char* extreme : {"1e99", "-1e99"})
+    {
+        SCOPED_TRACE(extreme);
+        std::vector<wxString> lines{wxString("LasSun = ") + extreme, wxString("Bstart = ") + extreme,
+                                    wxString("Cbg = ") + extreme + "," + extreme + "," + extreme};
+        for (const char* prefix : {"IC", "BG", "EV", "RF"})
+            for (const char* key : keys)
+                lines.push_back(wxString(prefix) + key + " = " + extreme);
+        SettingsValues values;
+        ReadSettingsLines(lines, values);
+        const int expected = extreme[0] == '-' ? INT_MIN : INT_MAX;
+        ConfigWorkingCopy copy;
+        copy.TakeFrom(values.settings, "/plugins");
+        for (int kind = 0; kind < IMAGE_KIND_COUNT; ++kind)
+        {
+            const ImageKindSettings& record = values.settings.kinds[kind];
+            ASSERT_EQ(record.ProjFrom, expected);
+            EXPECT_EQ(LayoutItemOf(record.ProjFrom), 0);
+            EXPECT_EQ(LayoutItemOf(record.ProjTo), 0);
+            EXPECT_EQ(ScaleItemOf(record.SizX), 0);
+            EXPECT_EQ(copy.SizeFieldText(static_cast<ImageKind>(kind), true), expected > 0 ? "2147483647" : "");
+            EXPECT_FALSE(ShouldReproject(record.ProjFrom, record.ProjTo));
+            EXPECT_EQ(EffectiveToneOperator(record.ToneTMO), 0);
+            EXPECT_EQ(CodeRescales(record.SizX), expected > 0);
+            const PixelSize size = EnvironmentTargetSize(record.SizX, record.SizY, 8192, 4096);
+            EXPECT_EQ(size.width, expected > 0 ? INT_MAX : 360);
+            EXPECT_EQ(SizeForCode(record.SizX, record.SizY, 8192, 4096).width, expected > 0 ? INT_MAX : 8192);
+        }
+        EXPECT_EQ(values.settings.LasSun, expected > 0 ? 1 : 0);
+    }
 }
 
 TEST(ConfigWorkingCopy, FormatItemsComeFromTheImageLibrary)

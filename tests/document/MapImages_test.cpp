@@ -18,6 +18,7 @@
 #include "platform/SafeFile.h"
 #include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
+#include "support/UnderSanitizer.h"
 
 #include <unistd.h>
 
@@ -1025,7 +1026,7 @@ TEST(MapImages, ExrMapsNotKeptWholeGiveTheirDecodesPictures)
 // at most).
 TEST(MapImages, AMapNotKeptWholeIsNeverHeldWhole)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     // The sanitizer keeps freed blocks resident in its quarantine, so the peak would count every row buffer the
     // read ever held, not the few it holds at once.
     GTEST_SKIP() << "the address sanitizer's quarantine keeps freed memory resident";

@@ -14,15 +14,9 @@
 #include <vector>
 
 #include "fuzz/FuzzTargets.h"
+#include "support/UnderSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSARO_REPLAY_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSARO_REPLAY_SANITIZED 1
-#endif
-#endif
-#ifdef TESSARO_REPLAY_SANITIZED
+#ifdef TESSARO_UNDER_ASAN
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -31,7 +25,7 @@ namespace {
 // The input being replayed: a sanitizer's report ends the process before the test framework can name it.
 std::string g_replaying;
 
-#ifdef TESSARO_REPLAY_SANITIZED
+#ifdef TESSARO_UNDER_ASAN
 void NameTheInputReplayed()
 {
     std::fprintf(stderr, "The report above came while replaying %s\n", g_replaying.c_str());
@@ -111,7 +105,7 @@ TEST_P(FuzzCorpus, ReadsWithoutFault)
 {
     const SavedInput& input = GetParam();
     g_replaying = CorpusFolderOf(input.target.name) + "/" + input.file;
-#ifdef TESSARO_REPLAY_SANITIZED
+#ifdef TESSARO_UNDER_ASAN
     __sanitizer_set_death_callback(NameTheInputReplayed);
 #endif
     std::ifstream file(g_replaying, std::ios::binary);

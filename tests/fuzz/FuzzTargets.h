@@ -14,6 +14,7 @@
     X(PizChunk)                 \
     X(HdrFile)                  \
     X(PfmFile)                  \
+    X(TiffFile)                 \
     X(ImageHeaderSize)          \
     X(SetFile)                  \
     X(SettingsFile)             \

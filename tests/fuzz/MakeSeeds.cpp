@@ -27,6 +27,7 @@
 
 #include "imaging/ExrCodec.h"
 #include "imaging/HdrCodec.h"
+#include "fuzz/TiffSamples.h"
 #include "imaging/ImageFile.h"
 #include "settings/SettingsFile.h"
 
@@ -433,6 +434,47 @@ void PfmSeeds()
     Save("PfmFile", "comment.pfm", pfm("PF\n# a comment\n2 2\n-1\n", 12, false));
 }
 
+// One small file of each kind the program's TIFF reader takes: every sample type, planes, tiles, a codec, both
+// byte orders. Small pictures, so that the fuzzer's changes land in the directory as often as in the pixels (a
+// 16-bit palette's colour map alone is 384 KiB, too large for a seed).
+void TiffSeeds()
+{
+    auto layout = [](std::uint16_t photometric, std::uint16_t samples, std::uint16_t bits, std::uint16_t format) {
+        TiffSampleLayout l;
+        l.photometric = photometric;
+        l.samplesPerPixel = samples;
+        l.bitsPerSample = bits;
+        l.sampleFormat = format;
+        l.width = 5;
+        l.height = 3;
+        l.rowsPerStrip = 2;
+        return l;
+    };
+    const std::string path = g_corpus + "/TiffFile.tmp";
+    auto save = [&](const char* name, const TiffSampleLayout& l) {
+        if (WriteTiffSample(path, l))
+            Save("TiffFile", name, FileBytes(path));
+        std::remove(path.c_str());
+    };
+    TiffSampleLayout planes = layout(PHOTOMETRIC_RGB, 4, 16, SAMPLEFORMAT_IEEEFP);
+    planes.planar = true;
+    TiffSampleLayout tiles = layout(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_IEEEFP);
+    tiles.tileSide = 16;
+    tiles.bigEndian = true;
+    TiffSampleLayout deflated = layout(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_IEEEFP);
+    deflated.compression = COMPRESSION_ADOBE_DEFLATE;
+    TiffSampleLayout logL = layout(PHOTOMETRIC_LOGL, 1, 16, SAMPLEFORMAT_UINT);
+    logL.compression = COMPRESSION_SGILOG;
+    save("half-rgb.tif", layout(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_IEEEFP));
+    save("half-rgba-planes.tif", planes);
+    save("half-grey-alpha-tiles-big.tif", tiles);
+    save("half-rgb-deflate.tif", deflated);
+    save("float-grey-alpha.tif", layout(PHOTOMETRIC_MINISBLACK, 2, 32, SAMPLEFORMAT_IEEEFP));
+    save("uint16-grey-alpha.tif", layout(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_UINT));
+    save("logl.tif", logL);
+    save("palette-2.tif", layout(PHOTOMETRIC_PALETTE, 1, 2, SAMPLEFORMAT_UINT));
+}
+
 // The first byte chooses the format among those whose header sizes are read, in the target's order.
 void HeaderSeeds()
 {
@@ -504,6 +546,7 @@ int main(int argc, char** argv)
     DwaSeeds();
     HdrSeeds();
     PfmSeeds();
+    TiffSeeds();
     HeaderSeeds();
     TextSeeds();
     return 0;

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "fuzz/TiffSamples.h"
 #include "geo/KmlReader.h"
 #include "imaging/ExrCodec.h"
 #include "imaging/ImageFile.h"
@@ -26,6 +29,7 @@
 #include "support/OtherUser.h"
 #include "support/RefusedWorkers.h"
 #include "support/TestSupport.h"
+#include "support/UnderSanitizer.h"
 
 namespace {
 
@@ -200,7 +204,7 @@ TEST_P(SaveMatrix, AFailedWriteReturnsFalseAndKeepsTheOldFile)
 // A save of a large float image holds only a bounded buffer beside the image, never the whole encoded file.
 TEST(SaveImage, AFloatSaveHoldsLittleBesideTheImage)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     // The sanitizer keeps freed blocks resident in its quarantine instead of reusing them, so the peak would count
     // every chunk buffer the save ever held, not the few it holds at once.
     GTEST_SKIP() << "the address sanitizer's quarantine keeps freed memory resident";
@@ -987,7 +991,7 @@ TEST(LoadLimits, AJpegWithLostDataIsRefusedAsDamaged)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef TESSARO_UNDER_ASAN
 namespace {
 
 // LoadImageFile with the address space limited to what the process uses now and `room` bytes more.
@@ -1021,7 +1025,7 @@ FreeImagePtr LoadWithRoomFor(const wxString& path, std::size_t room, wxString& f
 // C++ library's) both meet it: neither may turn it into damage.
 TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     TempFolder folder;
@@ -1065,7 +1069,7 @@ TEST(LoadLimits, AFailedAllocationIsReportedAsLackOfMemory)
 // not damage.
 TEST(LoadLimits, AChunkWithoutRoomToUnpackIsLackOfMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     TempFolder folder;
@@ -1125,5 +1129,228 @@ TEST(LoadLimits, SoundFilesOfTheHeaderReadFormatsStillLoad)
         ASSERT_TRUE(loaded) << c.name << ": " << failure;
         EXPECT_EQ(FreeImage_GetWidth(loaded.get()), FreeImage_GetWidth(c.image)) << c.name;
         EXPECT_EQ(FreeImage_GetHeight(loaded.get()), FreeImage_GetHeight(c.image)) << c.name;
+    }
+}
+namespace {
+
+struct TiffReadCase
+{
+    const char* name;
+    TiffSampleLayout layout;
+    FREE_IMAGE_TYPE type;  // of the bitmap the loader gives
+    double tolerance;      // relative, of float samples
+};
+
+TiffSampleLayout TiffLayoutOf(std::uint16_t photometric, std::uint16_t samples, std::uint16_t bits,
+                              std::uint16_t format)
+{
+    TiffSampleLayout layout;
+    layout.photometric = photometric;
+    layout.samplesPerPixel = samples;
+    layout.bitsPerSample = bits;
+    layout.sampleFormat = format;
+    return layout;
+}
+
+TiffSampleLayout TiffPlanar(TiffSampleLayout layout)
+{
+    layout.planar = true;
+    return layout;
+}
+
+TiffSampleLayout TiffTiled(TiffSampleLayout layout)
+{
+    layout.tileSide = 16;
+    return layout;
+}
+
+TiffSampleLayout TiffPacked(TiffSampleLayout layout, std::uint16_t compression)
+{
+    layout.compression = compression;
+    return layout;
+}
+
+TiffSampleLayout TiffBigEndian(TiffSampleLayout layout)
+{
+    layout.bigEndian = true;
+    return layout;
+}
+
+const TiffSampleLayout kHalfRgb = TiffLayoutOf(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_IEEEFP);
+const TiffSampleLayout kHalfRgba = TiffLayoutOf(PHOTOMETRIC_RGB, 4, 16, SAMPLEFORMAT_IEEEFP);
+const TiffSampleLayout kHalfGrey = TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 16, SAMPLEFORMAT_IEEEFP);
+const TiffSampleLayout kHalfGreyAlpha = TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_IEEEFP);
+const TiffSampleLayout kLogL = TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGL, 1, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG);
+const TiffSampleLayout kPalette2 = TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 2, SAMPLEFORMAT_UINT);
+
+// The layouts the image library read as other numbers, or refused although whole: each as the file holds it.
+const TiffReadCase kTiffReadCases[] = {
+    {"half RGB", kHalfRgb, FIT_RGBF, 1e-3},
+    {"half RGB, planes", TiffPlanar(kHalfRgb), FIT_RGBF, 1e-3},
+    {"half RGBA", kHalfRgba, FIT_RGBAF, 1e-3},
+    {"half RGBA, planes in tiles", TiffTiled(TiffPlanar(kHalfRgba)), FIT_RGBAF, 1e-3},
+    {"half RGBA, deflated with the float predictor", TiffPacked(kHalfRgba, COMPRESSION_ADOBE_DEFLATE), FIT_RGBAF, 1e-3},
+    {"half RGB, deflated, big-endian", TiffBigEndian(TiffPacked(kHalfRgb, COMPRESSION_ADOBE_DEFLATE)), FIT_RGBF, 1e-3},
+    {"half grey", kHalfGrey, FIT_FLOAT, 1e-3},
+    {"half grey with alpha", kHalfGreyAlpha, FIT_FLOAT, 1e-3},
+    {"half grey with alpha, planes, big-endian", TiffBigEndian(TiffPlanar(kHalfGreyAlpha)), FIT_FLOAT, 1e-3},
+    {"float grey with alpha, planes", TiffPlanar(TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 32, SAMPLEFORMAT_IEEEFP)),
+     FIT_FLOAT, 0},
+    {"16-bit grey with alpha", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_UINT), FIT_UINT16, 0},
+    {"LogL", kLogL, FIT_FLOAT, 5e-3},
+    {"2-bit palette", kPalette2, FIT_BITMAP, 0},
+    {"2-bit palette in tiles", TiffTiled(kPalette2), FIT_BITMAP, 0},
+    {"16-bit palette", TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 16, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
+};
+
+// Channel c of pixel (x, y) of the loaded bitmap, y from the top.
+double TiffBitmapSample(FIBITMAP* image, std::uint32_t x, std::uint32_t y, unsigned channel)
+{
+    const BYTE* row = FreeImage_GetScanLine(image, static_cast<int>(FreeImage_GetHeight(image) - 1 - y));
+    switch (FreeImage_GetImageType(image))
+    {
+    case FIT_FLOAT: return reinterpret_cast<const float*>(row)[x];
+    case FIT_RGBF: return reinterpret_cast<const float*>(row)[3 * x + channel];
+    case FIT_RGBAF: return reinterpret_cast<const float*>(row)[4 * x + channel];
+    case FIT_UINT16: return reinterpret_cast<const std::uint16_t*>(row)[x];
+    default: {
+        const int order[] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE};
+        return row[3 * x + static_cast<unsigned>(order[channel])];
+    }
+    }
+}
+
+// What the bitmap must hold for the file's sample: a palette's colour, 8 bits of it.
+double TiffExpected(const TiffSampleLayout& layout, std::uint32_t x, std::uint32_t y, unsigned channel)
+{
+    if (layout.photometric == PHOTOMETRIC_PALETTE)
+        return TiffPaletteEntry(static_cast<std::uint32_t>(TiffSampleValue(layout, x, y, 0)), channel) >> 8;
+    return TiffSampleValue(layout, x, y, channel);
+}
+
+// A little-endian TIFF of half-float grey laid out as some writers lay it, the directory first and every row a strip
+// after it, each pixel 1.0 (or only the directory, `withPixels` false): cut short, it keeps its directory and loses
+// pixels.
+std::string TiffDirectoryFirst(unsigned long width, unsigned long height, bool withPixels = true)
+{
+    const unsigned long offsets = 8 + 2 + 10 * 12 + 4;
+    const unsigned long counts = offsets + 4 * height;
+    const unsigned long pixels = counts + 4 * height;
+    struct Entry
+    {
+        unsigned tag, type;
+        unsigned long count, value;
+    };
+    const Entry entries[] = {{256, 4, 1, width}, {257, 4, 1, height},       {258, 3, 1, 16}, {259, 3, 1, 1},
+                             {262, 3, 1, 1},     {273, 4, height, offsets}, {277, 3, 1, 1},  {278, 4, 1, 1},
+                             {279, 4, height, counts}, {339, 3, 1, 3}};
+    std::string bytes = std::string("II*\0", 4) + Little32(8) + Little16(10);
+    for (const Entry& e : entries)
+        bytes += Little16(e.tag) + Little16(e.type) + Little32(e.count) +
+                 (e.type == 3 ? Little16(e.value) + Little16(0) : Little32(e.value));
+    bytes += Little32(0);
+    for (unsigned long row = 0; row < height; ++row)
+        bytes += Little32(pixels + row * 2 * width);
+    for (unsigned long row = 0; row < height; ++row)
+        bytes += Little32(2 * width);
+    if (withPixels)
+        for (unsigned long i = 0; i < width * height; ++i)
+            bytes += Little16(0x3c00);
+    return bytes;
+}
+
+unsigned TiffChannelsOf(FREE_IMAGE_TYPE type)
+{
+    return type == FIT_RGBAF ? 4 : type == FIT_RGBF || type == FIT_BITMAP ? 3 : 1;
+}
+
+}  // namespace
+
+TEST(TiffFile, EveryLayoutTheLibraryMisreadIsReadAsStored)
+{
+    TempFolder folder;
+    for (const TiffReadCase& c : kTiffReadCases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = folder.File("picture.tif");
+        ASSERT_TRUE(WriteTiffSample(path.ToStdString(), c.layout));
+        EXPECT_EQ(ImageHeaderProblem(path), "");
+        wxString failure;
+        FreeImagePtr image = LoadImageFile(path, &failure);
+        ASSERT_TRUE(image) << failure;
+        ASSERT_EQ(FreeImage_GetImageType(image.get()), c.type);
+        ASSERT_EQ(FreeImage_GetWidth(image.get()), c.layout.width);
+        ASSERT_EQ(FreeImage_GetHeight(image.get()), c.layout.height);
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < c.layout.height; ++y)
+            for (std::uint32_t x = 0; x < c.layout.width; ++x)
+                for (unsigned channel = 0; channel < TiffChannelsOf(c.type); ++channel)
+                {
+                    const double expected = TiffExpected(c.layout, x, y, channel);
+                    const double got = TiffBitmapSample(image.get(), x, y, channel);
+                    if (std::abs(got - expected) > c.tolerance * std::max(1.0, std::abs(expected)) && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << channel << ": " << got
+                                      << " where the file holds " << expected;
+                }
+        EXPECT_EQ(wrong, 0);
+
+        // The float form keeps the values beyond 1 and below 0, a grey value in all three channels.
+        if (c.type != FIT_FLOAT)
+            continue;
+        FreeImagePtr floats = LoadFloatImage(path, &failure);
+        ASSERT_TRUE(floats) << failure;
+        const auto* top = reinterpret_cast<const FIRGBF*>(
+            FreeImage_GetScanLine(floats.get(), static_cast<int>(c.layout.height - 1)));
+        EXPECT_NEAR(top[0].red, TiffExpected(c.layout, 0, 0, 0), c.tolerance * 1000);
+        EXPECT_EQ(top[5].red, top[5].blue);
+        EXPECT_NEAR(top[5].green, TiffExpected(c.layout, 5, 0, 0), 1e-3);
+    }
+}
+
+// Files the program's reader takes, refused with the reason that is true of each.
+TEST(TiffFile, RefusalsSayWhy)
+{
+    TempFolder folder;
+    const wxString path = folder.File("picture.tif");
+    const auto written = [&](const TiffSampleLayout& layout) {
+        EXPECT_TRUE(WriteTiffSample(path.ToStdString(), layout));
+        return ReadFileBytes(path);
+    };
+
+    WriteFileBytes(path, TiffDirectoryFirst(9, 8));
+    ASSERT_TRUE(LoadImageFile(path)) << "the file whole, before it is cut";
+    const std::string cut = ReadFileBytes(path).substr(0, ReadFileBytes(path).size() - 40);
+    std::string scrambled = written(TiffPacked(kHalfRgb, COMPRESSION_ADOBE_DEFLATE));
+    // The deflated strips' bytes, past the 8-byte header, made noise; the directory at the end stays.
+    for (std::size_t i = 8; i < 200; ++i)
+        scrambled[i] = static_cast<char>(i * 29);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+        bool headerTells;  // the directory alone shows it, without a pixel decoded
+    } cases[] = {
+        // Refused before the picture's 2 GiB are asked for, as the other formats' oversized headers are.
+        {"too many pixels", TiffDirectoryFirst(65536, 8192, false), "pixels, more than the", true},
+        {"half-float CMYK", written(TiffLayoutOf(PHOTOMETRIC_SEPARATED, 4, 16, SAMPLEFORMAT_IEEEFP)),
+         "it is a TIFF file of 4 half-float samples per pixel as CMYK", true},
+        {"LogL without its codec", written(TiffLayoutOf(PHOTOMETRIC_LOGL, 1, 16, SAMPLEFORMAT_UINT)),
+         "LogL luminance not stored by its own (SGILOG) compression", true},
+        {"strips past the end", cut, "the file is incomplete", true},
+        {"strips that do not inflate", scrambled, "the file is damaged", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path, c.bytes);
+        wxString failure;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(LoadImageFile(path, &failure));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_TRUE(failure.StartsWith("Could not load \"" + path + "\": ")) << failure;
+        EXPECT_TRUE(failure.Contains(c.reason)) << failure;
+        // One verdict, whoever reads the file: the header's judge says what the whole read says.
+        EXPECT_EQ(ImageHeaderProblem(path), c.headerTells ? failure : wxString());
     }
 }

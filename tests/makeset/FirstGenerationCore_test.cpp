@@ -19,6 +19,7 @@
 #include "makeset/PageOperationRules.h"
 #include "platform/ParallelRows.h"
 #include "support/TestSupport.h"
+#include "support/UnderSanitizer.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(FirstGeneration_, CodesBelowTheTableKeepTheSourceSizeButTheEnvironmentsDe
 // not supported.
 TEST_F(FirstGeneration_, PagesMemoryCouldNotHoldAreNamedWithTheirCause)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     FreeImagePtr source = MakeFloatImage(4096, 2048, [](int x, int y) {

@@ -46,6 +46,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/OpenWatch.h"
 #include "support/TestSupport.h"
+#include "support/UnderSanitizer.h"
 
 namespace mainwindow {
 namespace {
@@ -1342,7 +1343,7 @@ TEST_F(OpenSet, PlateTexturesAreSharedAndFreedWhenTheNextSetOpens)
 // again; a large float map named as environment and reflection is read a row at a time and never held whole.
 TEST_F(OpenSet, OnlyTheBackgroundIsKeptWhole)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TESSARO_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer's quarantine keeps freed memory resident";
 #endif
     TempFolder folder;

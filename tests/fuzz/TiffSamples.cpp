@@ -1,0 +1,159 @@
+#include "fuzz/TiffSamples.h"
+
+#include <Imath/half.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TiffCloser
+{
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+bool IsLog(const TiffSampleLayout& layout)
+{
+    return layout.photometric == PHOTOMETRIC_LOGL || layout.photometric == PHOTOMETRIC_LOGLUV;
+}
+
+// The bytes of one sample as the writer takes it.
+void PutSample(const TiffSampleLayout& layout, double value, std::uint8_t* row, std::size_t index)
+{
+    // The log codecs take floats; without their codec a log file's samples are plain 16-bit numbers.
+    if (IsLog(layout) && layout.compression != COMPRESSION_NONE)
+    {
+        const auto single = static_cast<float>(value);
+        std::memcpy(row + 4 * index, &single, 4);
+        return;
+    }
+    switch (layout.bitsPerSample)
+    {
+    case 2:
+        row[index / 4] = static_cast<std::uint8_t>(row[index / 4] |
+                                                   (static_cast<unsigned>(value) & 3u) << (6 - 2 * (index % 4)));
+        break;
+    case 8: row[index] = static_cast<std::uint8_t>(value); break;
+    case 16: {
+        const std::uint16_t bits = layout.sampleFormat == SAMPLEFORMAT_IEEEFP
+                                       ? imath_float_to_half(static_cast<float>(value))
+                                       : static_cast<std::uint16_t>(value);
+        std::memcpy(row + 2 * index, &bits, 2);
+        break;
+    }
+    case 32: {
+        const auto single = static_cast<float>(value);
+        std::memcpy(row + 4 * index, &single, 4);
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace
+
+double TiffSampleValue(const TiffSampleLayout& layout, std::uint32_t x, std::uint32_t y, unsigned channel)
+{
+    if (layout.photometric == PHOTOMETRIC_PALETTE)
+        return (x + 3 * y + 7 * channel) % (1u << layout.bitsPerSample);
+    if (layout.sampleFormat != SAMPLEFORMAT_IEEEFP && !IsLog(layout))
+        return (x * 37 + y * 1013 + channel * 5000) % 65536;
+    if (x == 0 && y == 0 && channel == 0)
+        return 1000.0;
+    const double value = -0.25 + 0.5 * channel + 0.0625 * x + 0.03125 * y;
+    // Luminance has no negative values.
+    return IsLog(layout) ? 0.125 + value * value : value;
+}
+
+std::uint16_t TiffPaletteEntry(std::uint32_t index, unsigned channel)
+{
+    const std::uint32_t spread = (index * 97 + channel * 61) % 256;
+    return static_cast<std::uint16_t>(spread * 257);
+}
+
+bool WriteTiffSample(const std::string& path, const TiffSampleLayout& layout)
+{
+    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), layout.bigEndian ? "wb" : "wl"));
+    if (!tiff)
+        return false;
+    TIFF* t = tiff.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, layout.sampleFormat);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    const bool colour = layout.photometric == PHOTOMETRIC_RGB || layout.photometric == PHOTOMETRIC_LOGLUV;
+    if (layout.samplesPerPixel == (colour ? 4 : 2))
+    {
+        const std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    if (IsLog(layout) && layout.compression != COMPRESSION_NONE)
+        TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    // libtiff writes the float predictor wrongly into a file of the other byte order (every reader then gets other
+    // numbers back), so a big-endian file goes without it.
+    if (layout.compression == COMPRESSION_ADOBE_DEFLATE && layout.sampleFormat == SAMPLEFORMAT_IEEEFP &&
+        !layout.bigEndian)
+        TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
+    if (layout.photometric == PHOTOMETRIC_PALETTE)
+    {
+        const std::uint32_t entries = 1u << layout.bitsPerSample;
+        std::vector<std::uint16_t> map[3];
+        for (unsigned c = 0; c < 3; ++c)
+            for (std::uint32_t i = 0; i < entries; ++i)
+                map[c].push_back(TiffPaletteEntry(i, c));
+        TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+    }
+    if (layout.tileSide > 0)
+    {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, layout.tileSide);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, layout.tileSide);
+    }
+    else
+    {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+    }
+
+    // The whole picture, plane by plane, rows padded to a byte as the file holds them.
+    const unsigned planes = layout.planar ? layout.samplesPerPixel : 1u;
+    const unsigned perPixel = layout.planar ? 1u : layout.samplesPerPixel;
+    const unsigned bits = IsLog(layout) && layout.compression != COMPRESSION_NONE ? 32u : layout.bitsPerSample;
+    const auto rowBytes = static_cast<std::size_t>((layout.width * perPixel * bits + 7) / 8);
+    std::vector<std::vector<std::uint8_t>> picture(planes, std::vector<std::uint8_t>(rowBytes * layout.height));
+    for (unsigned p = 0; p < planes; ++p)
+        for (std::uint32_t y = 0; y < layout.height; ++y)
+            for (std::uint32_t x = 0; x < layout.width; ++x)
+                for (unsigned s = 0; s < perPixel; ++s)
+                    PutSample(layout, TiffSampleValue(layout, x, y, layout.planar ? p : s),
+                              picture[p].data() + y * rowBytes, static_cast<std::size_t>(x) * perPixel + s);
+
+    if (layout.tileSide == 0)
+    {
+        for (unsigned p = 0; p < planes; ++p)
+            for (std::uint32_t y = 0; y < layout.height; ++y)
+                if (TIFFWriteScanline(t, picture[p].data() + y * rowBytes, y, static_cast<std::uint16_t>(p)) < 0)
+                    return false;
+        return true;
+    }
+    const std::uint32_t side = layout.tileSide;
+    const std::size_t tileRowBytes = (side * perPixel * bits + 7) / 8;
+    std::vector<std::uint8_t> tile(tileRowBytes * side);
+    for (unsigned p = 0; p < planes; ++p)
+        for (std::uint32_t ty = 0; ty < layout.height; ty += side)
+            for (std::uint32_t tx = 0; tx < layout.width; tx += side)
+            {
+                std::fill(tile.begin(), tile.end(), 0);
+                const std::size_t columnBytes = (std::min(side, layout.width - tx) * perPixel * bits + 7) / 8;
+                for (std::uint32_t y = ty; y < std::min(layout.height, ty + side); ++y)
+                    std::memcpy(tile.data() + (y - ty) * tileRowBytes,
+                                picture[p].data() + y * rowBytes + tx * perPixel * bits / 8, columnBytes);
+                if (TIFFWriteTile(t, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(p)) < 0)
+                    return false;
+            }
+    return true;
+}
