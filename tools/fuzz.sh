@@ -6,8 +6,9 @@
 #   --keep   adds the inputs that reach new code to the target's saved corpus, tests/fuzz/corpus/TARGET/, merged
 #            (libFuzzer's -merge=1, by the branches reached, not how often); without it the corpus is only read,
 #            and new inputs stay in build-fuzz/found/
-#   --minimise  afterwards keeps in the saved corpus the seeds (seed-*) and, of the other files, only those that
-#            reach branches the seeds and the smaller files do not (libFuzzer's -merge=1), each under its own name
+#   --minimise  afterwards keeps in the saved corpus the seeds (seed-*), the inputs that reach a guard (guard-*) and, of
+#            the other files, only those that reach branches those and the smaller files do not (libFuzzer's -merge=1),
+#            each under its own name
 #   --seeds  writes the program's own small valid files into the corpus folders first
 # Builds in build-fuzz (clang, -DTESSARO_FUZZ=ON). An input that crashes, hangs, leaks or draws a sanitizer report
 # is saved as build-fuzz/crashes/TARGET-*; the script then exits 1. TESSARO_FUZZ_BUILD_JOBS sets the build's jobs (4).
@@ -21,7 +22,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1; shift ;;
     --minimise) minimise=1; shift ;;
     --seeds) seeds=1; shift ;;
-    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,16p' "$0"; exit 0 ;;
     *) break ;;
   esac
 done
@@ -57,7 +58,7 @@ minimise_corpus() {
   local corpus=tests/fuzz/corpus/$1 kept=$build/minimised/$1
   rm -rf "$kept"
   mkdir -p "$kept"
-  find "$corpus" -maxdepth 1 -name 'seed-*' -exec cp {} "$kept"/ \;
+  find "$corpus" -maxdepth 1 \( -name 'seed-*' -o -name 'guard-*' \) -exec cp {} "$kept"/ \;
   "$build/tests/fuzz_$1" -merge=1 -use_counters=0 "$kept" "$corpus" 2>>"$build/$1.log"
   local file sum
   for file in "$corpus"/*; do

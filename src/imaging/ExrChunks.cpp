@@ -483,6 +483,70 @@ bool InflateZipChunk(libdeflate_decompressor* inflater, std::uint8_t* chunk, siz
     return true;
 }
 
+// The bytes of one sample of this type in a PXR24 chunk: a float keeps its highest 24 bits.
+size_t Pxr24SampleBytes(exr_pixel_type_t type)
+{
+    return type == EXR_PIXEL_HALF ? 2 : type == EXR_PIXEL_FLOAT ? 3 : 4;
+}
+
+// Adds up a channel's samples on one line of a PXR24 chunk, stored as differences from the sample before, each
+// split into `Planes` runs of its bytes from the highest (for a float, the three highest of its four), and writes
+// them little-endian, `Bytes` each.
+template <int Planes, int Bytes>
+void UndoPxr24Line(const std::uint8_t* in, size_t width, std::uint8_t* out)
+{
+    std::uint32_t sample = 0;
+    for (size_t x = 0; x < width; ++x)
+    {
+        std::uint32_t difference = 0;
+        for (int p = 0; p < Planes; ++p)
+            difference |= static_cast<std::uint32_t>(in[static_cast<size_t>(p) * width + x]) << (8 * (3 - p));
+        sample += Bytes == 2 ? difference >> 16 : difference;
+        for (int b = 0; b < Bytes; ++b)
+            out[x * Bytes + static_cast<size_t>(b)] = static_cast<std::uint8_t>(sample >> (8 * b));
+    }
+}
+
+// Undoes the PXR24 layout of a chunk of `width` x `height` samples of each channel: a zlib stream of every line's
+// channels one after another, as UndoPxr24Line stores them. The `packedSize` bytes at `chunk` must inflate in
+// `work` to exactly what the samples make there (the C++ library takes a float chunk that makes more, and reads its
+// samples out of line); they are laid back in `chunk` as the `size` bytes of an uncompressed chunk, for which it
+// must have room.
+bool InflatePxr24Chunk(libdeflate_decompressor* inflater, std::uint8_t* chunk, size_t packedSize, ScratchBuffer& work,
+                       const ExrReadPlan& plan, int width, int height, size_t size)
+{
+    if (width < 1 || height < 1)
+        return false;
+    const auto across = static_cast<size_t>(width);
+    size_t storedLine = 0, line = 0;
+    for (const exr_pixel_type_t type : plan.sampleTypes)
+    {
+        storedLine += across * Pxr24SampleBytes(type);
+        line += across * (type == EXR_PIXEL_HALF ? 2 : 4);
+    }
+    const auto lines = static_cast<size_t>(height);
+    if (line * lines != size)
+        return false;
+    const size_t stored = storedLine * lines;
+    std::uint8_t* in = work.Room(stored);
+    if (libdeflate_zlib_decompress(inflater, chunk, packedSize, in, stored, nullptr) != LIBDEFLATE_SUCCESS)
+        return false;
+    std::uint8_t* out = chunk;
+    for (size_t y = 0; y < lines; ++y)
+        for (const exr_pixel_type_t type : plan.sampleTypes)
+        {
+            if (type == EXR_PIXEL_HALF)
+                UndoPxr24Line<2, 2>(in, across, out);
+            else if (type == EXR_PIXEL_FLOAT)
+                UndoPxr24Line<3, 4>(in, across, out);
+            else
+                UndoPxr24Line<4, 4>(in, across, out);
+            in += across * Pxr24SampleBytes(type);
+            out += across * (type == EXR_PIXEL_HALF ? 2 : 4);
+        }
+    return true;
+}
+
 }  // namespace
 
 ChunkDecoder::~ChunkDecoder()
@@ -504,6 +568,7 @@ bool ChunkDecoder::Decode(int index)
     case EXR_COMPRESSION_ZIP:
     case EXR_COMPRESSION_ZIPS:
     case EXR_COMPRESSION_PIZ:
+    case EXR_COMPRESSION_PXR24:
         return DecodeHere(chunk, place);
     default:
         return DecodeInLibrary(chunk, place);
@@ -527,6 +592,12 @@ bool ChunkDecoder::DecodeHere(const exr_chunk_info_t& chunk, const ChunkPlace& p
         {
             // Unpacked into the chunk's own buffer, whose packed bytes the decoder has read through by then.
             if (!DecodePiz(bytes, packedSize, chunk, bytes, size))
+                return false;
+        }
+        else if (m_plan.compression == EXR_COMPRESSION_PXR24)
+        {
+            if (!InflatePxr24Chunk(m_inflater.Get(), bytes, packedSize, m_work, m_plan, chunk.width, chunk.height,
+                                   size))
                 return false;
         }
         else
@@ -555,12 +626,8 @@ exr_result_t ChunkDecoder::CheckAndDecompress(exr_decode_pipeline_t* pipeline)
     const exr_chunk_info_t& chunk = pipeline->chunk;
     const auto* packed = static_cast<const std::uint8_t*>(pipeline->packed_buffer);
     const exr_compression_t compression = self->m_plan.compression;
-    if (chunk.packed_size < chunk.unpacked_size &&
-        ((IsB44(compression) &&
-          !B44ChunkIsWhole(packed, chunk.packed_size, pipeline->channels, pipeline->channel_count)) ||
-         (compression == EXR_COMPRESSION_PXR24 &&
-          !Pxr24ChunkIsWhole(self->m_inflater, self->m_work, packed, chunk.packed_size, pipeline->channels,
-                             pipeline->channel_count))))
+    if (chunk.packed_size < chunk.unpacked_size && IsB44(compression) &&
+        !B44ChunkIsWhole(packed, chunk.packed_size, pipeline->channels, pipeline->channel_count))
         return EXR_ERR_CORRUPT_CHUNK;
     return self->m_decompress(pipeline);
 }

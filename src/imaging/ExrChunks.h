@@ -74,10 +74,11 @@ struct ExrReadPlan
     int height = 0;
     ChunkGrid grid;
     // The file's channels in the order a chunk stores them: each one's byte offset in a bitmap pixel (-1 for one
-    // passed over) and the bytes of one of its samples.
+    // passed over), the bytes of one of its samples and their type.
     int channelCount = 0;
     std::vector<int> offsets;
     std::vector<int> sampleBytes;
+    std::vector<exr_pixel_type_t> sampleTypes;
     // Bitmap channels the file lacks, set to 0 as their pixels are placed.
     std::vector<int> zeroOffsets;
 };
@@ -136,10 +137,10 @@ private:
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> m_inflater;
 };
 
-// Decodes chunks into the bitmap, one after another, reusing its buffers. ZIP and uncompressed chunks, what
-// rendered panoramas nearly always are, are read and inflated here with the faster inflater, PIZ chunks with a
-// decoder of our own (the core library's takes twice the time on floats); the core library decompresses the
-// others. Placing the pixels is always ours: the library's shortcut for four half channels puts
+// Decodes chunks into the bitmap, one after another, reusing its buffers. ZIP, PXR24 and uncompressed chunks, what
+// rendered panoramas nearly always are, are read and inflated here with the faster inflater (once: the inflate that
+// proves a PXR24 chunk makes exactly its samples gives the bytes it is decoded from), PIZ chunks with a decoder of
+// our own (the core library's takes twice the time on floats); the core library decompresses the others. Placing the pixels is always ours: the library's shortcut for four half channels puts
 // them in the wrong places, and going around it cost a copy of every RGBA chunk.
 class ChunkDecoder
 {
@@ -168,8 +169,7 @@ private:
                    size_t size);
 
     // The pipeline's decompression, once the chunk's bytes are found to be what its rows make: the core library's B44
-    // decompressor tells bytes that run short as lack of memory, and its PXR24 one takes a float chunk that makes
-    // more than its rows.
+    // decompressor tells bytes that run short as lack of memory.
     static exr_result_t CheckAndDecompress(exr_decode_pipeline_t* pipeline);
 
     // The pipeline's last step, called by the library with the chunk decompressed.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <OpenEXR/ImfFrameBuffer.h>
@@ -64,7 +65,7 @@ int64_t ReadFromFile(exr_const_context_t, void* userdata, void* buffer, uint64_t
     if (offset >= file->size)
         return 0;
     const uint64_t count = std::min<uint64_t>(size, file->size - offset);
-    return ReadAt(file->descriptor, buffer, static_cast<size_t>(count), offset) ? static_cast<int64_t>(count) : -1;
+    return file->ReadAt(buffer, static_cast<size_t>(count), offset) ? static_cast<int64_t>(count) : -1;
 }
 
 int64_t SizeOfFile(exr_const_context_t, void* userdata)
@@ -466,43 +467,85 @@ bool CoreDecodes(const ExrReadPlan& plan, const std::vector<ExrChannel>& channel
     }
 }
 
-// Why the core library could not describe chunk `index` of the first part: the file ends before its entry in the
-// chunk table, before its leader or before its bytes (a writer that stopped leaves the entries 0), or else the
-// table or the leader make no sense.
-wxString ChunkFailure(const OpenedFile& file, std::uint64_t tableStart, const ExrReadPlan& plan, int index,
-                      bool multiPart)
+// Why the core library could not describe chunk `index` of the part whose table starts at `tableStart`: the file
+// ends before its entry in the chunk table, before its leader or before its bytes (a writer that stopped leaves the
+// entries 0), or else the table or the leader make no sense. An entry pointing back before `tablesEnd`, into the
+// headers or the tables, is damage: the file goes on past them.
+wxString ChunkFailure(const OpenedFile& file, std::uint64_t tableStart, std::uint64_t tablesEnd,
+                      const ExrReadPlan& plan, int index, bool multiPart)
 {
     const std::uint64_t entry = tableStart + 8 * static_cast<std::uint64_t>(index);
     std::uint8_t bytes[24];
     if (entry + 8 > file.size)
         return IncompleteReason();
-    if (!ReadAt(file.descriptor, bytes, 8, entry))
+    if (!file.ReadAt(bytes, 8, entry))
         return DamagedReason();
     const std::uint64_t offset = LittleEndian(bytes, 8);
+    if (offset != 0 && offset < tablesEnd)
+        return DamagedReason();
     // Part number, then the tile's place and level or the first line, then the packed size.
     const int leader = (multiPart ? 4 : 0) + (plan.grid.tiled ? 20 : 8);
     if (offset == 0 || offset >= file.size || offset + static_cast<std::uint64_t>(leader) > file.size)
         return IncompleteReason();
-    if (!ReadAt(file.descriptor, bytes, static_cast<size_t>(leader), offset))
+    if (!file.ReadAt(bytes, static_cast<size_t>(leader), offset))
         return DamagedReason();
     const std::uint64_t packed = LittleEndian(bytes + leader - 4, 4);
     return packed < 0x80000000u && offset + static_cast<std::uint64_t>(leader) + packed > file.size ? IncompleteReason()
                                                                                                    : DamagedReason();
 }
 
-// Every chunk the picture is read from: described in the chunk table, and its bytes inside the file.
-wxString CheckChunks(exr_context_t context, const OpenedFile& file, std::uint64_t tableStart, const ExrReadPlan& plan,
-                     bool multiPart)
+// Whether the chunks, each [start, end) with its leader, lie one after another without overlapping, and, in a part
+// of scanlines, in the order of its lines, from the top or from the bottom as its line order says. The C++ library
+// reads a chunk of scanlines that follows the one it has just read from where that one ended, without looking at
+// the table: a chunk laid down elsewhere, or one whose packed size runs into the next, has it read the wrong bytes
+// or not depending on which chunk it read last, which differs from thread to thread; the core library reads where
+// the table says. It refuses scanlines in random order outright. So that every reader gives such a file the same
+// verdict, whichever library decodes it, it is refused here.
+bool ChunksLieInOrder(exr_context_t context, const ExrReadPlan& plan,
+                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& spans)
 {
+    exr_lineorder_t order = EXR_LINEORDER_INCREASING_Y;
+    if (exr_get_lineorder(context, plan.part, &order) != EXR_ERR_SUCCESS || order >= EXR_LINEORDER_LAST_TYPE ||
+        (!plan.grid.tiled && order == EXR_LINEORDER_RANDOM_Y))
+        return false;
+    if (!plan.grid.tiled)
+    {
+        const bool decreasing = order == EXR_LINEORDER_DECREASING_Y;
+        for (size_t i = 1; i < spans.size(); ++i)
+            if (decreasing ? spans[i].first >= spans[i - 1].first : spans[i].first <= spans[i - 1].first)
+                return false;
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i - 1].second > spans[i].first)
+            return false;
+    return true;
+}
+
+// Every chunk the picture is read from: described in the chunk table, its bytes inside the file, and laid down as
+// its header says.
+wxString CheckChunks(exr_context_t context, const OpenedFile& file, std::uint64_t tableStart, std::uint64_t tablesEnd,
+                     const ExrReadPlan& plan, bool multiPart)
+{
+    // Part number, then the tile's place and level or the first line, then the packed size.
+    const std::uint64_t leader = (multiPart ? 4 : 0) + (plan.grid.tiled ? 20 : 8);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    spans.reserve(static_cast<size_t>(plan.grid.count));
     for (int index = 0; index < plan.grid.count; ++index)
     {
         exr_chunk_info_t chunk{};
-        if (ReadChunkInfo(context, plan, index, chunk) != EXR_ERR_SUCCESS)
-            return ChunkFailure(file, tableStart, plan, index, multiPart);
+        const exr_result_t described = ReadChunkInfo(context, plan, index, chunk);
+        // The library reads the chunk table into memory of its own with the first chunk.
+        if (described == EXR_ERR_OUT_OF_MEMORY)
+            return OutOfMemoryReason();
+        if (described != EXR_ERR_SUCCESS)
+            return ChunkFailure(file, tableStart, tablesEnd, plan, index, multiPart);
         if (chunk.data_offset > file.size || chunk.packed_size > file.size - chunk.data_offset)
             return IncompleteReason();
+        spans.emplace_back(chunk.data_offset - std::min(chunk.data_offset, leader),
+                           chunk.data_offset + chunk.packed_size);
     }
-    return wxString();
+    return ChunksLieInOrder(context, plan, spans) ? wxString() : DamagedReason();
 }
 
 // Whether the first chunk lies where the chunk tables [start, end) end, as every writer lays them down: a window
@@ -517,7 +560,7 @@ bool ChunksFollowTheTables(const OpenedFile& file, std::uint64_t start, std::uin
     for (std::uint64_t at = start; at < end;)
     {
         const auto count = static_cast<size_t>(std::min<std::uint64_t>(sizeof entries, end - at));
-        if (!ReadAt(file.descriptor, entries, count, at))
+        if (!file.ReadAt(entries, count, at))
             return false;
         for (size_t i = 0; i + 8 <= count; i += 8)
             if (const std::uint64_t offset = LittleEndian(entries + i, 8))
@@ -552,8 +595,11 @@ wxString StartReading(std::FILE* stream, OpenedFile& file, ExrContext& context, 
     init.error_handler_fn = [](exr_const_context_t, exr_result_t, const char* message) {
         LogLibraryMessage("OpenEXR", message);
     };
-    if (exr_start_read(&context.context, "image file", &init) != EXR_ERR_SUCCESS ||
-        exr_get_count(context.context, &headers.parts) != EXR_ERR_SUCCESS || headers.parts < 1)
+    const exr_result_t started = exr_start_read(&context.context, "image file", &init);
+    if (started == EXR_ERR_OUT_OF_MEMORY)
+        return OutOfMemoryReason();
+    if (started != EXR_ERR_SUCCESS || exr_get_count(context.context, &headers.parts) != EXR_ERR_SUCCESS ||
+        headers.parts < 1)
         return DamagedReason();
     return wxString();
 }
@@ -635,7 +681,7 @@ wxString PlanRead(exr_context_t context, const OpenedFile& file, const ExrHeader
         tableStart += p < plan.part ? 8 * static_cast<std::uint64_t>(chunks) : 0;
         tablesEnd += 8 * static_cast<std::uint64_t>(chunks);
     }
-    const wxString problem = CheckChunks(context, file, tableStart, plan, headers.multiPart);
+    const wxString problem = CheckChunks(context, file, tableStart, tablesEnd, plan, headers.multiPart);
     if (!problem.empty())
         return problem;
     return ChunksFollowTheTables(file, headers.end, tablesEnd) ? wxString() : DamagedReason();
@@ -655,6 +701,7 @@ bool PlanCoreDecoding(int parts, const std::vector<ExrChannel>& channels, const 
     {
         core = !channels[c].SubSampled();
         plan.sampleBytes.push_back(channels[c].type == EXR_PIXEL_HALF ? 2 : 4);
+        plan.sampleTypes.push_back(channels[c].type);
         plan.offsets.push_back(-1);
     }
     const int bitmapChannels = choice.layout.bytesPerPixel / 4;
@@ -711,10 +758,10 @@ wxString PlanFile(std::FILE* stream, OpenedFile& file, ExrContext& context, ExrF
     return problem;
 }
 
-FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+namespace {
+
+FileReading DecodeFile(std::FILE* stream, OpenedFile& file, FreeImagePtr& image, ProgressSink* progress)
 {
-    image.reset();
-    OpenedFile file{fileno(stream), 0};
     ExrContext context;
     ExrFilePlan planned;
     const wxString problem = PlanFile(stream, file, context, planned);
@@ -728,4 +775,18 @@ FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* pr
     if (!ChunksFillTheirRows(context.context, plan))
         return FileReading::Refuse(DamagedReason());
     return DecodeWithLibrary(file, channels, choice, plan, image, progress);
+}
+
+}  // namespace
+
+FileReading ReadExrFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* progress)
+{
+    image.reset();
+    OpenedFile file;
+    file.descriptor = fileno(stream);
+    const FileReading reading = DecodeFile(stream, file, image, progress);
+    // A read the system failed is why, whatever the decoders made of the bytes it did not bring.
+    if (reading.plan == FileReading::Plan::Refused && file.readError->load() != 0)
+        return FileReading::Refuse(CannotReadReason(file.readError->load()));
+    return reading;
 }

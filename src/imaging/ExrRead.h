@@ -2,8 +2,11 @@
 // libraries, the plan of the read, and the C++ library's decoding of a window's rows.
 #pragma once
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <OpenEXR/IexBaseExc.h>
@@ -16,6 +19,18 @@ struct OpenedFile
 {
     int descriptor = -1;
     std::uint64_t size = 0;
+    // The system's error of a read that failed, on whichever thread, shared by every copy: the libraries tell it as
+    // a chunk they could not read, and the read is refused for it.
+    std::shared_ptr<std::atomic<int>> readError = std::make_shared<std::atomic<int>>(0);
+
+    bool ReadAt(void* buffer, size_t bytes, std::uint64_t offset) const
+    {
+        if (::ReadAt(descriptor, buffer, bytes, offset))
+            return true;
+        if (errno != 0)
+            readError->store(errno);
+        return false;
+    }
 };
 
 // The same file for the C++ library, which reads from several threads through one stream object at a time.
@@ -28,7 +43,7 @@ public:
     {
         if (n < 0 || m_position + static_cast<std::uint64_t>(n) > m_file.size)
             throw Iex::InputExc("the file ends early");
-        if (!ReadAt(m_file.descriptor, c, static_cast<size_t>(n), m_position))
+        if (!m_file.ReadAt(c, static_cast<size_t>(n), m_position))
             throw Iex::InputExc("the file could not be read");
         m_position += static_cast<std::uint64_t>(n);
         return m_position < m_file.size;

@@ -1,6 +1,7 @@
 #include "imaging/PfmCodec.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -160,6 +161,7 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
     if (!result)
         return FileReading::Refuse(OutOfMemoryReason());
     std::atomic<bool> failed{false};
+    std::atomic<int> error{0};  // a failing row's errno, on whichever thread it was read
     ParallelChunksInPercent(
         height, progress,
         [&](int r0, int r1) {
@@ -169,12 +171,16 @@ FileReading ReadPfmFile(std::FILE* stream, PfmGrey grey, FreeImagePtr& image, Pr
             for (int row = r0; row < r1 && !failed; ++row)
                 if (!ReadFileRow(descriptor, header, row, expandGrey,
                                  reinterpret_cast<float*>(FreeImage_GetScanLine(result.get(), height - 1 - row))))
+                {
+                    if (errno != 0)
+                        error = errno;
                     failed = true;
+                }
             if (filled && !failed)
                 filled(result.get(), r0, r1);
         });
     if (failed)
-        return FileReading::Refuse(IncompleteReason());
+        return FileReading::Refuse(error != 0 ? CannotReadReason(error) : IncompleteReason());
     image = std::move(result);
     return FileReading::Done();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/FuzzTargets.h"
+#include "support/AllocationFailure.h"
 #include "support/UnderSanitizer.h"
 
 #ifdef TESSARO_UNDER_ASAN
@@ -111,6 +112,8 @@ TEST_P(FuzzCorpus, ReadsWithoutFault)
     std::ifstream file(g_replaying, std::ios::binary);
     ASSERT_TRUE(file) << input.file;
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The fuzz runs' memory limit, which libFuzzer applies to a single allocation too.
+    const RefuseAllocationsAbove fuzzerLimit(std::size_t{2560} << 20);
     EXPECT_EQ(0, input.target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 

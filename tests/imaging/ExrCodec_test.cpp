@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -2158,4 +2159,191 @@ TEST(ExrCodec, AChunkOfAnotherPlaceIsRefused)
         EXPECT_EQ(reading.reason, DamagedReason()) << c.what;
         EXPECT_TRUE(StreamedReadFails(path)) << c.what;
     }
+}
+
+namespace {
+
+// The file laid down again with its chunks in the reverse of their order in the table.
+std::string WithChunksReversed(const std::string& bytes, bool tiled)
+{
+    StoredFile file(bytes, tiled);
+    std::string laid = file.headers + std::string(8 * file.chunks.size(), '\0');
+    for (size_t i = file.chunks.size(); i-- > 0;)
+    {
+        PutLittleEndian(laid, file.headers.size() + 8 * i, laid.size(), 8);
+        laid += file.leaders[i] + std::string(4, '\0') + file.chunks[i];
+        PutLittleEndian(laid, laid.size() - file.chunks[i].size() - 4, file.chunks[i].size(), 4);
+    }
+    return laid;
+}
+
+// The single-part scanline file with the packed size of its first chunk grown by `more` bytes, into the next chunk.
+std::string WithFirstChunkLonger(std::string bytes, std::uint64_t more)
+{
+    const size_t table = StoredFile(bytes, false).headers.size();
+    const auto offset = static_cast<size_t>(LittleEndianAt(bytes, table, 8));
+    PutLittleEndian(bytes, offset + 4, LittleEndianAt(bytes, offset + 4, 4) + more, 4);
+    return bytes;
+}
+
+// The file with the line order of header `header` (from 0) set to `order`.
+std::string WithLineOrder(std::string bytes, int header, int order)
+{
+    const std::string key("lineOrder\0lineOrder\0", 20);
+    size_t at = bytes.find(key);
+    for (int h = 0; h < header && at != std::string::npos; ++h)
+        at = bytes.find(key, at + 1);
+    EXPECT_NE(at, std::string::npos);
+    bytes[at + key.size() + 4] = static_cast<char>(order);
+    return bytes;
+}
+
+// What a read made of the file: empty when it showed the picture, else the words the user is told why not.
+using Verdict = std::string;
+
+Verdict WholeDecodeVerdict(const wxString& path)
+{
+    FreeImagePtr image;
+    const FileReading reading = ReadExr(path, image);
+    return Decoded(reading) ? Verdict() : Verdict("refused: " + reading.reason.ToStdString());
+}
+
+// The map read: strips on `threads` threads, in a pass as the statistics take them or by readers of their own.
+// A file it does not show is decoded whole, whose words the user is then told.
+Verdict StreamedVerdict(const wxString& path, int threads, bool inPass)
+{
+    bool failed = true;
+    int decodes = 0;
+    if (inPass)
+    {
+        const PassRead read = ReadInPass(path, nullptr, threads, 7);
+        failed = !read.opened || read.failed;
+    }
+    else
+        failed = RowsOnThreads(path, threads, failed, decodes).empty() || failed;
+    return failed ? WholeDecodeVerdict(path) : Verdict();
+}
+
+}  // namespace
+
+// A damaged file gets one verdict, whoever reads it and on however many threads: chunks laid down against the
+// line order their header names (each decoder: the core library's, the C++ library's for B44, B44A, DWAA,
+// luminance and chroma and integer channels), a chunk whose packed size runs into the next one, a part after the
+// first whose scanlines say they come in any order. Each is refused as damaged, by the whole decode and by the map
+// read on 1, 2, 4 and 8 threads, time after time.
+TEST(ExrCodec, ADamagedFileGetsOneVerdictFromEveryReaderOnAnyThreads)
+{
+    const std::vector<WrittenChannel> rgb = Halves({"B", "G", "R"});
+    std::vector<WrittenChannel> withIds = rgb;
+    withIds.push_back({"id", Imf::UINT});
+    const ExrFileLayout depth = Layout({{"Z", Imf::FLOAT}});
+    const auto reversed = [](const std::string& bytes) { return WithChunksReversed(bytes, false); };
+    const auto longer = [](const std::string& bytes) { return WithFirstChunkLonger(bytes, 8); };
+    const auto decreasing = [](const std::string& bytes) { return WithLineOrder(bytes, 0, 1); };
+    const struct
+    {
+        const char* what;
+        ExrFileLayout layout;
+        std::function<std::string(const std::string&)> damage;
+        bool twoParts = false;  // a depth part first, the colour (the part damaged) second
+    } cases[] = {
+        {"B44, chunks reversed", Layout(rgb, Imf::B44_COMPRESSION, 45, 150), reversed},
+        {"B44A, chunks reversed", Layout(rgb, Imf::B44A_COMPRESSION, 45, 150), reversed},
+        {"DWAA, chunks reversed", Layout(rgb, Imf::DWAA_COMPRESSION, 45, 150), reversed},
+        {"luminance and chroma, chunks reversed", Layout(Halves({"BY", "RY", "Y"}), Imf::ZIP_COMPRESSION, 45, 150),
+         reversed},
+        {"PIZ with an integer channel, chunks reversed", Layout(withIds, Imf::PIZ_COMPRESSION, 45, 150), reversed},
+        {"ZIP, chunks reversed", Layout(rgb, Imf::ZIP_COMPRESSION, 45, 150), reversed},
+        {"DWAA, chunks in order but the header says decreasing", Layout(rgb, Imf::DWAA_COMPRESSION, 45, 150),
+         decreasing},
+        {"ZIP, chunks in order but the header says decreasing", Layout(rgb, Imf::ZIP_COMPRESSION, 45, 150), decreasing},
+        {"DWAA, a packed size 8 bytes into the next chunk", Layout(rgb, Imf::DWAA_COMPRESSION, 45, 150), longer},
+        {"DWAB, a packed size 8 bytes into the next chunk", Layout(rgb, Imf::DWAB_COMPRESSION, 64, 600), longer},
+        {"ZIP, a packed size 8 bytes into the next chunk", Layout(rgb, Imf::ZIP_COMPRESSION, 45, 150), longer},
+        {"second part of two, ZIP, scanlines in any order",
+         Layout(rgb, Imf::ZIP_COMPRESSION, 45, 150), [](const std::string& bytes) { return WithLineOrder(bytes, 1, 2); },
+         true},
+    };
+    TempFolder folder;
+    const wxString path = folder.File("damaged.exr");
+    for (const auto& c : cases)
+    {
+        if (c.twoParts)
+            WriteParts(path, {{"depth", depth}, {"beauty", c.layout}});
+        else
+            WriteWithLibrary(path, c.layout);
+        ASSERT_EQ(WholeDecodeVerdict(path), Verdict()) << c.what << ", undamaged";
+        WriteFileBytes(path, c.damage(ReadFileBytes(path)));
+        const Verdict whole = WholeDecodeVerdict(path);
+        EXPECT_EQ(whole, "refused: " + DamagedReason().ToStdString()) << c.what;
+        for (int threads : {1, 2, 4, 8})
+            for (int run = 0; run < 4; ++run)
+            {
+                EXPECT_EQ(StreamedVerdict(path, threads, run % 2 == 1), whole)
+                    << c.what << ", " << threads << " threads, run " << run;
+                if (HasFailure())
+                    break;
+            }
+    }
+}
+
+// A chunk table whose entry points back into the headers or into the table itself is refused as damaged, not as
+// incomplete: the file is whole, and only its table is wrong.
+TEST(ExrCodec, AChunkTablePointingIntoTheHeadersIsRefusedAsDamaged)
+{
+    TempFolder folder;
+    const wxString path = folder.File("table.exr");
+    for (const ExrFileLayout& layout :
+         {Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 45, 70),
+          Layout(Halves({"B", "G", "R"}), Imf::DWAA_COMPRESSION, 45, 70),
+          Layout(Halves({"B", "G", "R"}), Imf::ZIP_COMPRESSION, 45, 33, 16, 16)})
+    {
+        WriteWithLibrary(path, layout);
+        const std::string bytes = ReadFileBytes(path);
+        const size_t table = StoredFile(bytes, layout.tileWidth > 0).headers.size();
+        for (const size_t into : {size_t{8}, table / 2, table - 4, table + 4})
+        {
+            std::string edited = bytes;
+            PutLittleEndian(edited, table + 8, into, 8);
+            WriteFileBytes(path, edited);
+            FreeImagePtr image;
+            const FileReading reading = ReadExr(path, image);
+            EXPECT_EQ(reading.reason, DamagedReason()) << layout.compression << ", entry pointing at " << into;
+            EXPECT_TRUE(StreamedReadFails(path)) << layout.compression << ", entry pointing at " << into;
+        }
+    }
+}
+
+namespace {
+
+// While not 0, the core library is refused blocks larger than this.
+std::size_t g_coreBlockLimit = 0;
+
+void* CoreAllocate(size_t bytes)
+{
+    return g_coreBlockLimit != 0 && bytes > g_coreBlockLimit ? nullptr : std::malloc(bytes);
+}
+
+}  // namespace
+
+// Memory that runs out inside the core library on the loader's own thread, as it reads the headers or the chunk
+// table, is told as memory, not as damage.
+TEST(ExrCodec, MemoryThatRunsOutInTheCoreLibraryIsToldAsMemory)
+{
+    TempFolder folder;
+    const wxString path = folder.File("long.exr");
+    // A chunk for each of 4096 rows: a table of 32 KiB, far larger than any block the headers need.
+    WriteWithLibrary(path, Layout(Halves({"B", "G", "R"}), Imf::ZIPS_COMPRESSION, 16, 4096));
+    FreeImagePtr image;
+    ASSERT_TRUE(Decoded(ReadExr(path, image)));
+    exr_set_default_memory_routines(CoreAllocate, std::free);
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{16} << 10})  // every block; the chunk table's
+    {
+        g_coreBlockLimit = limit;
+        const FileReading reading = ReadExr(path, image);
+        g_coreBlockLimit = 0;
+        EXPECT_EQ(reading.reason, OutOfMemoryReason()) << "blocks above " << limit << " bytes refused";
+    }
+    exr_set_default_memory_routines(std::malloc, std::free);
+    EXPECT_TRUE(Decoded(ReadExr(path, image)));
 }

@@ -887,16 +887,19 @@ TEST(LoadLimits, AFileTheUserMayNotReadIsRefusedForWantOfPermission)
 namespace {
 
 // While one lives, every positioned read of the platform brings at most `most` bytes, and a read asking for
-// `failing` bytes (or any read, for -1) fails as a disk's error does.
+// `failing` bytes (or any read, for -1) fails as a disk's error does; with `elsewhere`, only on threads other than
+// the one that made it.
 class ShortReads
 {
 public:
-    explicit ShortReads(size_t most, long long failing = 0) : m_saved(g_positionedRead)
+    explicit ShortReads(size_t most, long long failing = 0, bool elsewhere = false) : m_saved(g_positionedRead)
     {
         s_most = most;
         s_failing = failing;
+        s_spared = elsewhere ? std::this_thread::get_id() : std::thread::id();
         g_positionedRead = [](int descriptor, void* buffer, size_t bytes, std::uint64_t offset) -> long {
-            if (s_failing < 0 || static_cast<long long>(bytes) == s_failing)
+            if ((s_failing < 0 || static_cast<long long>(bytes) == s_failing) &&
+                (s_spared == std::thread::id() || std::this_thread::get_id() != s_spared))
             {
                 errno = EIO;
                 return -1;
@@ -912,6 +915,7 @@ public:
 private:
     static inline size_t s_most = 0;
     static inline long long s_failing = 0;
+    static inline std::thread::id s_spared;
     long (*m_saved)(int, void*, size_t, std::uint64_t);
 };
 
@@ -950,6 +954,39 @@ TEST(LoadLimits, ReadsThatBringFewerBytesAreReadOn)
         EXPECT_FALSE(LoadFloatImage(path, &failure));
         EXPECT_EQ(failure, "Could not load \"" + path + "\": the file could not be read (input/output error).");
     }
+}
+
+// A read that fails on a thread other than the loader's, in a file large enough to be read on several, is told as
+// the disk's error too, not as a file that ends early or is damaged.
+TEST(LoadLimits, AReadFailingOnAnotherThreadIsToldAsTheDisksError)
+{
+    TempFolder folder;
+    // Noise that no format packs below several slices of reading (4 MiB each).
+    FreeImagePtr image(FreeImage_AllocateT(FIT_RGBF, 2048, 1024));
+    std::uint32_t state = 12345;
+    for (int y = 0; y < 1024; ++y)
+    {
+        auto* row = reinterpret_cast<float*>(FreeImage_GetScanLine(image.get(), y));
+        for (int i = 0; i < 3 * 2048; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            row[i] = static_cast<float>(state >> 8) / 16777216.0f * 4.0f;
+        }
+    }
+    SetParallelThreadCount(4);
+    for (const char* format : {"hdr", "EXR", "pfm"})
+    {
+        SCOPED_TRACE(format);
+        const wxString path = folder.File(wxString("large.") + format);
+        ASSERT_TRUE(SaveImage(image.get(), path, Fif(format)));
+        ASSERT_TRUE(LoadFloatImage(path));
+        const ShortReads failingReads(std::numeric_limits<size_t>::max(), -1, true);
+        wxString failure;
+        EXPECT_FALSE(LoadFloatImage(path, &failure));
+        EXPECT_EQ(failure.ToStdString(),
+                  ("Could not load \"" + path + "\": the file could not be read (input/output error).").ToStdString());
+    }
+    SetParallelThreadCount(0);
 }
 
 // A JPEG whose data are cut short or corrupt decodes to a picture grey where the data were lost, with only the

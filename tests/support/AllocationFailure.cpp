@@ -14,6 +14,7 @@ std::atomic<bool> g_failing{false};
 std::atomic<bool> g_otherError{false};
 std::thread::id g_sparedThread;
 std::atomic<int> g_fill{-1};  // the byte fresh memory is filled with, -1 for none
+std::atomic<std::size_t> g_largest{0};  // the largest allocation allowed, 0 for any
 
 // Made without allocating: a std::runtime_error would ask operator new for its text.
 struct TestError : std::exception
@@ -47,6 +48,16 @@ FillFreshAllocations::~FillFreshAllocations()
     mallopt(M_PERTURB, 0);
 }
 
+RefuseAllocationsAbove::RefuseAllocationsAbove(std::size_t bytes)
+{
+    g_largest.store(bytes, std::memory_order_release);
+}
+
+RefuseAllocationsAbove::~RefuseAllocationsAbove()
+{
+    g_largest.store(0, std::memory_order_release);
+}
+
 // Linked into a test program only with the class above. Every plain form is replaced, so that memory from any of
 // them goes back through the same pair (malloc and free): a library that allocates with one form and frees with
 // another would otherwise mix ours with the runtime's, which AddressSanitizer reports as a mismatch.
@@ -58,6 +69,9 @@ void* operator new(std::size_t size)
             throw TestError();
         throw std::bad_alloc();
     }
+    const std::size_t largest = g_largest.load(std::memory_order_acquire);
+    if (largest > 0 && size > largest)
+        throw std::bad_alloc();
     if (void* memory = std::malloc(size == 0 ? 1 : size))
     {
         const int fill = g_fill.load(std::memory_order_acquire);

@@ -2,6 +2,8 @@
 // for the paths that must never read what they did not write.
 #pragma once
 
+#include <cstddef>
+
 // While one lives, every allocation through operator new on a thread other than the one that made it throws
 // std::bad_alloc, as it would with the memory used up, or (otherError) a std::exception saying
 // kAllocationErrorText, standing for any other error deep in a thread's work; the making thread allocates as usual.
@@ -26,4 +28,16 @@ public:
     ~FillFreshAllocations();
     FillFreshAllocations(const FillFreshAllocations&) = delete;
     FillFreshAllocations& operator=(const FillFreshAllocations&) = delete;
+};
+
+// While one lives, every allocation through operator new of more than `bytes`, on any thread, throws std::bad_alloc,
+// as the fuzzer stops an input at one allocation above its memory limit: a reader that asks for what no input
+// justifies fails where it asks, without the machine's memory being taken.
+class RefuseAllocationsAbove
+{
+public:
+    explicit RefuseAllocationsAbove(std::size_t bytes);
+    ~RefuseAllocationsAbove();
+    RefuseAllocationsAbove(const RefuseAllocationsAbove&) = delete;
+    RefuseAllocationsAbove& operator=(const RefuseAllocationsAbove&) = delete;
 };
