@@ -12,6 +12,7 @@
 #include "lights/LightPickMath.h"
 #include "platform/ParallelRows.h"
 #include "platform/CNumbers.h"
+#include "platform/ExportNames.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -63,21 +64,7 @@ std::vector<wxString> AreaLightFilesInTheWay(const AreaLightFiles& files, const 
     targets.push_back(files.mtlPath);
     for (int j = 0; j < lightCount; ++j)
         targets.push_back(AreaLightCropPath(files.folder, j));
-    std::vector<wxString> standing;
-    for (const wxString& path : targets)
-        if (wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
-            standing.push_back(path);
-    return standing;
-}
-
-wxString AreaLightReplaceQuestion(const AreaLightFiles& files, const std::vector<wxString>& inTheWay)
-{
-    wxString question = wxString::Format(
-        "These files in \"%s\" already exist and Export ObjectLights would replace them. Replace them?",
-        files.folder.empty() ? wxString(".") : files.folder);
-    for (const wxString& path : inTheWay)
-        question += "\n" + wxFileName(path).GetFullName();
-    return question;
+    return PathsStanding(targets);
 }
 
 CropRect AreaLightCrop(const LightRegion& region, double u, double v, int mapWidth, int mapHeight)

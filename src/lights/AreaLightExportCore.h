@@ -35,9 +35,6 @@ wxString AreaLightCropPath(const wxString& folder, int index);
 std::vector<wxString> AreaLightFilesInTheWay(const AreaLightFiles& files, const wxString& chosenPath,
                                              int lightCount);
 
-// The one question before replacing them: the folder once, then every file by its whole name, one a line.
-wxString AreaLightReplaceQuestion(const AreaLightFiles& files, const std::vector<wxString>& inTheWay);
-
 // The crop rectangle of a light at (u, v) of the map (the preview's shift taken off) whose region is `region`, in
 // a W x H map: around the pixel (I, K) that (u, v) lies in, as wide (high) as the distance to the region's nearer
 // vertical (horizontal) edge, at least 2, from trunc(I - cw / 2) (trunc(K - ch / 2)); then limited to the map, so
