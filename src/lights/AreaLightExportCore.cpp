@@ -97,7 +97,7 @@ SphereVertex SphereVertexAt(double column, double row, int mapWidth, int mapHeig
     const double pi = 3.14159265358979323846;
     const double theta = row / mapHeight * pi;
     const double phi = column / mapWidth * 2.0 * pi;
-    return {-std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta)};
+    return {std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta)};
 }
 
 AreaLightText AreaLightLines(const std::vector<CropRect>& crops, int mapWidth, int mapHeight,
@@ -114,10 +114,10 @@ AreaLightText AreaLightLines(const std::vector<CropRect>& crops, int mapWidth, i
         text.obj.push_back("o LightPlane_" + n);
         const double right = static_cast<double>(c.left) + c.width;
         const double bottom = static_cast<double>(c.top) + c.height;
-        text.obj.push_back(VertexLine(SphereVertexAt(c.left, c.top, mapWidth, mapHeight)));
-        text.obj.push_back(VertexLine(SphereVertexAt(right, c.top, mapWidth, mapHeight)));
-        text.obj.push_back(VertexLine(SphereVertexAt(right, bottom, mapWidth, mapHeight)));
         text.obj.push_back(VertexLine(SphereVertexAt(c.left, bottom, mapWidth, mapHeight)));
+        text.obj.push_back(VertexLine(SphereVertexAt(right, bottom, mapWidth, mapHeight)));
+        text.obj.push_back(VertexLine(SphereVertexAt(right, c.top, mapWidth, mapHeight)));
+        text.obj.push_back(VertexLine(SphereVertexAt(c.left, c.top, mapWidth, mapHeight)));
         text.obj.push_back("vt 0.000000 0.000000");
         text.obj.push_back("vt 1.000000 0.000000");
         text.obj.push_back("vt 1.000000 1.000000");

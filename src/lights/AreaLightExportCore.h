@@ -48,8 +48,10 @@ struct CropRect
 };
 CropRect AreaLightCrop(const LightRegion& region, double u, double v, int mapWidth, int mapHeight);
 
-// The point of the unit sphere at (column, row) of a W x H latitude/longitude map: row 0 at the top
-// (second coordinate 1).
+// The point of the unit sphere at (column, row) of a W x H latitude/longitude map: row 0 at the top (second
+// coordinate 1), the column fraction u at (cos 2πu · sin θ, cos θ, sin 2πu · sin θ), where the map-as-object
+// dome shows that pixel: seen from the centre with y up, the picture runs from left to right as it does on the
+// preview and in the 3D views.
 struct SphereVertex
 {
     double x = 0.0;
@@ -58,7 +60,9 @@ struct SphereVertex
 };
 SphereVertex SphereVertexAt(double column, double row, int mapWidth, int mapHeight);
 
-// The OBJ and MTL files' lines (without line ends) for the lights' crops, in light order.
+// The OBJ and MTL files' lines (without line ends) for the lights' crops, in light order. Each quad faces the
+// centre, its corners in the dome's order (bottom left, bottom right, top right, top left of the crop), with the
+// texture's v = 0 at the crop's bottom as OBJ readers take it.
 struct AreaLightText
 {
     std::vector<wxString> obj;
