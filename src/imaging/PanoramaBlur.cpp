@@ -546,7 +546,7 @@ FreeImagePtr Blur(FIBITMAP* image, FreeImagePtr owned, double radius, int mode, 
 {
     if (!image)
         return nullptr;
-    const auto r = static_cast<float>(radius);
+    const auto r = static_cast<float>(UsefulBlurRadius(radius, Width(image)));
     const bool floatRgb = FreeImage_GetImageType(image) == FIT_RGBF;
     if (!(r > 0.0f))
         return owned && floatRgb ? std::move(owned) : FloatRgbCopy(image);
@@ -611,6 +611,12 @@ FreeImagePtr Blur(FIBITMAP* image, FreeImagePtr owned, double radius, int mode, 
 }
 
 }  // namespace
+
+double UsefulBlurRadius(double radius, int width)
+{
+    const double widest = std::max(1, width);
+    return radius > widest ? widest : radius;
+}
 
 RaisedCosineKernel MakeRaisedCosineKernel(int taps)
 {

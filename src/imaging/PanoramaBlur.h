@@ -13,7 +13,13 @@
 #include "imaging/Progress.h"
 #include "platform/FreeImageHandle.h"
 
-// Plain blur. A radius of 0 or less (or not a number) means no blur: an unblurred float copy and no progress.
+// The radius a blur of a page `width` pixels wide takes for `radius`: past the width the reach already spans
+// every column and every row, so a larger radius is taken as the width itself. Without that, a typed radius of
+// millions would cost millions of taps a pixel on the window's thread, for a picture that no longer changes
+// visibly. Infinity is taken as the width too; 0, less or not a number stays as it is (no blur).
+double UsefulBlurRadius(double radius, int width);
+
+// Plain blur, at the useful radius of the image's width. A radius of 0 or less (or not a number) means no blur: an unblurred float copy and no progress.
 FreeImagePtr BlurPanoramaRaisedCosine(FIBITMAP* image, double radius, ProgressSink* progress = nullptr);
 
 // The same blur of an image the caller gives up: a float RGB image is blurred in its own pixels and returned, so
@@ -21,7 +27,7 @@ FreeImagePtr BlurPanoramaRaisedCosine(FIBITMAP* image, double radius, ProgressSi
 // The result is the one the function above gives.
 FreeImagePtr BlurPanoramaRaisedCosineInPlace(FreeImagePtr image, double radius, ProgressSink* progress = nullptr);
 
-// Brightness-adaptive blur: every pixel's reach follows its mean channel value a. Mode 1 shortens it for bright
+// Brightness-adaptive blur, at the useful radius as above: every pixel's reach follows its mean channel value a. Mode 1 shortens it for bright
 // pixels (a of 1 or more leaves a pixel unblurred vertically), any other mode lengthens it. A radius of 0 or
 // less means no blur, as above.
 FreeImagePtr BlurPanoramaLatitude(FIBITMAP* image, double radius, int mode, ProgressSink* progress = nullptr);

@@ -12,6 +12,7 @@
 #include "lights/LightPickMath.h"
 #include "platform/ParallelRows.h"
 #include "platform/CNumbers.h"
+#include "platform/ExportNames.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -63,21 +64,7 @@ std::vector<wxString> AreaLightFilesInTheWay(const AreaLightFiles& files, const 
     targets.push_back(files.mtlPath);
     for (int j = 0; j < lightCount; ++j)
         targets.push_back(AreaLightCropPath(files.folder, j));
-    std::vector<wxString> standing;
-    for (const wxString& path : targets)
-        if (wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
-            standing.push_back(path);
-    return standing;
-}
-
-wxString AreaLightReplaceQuestion(const AreaLightFiles& files, const std::vector<wxString>& inTheWay)
-{
-    wxString question = wxString::Format(
-        "These files in \"%s\" already exist and Export ObjectLights would replace them. Replace them?",
-        files.folder.empty() ? wxString(".") : files.folder);
-    for (const wxString& path : inTheWay)
-        question += "\n" + wxFileName(path).GetFullName();
-    return question;
+    return PathsStanding(targets);
 }
 
 CropRect AreaLightCrop(const LightRegion& region, double u, double v, int mapWidth, int mapHeight)
@@ -110,7 +97,7 @@ SphereVertex SphereVertexAt(double column, double row, int mapWidth, int mapHeig
     const double pi = 3.14159265358979323846;
     const double theta = row / mapHeight * pi;
     const double phi = column / mapWidth * 2.0 * pi;
-    return {-std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta)};
+    return {std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta)};
 }
 
 AreaLightText AreaLightLines(const std::vector<CropRect>& crops, int mapWidth, int mapHeight,
@@ -127,10 +114,10 @@ AreaLightText AreaLightLines(const std::vector<CropRect>& crops, int mapWidth, i
         text.obj.push_back("o LightPlane_" + n);
         const double right = static_cast<double>(c.left) + c.width;
         const double bottom = static_cast<double>(c.top) + c.height;
-        text.obj.push_back(VertexLine(SphereVertexAt(c.left, c.top, mapWidth, mapHeight)));
-        text.obj.push_back(VertexLine(SphereVertexAt(right, c.top, mapWidth, mapHeight)));
-        text.obj.push_back(VertexLine(SphereVertexAt(right, bottom, mapWidth, mapHeight)));
         text.obj.push_back(VertexLine(SphereVertexAt(c.left, bottom, mapWidth, mapHeight)));
+        text.obj.push_back(VertexLine(SphereVertexAt(right, bottom, mapWidth, mapHeight)));
+        text.obj.push_back(VertexLine(SphereVertexAt(right, c.top, mapWidth, mapHeight)));
+        text.obj.push_back(VertexLine(SphereVertexAt(c.left, c.top, mapWidth, mapHeight)));
         text.obj.push_back("vt 0.000000 0.000000");
         text.obj.push_back("vt 1.000000 0.000000");
         text.obj.push_back("vt 1.000000 1.000000");

@@ -35,9 +35,6 @@ wxString AreaLightCropPath(const wxString& folder, int index);
 std::vector<wxString> AreaLightFilesInTheWay(const AreaLightFiles& files, const wxString& chosenPath,
                                              int lightCount);
 
-// The one question before replacing them: the folder once, then every file by its whole name, one a line.
-wxString AreaLightReplaceQuestion(const AreaLightFiles& files, const std::vector<wxString>& inTheWay);
-
 // The crop rectangle of a light at (u, v) of the map (the preview's shift taken off) whose region is `region`, in
 // a W x H map: around the pixel (I, K) that (u, v) lies in, as wide (high) as the distance to the region's nearer
 // vertical (horizontal) edge, at least 2, from trunc(I - cw / 2) (trunc(K - ch / 2)); then limited to the map, so
@@ -51,8 +48,10 @@ struct CropRect
 };
 CropRect AreaLightCrop(const LightRegion& region, double u, double v, int mapWidth, int mapHeight);
 
-// The point of the unit sphere at (column, row) of a W x H latitude/longitude map: row 0 at the top
-// (second coordinate 1).
+// The point of the unit sphere at (column, row) of a W x H latitude/longitude map: row 0 at the top (second
+// coordinate 1), the column fraction u at (cos 2πu · sin θ, cos θ, sin 2πu · sin θ), where the map-as-object
+// dome shows that pixel: seen from the centre with y up, the picture runs from left to right as it does on the
+// preview and in the 3D views.
 struct SphereVertex
 {
     double x = 0.0;
@@ -61,7 +60,9 @@ struct SphereVertex
 };
 SphereVertex SphereVertexAt(double column, double row, int mapWidth, int mapHeight);
 
-// The OBJ and MTL files' lines (without line ends) for the lights' crops, in light order.
+// The OBJ and MTL files' lines (without line ends) for the lights' crops, in light order. Each quad faces the
+// centre, its corners in the dome's order (bottom left, bottom right, top right, top left of the crop), with the
+// texture's v = 0 at the crop's bottom as OBJ readers take it.
 struct AreaLightText
 {
     std::vector<wxString> obj;

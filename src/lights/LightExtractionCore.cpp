@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
+#include <utility>
 
 #include "document/LightList.h"
 #include "platform/ParallelRows.h"
@@ -148,16 +150,15 @@ std::vector<LightRegion> MedianCutRegions(const FloatMapRows& map, int count)
         return {};
     std::vector<LightRegion> regions(static_cast<size_t>(count));
     regions[0] = {0, 0, map.width, map.height};
+    // The largest region first, the lowest number on ties: a heap, as a light list read from a file can hold a
+    // hundred thousand lights, and looking through all regions for each cut took seconds per thousand.
+    using Entry = std::pair<long long, long long>;  // area, minus the region's number
+    std::priority_queue<Entry> largest;
+    largest.push({regions[0].Area(), 0});
     for (int i = 0; i + 1 < count; ++i)
     {
-        size_t picked = 0;
-        long long largest = 0;
-        for (size_t k = 0; k <= static_cast<size_t>(i); ++k)
-            if (regions[k].Area() > largest)
-            {
-                largest = regions[k].Area();
-                picked = k;
-            }
+        const auto picked = static_cast<size_t>(-largest.top().second);
+        largest.pop();
         LightRegion& kept = regions[picked];
         const RegionCut cut = MedianCutSplit(map, kept);
         regions[static_cast<size_t>(i) + 1] = cut.second;
@@ -165,6 +166,8 @@ std::vector<LightRegion> MedianCutRegions(const FloatMapRows& map, int count)
             kept.width = cut.second.x - kept.x;
         else
             kept.height = cut.second.y - kept.y;
+        largest.push({kept.Area(), -static_cast<long long>(picked)});
+        largest.push({cut.second.Area(), -(static_cast<long long>(i) + 1)});
     }
     return regions;
 }

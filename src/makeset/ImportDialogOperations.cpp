@@ -171,6 +171,14 @@ void ImportDialog::OnScale(wxCommandEvent&)
     if (m_currentPage < PAGE_BACKGROUND)
         return;
     const int w = *width, h = *height;
+    // The work and the memory grow with the typed size: a page the program could not read back is not made.
+    if (static_cast<long long>(w) * h > kMaxImagePixels)
+    {
+        ShowMessage(wxString::Format("A page of %d x %d pixels is larger than a picture the program reads (%lld "
+                                     "pixels at most, 16384 x 16384): the page stays as it is.",
+                                     w, h, kMaxImagePixels));
+        return;
+    }
     RunPageOperation(
         m_scaleButton, RESTORE_SCALE,
         [w, h](FIBITMAP* image) { return RescaleBox(image, w, h); },
@@ -264,8 +272,11 @@ void ImportDialog::OnSlider(wxCommandEvent&)
 
 void ImportDialog::OnBlur(wxCommandEvent&)
 {
-    const double radius = m_blurRadius;
     const int mode = m_blurMode;
+    // The step records the radius the blur takes, which is the page's width for any radius past it.
+    const int page = m_currentPage;
+    const int width = page >= PAGE_ICON && page <= PAGE_REFLECTION ? SizeOf(m_pageImages[page].get()).width : 0;
+    const double radius = UsefulBlurRadius(m_blurRadius, width);
     RunPageOperation(
         m_blurButton, RESTORE_BLUR,
         [this, radius, mode](FIBITMAP* image) {

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include <wx/filename.h>
+
+#include "document/PlateList.h"
+#include "document/SetDocument.h"
+#include "document/SetFolderOperations.h"
 #include "platform/CNumbers.h"
+#include "platform/ExportNames.h"
+#include "platform/Paths.h"
 #include "platform/Saturate.h"
 
 namespace {
@@ -103,7 +110,58 @@ wxString ObjectNameForMap(const wxString& mapFile)
 {
     const size_t slash = mapFile.find_last_of("/\\");
     const wxString base = slash == wxString::npos ? mapFile : mapFile.Mid(slash + 1);
-    return (base.length() > 4 ? base.Left(base.length() - 4) : wxString()) + "_OBJ.obj";
+    return ObjTokenName((base.length() > 4 ? base.Left(base.length() - 4) : wxString()) + "_OBJ.obj");
+}
+
+std::vector<SetOwnFile> SetOwnFiles(const SetDocument& set, const PlateList* plates)
+{
+    std::vector<SetOwnFile> files;
+    if (set.m_hasSetPath && !set.m_setPath.empty())
+        files.push_back({set.m_setPath, "the set's description"});
+    // Another description in the folder is a set of its own, or this one's older copy.
+    for (const wxString& folder : {set.m_setFolder, set.m_imageFolder})
+        if (!folder.empty())
+            for (const char* kind : {"x.vxl", "x.vxk"})
+                for (const wxString& name : SetFilesOfKind(folder, kind))
+                    files.push_back({JoinPath(folder, name), "a set's description"});
+    auto picture = [&](const wxString& name, const char* what) {
+        if (!name.empty())
+            files.push_back({JoinPath(set.m_imageFolder, name), what});
+    };
+    picture(set.m_background.file, "the set's background picture");
+    picture(set.m_environment.file, "the set's environment picture");
+    picture(set.m_reflection.file, "the set's reflection picture");
+    picture(set.m_header.icoFile, "the set's icon");
+    picture(set.m_header.previewFile, "the set's preview picture");
+    if (plates)
+        for (const std::vector<wxString>* names : {&plates->plateFile, &plates->plateThumb, &plates->platePreview})
+            for (const wxString& name : *names)
+                picture(name, "a picture of the set's plates");
+    return files;
+}
+
+wxString ObjectWriteRefusal(const wxString& folder, const ObjectFileNames& names,
+                            const std::vector<SetOwnFile>& setFiles)
+{
+    const wxString blank = ObjNameRefusal(names.objectFile);
+    if (!blank.empty())
+        return blank;
+    for (const wxString& name : {names.objectFile, names.mtlFile})
+    {
+        // The same file by any spelling of its path, or by a link to it: the set's bytes are at stake.
+        const wxFileName target(JoinPath(folder, name));
+        for (const SetOwnFile& own : setFiles)
+            if (target.SameAs(wxFileName(own.path)))
+                return wxString::Format("\"%s\" is %s: the object would write over it, so nothing was written. "
+                                        "Choose another name.",
+                                        name, own.what);
+    }
+    return {};
+}
+
+std::vector<wxString> ObjectFilesInTheWay(const wxString& folder, const ObjectFileNames& names)
+{
+    return PathsStanding({JoinPath(folder, names.objectFile), JoinPath(folder, names.mtlFile)});
 }
 
 wxString CutFieldText(double value, size_t keep)

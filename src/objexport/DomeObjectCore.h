@@ -4,10 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
 #include "preview/DomeMesh.h"
+
+struct PlateList;
+struct SetDocument;
 
 // The OBJ text of the mesh: LF line ends, numbers in the C locale; `mtlName` is written as given (UTF-8).
 std::string DomeObjText(const DomeMesh& mesh, const std::string& mtlName);
@@ -24,8 +28,27 @@ struct ObjectFileNames
 // folder.
 ObjectFileNames ObjectFileNamesFor(const wxString& objectName);
 
-// The object name proposed for a map file: its base name without the last four characters, then "_OBJ.obj".
+// The object name proposed for a map file: its base name without the last four characters, then "_OBJ.obj",
+// with "_" for every blank, which other programs would split the name at.
 wxString ObjectNameForMap(const wxString& mapFile);
+
+// A file of the open set that no export writes over: its path and what it is to the set, for the user.
+struct SetOwnFile
+{
+    wxString path;
+    wxString what;
+};
+// The set's description files (the open one and any other in its folder) and every picture it names: the maps,
+// icon, preview and the plates' photos, thumbnails and previews.
+std::vector<SetOwnFile> SetOwnFiles(const SetDocument& set, const PlateList* plates);
+
+// Why the object may not be written under `names` in `folder`, for the user: a name other programs would split,
+// or a file of the set's own. Empty when it may.
+wxString ObjectWriteRefusal(const wxString& folder, const ObjectFileNames& names,
+                            const std::vector<SetOwnFile>& setFiles);
+
+// The OBJ and MTL files that stand already and an export would replace, in that order.
+std::vector<wxString> ObjectFilesInTheWay(const wxString& folder, const ObjectFileNames& names);
 
 // "%f" of the value in single precision, cut to its first `keep` characters: what a slider writes into its field.
 wxString CutFieldText(double value, size_t keep);

@@ -11,8 +11,10 @@
 #include "controls/DialogKeys.h"
 #include "controls/WholeText.h"
 #include "controls/MySlider.h"
+#include "controls/ReplaceFilesBox.h"
 #include "objexport/DomeObjectCore.h"
 #include "platform/CNumbers.h"
+#include "platform/ExportNames.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "preview/GLOBJCanvas.h"
@@ -240,6 +242,16 @@ void MyObjectDialog::ExportMapAsObject(wxCommandEvent&)
         ShowWriteFailure("The object needs a file name: type one into the name field.");
         return;
     }
+    const wxString refusal = ObjectWriteRefusal(m_folder, names, m_setFiles);
+    if (!refusal.empty())
+    {
+        ShowWriteFailure(refusal);
+        return;
+    }
+    const std::vector<wxString> inTheWay = ObjectFilesInTheWay(m_folder, names);
+    if (!inTheWay.empty() &&
+        !g_askReplaceFiles(this, "Object Map", ReplaceFilesQuestion("Export Object", m_folder, inTheWay)))
+        return;
     const DomeMesh mesh = MakeDomeMesh(static_cast<int>(m_objectView->m_segments), m_objectView->m_slideHorizon,
                                        m_objectView->m_bulgeGround, m_objectView->m_perspScale);
     // Both files or neither: an OBJ whose materials are missing, or an old MTL beside a new OBJ, is no object.

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <wx/dialog.h>
+
+#include "objexport/DomeObjectCore.h"
 
 class ApplyButton;
 class GLOBJCanvas;
@@ -22,6 +25,7 @@ public:
     wxString m_folder;      // where the files go (the set's image folder)
     wxString m_objectName;  // the OBJ file's name, as the name field holds it; after an export the name written
     wxString m_imageName;   // the map picture the materials name, relative to the folder
+    std::vector<SetOwnFile> m_setFiles;  // the set's description and pictures: never written over
 
     // Tells the user that the files could not be written; when empty, a message box.
     std::function<void(const wxString& message)> m_showWriteFailure;
@@ -40,7 +44,8 @@ public:
     ApplyButton* m_cancelButton = nullptr;
 
     // Writes the OBJ and MTL files both or neither; on success m_result is 1 and the dialog closes, on failure
-    // the user is told, m_result stays 0 and the dialog stays open.
+    // the user is told, m_result stays 0 and the dialog stays open. A name other programs would split or one of
+    // the set's own files is refused with a message; files that stand are replaced only when the user says so.
     void ExportMapAsObject(wxCommandEvent& event);
 
 private:

@@ -11,6 +11,7 @@
 #include "controls/ApplySwitchButton.h"
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
+#include "controls/ReplaceFilesBox.h"
 #include "imaging/ImageFile.h"
 #include "lights/AreaLightExport.h"
 #include "lights/AreaLightExportCore.h"
@@ -22,6 +23,7 @@
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
 #include "platform/CNumbers.h"
+#include "platform/ExportNames.h"
 #include "platform/Saturate.h"
 #include "settings/Settings.h"
 #include "setdoc/MyFrame.h"
@@ -372,8 +374,16 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
     const int total = static_cast<int>(crops.size());
     // The dialog asked about the OBJ file only; the MTL file and the crops beside it are the user's too.
     const AreaLightFiles files = AreaLightFileNames(*chosen);
+    const wxString refusal = ObjNameRefusal(files.mtllibName + ".mtl");
+    if (!refusal.empty())
+    {
+        TellUser(refusal);
+        return;
+    }
     const std::vector<wxString> inTheWay = AreaLightFilesInTheWay(files, *chosen, total);
-    if (!inTheWay.empty() && !g_askReplaceAreaLightFiles(this, AreaLightReplaceQuestion(files, inTheWay)))
+    if (!inTheWay.empty() &&
+        !g_askReplaceFiles(this, "Save Area Light Objects",
+                           ReplaceFilesQuestion("Export ObjectLights", files.folder, inTheWay)))
         return;
 
     wxProgressDialog progress("Export ObjectLights", "Writing the area lights...", std::max(total, 1), this,

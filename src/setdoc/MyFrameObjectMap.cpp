@@ -9,6 +9,7 @@
 #include "lights/LightShiftRules.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
+#include "plates/MyPlateCanvas.h"
 #include "objexport/DomeObjectCore.h"
 #include "objexport/MyObjectDialog.h"
 #include "platform/Paths.h"
@@ -52,6 +53,7 @@ void MyFrame::OnObjectMap(wxCommandEvent& /*event*/)
     dialog->m_perspScaleField->SetValue("0.0");
     dialog->m_folder = m_imageFolder;
     dialog->m_imageName = map->file;
+    dialog->m_setFiles = SetOwnFiles(*this, m_plateCanvas);
     dialog->m_objectName = ObjectNameForMap(map->file);
     dialog->m_objectNameField->SetValue(dialog->m_objectName);
     dialog->m_viewHeightField->SetValue(ViewHeightText(viewHeight));

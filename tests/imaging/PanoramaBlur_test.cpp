@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -169,6 +170,37 @@ TEST(PanoramaBlur, BrightPixelsGetOneVerticalTapInModeOne)
     EXPECT_GT(GetFloatPixel(shorter.get(), 20, y0 - 4).r, 0.5f);
     EXPECT_FLOAT_EQ(GetFloatPixel(shorter.get(), 20, y0 - 5).r, 0.5f);  // a = 0.5 reaches 5 taps: distances 0..4
     EXPECT_LT(GetFloatPixel(longer.get(), 20, y0).r, 1.0f);
+}
+
+// A radius typed far past the page's width blurs as the width does, in about its time: radius 1e5 took seconds
+// on a small page and 99999999 hours, on the window's thread.
+TEST(PanoramaBlur, ARadiusPastTheWidthIsTheWidth)
+{
+    const int width = 48, height = 24;
+    FreeImagePtr source = NoiseImage(width, height);
+    for (int mode : {0, 1, 2})
+    {
+        auto blur = [&](double radius) {
+            return mode == 0 ? BlurPanoramaRaisedCosine(source.get(), radius)
+                             : BlurPanoramaLatitude(source.get(), radius, mode);
+        };
+        FreeImagePtr atWidth = blur(width);
+        ASSERT_TRUE(atWidth);
+        // Just past the width already blurs differently without the limit (one more tap, other weights).
+        for (double radius : {width + 0.5, 1e5, 99999999.0, 1e300, std::numeric_limits<double>::infinity()})
+        {
+            const auto start = std::chrono::steady_clock::now();
+            FreeImagePtr blurred = blur(radius);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_TRUE(blurred);
+            EXPECT_TRUE(SamePixels(blurred.get(), atWidth.get())) << "mode " << mode << " radius " << radius;
+            EXPECT_LT(seconds, 2.0) << "mode " << mode << " radius " << radius;
+        }
+    }
+    EXPECT_DOUBLE_EQ(UsefulBlurRadius(12.5, width), 12.5);
+    EXPECT_DOUBLE_EQ(UsefulBlurRadius(-3.0, width), -3.0);
+    EXPECT_TRUE(std::isnan(UsefulBlurRadius(std::nan(""), width)));
 }
 
 TEST(PanoramaBlur, NoRadiusMeansACopyAndNoProgress)

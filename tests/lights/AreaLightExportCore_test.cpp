@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <wx/filename.h>
@@ -12,6 +14,7 @@
 #include "imaging/ImageFile.h"
 #include "lights/AreaLightExportCore.h"
 #include "platform/Paths.h"
+#include "preview/DomeMesh.h"
 #include "support/LinkedSetFolder.h"
 #include "support/TestSupport.h"
 
@@ -59,6 +62,82 @@ LightList ListOf(int count)
     return lights;
 }
 
+
+struct Vec3
+{
+    double x, y, z;
+};
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator*(double k, Vec3 a) { return {k * a.x, k * a.y, k * a.z}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// The four corners and texture coordinates of the first quad in OBJ lines, read back from the text.
+struct ObjQuad
+{
+    Vec3 corner[4];
+    double s[4], t[4];
+};
+ObjQuad FirstQuad(const std::vector<wxString>& obj)
+{
+    ObjQuad quad{};
+    int v = 0, vt = 0;
+    for (const wxString& line : obj)
+    {
+        std::istringstream in(line.ToStdString());
+        std::string key;
+        in >> key;
+        if (key == "v" && v < 4)
+        {
+            in >> quad.corner[v].x >> quad.corner[v].y >> quad.corner[v].z;
+            ++v;
+        }
+        else if (key == "vt" && vt < 4)
+        {
+            in >> quad.s[vt] >> quad.t[vt];
+            ++vt;
+        }
+    }
+    return quad;
+}
+
+// The texture coordinate the dome mesh shows where the ray from its centre along `direction` meets it; false
+// when the ray misses the dome's upper half.
+bool DomeTextureAlong(const DomeMesh& dome, Vec3 direction, double& u, double& v)
+{
+    const int n = dome.segments;
+    auto at = [&](int row, int column) { return dome.At(row, column); };
+    for (int row = 0; row < n / 2; ++row)
+        for (int column = 0; column < n; ++column)
+        {
+            const DomeVertex corners[4] = {at(row, column), at(row, column + 1), at(row + 1, column + 1),
+                                           at(row + 1, column)};
+            const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (const auto& tri : triangles)
+            {
+                const DomeVertex& a = corners[tri[0]];
+                const DomeVertex& b = corners[tri[1]];
+                const DomeVertex& c = corners[tri[2]];
+                const Vec3 pa{a.x, a.y, a.z}, e1 = Vec3{b.x, b.y, b.z} - pa, e2 = Vec3{c.x, c.y, c.z} - pa;
+                const Vec3 p = Cross(direction, e2);
+                const double det = Dot(e1, p);
+                if (std::fabs(det) < 1e-15)
+                    continue;
+                const Vec3 toOrigin = Vec3{0, 0, 0} - pa;
+                const double bu = Dot(toOrigin, p) / det;
+                const Vec3 q = Cross(toOrigin, e1);
+                const double bv = Dot(direction, q) / det;
+                const double along = Dot(e2, q) / det;
+                if (bu < -1e-12 || bv < -1e-12 || bu + bv > 1 + 1e-12 || along <= 0)
+                    continue;
+                u = a.u + bu * (b.u - a.u) + bv * (c.u - a.u);
+                v = a.v + bu * (b.v - a.v) + bv * (c.v - a.v);
+                return true;
+            }
+        }
+    return false;
+}
 }  // namespace
 
 TEST(AreaLightExportCore, OneLightOfAThousandByFiveHundredMap)
@@ -83,8 +162,8 @@ TEST(AreaLightExportCore, OneLightOfAThousandByFiveHundredMap)
     EXPECT_EQ(AreaLightFailureMessage(written), "");
     EXPECT_EQ(ReadFileBytes(folder.File("lights.obj")),
               Crlf({"# Tessaro 1.2: export Lights as area objs", "mtllib lights.mtl", "o LightPlane_0",
-                    "v -0.000000 0.925077 0.379779 ", "v 0.000000 0.925077 -0.379779 ",
-                    "v 0.000000 0.385584 -0.922673 ", "v -0.000000 0.385584 0.922673 ", "vt 0.000000 0.000000",
+                    "v 0.000000 0.385584 0.922673 ", "v -0.000000 0.385584 -0.922673 ",
+                    "v -0.000000 0.925077 -0.379779 ", "v 0.000000 0.925077 0.379779 ", "vt 0.000000 0.000000",
                     "vt 1.000000 0.000000", "vt 1.000000 1.000000", "vt 0.000000 1.000000", "usemtl Material_0",
                     "f 1/1 2/2 3/3 4/4"}));
     EXPECT_EQ(ReadFileBytes(folder.File("lights.mtl")),
@@ -97,6 +176,65 @@ TEST(AreaLightExportCore, OneLightOfAThousandByFiveHundredMap)
     ASSERT_TRUE(crop);
     EXPECT_EQ(FreeImage_GetWidth(crop.get()), 500u);
     EXPECT_EQ(FreeImage_GetHeight(crop.get()), 125u);
+}
+
+// Loaded together, the lights and the map-as-object dome must agree: where a light's crop shows its bright
+// pixel, the dome shows that pixel too, and the crop stands upright (its top up, its left on the left seen from
+// the centre), as OBJ readers take texture coordinates (v = 0 at a picture's bottom).
+TEST(AreaLightExportCore, ALightLiesWhereTheDomeShowsItsPixel)
+{
+    const int width = 64, height = 32;
+    // Slide Horizont 0.5 lays the picture's upper half on the dome row for row, as a sphere would.
+    const DomeMesh dome = MakeDomeMesh(64, 0.5, 0.0, 0.0);
+    // Mirrored left to right, each would land a quarter turn or more away from where the dome shows it.
+    const Texel pixels[] = {{3, 2, {50, 50, 50}}, {60, 5, {50, 50, 50}}, {14, 9, {50, 50, 50}},
+                            {45, 14, {50, 50, 50}}};
+    for (const Texel& pixel : pixels)
+    {
+        const FreeImagePtr image = BlackMapWith(width, height, {pixel});
+        const FloatMapRows map = FloatMapRowsOf(image.get());
+        LightList lights = ListOf(1);
+        PlacedCrops(map, lights);
+        ASSERT_EQ(lights.lightU[0] * width, pixel.x);
+        ASSERT_EQ(lights.lightV[0] * height, pixel.y);
+        // A region of a few pixels around it, as among many lights: a small crop, whose flat quad stays close to
+        // the sphere.
+        const LightRegion region{pixel.x - 2, pixel.y - 2, 5, 5};
+        const std::vector<CropRect> crops{AreaLightCrop(region, lights.lightU[0], lights.lightV[0], width, height)};
+        const CropRect& c = crops[0];
+        const ObjQuad quad = FirstQuad(AreaLightLines(crops, width, height, "lights").obj);
+
+        // The crop's texture coordinate of the pixel's centre, and the point of the quad it is drawn at (the
+        // corners' texture coordinates are the unit square's, so the weights are bilinear in them).
+        const double s = (pixel.x + 0.5 - c.left) / c.width;
+        const double t = 1.0 - (pixel.y + 0.5 - c.top) / c.height;
+        Vec3 onQuad{0, 0, 0};
+        for (int k = 0; k < 4; ++k)
+        {
+            const double weight = (quad.s[k] > 0.5 ? s : 1 - s) * (quad.t[k] > 0.5 ? t : 1 - t);
+            onQuad = onQuad + weight * quad.corner[k];
+        }
+        double u = 0, v = 0;
+        ASSERT_TRUE(DomeTextureAlong(dome, onQuad, u, v)) << pixel.x << "," << pixel.y;
+        EXPECT_NEAR(u * width, pixel.x + 0.5, 0.25) << pixel.x << "," << pixel.y;
+        EXPECT_NEAR((1.0 - v) * height, pixel.y + 0.5, 0.25) << pixel.x << "," << pixel.y;
+
+        // Upright: the crop's top corners (t = 1) above its bottom ones, its right ones (s = 1) to the right
+        // of its left ones for an eye at the centre looking at the light with y up.
+        const Vec3 centre = 0.25 * (quad.corner[0] + quad.corner[1] + quad.corner[2] + quad.corner[3]);
+        const Vec3 right = Cross(centre, Vec3{0, 1, 0});
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+            {
+                if (quad.t[a] > quad.t[b] && quad.s[a] == quad.s[b])
+                    EXPECT_GT(quad.corner[a].y, quad.corner[b].y) << pixel.x << "," << pixel.y;
+                if (quad.s[a] > quad.s[b] && quad.t[a] == quad.t[b])
+                    EXPECT_GT(Dot(quad.corner[a] - quad.corner[b], right), 0.0) << pixel.x << "," << pixel.y;
+            }
+        // Facing the centre, as the dome's cells do.
+        const Vec3 normal = Cross(quad.corner[1] - quad.corner[0], quad.corner[2] - quad.corner[0]);
+        EXPECT_LT(Dot(normal, centre), 0.0) << pixel.x << "," << pixel.y;
+    }
 }
 
 TEST(AreaLightExportCore, LinesOfSeveralLightsAndOfNone)
@@ -221,7 +359,7 @@ TEST(AreaLightExportCore, TheCropOfASingleTexelHoldsItAndItsQuadSurroundsIt)
     EXPECT_GT(topLeft.y, texel.y);
     EXPECT_LT(bottomRight.y, texel.y);
     const double pi = std::acos(-1.0);
-    auto angle = [pi](const SphereVertex& p) { return std::fmod(std::atan2(p.z, -p.x) + 2 * pi, 2 * pi); };
+    auto angle = [pi](const SphereVertex& p) { return std::fmod(std::atan2(p.z, p.x) + 2 * pi, 2 * pi); };
     EXPECT_LT(angle(topLeft), angle(texel));
     EXPECT_GT(angle(bottomRight), angle(texel));
 

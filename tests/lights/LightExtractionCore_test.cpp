@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -229,6 +230,53 @@ TEST(LightExtractionCore, TheLargestRegionIsCutFirstAndTheFirstOnTies)
     EXPECT_EQ(regions[2].y, 2);
     EXPECT_EQ(regions[2].x, 0);
     EXPECT_TRUE(MedianCutRegions(FloatMapRowsOf(image.get()), 0).empty());
+}
+
+// A light list read from a set can hold a hundred thousand lights: the cuts follow the rule (largest region
+// first, the first of equal ones) and take well under a second, where looking through every region for each cut
+// took seconds.
+TEST(LightExtractionCore, ManyRegionsAreCutByTheRuleInLittleTime)
+{
+    const FreeImagePtr image = MakeFloatImage(256, 128, [](int x, int y) {
+        const float v = static_cast<float>((x * 7919 + y * 104729) % 997) / 997.0f;
+        return FloatPixel{v, v * 0.5f, 1.0f - v};
+    });
+    const FloatMapRows map = FloatMapRowsOf(image.get());
+
+    const int few = 700;
+    std::vector<LightRegion> expected(1, LightRegion{0, 0, map.width, map.height});
+    for (int i = 0; i + 1 < few; ++i)
+    {
+        size_t picked = 0;
+        for (size_t k = 1; k < expected.size(); ++k)
+            if (expected[k].Area() > expected[picked].Area())
+                picked = k;
+        const RegionCut cut = MedianCutSplit(map, expected[picked]);
+        if (cut.axis == 0)
+            expected[picked].width = cut.second.x - expected[picked].x;
+        else
+            expected[picked].height = cut.second.y - expected[picked].y;
+        expected.push_back(cut.second);
+    }
+    const std::vector<LightRegion> regions = MedianCutRegions(map, few);
+    ASSERT_EQ(regions.size(), expected.size());
+    for (size_t k = 0; k < regions.size(); ++k)
+    {
+        EXPECT_EQ(regions[k].x, expected[k].x) << k;
+        EXPECT_EQ(regions[k].y, expected[k].y) << k;
+        EXPECT_EQ(regions[k].width, expected[k].width) << k;
+        EXPECT_EQ(regions[k].height, expected[k].height) << k;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<LightRegion> many = MedianCutRegions(map, 100000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    ASSERT_EQ(many.size(), 100000u);
+    long long area = 0;
+    for (const LightRegion& region : many)
+        area += region.Area();
+    EXPECT_EQ(area, 256LL * 128);
 }
 
 // A map large enough that its first cuts are summed on the worker threads: the regions, their means and the

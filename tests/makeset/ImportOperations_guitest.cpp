@@ -1,6 +1,8 @@
 // The set creation dialog's page operations and its OK button, driven as the user drives them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <wx/bmpbuttn.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
@@ -280,6 +282,35 @@ TEST_F(ImportOperations, FieldsHoldWhatTheyShowBeforeAnyIsTyped)
     EXPECT_FALSE(SameImage(dialog->m_pageImages[3].get(), before.get()));
     ASSERT_EQ(History(3).steps.size(), 1u);
     EXPECT_EQ(History(3).steps[0], "-B 12 0");
+}
+
+TEST_F(ImportOperations, ABlurPastThePageWidthIsTheWidthsAndItsStepSaysSo)
+{
+    // The eight characters the field takes: without the limit an hour's work on the window's thread.
+    SelectPage(3);
+    const int width = static_cast<int>(FreeImage_GetWidth(dialog->m_pageImages[3].get()));
+    FreeImagePtr before(FreeImage_Clone(dialog->m_pageImages[3].get()));
+    FreeImagePtr expected = dialog->BlurPanorama(before.get(), width);
+    dialog->m_blurRadiusField->SetValue("99999999");
+    Press(dialog->m_blurButton, false);
+    EXPECT_TRUE(SameImage(dialog->m_pageImages[3].get(), expected.get()));
+    ASSERT_EQ(History(3).steps.size(), 1u);
+    EXPECT_EQ(History(3).steps[0], "-B " + std::to_string(width) + " 0");
+    EXPECT_EQ(dialog->m_blurRadiusField->GetValue(), "99999999") << "the next page may be wider";
+}
+
+TEST_F(ImportOperations, ASizePastWhatTheProgramReadsIsRefusedWithWhy)
+{
+    SelectPage(4);
+    FIBITMAP* page = dialog->m_pageImages[4].get();
+    messages.clear();
+    dialog->m_widthField->SetValue("16385");
+    dialog->m_heightField->SetValue("16384");
+    Press(dialog->m_scaleButton, false);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Contains("16385 x 16384")) << messages[0];
+    EXPECT_EQ(dialog->m_pageImages[4].get(), page);
+    EXPECT_EQ(dialog->m_reflectionPage.stepCount, 0);
 }
 
 TEST_F(ImportOperations, TheSliderWritesSixCharactersWhichTheFieldThenKeeps)

@@ -125,6 +125,9 @@ TEST(DomeObjectCore, ProposedNameCutsFourCharactersOfTheMapsBaseName)
         {"maps/room_Env.hdr", "room_Env_OBJ.obj"},
         {"x.tiff", "x._OBJ.obj"},
         {"ab", "_OBJ.obj"},
+        // OBJ readers split names at blanks: none in a name the program makes up.
+        {"my maps/my  map.hdr", "my__map_OBJ.obj"},
+        {"sun\tset\v.exr", "sun_set__OBJ.obj"},
     };
     for (const auto& [map, object] : cases)
         EXPECT_EQ(ObjectNameForMap(map), object) << map;

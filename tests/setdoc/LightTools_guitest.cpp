@@ -17,14 +17,17 @@
 #include "controls/ApplyButton.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/MyCheckbox.h"
+#include "controls/ReplaceFilesBox.h"
 #include "lights/AreaLightExport.h"
 #include "lights/MyAddMultibleLightsDialog.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
+#include "platform/FolderListing.h"
 #include "setdoc/MyFrame.h"
 #include "skin/MainWindowIds.h"
 #include "skin/Skin.h"
 #include "support/GuiTestSupport.h"
+#include "support/ObjTokenReader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -74,7 +77,7 @@ protected:
     void TearDown() override
     {
         g_areaLightsChooser = ChooseAreaLightsWithDialog;
-        g_askReplaceAreaLightFiles = AskReplaceAreaLightFilesWithBox;
+        g_askReplaceFiles = AskReplaceFilesWithBox;
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
     }
@@ -589,7 +592,7 @@ TEST_F(LightTools, ExportObjectLightsWritesTheFilesAndKeepsTheNewPlaces)
     ASSERT_TRUE(wxRemoveFile(folder.File("lights.obj")));
     ASSERT_TRUE(wxFileName::Mkdir(folder.File("lights.obj")));
     int replaceAsked = 0;
-    g_askReplaceAreaLightFiles = [&](wxWindow*, const wxString&) { return ++replaceAsked > 0; };
+    g_askReplaceFiles = [&](wxWindow*, const wxString&, const wxString&) { return ++replaceAsked > 0; };
     exportLights();
     EXPECT_EQ(replaceAsked, 1);
     EXPECT_EQ(messages.size(), 1u);
@@ -610,7 +613,7 @@ protected:
     {
         LightTools::SetUp();
         g_areaLightsChooser = [this](wxWindow*, const wxString&) { return std::optional<wxString>(chosen); };
-        g_askReplaceAreaLightFiles = [this](wxWindow*, const wxString& question) {
+        g_askReplaceFiles = [this](wxWindow*, const wxString&, const wxString& question) {
             questions.push_back(question);
             return reply;
         };
@@ -744,6 +747,37 @@ TEST_F(AreaLightReplacing, NoLightsWriteTheTextFilesWithoutObjects)
               "# Tessaro 1.2: export Lights as area objs\r\nmtllib none.mtl\r\n");
     EXPECT_EQ(ReadFileBytes(folder.File("none.mtl")), "# Tessaro 1.2: export Lights as area objs\r\n");
     EXPECT_FALSE(wxFileName::Exists(folder.File("test_0.exr")));
+}
+
+// Other programs split the OBJ file's names at blanks: a chosen name with one is refused before anything is
+// written, saying why; a folder with blanks is no matter, as the files name each other without it.
+TEST_F(AreaLightReplacing, EveryFileTheLightsNameIsFoundByAReaderThatSplitsAtBlanks)
+{
+    TempFolder folder;
+    ASSERT_TRUE(wxFileName::Mkdir(folder.File("my lights")));
+    TwoLights();
+    std::vector<wxString> told;
+    frame->m_tellUser = [&](const wxString& message) { told.push_back(message); };
+    const LightValues before = ValuesOf(*lights);
+    for (const char* name : {"my lights/area lights.obj", "my lights/area\tlights", "my lights/lights .obj"})
+    {
+        told.clear();
+        chosen = folder.File(name);
+        ExportLights();
+        ASSERT_EQ(told.size(), 1u) << name;
+        EXPECT_TRUE(told[0].Contains("blank")) << told[0];
+        EXPECT_TRUE(questions.empty());
+        EXPECT_TRUE(ListFolder(folder.File("my lights"), FolderEntryKind::Files).empty()) << name;
+        EXPECT_TRUE(ValuesOf(*lights) == before) << name;
+    }
+
+    chosen = folder.File("my lights/area_lights.obj");
+    ExportLights();
+    EXPECT_TRUE(messages.empty());
+    const objtokens::ObjReferences found = objtokens::ReadObjReferences(chosen);
+    EXPECT_EQ(found.materialFiles, 1);
+    EXPECT_EQ(found.textures, 2);
+    EXPECT_TRUE(found.missing.empty()) << found.missing.front();
 }
 
 }  // namespace

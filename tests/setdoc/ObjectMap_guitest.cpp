@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/MyCheckbox.h"
+#include "controls/ReplaceFilesBox.h"
 #include "controls/MySlider.h"
 #include "imaging/ImageFile.h"
 #include "imaging/SharedFloatImage.h"
@@ -17,6 +18,7 @@
 #include "preview/GLOBJCanvas.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
+#include "support/ObjTokenReader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -50,6 +52,13 @@ protected:
             wxCommandEvent press(wxEVT_BUTTON, m_button);
             press.SetEventObject(object);
             object->GetEventHandler()->ProcessEvent(press);
+            // An export that wrote nothing leaves the dialog up: the user then cancels.
+            if (object->IsModal())
+            {
+                wxCommandEvent cancel(wxEVT_BUTTON, 605);
+                cancel.SetEventObject(object);
+                object->GetEventHandler()->ProcessEvent(cancel);
+            }
         });
         return wxID_NONE;
     }
@@ -74,6 +83,7 @@ protected:
     }
     void TearDown() override
     {
+        g_askReplaceFiles = AskReplaceFilesWithBox;
         frame->Destroy();
         PumpFor(30);
         SharedFloatImage.reset();
@@ -196,6 +206,119 @@ TEST_F(ObjectMap, CancelKeepsTheObjectFileAndAnUnreadableMapOpensNothing)
     ObjectDialogAnswer answer(605);
     Command(ID_OBJECT_MAP);
     EXPECT_EQ(answer.m_shown, 0);
+}
+
+// Typed into the name field: the set's own files are refused by name, files that stand are asked about, and
+// nothing changes unless the user says replace.
+TEST_F(ObjectMap, NothingIsReplacedUnasked)
+{
+    Map("sunset.hdr", 16, 8);
+    const std::string picture = ReadFileBytes(folder.File("sunset.hdr"));
+    frame->m_setFolder = folder.Path();
+    frame->m_setPath = folder.File("myset.vxl");
+    frame->m_hasSetPath = 1;
+    WriteFileBytes(folder.File("myset.vxl"), "the set");
+    WriteFileBytes(folder.File("older.vxl"), "an older set");
+    WriteFileBytes(folder.File("sunset_OBJ.obj"), "earlier object");
+    WriteFileBytes(folder.File("sunset_OBJ.mtl"), "earlier materials");
+    WriteFileBytes(folder.File("lone.mtl"), "materials of another object");
+    frame->m_background.objectFile = "old.obj";
+    std::vector<wxString> questions;
+    bool replace = false;
+    g_askReplaceFiles = [&](wxWindow*, const wxString& title, const wxString& question) {
+        EXPECT_EQ(title, "Object Map");
+        questions.push_back(question);
+        return replace;
+    };
+    auto exportAs = [&](const wxString& name) {
+        ObjectDialogAnswer answer(604, [&](MyObjectDialog& dialog) { dialog.m_objectNameField->SetValue(name); });
+        Command(ID_OBJECT_MAP);
+        EXPECT_EQ(answer.m_shown, 1);
+    };
+    auto unchanged = [&](const char* what) {
+        EXPECT_EQ(ReadFileBytes(folder.File("sunset.hdr")), picture) << what;
+        EXPECT_EQ(ReadFileBytes(folder.File("myset.vxl")), "the set") << what;
+        EXPECT_EQ(ReadFileBytes(folder.File("older.vxl")), "an older set") << what;
+        EXPECT_EQ(ReadFileBytes(folder.File("sunset_OBJ.obj")), "earlier object") << what;
+        EXPECT_EQ(ReadFileBytes(folder.File("sunset_OBJ.mtl")), "earlier materials") << what;
+        EXPECT_EQ(ReadFileBytes(folder.File("lone.mtl")), "materials of another object") << what;
+        EXPECT_EQ(frame->m_background.objectFile, "old.obj") << what;
+    };
+
+    // Refused, the file named, nothing asked: the map picture, the set's description, another set's, and a
+    // name whose MTL would be the picture's.
+    const std::pair<const char*, const char*> refused[] = {
+        {"sunset.hdr", "sunset.hdr"}, {"myset.vxl", "myset.vxl"}, {"./older.vxl", "older.vxl"}};
+    for (const auto& [typed, named] : refused)
+    {
+        messages.clear();
+        exportAs(typed);
+        ASSERT_EQ(messages.size(), 1u) << typed;
+        EXPECT_TRUE(messages[0].Contains("\"" + wxString(named) + "\"")) << messages[0];
+        EXPECT_TRUE(questions.empty()) << typed;
+        unchanged(typed);
+    }
+
+    // An earlier export: both files named in one question; no writes nothing.
+    messages.clear();
+    exportAs("sunset_OBJ.obj");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].Contains(folder.Path())) << questions[0];
+    EXPECT_TRUE(questions[0].EndsWith("\nsunset_OBJ.obj\nsunset_OBJ.mtl")) << questions[0];
+    EXPECT_TRUE(messages.empty());
+    unchanged("declined");
+    // Only the MTL stands: asked about alone.
+    exportAs("lone.obj");
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(questions[1].EndsWith("\nlone.mtl")) << questions[1];
+    EXPECT_FALSE(wxFileName::Exists(folder.File("lone.obj")));
+    unchanged("declined");
+
+    replace = true;
+    exportAs("sunset_OBJ.obj");
+    EXPECT_EQ(questions.size(), 3u);
+    EXPECT_EQ(ReadFileBytes(folder.File("sunset_OBJ.obj")).rfind("# Tessaro 1.2: export map as object\n", 0), 0u);
+    EXPECT_NE(ReadFileBytes(folder.File("sunset_OBJ.mtl")).find("map_Ka ./sunset.hdr\n"), std::string::npos);
+    EXPECT_EQ(frame->m_background.objectFile, "sunset_OBJ.obj");
+    EXPECT_EQ(ReadFileBytes(folder.File("sunset.hdr")), picture);
+    // A new name is not asked about.
+    exportAs("fresh.obj");
+    EXPECT_EQ(questions.size(), 3u);
+    EXPECT_TRUE(wxFileName::FileExists(folder.File("fresh.mtl")));
+}
+
+// Other programs split the OBJ file's names at blanks: the name proposed for a map with blanks has none, a typed
+// one with a blank is refused, and every file the written object names is there for such a reader.
+TEST_F(ObjectMap, EveryFileTheObjectNamesIsFoundByAReaderThatSplitsAtBlanks)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(folder.File("my maps")));
+    Map("my maps/my map.hdr", 16, 8);
+    wxString proposed;
+    {
+        ObjectDialogAnswer answer(604, [&](MyObjectDialog& dialog) { proposed = dialog.m_objectNameField->GetValue(); });
+        Command(ID_OBJECT_MAP);
+    }
+    EXPECT_EQ(proposed, "my_map_OBJ.obj");
+    EXPECT_TRUE(messages.empty());
+    const objtokens::ObjReferences found = objtokens::ReadObjReferences(folder.File("my_map_OBJ.obj"));
+    EXPECT_EQ(found.materialFiles, 1);
+    EXPECT_EQ(found.textures, 2);
+    EXPECT_TRUE(found.missing.empty()) << found.missing.front();
+    // The user's picture is named as it is, the last thing on its line.
+    EXPECT_EQ(found.files.back(), "./my maps/my map.hdr");
+
+    for (const char* typed : {"my object.obj", "tab\tobject.obj", "object.obj "})
+    {
+        messages.clear();
+        ObjectDialogAnswer answer(604, [&](MyObjectDialog& dialog) { dialog.m_objectNameField->SetValue(typed); });
+        Command(ID_OBJECT_MAP);
+        ASSERT_EQ(messages.size(), 1u) << typed;
+        EXPECT_TRUE(messages[0].Contains("blank")) << messages[0];
+        EXPECT_EQ(frame->m_background.objectFile, "my_map_OBJ.obj") << typed;
+    }
+    EXPECT_FALSE(wxFileName::Exists(folder.File("my object.obj")));
+    EXPECT_FALSE(wxFileName::Exists(folder.File("my object.mtl")));
+    EXPECT_FALSE(wxFileName::Exists(folder.File("object.obj ")));
 }
 
 TEST_F(ObjectMap, ApplyToLightMovesEveryLightByTheCurrentMapsShift)
