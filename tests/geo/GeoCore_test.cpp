@@ -375,6 +375,38 @@ TEST(GeoCore, GpsTagsGiveSignedDegrees)
          {52, 50, 34.0118}, kept, true},
         {"text with degrees alone", {{"GPSLatitude", "47.5"}, {"GPSLongitude", "-8 deg"}}, {47.5, 0, 0},
          {-8, 0, 0}, true},
+        {"references in lower case",
+         {{"GPSLatitude", "10:0:0"}, {"GPSLatitudeRef", "s"}, {"GPSLongitude", "20:0:0"}, {"GPSLongitudeRef", "w"}},
+         {-10, 0, 0},
+         {-20, 0, 0},
+         true},
+        {"north in lower case and an empty reference turn nothing",
+         {{"GPSLatitude", "10:0:0"}, {"GPSLatitudeRef", "n"}, {"GPSLongitude", "20:0:0"}, {"GPSLongitudeRef", ""}},
+         {10, 0, 0},
+         {20, 0, 0},
+         true},
+        {"a reference that names nothing",
+         {{"GPSLatitude", "10:0:0"}, {"GPSLatitudeRef", "X"}, {"GPSLongitude", "20:0:0"}, {"GPSLongitudeRef", "e"}},
+         {10, 0, 0},
+         {20, 0, 0},
+         true},
+        {"signed values with south and west stay negative",
+         {{"GPSLatitude", "-10:30:0"}, {"GPSLatitudeRef", "S"}, {"GPSLongitude", "-20:0:0"}, {"GPSLongitudeRef", "W"}},
+         {-10, 30, 0},
+         {-20, 0, 0},
+         true},
+        {"signed values keep their sign where no reference turns them",
+         {{"GPSLatitude", "-10:30:0"}, {"GPSLatitudeRef", "N"}, {"GPSLongitude", "-20:0:0"}, {"GPSLongitudeRef", ""}},
+         {-10, 30, 0},
+         {-20, 0, 0},
+         true},
+        {"text of three numbers with decimal commas joined by semicolons",
+         {{"GPSLatitude", "52,00000;50,00000;34,01180"}, {"GPSLongitude", "52;00000;50;00000;34;01180"}},
+         {52, 50, 34.0118},
+         {52, 50, 34.0118},
+         true},
+        {"text with semicolons and commas inside numbers", {{"GPSLatitude", " 52,5;50;34,25 "}, {"GPSLongitude", "52;50;34.25"}},
+         {52.5, 50, 34.25}, {52, 50, 34.25}, true},
         {"no GPS", {{"GPSVersionID", "2.2.0.0"}}, kept, kept, false},
     };
     for (const Case& c : cases)
@@ -468,6 +500,44 @@ TEST(GeoCore, GpsRationalsWithAZeroDenominatorAreNoPosition)
             EXPECT_NEAR(DmsToDecimal(lat), 52.5 + 50.34 / 3600, 1e-9);
             EXPECT_NEAR(DmsToDecimal(lon), 13.4, 1e-9);
         }
+    }
+}
+
+TEST(GeoCore, GpsOfPhotographsReadsAsExiftoolReadsThem)
+{
+    // Each photograph's position as exiftool -n -GPSLatitude -GPSLongitude gives it.
+    InitImageLibrary();
+    TempFolder folder;
+    const auto minus = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
+    struct Case
+    {
+        const char* what;
+        GpsReferences references;
+        GpsRationals latitude, longitude;
+        double expectedLatitude, expectedLongitude;
+    };
+    const Case cases[] = {
+        {"references in lower case", {"n", "e"}, {{10, 1}, {0, 1}, {0, 1}}, {{20, 1}, {0, 1}, {0, 1}}, 10, 20},
+        {"empty references", {"", ""}, {{10, 1}, {0, 1}, {0, 1}}, {{20, 1}, {15, 1}, {0, 1}}, 10, 20.25},
+        {"south and west in lower case", {"s", "w"}, {{10, 1}, {30, 1}, {0, 1}}, {{20, 1}, {0, 1}, {0, 1}}, -10.5, -20},
+        {"signed values with south and west",
+         {"S", "W", true},
+         {{minus(-10), 1}, {0, 1}, {0, 1}},
+         {{minus(-20), 1}, {0, 1}, {0, 1}},
+         -10,
+         -20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = folder.File("gps.jpg");
+        WriteGpsPhoto(path, c.latitude, c.longitude, c.references);
+        std::vector<GpsTag> tags;
+        ASSERT_TRUE(ReadGpsTags(path, tags));
+        Dms lat, lon;
+        ASSERT_TRUE(GpsFromTags(tags, lat, lon));
+        EXPECT_DOUBLE_EQ(DmsToDecimal(lat), c.expectedLatitude);
+        EXPECT_DOUBLE_EQ(DmsToDecimal(lon), c.expectedLongitude);
     }
 }
 
