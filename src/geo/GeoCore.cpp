@@ -1,11 +1,13 @@
 #include "geo/GeoCore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <limits>
 
 #include <wx/arrstr.h>
+#include <wx/tokenzr.h>
 #include <wx/wxcrt.h>
 
 #include "platform/CNumbers.h"
@@ -224,12 +226,11 @@ wxString LocationTextProblem(const wxString& what, const wxString& text)
 
 namespace {
 
-// "52,00000,50,00000,34,01180": three numbers written with decimal commas and joined by commas.
+// "52,00000,50,00000,34,01180": three numbers written with decimal commas, as a tool writes them under a locale
+// that has one, joined by commas or by semicolons.
 bool SixDigitGroups(const wxString& text, Dms& dms)
 {
-    wxString trimmed = text;
-    trimmed.Trim(true).Trim(false);
-    const wxArrayString groups = wxSplit(trimmed, ',', '\0');
+    const wxArrayString groups = wxStringTokenize(text, ",;", wxTOKEN_RET_EMPTY_ALL);
     if (groups.size() != 6)
         return false;
     for (const wxString& group : groups)
@@ -272,9 +273,15 @@ void SplitDms(const std::string& text, Dms& dms)
     const size_t first = value.find(':');
     if (first == wxString::npos)
     {
-        // Some cameras and tools store the position as text.
-        if (!SixDigitGroups(value, dms))
-            LeadingNumbers(value, dms);
+        // Some cameras and tools store the position as text. Where semicolons part the numbers, a comma can only
+        // be a decimal comma, so "52,5;50;34" reads as "52,5,0,50,0,34" does.
+        wxString trimmed = value;
+        trimmed.Trim(true).Trim(false);
+        if (SixDigitGroups(trimmed, dms))
+            return;
+        if (trimmed.Contains(";"))
+            trimmed.Replace(",", ".");
+        LeadingNumbers(trimmed, dms);
         return;
     }
     // The image library's own text of the rationals: "undefined" or any other part that is no number must not
@@ -313,9 +320,14 @@ bool GpsFromTags(const std::vector<GpsTag>& tags, Dms& latitude, Dms& longitude)
         else if (tag.first == "GPSLongitudeRef")
             longitudeRef = &tag.second;
     }
-    if (latitudeRef && latitudeRef->rfind("N", 0) != 0)
-        latitude.deg = -latitude.deg;
-    if (longitudeRef && longitudeRef->rfind("E", 0) != 0)
-        longitude.deg = -longitude.deg;
+    // Only a reference that names the south or the west turns a value, in either case and whatever sign it was
+    // stored with; one that is empty or names nothing keeps the value as it is.
+    const auto says = [](const std::string* reference, char letter) {
+        return reference && !reference->empty() && std::toupper(static_cast<unsigned char>(reference->front())) == letter;
+    };
+    if (says(latitudeRef, 'S'))
+        latitude.deg = -std::fabs(latitude.deg);
+    if (says(longitudeRef, 'W'))
+        longitude.deg = -std::fabs(longitude.deg);
     return found;
 }

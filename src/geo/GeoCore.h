@@ -79,9 +79,9 @@ struct Placemark
 using GpsTag = std::pair<std::string, std::string>;
 // Fills latitude and longitude from "GPSLatitude" and "GPSLongitude" ("deg:min:sec", each part a location number;
 // a part that is none, such as "undefined" for a rational with a zero denominator, reads as NaN, so the position
-// is refused; a text without ":" is read
-// for its first three numbers, as in 52 deg 0' 50.34", and six comma-separated groups of digits as three numbers
-// with decimal commas) and negates the degrees when "GPSLatitudeRef" does not
-// begin with "N" or "GPSLongitudeRef" not with "E". Values of coordinates without tags stay. True when either
-// coordinate was found.
+// is refused; a text without ":" is read for its first three numbers, as in 52 deg 0' 50.34", and six groups of
+// digits joined by commas or semicolons as three numbers with decimal commas, as is a comma between numbers that
+// semicolons part). A value keeps the sign it was stored with, and "GPSLatitudeRef" beginning with "S" or
+// "GPSLongitudeRef" with "W", in either case, makes its degrees negative; any other reference, an empty one too,
+// leaves them. Values of coordinates without tags stay. True when either coordinate was found.
 bool GpsFromTags(const std::vector<GpsTag>& tags, Dms& latitude, Dms& longitude);

@@ -1,13 +1,17 @@
 #include "geo/KmlReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <expat.h>
+#include <iconv.h>
 #include <wx/ffile.h>
 
 #include "imaging/FileReading.h"
@@ -46,12 +50,117 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// A number's text as the writers of kml mean it: a no-break space is a blank (some editors put one before a
+// value), and blanks after a comma inside a tuple ("10.5, 20.25, 0") belong to no number.
+std::string NumbersText(std::string_view text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        if (text.compare(at, 2, "\xC2\xA0") == 0)
+        {
+            plain += ' ';
+            ++at;
+        }
+        else
+            plain += text[at];
+    }
+    std::string joined;
+    joined.reserve(plain.size());
+    for (const char c : plain)
+        if (!((c == ' ' || c == '\t') && !joined.empty() && joined.back() == ','))
+            joined += c;
+    return std::string(Trimmed(joined));
+}
+
+// The key of an encoding's name: its letters and digits alone, in capitals ("utf8", "UTF-8" and "utf_8" meet).
+std::string EncodingKey(const char* name)
+{
+    std::string key;
+    for (; *name; ++name)
+        if (std::isalnum(static_cast<unsigned char>(*name)))
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(*name)));
+    return key;
+}
+
+// The XML reader's own name for an encoding it decodes itself, under any spelling of it; none for another.
+const char* ReaderEncoding(const std::string& key)
+{
+    static const struct
+    {
+        const char* key;
+        const char* name;
+    } kOwn[] = {{"UTF8", "UTF-8"},           {"UTF16", "UTF-16"},         {"UTF16LE", "UTF-16LE"},
+                {"UTF16BE", "UTF-16BE"},     {"ASCII", "US-ASCII"},       {"USASCII", "US-ASCII"},
+                {"ISO88591", "ISO-8859-1"},  {"ISOLATIN1", "ISO-8859-1"}, {"LATIN1", "ISO-8859-1"},
+                {"L1", "ISO-8859-1"}};
+    for (const auto& own : kOwn)
+        if (key == own.key)
+            return own.name;
+    return nullptr;
+}
+
+// Opens the system's converter from an encoding named in a file, trying the name as written and then its key,
+// with and without a hyphen before its number ("WINDOWS1252" is known as "WINDOWS-1252").
+iconv_t OpenConverter(const char* name, const std::string& key)
+{
+    std::vector<std::string> spellings = {name, key};
+    const size_t digit = key.find_first_of("0123456789");
+    if (digit != std::string::npos && digit > 0)
+        spellings.push_back(key.substr(0, digit) + "-" + key.substr(digit));
+    for (const std::string& spelling : spellings)
+    {
+        const iconv_t converter = iconv_open("UTF-32LE", spelling.c_str());
+        if (converter != reinterpret_cast<iconv_t>(-1))
+            return converter;
+    }
+    return reinterpret_cast<iconv_t>(-1);
+}
+
+enum class ByteTable { Made, UnknownName, SeveralBytes };
+
+// The character of every byte of a single-byte encoding, through the system's converter: -1 for a byte that is
+// none. An encoding in which some byte only begins a character is not one the table can hold.
+ByteTable SingleByteTable(const char* name, int (&table)[256])
+{
+    const iconv_t converter = OpenConverter(name, EncodingKey(name));
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return ByteTable::UnknownName;
+    ByteTable result = ByteTable::Made;
+    for (int byte = 0; byte < 256 && result == ByteTable::Made; ++byte)
+    {
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        char in = static_cast<char>(byte);
+        unsigned char out[8] = {};
+        char* inAt = &in;
+        char* outAt = reinterpret_cast<char*>(out);
+        size_t inLeft = 1;
+        size_t outLeft = sizeof out;
+        errno = 0;
+        const size_t converted = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
+        if (converted == static_cast<size_t>(-1) && errno == EINVAL)
+            result = ByteTable::SeveralBytes;
+        else if (converted == static_cast<size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 4)
+            table[byte] = -1;
+        else
+        {
+            const std::uint32_t character = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24);
+            table[byte] = character <= 0xFFFF ? static_cast<int>(character) : -1;
+        }
+    }
+    iconv_close(converter);
+    return result;
+}
+
 class KmlParser
 {
 public:
-    KmlParser() : m_parser(XML_ParserCreate(nullptr))
+    // `encoding`, when given, is read in place of the one the file declares.
+    explicit KmlParser(const char* encoding = nullptr) : m_parser(XML_ParserCreate(encoding))
     {
         XML_SetUserData(m_parser, this);
+        XML_SetUnknownEncodingHandler(m_parser, &KmlParser::UnknownEncoding, this);
         XML_SetElementHandler(m_parser, &KmlParser::Start, &KmlParser::End);
         XML_SetCharacterDataHandler(m_parser, &KmlParser::Text);
         XML_SetEntityDeclHandler(m_parser, &KmlParser::EntityDeclared);
@@ -70,11 +179,23 @@ public:
         if (XML_ParseBuffer(m_parser, length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_ERROR)
             return {};
         const unsigned long line = XML_GetCurrentLineNumber(m_parser);
+        if (XML_GetErrorCode(m_parser) == XML_ERROR_UNKNOWN_ENCODING)
+        {
+            if (!m_encodingProblem.empty())
+                return m_encodingProblem;
+            if (!m_declaredEncoding.empty())
+                return "it declares the encoding \"" + wxString::FromUTF8(m_declaredEncoding) +
+                       "\", which does not write the characters of XML as their ASCII bytes, so it is not read";
+        }
         if (m_entityDeclared)
             return wxString::Format("it declares an entity at line %lu, and entities are not read", line);
         return wxString::Format("it is not well-formed XML: %s at line %lu",
                                 XML_ErrorString(XML_GetErrorCode(m_parser)), line);
     }
+
+    // The XML reader's name for the encoding the file declared under another spelling; the file is read again
+    // from its start in it. None when there is no such need.
+    const char* ReadAgainIn() const { return m_readAgainIn; }
 
     std::vector<Placemark> TakePlacemarks()
     {
@@ -131,6 +252,33 @@ private:
         auto* parser = static_cast<KmlParser*>(self);
         parser->m_entityDeclared = true;
         XML_StopParser(parser->m_parser, XML_FALSE);
+    }
+
+    static int XMLCALL UnknownEncoding(void* self, const XML_Char* name, XML_Encoding* info)
+    {
+        auto* parser = static_cast<KmlParser*>(self);
+        parser->m_declaredEncoding = name;
+        // The reader's own encodings under another spelling: several of them take more than a byte a character,
+        // which no table of bytes can hold.
+        if (const char* own = ReaderEncoding(EncodingKey(name)))
+        {
+            parser->m_readAgainIn = own;
+            return XML_STATUS_ERROR;
+        }
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        const wxString declared = "it declares the encoding \"" + wxString::FromUTF8(name) + "\", ";
+        switch (SingleByteTable(name, info->map))
+        {
+        case ByteTable::Made: return XML_STATUS_OK;
+        case ByteTable::UnknownName: parser->m_encodingProblem = declared + "which this system does not know"; break;
+        case ByteTable::SeveralBytes:
+            parser->m_encodingProblem = declared + "whose characters take several bytes; of such encodings only "
+                                                   "UTF-8 and UTF-16 are read";
+            break;
+        }
+        return XML_STATUS_ERROR;
     }
 
     void OnStart(std::string_view name)
@@ -198,6 +346,7 @@ private:
         Open& open = m_open.back();
         Found& found = m_found[open.index];
         const std::string_view value = Trimmed(m_value);
+        const std::string numbers = m_collect == Collect::Name ? std::string() : NumbersText(value);
         switch (m_collect)
         {
         case Collect::Name:
@@ -212,7 +361,7 @@ private:
         }
         case Collect::Coordinates:
         {
-            const std::string_view tuple = value.substr(0, value.find_first_of(" \t\r\n"));
+            const std::string_view tuple = std::string_view(numbers).substr(0, numbers.find_first_of(" \t\r\n"));
             if (!tuple.empty())
             {
                 // lon,lat[,alt]
@@ -235,7 +384,7 @@ private:
         case Collect::LookAtLatitude:
         {
             // Some writers put a decimal comma here.
-            std::string number(value);
+            std::string number = numbers;
             std::replace(number.begin(), number.end(), ',', '.');
             const bool isLongitude = m_collect == Collect::LookAtLongitude;
             (isLongitude ? open.lookAtLongitude : open.lookAtLatitude) = NumberOrNaN(number);
@@ -257,7 +406,55 @@ private:
     int m_collectDepth = 0;
     std::string m_value;
     bool m_entityDeclared = false;
+    std::string m_declaredEncoding;
+    wxString m_encodingProblem;
+    const char* m_readAgainIn = nullptr;
 };
+
+}  // namespace
+
+namespace {
+
+// Reads the whole file through `parser`; false when it was not read whole (why in `reading`).
+bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, const KmlProgress& progress,
+                 KmlReading& reading)
+{
+    const wxFileOffset length = file.Length();
+    const std::uint64_t total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+    std::uint64_t done = 0;
+    for (;;)
+    {
+        void* buffer = XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes));
+        if (!buffer)
+        {
+            reading.problem = refused + "there is not enough memory.";
+            return false;
+        }
+        errno = 0;
+        const size_t got = file.Read(buffer, kPieceBytes);
+        if (file.Error())
+        {
+            const int why = errno != 0 ? errno : EIO;
+            reading.problem = refused + CannotReadReason(why) + ".";
+            return false;
+        }
+        done += got;
+        const bool last = got == 0 || file.Eof();
+        const wxString problem = parser.Parse(static_cast<int>(got), last);
+        if (!problem.empty())
+        {
+            reading.problem = refused + problem + ".";
+            return false;
+        }
+        if (last)
+            return true;
+        if (progress && !progress(done, std::max(total, done)))
+        {
+            reading.cancelled = true;
+            return false;
+        }
+    }
+}
 
 }  // namespace
 
@@ -272,42 +469,24 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
         reading.problem = refused + CannotOpenReason(error) + ".";
         return reading;
     }
-    const wxFileOffset length = file.Length();
-    const std::uint64_t total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
-    std::uint64_t done = 0;
     KmlParser parser;
-    for (;;)
+    if (ReadThrough(file, refused, parser, progress, reading))
     {
-        void* buffer = XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes));
-        if (!buffer)
-        {
-            reading.problem = refused + "there is not enough memory.";
-            return reading;
-        }
-        errno = 0;
-        const size_t got = file.Read(buffer, kPieceBytes);
-        if (file.Error())
-        {
-            const int why = errno != 0 ? errno : EIO;
-            reading.problem = refused + CannotReadReason(why) + ".";
-            return reading;
-        }
-        done += got;
-        const bool last = got == 0 || file.Eof();
-        const wxString problem = parser.Parse(static_cast<int>(got), last);
-        if (!problem.empty())
-        {
-            reading.problem = refused + problem + ".";
-            return reading;
-        }
-        if (last)
-            break;
-        if (progress && !progress(done, std::max(total, done)))
-        {
-            reading.cancelled = true;
-            return reading;
-        }
+        reading.placemarks = parser.TakePlacemarks();
+        return reading;
     }
-    reading.placemarks = parser.TakePlacemarks();
+    // The declaration comes first in the file, so only its first piece was read before this was known.
+    const char* encoding = parser.ReadAgainIn();
+    if (!encoding || reading.cancelled)
+        return reading;
+    if (!file.Seek(0))
+    {
+        reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
+        return reading;
+    }
+    reading.problem.clear();
+    KmlParser again(encoding);
+    if (ReadThrough(file, refused, again, progress, reading))
+        reading.placemarks = again.TakePlacemarks();
     return reading;
 }

@@ -6,7 +6,8 @@
 
 #include "platform/FreeImageHandle.h"
 
-// A photograph as the plate import and the plate view need it: upright (a JPEG's EXIF orientation applied), and a
+// A photograph as the plate import and the plate view need it: upright (the orientation a JPEG's EXIF or a TIFF's
+// own tags give applied, whether the tag is stored as a SHORT or a LONG), and a
 // JPEG decoded at the smallest of the library's scales whose longer side still reaches `longestSide`, while it
 // decodes; other files are decoded once at their full size. `width` and `height` are the whole photograph's, upright.
 // No image for a file that does not load; *failure (when given) then says why.

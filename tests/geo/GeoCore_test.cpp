@@ -231,6 +231,12 @@ TEST(GeoCore, KmlPlacemarks)
         {"UTF-16 with a byte-order mark",
          Utf16("<kml><Placemark><name>\xE9</name><Point><coordinates>1,2</coordinates></Point></Placemark></kml>"),
          {{wxString::FromUTF8("\xC3\xA9"), 2, 1}}},
+        {"blanks after the commas of a tuple, a no-break space before it and before a LookAt value",
+         head + "<Placemark><name>A</name><Point><coordinates>10.5, 20.25,\t0 30,40</coordinates></Point></Placemark>"
+                "<Placemark><name>B</name><Point><coordinates>\xC2\xA0" "7.5,46.8\xC2\xA0</coordinates></Point>"
+                "</Placemark><Placemark><name>C</name><LookAt><longitude>\xC2\xA0" "8.25</longitude>"
+                "<latitude>46.5</latitude></LookAt></Placemark>\n" + tail,
+         {{"A", 20.25, 10.5}, {"B", 46.8, 7.5}, {"C", 46.5, 8.25}}},
     };
     TempFolder folder;
     for (const Case& c : cases)
@@ -258,6 +264,51 @@ TEST(GeoCore, KmlPlacemarks)
     }
 }
 
+TEST(GeoCore, KmlInTheEncodingItDeclares)
+{
+    struct Case
+    {
+        const char* encoding;
+        std::string name;      // as the file holds it
+        const char* expected;  // UTF-8
+    };
+    const Case cases[] = {
+        {"windows-1252", "\x80 \xE9\x9C", "\xE2\x82\xAC \xC3\xA9\xC5\x93"},
+        {"WINDOWS1252", "\x80", "\xE2\x82\xAC"},
+        {"ISO-8859-15", "\xA4 \xBD", "\xE2\x82\xAC \xC5\x93"},
+        {"iso_8859_15", "\xA4", "\xE2\x82\xAC"},
+        {"latin1", "\xA4", "\xC2\xA4"},
+        {"ASCII", "Bern", "Bern"},
+        {"ascii", "Bern", "Bern"},
+        // Read by the XML reader's own UTF-8, which takes characters beyond 16 bits that a table of bytes cannot.
+        {"utf8", "Gipfel \xF0\x9F\x8F\x94", "Gipfel \xF0\x9F\x8F\x94"},
+        {"UTF8", "\xC3\xA9", "\xC3\xA9"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.encoding);
+        const wxString path = folder.File("places.kml");
+        WriteFileBytes(path, std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                                 "\"?>\n<kml><Placemark><name>" + c.name +
+                                 "</name><Point><coordinates>8.5,47.25</coordinates></Point></Placemark></kml>\n");
+        const KmlReading reading = ReadKmlFile(path);
+        EXPECT_EQ(reading.problem, "");
+        ASSERT_EQ(reading.placemarks.size(), 1u);
+        EXPECT_EQ(reading.placemarks[0].name, wxString::FromUTF8(c.expected));
+        EXPECT_DOUBLE_EQ(reading.placemarks[0].latitude, 47.25);
+    }
+    // UTF-16 without a byte-order mark, its name spelled without the hyphen.
+    const wxString path = folder.File("wide.kml");
+    WriteFileBytes(path, Utf16("<?xml version=\"1.0\" encoding=\"utf16\"?><kml><Placemark><name>\xE9</name>"
+                               "<Point><coordinates>1,2</coordinates></Point></Placemark></kml>")
+                             .substr(2));
+    const KmlReading wide = ReadKmlFile(path);
+    EXPECT_EQ(wide.problem, "");
+    ASSERT_EQ(wide.placemarks.size(), 1u);
+    EXPECT_EQ(wide.placemarks[0].name, wxString::FromUTF8("\xC3\xA9"));
+}
+
 TEST(GeoCore, KmlFilesRefused)
 {
     struct Case
@@ -278,6 +329,15 @@ TEST(GeoCore, KmlFilesRefused)
          "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]>\n<kml>&x;</kml>",
          "declares an entity at line 2"},
         {"no XML at all", "latitude 47 longitude 8", "not well-formed XML: syntax error at line 1"},
+        {"an encoding the system does not know", "<?xml version=\"1.0\" encoding=\"x-no-such-code\"?><kml/>",
+         "declares the encoding \"x-no-such-code\", which this system does not know"},
+        {"an encoding of several bytes a character", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><kml/>",
+         "declares the encoding \"Shift_JIS\", whose characters take several bytes"},
+        {"an encoding that does not write XML as ASCII", "<?xml version=\"1.0\" encoding=\"IBM037\"?><kml/>",
+         "declares the encoding \"IBM037\", which does not write the characters of XML as their ASCII bytes"},
+        {"a byte that is no character of its encoding",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<kml><name>\x81</name></kml>",
+         "not well-formed XML: not well-formed (invalid token) at line 2"},
     };
     TempFolder folder;
     for (const Case& c : cases)
@@ -375,6 +435,38 @@ TEST(GeoCore, GpsTagsGiveSignedDegrees)
          {52, 50, 34.0118}, kept, true},
         {"text with degrees alone", {{"GPSLatitude", "47.5"}, {"GPSLongitude", "-8 deg"}}, {47.5, 0, 0},
          {-8, 0, 0}, true},
+        {"references in lower case",
+         {{"GPSLatitude", "10:0:0"}, {"GPSLatitudeRef", "s"}, {"GPSLongitude", "20:0:0"}, {"GPSLongitudeRef", "w"}},
+         {-10, 0, 0},
+         {-20, 0, 0},
+         true},
+        {"north in lower case and an empty reference turn nothing",
+         {{"GPSLatitude", "10:0:0"}, {"GPSLatitudeRef", "n"}, {"GPSLongitude", "20:0:0"}, {"GPSLongitudeRef", ""}},
+         {10, 0, 0},
+         {20, 0, 0},
+         true},
+        {"a reference that names nothing",
+         {{"GPSLatitude", "10:0:0"}, {"GPSLatitudeRef", "X"}, {"GPSLongitude", "20:0:0"}, {"GPSLongitudeRef", "e"}},
+         {10, 0, 0},
+         {20, 0, 0},
+         true},
+        {"signed values with south and west stay negative",
+         {{"GPSLatitude", "-10:30:0"}, {"GPSLatitudeRef", "S"}, {"GPSLongitude", "-20:0:0"}, {"GPSLongitudeRef", "W"}},
+         {-10, 30, 0},
+         {-20, 0, 0},
+         true},
+        {"signed values keep their sign where no reference turns them",
+         {{"GPSLatitude", "-10:30:0"}, {"GPSLatitudeRef", "N"}, {"GPSLongitude", "-20:0:0"}, {"GPSLongitudeRef", ""}},
+         {-10, 30, 0},
+         {-20, 0, 0},
+         true},
+        {"text of three numbers with decimal commas joined by semicolons",
+         {{"GPSLatitude", "52,00000;50,00000;34,01180"}, {"GPSLongitude", "52;00000;50;00000;34;01180"}},
+         {52, 50, 34.0118},
+         {52, 50, 34.0118},
+         true},
+        {"text with semicolons and commas inside numbers", {{"GPSLatitude", " 52,5;50;34,25 "}, {"GPSLongitude", "52;50;34.25"}},
+         {52.5, 50, 34.25}, {52, 50, 34.25}, true},
         {"no GPS", {{"GPSVersionID", "2.2.0.0"}}, kept, kept, false},
     };
     for (const Case& c : cases)
@@ -468,6 +560,44 @@ TEST(GeoCore, GpsRationalsWithAZeroDenominatorAreNoPosition)
             EXPECT_NEAR(DmsToDecimal(lat), 52.5 + 50.34 / 3600, 1e-9);
             EXPECT_NEAR(DmsToDecimal(lon), 13.4, 1e-9);
         }
+    }
+}
+
+TEST(GeoCore, GpsOfPhotographsReadsAsExiftoolReadsThem)
+{
+    // Each photograph's position as exiftool -n -GPSLatitude -GPSLongitude gives it.
+    InitImageLibrary();
+    TempFolder folder;
+    const auto minus = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
+    struct Case
+    {
+        const char* what;
+        GpsReferences references;
+        GpsRationals latitude, longitude;
+        double expectedLatitude, expectedLongitude;
+    };
+    const Case cases[] = {
+        {"references in lower case", {"n", "e"}, {{10, 1}, {0, 1}, {0, 1}}, {{20, 1}, {0, 1}, {0, 1}}, 10, 20},
+        {"empty references", {"", ""}, {{10, 1}, {0, 1}, {0, 1}}, {{20, 1}, {15, 1}, {0, 1}}, 10, 20.25},
+        {"south and west in lower case", {"s", "w"}, {{10, 1}, {30, 1}, {0, 1}}, {{20, 1}, {0, 1}, {0, 1}}, -10.5, -20},
+        {"signed values with south and west",
+         {"S", "W", true},
+         {{minus(-10), 1}, {0, 1}, {0, 1}},
+         {{minus(-20), 1}, {0, 1}, {0, 1}},
+         -10,
+         -20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = folder.File("gps.jpg");
+        WriteGpsPhoto(path, c.latitude, c.longitude, c.references);
+        std::vector<GpsTag> tags;
+        ASSERT_TRUE(ReadGpsTags(path, tags));
+        Dms lat, lon;
+        ASSERT_TRUE(GpsFromTags(tags, lat, lon));
+        EXPECT_DOUBLE_EQ(DmsToDecimal(lat), c.expectedLatitude);
+        EXPECT_DOUBLE_EQ(DmsToDecimal(lon), c.expectedLongitude);
     }
 }
 

@@ -12,7 +12,17 @@
 
 using GpsRationals = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // degrees, minutes, seconds
 
-inline void WriteGpsPhoto(const wxString& path, const GpsRationals& latitude, const GpsRationals& longitude)
+// The hemisphere references as written (one letter or none), and whether the rationals are stored signed
+// (SRATIONAL, each numerator read as a two's-complement 32-bit number).
+struct GpsReferences
+{
+    std::string latitude = "N";
+    std::string longitude = "E";
+    bool signedValues = false;
+};
+
+inline void WriteGpsPhoto(const wxString& path, const GpsRationals& latitude, const GpsRationals& longitude,
+                          const GpsReferences& references = {})
 {
     std::string tiff;
     auto u16 = [&tiff](std::uint32_t v) {
@@ -34,10 +44,15 @@ inline void WriteGpsPhoto(const wxString& path, const GpsRationals& latitude, co
     u32(0);
     // GPS IFD: references and the two positions.
     u16(4);
-    u16(1), u16(2), u32(2), tiff += std::string("N\0\0\0", 4);
-    u16(2), u16(5), u32(static_cast<std::uint32_t>(latitude.size())), u32(data);
-    u16(3), u16(2), u32(2), tiff += std::string("E\0\0\0", 4);
-    u16(4), u16(5), u32(static_cast<std::uint32_t>(longitude.size())),
+    const int rational = references.signedValues ? 10 : 5;
+    const auto reference = [&](int tag, const std::string& letter) {
+        u16(tag), u16(2), u32(static_cast<std::uint32_t>(letter.size() + 1));
+        tiff += (letter + std::string(4, '\0')).substr(0, 4);
+    };
+    reference(1, references.latitude);
+    u16(2), u16(rational), u32(static_cast<std::uint32_t>(latitude.size())), u32(data);
+    reference(3, references.longitude);
+    u16(4), u16(rational), u32(static_cast<std::uint32_t>(longitude.size())),
         u32(data + 8 * static_cast<std::uint32_t>(latitude.size()));
     u32(0);
     for (const GpsRationals* values : {&latitude, &longitude})

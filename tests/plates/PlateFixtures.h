@@ -33,8 +33,8 @@ inline FreeImagePtr SolidBytes(int width, int height, int r, int g, int b)
 
 // The APP1 block of a camera that records `focal` as its 35-mm focal length: "Exif", a little-endian TIFF header,
 // IFD0 pointing to the EXIF IFD, and there one FocalLengthIn35mmFilm (0xA405, SHORT). An orientation above 0
-// goes into IFD0 as its Orientation (0x0112, SHORT) tag.
-inline std::vector<std::uint8_t> ExifWithFocal(int focal, int orientation = 0)
+// goes into IFD0 as its Orientation (0x0112) tag, a SHORT or, as some writers store it, a LONG.
+inline std::vector<std::uint8_t> ExifWithFocal(int focal, int orientation = 0, bool orientationAsLong = false)
 {
     std::vector<std::uint8_t> bytes = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
     auto put16 = [&](int value) {
@@ -49,7 +49,12 @@ inline std::vector<std::uint8_t> ExifWithFocal(int focal, int orientation = 0)
     const int entries = orientation > 0 ? 2 : 1;
     put16(entries);
     if (orientation > 0)
-        put16(0x0112), put16(3), put32(1), put16(orientation), put16(0);
+    {
+        if (orientationAsLong)
+            put16(0x0112), put16(4), put32(1), put32(orientation);
+        else
+            put16(0x0112), put16(3), put32(1), put16(orientation), put16(0);
+    }
     put16(0x8769), put16(4), put32(1), put32(8 + 2 + 12 * entries + 4);
     put32(0);
     // The EXIF IFD.
@@ -61,11 +66,11 @@ inline std::vector<std::uint8_t> ExifWithFocal(int focal, int orientation = 0)
 
 // Writes a picture in a format; a focal length above 0 (and an orientation above 0) go into its EXIF.
 inline void WritePicture(const wxString& path, FIBITMAP* image, FREE_IMAGE_FORMAT format, int focal = 0,
-                         int orientation = 0)
+                         int orientation = 0, bool orientationAsLong = false)
 {
     if (focal > 0)
     {
-        std::vector<std::uint8_t> exif = ExifWithFocal(focal, orientation);
+        std::vector<std::uint8_t> exif = ExifWithFocal(focal, orientation, orientationAsLong);
         FITAG* tag = FreeImage_CreateTag();
         FreeImage_SetTagKey(tag, "ExifRaw");
         FreeImage_SetTagLength(tag, static_cast<DWORD>(exif.size()));
@@ -111,6 +116,55 @@ inline void WriteSidewaysPhoto(const wxString& path, int width, int height, int 
         }
     }
     WritePicture(path, image.get(), FIF_JPEG, focal, 6);
+}
+
+// An uncompressed RGB TIFF of `width` x `height` stored pixels, red in its left half and blue in its right, whose
+// own Orientation tag (0x0112) holds `orientation` and whose EXIF IFD gives `focal` as the 35-mm focal length: the
+// way a scanner or a raw converter writes a turned photograph.
+inline void WriteTurnedTiff(const wxString& path, int width, int height, int orientation, int focal)
+{
+    std::string tiff = "II*";
+    tiff += '\0';
+    auto put16 = [&](std::uint32_t v) {
+        tiff += static_cast<char>(v & 0xff);
+        tiff += static_cast<char>((v >> 8) & 0xff);
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xffff);
+        put16(v >> 16);
+    };
+    auto entry = [&](int tag, int type, std::uint32_t count, std::uint32_t value) {
+        put16(tag), put16(type), put32(count);
+        type == 3 && count == 1 ? (put16(value), put16(0)) : put32(value);
+    };
+    const std::uint32_t entries = 12;
+    const std::uint32_t exifIfd = 8 + 2 + 12 * entries + 4;
+    const std::uint32_t bitsAt = exifIfd + 2 + 12 + 4;
+    const std::uint32_t pixelsAt = bitsAt + 6;
+    const std::uint32_t bytes = static_cast<std::uint32_t>(width * height * 3);
+    put32(8);
+    put16(entries);
+    entry(256, 4, 1, static_cast<std::uint32_t>(width));
+    entry(257, 4, 1, static_cast<std::uint32_t>(height));
+    entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);  // no compression
+    entry(262, 3, 1, 2);  // RGB
+    entry(273, 4, 1, pixelsAt);
+    entry(274, 3, 1, static_cast<std::uint32_t>(orientation));
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, static_cast<std::uint32_t>(height));
+    entry(279, 4, 1, bytes);
+    entry(284, 3, 1, 1);  // interleaved
+    entry(0x8769, 4, 1, exifIfd);
+    put32(0);
+    put16(1);
+    entry(0xA405, 3, 1, static_cast<std::uint32_t>(focal));
+    put32(0);
+    put16(8), put16(8), put16(8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            tiff += x < width / 2 ? std::string("\xff\0\0", 3) : std::string("\0\0\xff", 3);
+    WriteFileBytes(path, tiff);
 }
 
 // The goexif package's sample photograph (tools/setup.sh installs it).

@@ -442,4 +442,31 @@ TEST_F(PlateImportDialogTest, APortraitTaggedToTurnComesInUprightWithItsFieldOfV
     EXPECT_EQ(ReadFileBytes(setFolder + "/portrait.jpg"), ReadFileBytes(photo));
 }
 
+TEST_F(PlateImportDialogTest, ATiffTaggedToTurnComesInUprightWithTheUprightFieldOfView)
+{
+    // Stored on its side, 400 x 600; upright a landscape, so the film's 36 mm side is horizontal.
+    const wxString photo = photoFolder + "/scan.tif";
+    platefixtures::WriteTurnedTiff(photo, 400, 600, 6, 50);
+    MyPlateImportDialog* dialog = Open(photo);
+    ASSERT_EQ(dialog->m_loadResult, 1);
+    EXPECT_EQ(dialog->m_imageWidth, 600);
+    EXPECT_EQ(dialog->m_imageHeight, 400);
+    EXPECT_NEAR(dialog->m_fieldOfView, 39.5978, 1e-3);
+    EXPECT_GT(dialog->m_thumbView->GetSize().x, dialog->m_thumbView->GetSize().y);
+    Click(dialog->m_okButton);
+    ASSERT_EQ(dialog->m_done, 1);
+
+    FreeImagePtr preview = LoadImageFile(setFolder + "/" + dialog->m_previewName);
+    ASSERT_TRUE(preview);
+    // Letterboxed upright: 450 x 300 in the middle of 600 x 300, red on top.
+    RGBQUAD top = {}, bottom = {}, side = {};
+    FreeImage_GetPixelColor(preview.get(), 300, 290, &top);
+    FreeImage_GetPixelColor(preview.get(), 300, 10, &bottom);
+    FreeImage_GetPixelColor(preview.get(), 30, 150, &side);
+    EXPECT_GT(top.rgbRed, 200);
+    EXPECT_LT(top.rgbBlue, 60);
+    EXPECT_GT(bottom.rgbBlue, 200);
+    EXPECT_LT(side.rgbRed + side.rgbGreen + side.rgbBlue, 30) << "black beside the picture";
+}
+
 }  // namespace

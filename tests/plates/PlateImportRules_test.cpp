@@ -336,4 +336,61 @@ TEST(PlateImportRules, ACameraPhotographLoadsUprightAndNoLargerThanNeeded)
     }
 }
 
+TEST(PlateImportRules, APhotographTurnsAsItsFileSaysWhateverItsFormatOrTagType)
+{
+    TempFolder root;
+    struct Case
+    {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        bool orientationAsLong;
+        int storedWidth, storedHeight, orientation, focal;
+        int width, height;  // upright
+        bool redOnTop;      // the stored left half
+        double fieldOfView;
+    };
+    // Each is a landscape upright, so the film's 36 mm side is horizontal; the JPEGs are decoded smaller.
+    const Case cases[] = {
+        {"tiff6.tif", FIF_TIFF, false, 400, 600, 6, 50, 600, 400, true, 39.5978},
+        {"tiff8.tif", FIF_TIFF, false, 400, 600, 8, 50, 600, 400, false, 39.5978},
+        {"short6.jpg", FIF_JPEG, false, 1200, 1600, 6, 35, 1600, 1200, true, 54.4322},
+        {"long6.jpg", FIF_JPEG, true, 1200, 1600, 6, 35, 1600, 1200, true, 54.4322},
+        {"long8.jpg", FIF_JPEG, true, 1200, 1600, 8, 35, 1600, 1200, false, 54.4322},
+    };
+    InitImageLibrary();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = root.File(c.name);
+        if (c.format == FIF_TIFF)
+        {
+            platefixtures::WriteTurnedTiff(path, c.storedWidth, c.storedHeight, c.orientation, c.focal);
+        }
+        else
+        {
+            FreeImagePtr halves = platefixtures::SolidBytes(c.storedWidth, c.storedHeight, 0, 0, 255);
+            FreeImagePtr red = platefixtures::SolidBytes(c.storedWidth / 2, c.storedHeight, 255, 0, 0);
+            ASSERT_TRUE(FreeImage_Paste(halves.get(), red.get(), 0, 0, 256));
+            platefixtures::WritePicture(path, halves.get(), FIF_JPEG, c.focal, c.orientation, c.orientationAsLong);
+        }
+        const PlatePhoto photo = LoadPlatePhoto(path, kPlatePreviewWidth);
+        ASSERT_TRUE(photo.image);
+        EXPECT_EQ(photo.width, c.width);
+        EXPECT_EQ(photo.height, c.height);
+        const unsigned decodedWidth = FreeImage_GetWidth(photo.image.get());
+        const unsigned decodedHeight = FreeImage_GetHeight(photo.image.get());
+        EXPECT_GT(decodedWidth, decodedHeight) << "the pixels are upright too";
+        RGBQUAD top = {}, bottom = {};
+        FreeImage_GetPixelColor(photo.image.get(), decodedWidth / 2, decodedHeight - 2, &top);
+        FreeImage_GetPixelColor(photo.image.get(), decodedWidth / 2, 1, &bottom);
+        EXPECT_EQ(top.rgbRed > 200, c.redOnTop);
+        EXPECT_EQ(bottom.rgbRed > 200, !c.redOnTop);
+
+        double fieldOfView = 0.0;
+        double distance = 0.0;
+        ApplyPlateMetadata(PlateMetadataTags(photo.image.get()), fieldOfView, distance, photo.height > photo.width);
+        EXPECT_NEAR(fieldOfView, c.fieldOfView, 1e-3);
+    }
+}
+
 }  // namespace
