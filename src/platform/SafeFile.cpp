@@ -228,10 +228,6 @@ constexpr size_t kStreamBuffer = size_t{1} << 20;
 // How much written data a streamed file lets gather before it asks the system to start writing it out.
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
-}  // namespace
-
-namespace {
-
 // 077 where the system does not show the mask: a file made more private than the user asked is theirs to open
 // up, one made more open is not theirs to take back.
 mode_t FileCreationMask()

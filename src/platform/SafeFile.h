@@ -2,6 +2,7 @@
 // write, the flush and the close are checked, and only then is the temporary renamed over the target. A failure
 // leaves the old file as it was and comes back with a message for the user. Temporaries are named
 // ".tessaro-<process id>-XXXXXX"; one that a killed writer left behind goes with the next write in its folder.
+// The rename waits while a change of several files holds the folder, and a change waits for it (HoldFolder).
 //
 // Every write stays in a folder (WritePlace): the folder of the name it is given, or a set's folder it names. A
 // link at the name that leads out of that folder came with the folder, as much as the name did, so where it leads
@@ -192,7 +193,8 @@ private:
 // will not link) may a rename failing late leave an earlier target with its new version; the message then names
 // it and gives the system's reason. Killed or cut off between its renames, a commit of several files is finished,
 // or undone, by the next look into its folder (RecoverInterruptedCommits). A commit of several files holds its
-// folders from its record to its end: another one waits for it (g_folderChangeWait), then says who holds them.
+// folders from its record to its end: another writer there waits for it (g_folderChangeWait), then says who
+// holds them.
 class FileCommit
 {
 public:
