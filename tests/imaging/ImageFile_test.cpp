@@ -888,7 +888,7 @@ namespace {
 
 // While one lives, every positioned read of the platform brings at most `most` bytes, and a read asking for
 // `failing` bytes (or any read, for -1) fails as a disk's error does; with `elsewhere`, only on threads other than
-// the one that made it.
+// the one that made it, whose first read of the pixels waits a moment, so that the other threads take the rest.
 class ShortReads
 {
 public:
@@ -897,9 +897,12 @@ public:
         s_most = most;
         s_failing = failing;
         s_spared = elsewhere ? std::this_thread::get_id() : std::thread::id();
+        s_waited = false;
         g_positionedRead = [](int descriptor, void* buffer, size_t bytes, std::uint64_t offset) -> long {
-            if ((s_failing < 0 || static_cast<long long>(bytes) == s_failing) &&
-                (s_spared == std::thread::id() || std::this_thread::get_id() != s_spared))
+            const bool spared = s_spared != std::thread::id() && std::this_thread::get_id() == s_spared;
+            if (spared && bytes >= 16384 && !s_waited.exchange(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if ((s_failing < 0 || static_cast<long long>(bytes) == s_failing) && !spared)
             {
                 errno = EIO;
                 return -1;
@@ -916,6 +919,7 @@ private:
     static inline size_t s_most = 0;
     static inline long long s_failing = 0;
     static inline std::thread::id s_spared;
+    static inline std::atomic<bool> s_waited{false};
     long (*m_saved)(int, void*, size_t, std::uint64_t);
 };
 
