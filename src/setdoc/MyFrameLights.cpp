@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <wx/dcmemory.h>
+#include <wx/filename.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
@@ -374,7 +375,8 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
     const int total = static_cast<int>(crops.size());
     // The dialog asked about the OBJ file only; the MTL file and the crops beside it are the user's too.
     const AreaLightFiles files = AreaLightFileNames(*chosen);
-    const wxString refusal = ObjNameRefusal(files.mtllibName + ".mtl");
+    // The MTL file's name is the chosen one's but for its ending: the chosen name says what to change.
+    const wxString refusal = ObjNameRefusal(wxFileName(*chosen).GetFullName());
     if (!refusal.empty())
     {
         TellUser(refusal);
