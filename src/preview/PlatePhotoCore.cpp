@@ -106,7 +106,8 @@ PlatePhoto LoadPlatePhoto(const wxString& path, int longestSide, wxString* failu
     const FREE_IMAGE_FORMAT format = DetectImageFileType(path);
     const bool jpeg = format == FIF_JPEG;
     // The JPEG decoder turns its pictures as it decodes them; a TIFF is turned here.
-    const int orientation = jpeg ? ExifOrientation(photo.image.get()) : format == FIF_TIFF ? TiffOrientationLeft(path) : 1;
+    const int orientation =
+        jpeg ? ExifOrientation(photo.image.get()) : format == FIF_TIFF ? TiffOrientationLeft(path) : 1;
     if (!jpeg && orientation != 1 && !TurnUpright(photo.image, orientation))
     {
         // Pixels of a kind the library does not turn are turned as the float copy the plate is made of anyway.
@@ -114,9 +115,9 @@ PlatePhoto LoadPlatePhoto(const wxString& path, int longestSide, wxString* failu
         if (!floats || !TurnUpright(floats, orientation))
         {
             if (failure)
-                *failure = wxString::Format("Could not load \"%s\": it could not be turned upright as its file "
-                                            "asks (%s).",
-                                            path, floats ? "there is not enough memory" : "its kind of pixels has no colour form");
+                *failure = wxString::Format(
+                    "Could not load \"%s\": it could not be turned upright as its file asks (%s).", path,
+                    floats ? "there is not enough memory" : "its kind of pixels has no colour form");
             photo.image.reset();
             return photo;
         }
