@@ -323,7 +323,8 @@ bool GpsFromTags(const std::vector<GpsTag>& tags, Dms& latitude, Dms& longitude)
     // Only a reference that names the south or the west turns a value, in either case and whatever sign it was
     // stored with; one that is empty or names nothing keeps the value as it is.
     const auto says = [](const std::string* reference, char letter) {
-        return reference && !reference->empty() && std::toupper(static_cast<unsigned char>(reference->front())) == letter;
+        return reference && !reference->empty() &&
+               std::toupper(static_cast<unsigned char>(reference->front())) == letter;
     };
     if (says(latitudeRef, 'S'))
         latitude.deg = -std::fabs(latitude.deg);

@@ -25,6 +25,8 @@ namespace {
 constexpr size_t kPieceBytes = 1 << 20;
 // A name longer than this is cut: no list shows more, and a hostile file cannot grow one without end.
 constexpr size_t kMaxNameBytes = 1024;
+// Longer than the name of any encoding.
+constexpr size_t kMaxEncodingNameBytes = 64;
 // Enough for the first "lon,lat,alt" tuple after any blanks.
 constexpr size_t kMaxValueBytes = 4096;
 
@@ -145,7 +147,8 @@ ByteTable SingleByteTable(const char* name, int (&table)[256])
             table[byte] = -1;
         else
         {
-            const std::uint32_t character = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24);
+            const std::uint32_t character =
+                out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24);
             table[byte] = character <= 0xFFFF ? static_cast<int>(character) : -1;
         }
     }
@@ -257,7 +260,8 @@ private:
     static int XMLCALL UnknownEncoding(void* self, const XML_Char* name, XML_Encoding* info)
     {
         auto* parser = static_cast<KmlParser*>(self);
-        parser->m_declaredEncoding = name;
+        // Told in a message as the file has it; a name longer than any encoding's is cut.
+        parser->m_declaredEncoding = std::string(name).substr(0, kMaxEncodingNameBytes);
         // The reader's own encodings under another spelling: several of them take more than a byte a character,
         // which no table of bytes can hold.
         if (const char* own = ReaderEncoding(EncodingKey(name)))
@@ -268,7 +272,8 @@ private:
         info->data = nullptr;
         info->convert = nullptr;
         info->release = nullptr;
-        const wxString declared = "it declares the encoding \"" + wxString::FromUTF8(name) + "\", ";
+        const wxString declared =
+            "it declares the encoding \"" + wxString::FromUTF8(parser->m_declaredEncoding) + "\", ";
         switch (SingleByteTable(name, info->map))
         {
         case ByteTable::Made: return XML_STATUS_OK;
@@ -410,10 +415,6 @@ private:
     wxString m_encodingProblem;
     const char* m_readAgainIn = nullptr;
 };
-
-}  // namespace
-
-namespace {
 
 // Reads the whole file through `parser`; false when it was not read whole (why in `reading`).
 bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, const KmlProgress& progress,

@@ -28,6 +28,7 @@ using KmlProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>
 // of a tuple and a no-break space around a value are no part of a number; a value that holds no number reads as
 // NaN, so that choosing it can be refused. The file is read in the encoding it declares, under any spelling of
 // its name (utf8, Latin-1): UTF-8, UTF-16, Latin-1 and ASCII by the XML reader, any other encoding of one byte a
-// character that the system's converter knows through it; another is refused naming it. Nothing is fetched from elsewhere: a file that
-// declares entities is refused, and one that is not well-formed is refused naming the parser's line.
+// character that the system's converter knows through it; another is refused naming it. Nothing is fetched from
+// elsewhere: a file that declares entities is refused, and one that is not well-formed is refused naming the
+// parser's line.
 KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress = {});

@@ -34,9 +34,12 @@ int ExifOrientation(FIBITMAP* image)
     }
 }
 
-// A TIFF keeps its orientation among its own tags, which the image library neither applies nor hands on, so it is
-// asked of the TIFF library, which read the same directory for the pixels.
-int TiffOrientation(const wxString& path)
+// What is left to turn of a TIFF's orientation after the image library decoded it. A TIFF keeps its orientation
+// among its own tags, which the image library hands on nowhere, so it is asked of the TIFF library. The image
+// library decodes colour models such as YCbCr and CIE L*a*b* through the TIFF library's RGBA reader, which has
+// already flipped those pixels as the orientation asks but made no quarter turn: of a transposed picture nothing
+// is done, and the other quarter turns are left as the transpose or the transverse.
+int TiffOrientationLeft(const wxString& path)
 {
     wxFFile file;
     if (!OpenRegularFileForReading(path, file))
@@ -52,9 +55,15 @@ int TiffOrientation(const wxString& path)
         return 1;
     }
     uint16_t orientation = ORIENTATION_TOPLEFT;
+    uint16_t photometric = PHOTOMETRIC_RGB;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFClose(tiff);
-    return ValidOrientation(orientation);
+    const int stored = ValidOrientation(orientation);
+    const bool flippedAlready = photometric == PHOTOMETRIC_YCBCR || photometric == PHOTOMETRIC_CIELAB ||
+                                photometric == PHOTOMETRIC_ICCLAB || photometric == PHOTOMETRIC_ITULAB;
+    static const int kLeftAfterFlips[9] = {1, 1, 1, 1, 1, 5, 7, 5, 7};
+    return flippedAlready ? kLeftAfterFlips[stored] : stored;
 }
 
 // Turns a picture stored in `orientation` (2 to 8) as it is meant to be seen; false when the library cannot turn
@@ -97,7 +106,8 @@ PlatePhoto LoadPlatePhoto(const wxString& path, int longestSide, wxString* failu
     const FREE_IMAGE_FORMAT format = DetectImageFileType(path);
     const bool jpeg = format == FIF_JPEG;
     // The JPEG decoder turns its pictures as it decodes them; a TIFF is turned here.
-    const int orientation = jpeg ? ExifOrientation(photo.image.get()) : format == FIF_TIFF ? TiffOrientation(path) : 1;
+    const int orientation =
+        jpeg ? ExifOrientation(photo.image.get()) : format == FIF_TIFF ? TiffOrientationLeft(path) : 1;
     if (!jpeg && orientation != 1 && !TurnUpright(photo.image, orientation))
     {
         // Pixels of a kind the library does not turn are turned as the float copy the plate is made of anyway.
@@ -105,9 +115,9 @@ PlatePhoto LoadPlatePhoto(const wxString& path, int longestSide, wxString* failu
         if (!floats || !TurnUpright(floats, orientation))
         {
             if (failure)
-                *failure = wxString::Format("Could not load \"%s\": it could not be turned upright as its file "
-                                            "asks (%s).",
-                                            path, floats ? "there is not enough memory" : "its kind of pixels has no colour form");
+                *failure = wxString::Format(
+                    "Could not load \"%s\": it could not be turned upright as its file asks (%s).", path,
+                    floats ? "there is not enough memory" : "its kind of pixels has no colour form");
             photo.image.reset();
             return photo;
         }

@@ -465,8 +465,11 @@ TEST(GeoCore, GpsTagsGiveSignedDegrees)
          {52, 50, 34.0118},
          {52, 50, 34.0118},
          true},
-        {"text with semicolons and commas inside numbers", {{"GPSLatitude", " 52,5;50;34,25 "}, {"GPSLongitude", "52;50;34.25"}},
-         {52.5, 50, 34.25}, {52, 50, 34.25}, true},
+        {"text with semicolons and commas inside numbers",
+         {{"GPSLatitude", " 52,5;50;34,25 "}, {"GPSLongitude", "52;50;34.25"}},
+         {52.5, 50, 34.25},
+         {52, 50, 34.25},
+         true},
         {"no GPS", {{"GPSVersionID", "2.2.0.0"}}, kept, kept, false},
     };
     for (const Case& c : cases)

@@ -118,10 +118,13 @@ inline void WriteSidewaysPhoto(const wxString& path, int width, int height, int 
     WritePicture(path, image.get(), FIF_JPEG, focal, 6);
 }
 
-// An uncompressed RGB TIFF of `width` x `height` stored pixels, red in its left half and blue in its right, whose
+// An uncompressed RGB TIFF of `width` x `height` stored pixels, red in its left half and blue in its right with a
+// green 16 x 16 corner where its first row and column meet (so a mirrored picture shows), whose
 // own Orientation tag (0x0112) holds `orientation` and whose EXIF IFD gives `focal` as the 35-mm focal length: the
-// way a scanner or a raw converter writes a turned photograph.
-inline void WriteTurnedTiff(const wxString& path, int width, int height, int orientation, int focal)
+// way a scanner or a raw converter writes a turned photograph. `ycbcr` stores the pixels as YCbCr, which the image
+// library decodes another way than RGB.
+inline void WriteTurnedTiff(const wxString& path, int width, int height, int orientation, int focal,
+                            bool ycbcr = false)
 {
     std::string tiff = "II*";
     tiff += '\0';
@@ -137,7 +140,7 @@ inline void WriteTurnedTiff(const wxString& path, int width, int height, int ori
         put16(tag), put16(type), put32(count);
         type == 3 && count == 1 ? (put16(value), put16(0)) : put32(value);
     };
-    const std::uint32_t entries = 12;
+    const std::uint32_t entries = ycbcr ? 13 : 12;
     const std::uint32_t exifIfd = 8 + 2 + 12 * entries + 4;
     const std::uint32_t bitsAt = exifIfd + 2 + 12 + 4;
     const std::uint32_t pixelsAt = bitsAt + 6;
@@ -148,13 +151,15 @@ inline void WriteTurnedTiff(const wxString& path, int width, int height, int ori
     entry(257, 4, 1, static_cast<std::uint32_t>(height));
     entry(258, 3, 3, bitsAt);
     entry(259, 3, 1, 1);  // no compression
-    entry(262, 3, 1, 2);  // RGB
+    entry(262, 3, 1, ycbcr ? 6 : 2);
     entry(273, 4, 1, pixelsAt);
     entry(274, 3, 1, static_cast<std::uint32_t>(orientation));
     entry(277, 3, 1, 3);
     entry(278, 4, 1, static_cast<std::uint32_t>(height));
     entry(279, 4, 1, bytes);
     entry(284, 3, 1, 1);  // interleaved
+    if (ycbcr)
+        entry(530, 3, 2, 1 | (1 << 16));  // no subsampling
     entry(0x8769, 4, 1, exifIfd);
     put32(0);
     put16(1);
@@ -163,7 +168,12 @@ inline void WriteTurnedTiff(const wxString& path, int width, int height, int ori
     put16(8), put16(8), put16(8);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            tiff += x < width / 2 ? std::string("\xff\0\0", 3) : std::string("\0\0\xff", 3);
+        {
+            const int colour = x < 16 && y < 16 ? 1 : x < width / 2 ? 0 : 2;  // red, green, blue
+            static const char* const kRgb[3] = {"\xff\0\0", "\0\xff\0", "\0\0\xff"};
+            static const char* const kYCbCr[3] = {"\x4c\x55\xff", "\x96\x2c\x15", "\x1d\xff\x6b"};
+            tiff.append(ycbcr ? kYCbCr[colour] : kRgb[colour], 3);
+        }
     WriteFileBytes(path, tiff);
 }
 

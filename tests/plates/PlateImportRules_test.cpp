@@ -339,23 +339,27 @@ TEST(PlateImportRules, ACameraPhotographLoadsUprightAndNoLargerThanNeeded)
 TEST(PlateImportRules, APhotographTurnsAsItsFileSaysWhateverItsFormatOrTagType)
 {
     TempFolder root;
+    enum Side { Top, Bottom, Left, Right };
     struct Case
     {
         const char* name;
         FREE_IMAGE_FORMAT format;
-        bool orientationAsLong;
+        bool variant;  // a JPEG's orientation stored as a LONG; a TIFF's pixels stored as YCbCr
         int storedWidth, storedHeight, orientation, focal;
         int width, height;  // upright
-        bool redOnTop;      // the stored left half
+        Side red;           // where the stored left half is, upright
         double fieldOfView;
     };
-    // Each is a landscape upright, so the film's 36 mm side is horizontal; the JPEGs are decoded smaller.
+    // A landscape upright has the film's 36 mm side horizontal; the JPEGs are decoded smaller.
     const Case cases[] = {
-        {"tiff6.tif", FIF_TIFF, false, 400, 600, 6, 50, 600, 400, true, 39.5978},
-        {"tiff8.tif", FIF_TIFF, false, 400, 600, 8, 50, 600, 400, false, 39.5978},
-        {"short6.jpg", FIF_JPEG, false, 1200, 1600, 6, 35, 1600, 1200, true, 54.4322},
-        {"long6.jpg", FIF_JPEG, true, 1200, 1600, 6, 35, 1600, 1200, true, 54.4322},
-        {"long8.jpg", FIF_JPEG, true, 1200, 1600, 8, 35, 1600, 1200, false, 54.4322},
+        {"tiff6.tif", FIF_TIFF, false, 400, 600, 6, 50, 600, 400, Top, 39.5978},
+        {"tiff8.tif", FIF_TIFF, false, 400, 600, 8, 50, 600, 400, Bottom, 39.5978},
+        {"ycbcr6.tif", FIF_TIFF, true, 400, 600, 6, 50, 600, 400, Top, 39.5978},
+        {"ycbcr8.tif", FIF_TIFF, true, 400, 600, 8, 50, 600, 400, Bottom, 39.5978},
+        {"ycbcr3.tif", FIF_TIFF, true, 600, 400, 3, 50, 600, 400, Right, 39.5978},
+        {"short6.jpg", FIF_JPEG, false, 1200, 1600, 6, 35, 1600, 1200, Top, 54.4322},
+        {"long6.jpg", FIF_JPEG, true, 1200, 1600, 6, 35, 1600, 1200, Top, 54.4322},
+        {"long8.jpg", FIF_JPEG, true, 1200, 1600, 8, 35, 1600, 1200, Bottom, 54.4322},
     };
     InitImageLibrary();
     for (const Case& c : cases)
@@ -364,27 +368,42 @@ TEST(PlateImportRules, APhotographTurnsAsItsFileSaysWhateverItsFormatOrTagType)
         const wxString path = root.File(c.name);
         if (c.format == FIF_TIFF)
         {
-            platefixtures::WriteTurnedTiff(path, c.storedWidth, c.storedHeight, c.orientation, c.focal);
+            platefixtures::WriteTurnedTiff(path, c.storedWidth, c.storedHeight, c.orientation, c.focal, c.variant);
         }
         else
         {
             FreeImagePtr halves = platefixtures::SolidBytes(c.storedWidth, c.storedHeight, 0, 0, 255);
             FreeImagePtr red = platefixtures::SolidBytes(c.storedWidth / 2, c.storedHeight, 255, 0, 0);
+            FreeImagePtr green = platefixtures::SolidBytes(32, 32, 0, 255, 0);
             ASSERT_TRUE(FreeImage_Paste(halves.get(), red.get(), 0, 0, 256));
-            platefixtures::WritePicture(path, halves.get(), FIF_JPEG, c.focal, c.orientation, c.orientationAsLong);
+            ASSERT_TRUE(FreeImage_Paste(halves.get(), green.get(), 0, 0, 256));
+            platefixtures::WritePicture(path, halves.get(), FIF_JPEG, c.focal, c.orientation, c.variant);
         }
         const PlatePhoto photo = LoadPlatePhoto(path, kPlatePreviewWidth);
         ASSERT_TRUE(photo.image);
         EXPECT_EQ(photo.width, c.width);
         EXPECT_EQ(photo.height, c.height);
-        const unsigned decodedWidth = FreeImage_GetWidth(photo.image.get());
-        const unsigned decodedHeight = FreeImage_GetHeight(photo.image.get());
-        EXPECT_GT(decodedWidth, decodedHeight) << "the pixels are upright too";
-        RGBQUAD top = {}, bottom = {};
-        FreeImage_GetPixelColor(photo.image.get(), decodedWidth / 2, decodedHeight - 2, &top);
-        FreeImage_GetPixelColor(photo.image.get(), decodedWidth / 2, 1, &bottom);
-        EXPECT_EQ(top.rgbRed > 200, c.redOnTop);
-        EXPECT_EQ(bottom.rgbRed > 200, !c.redOnTop);
+        const int w = static_cast<int>(FreeImage_GetWidth(photo.image.get()));
+        const int h = static_cast<int>(FreeImage_GetHeight(photo.image.get()));
+        EXPECT_GT(w, h) << "the pixels are upright too";
+        // The middle of each edge, upright (the library's first scanline is the bottom one).
+        const int at[4][2] = {{w / 2, h - 3}, {w / 2, 2}, {2, h / 2}, {w - 3, h / 2}};
+        const Side opposite = c.red == Top ? Bottom : c.red == Bottom ? Top : c.red == Left ? Right : Left;
+        RGBQUAD red = {}, blue = {};
+        FreeImage_GetPixelColor(photo.image.get(), at[c.red][0], at[c.red][1], &red);
+        FreeImage_GetPixelColor(photo.image.get(), at[opposite][0], at[opposite][1], &blue);
+        EXPECT_GT(red.rgbRed, 200);
+        EXPECT_LT(red.rgbBlue, 60);
+        EXPECT_GT(blue.rgbBlue, 200);
+        EXPECT_LT(blue.rgbRed, 60);
+        // The green corner, where the stored first row and column meet, lies upright where the orientation names.
+        const int corners[4][2] = {{2, h - 3}, {w - 3, h - 3}, {w - 3, 2}, {2, 2}};  // top left, clockwise
+        static const int kCornerOf[9] = {0, 0, 1, 2, 3, 0, 1, 2, 3};
+        RGBQUAD corner = {};
+        FreeImage_GetPixelColor(photo.image.get(), corners[kCornerOf[c.orientation]][0],
+                                corners[kCornerOf[c.orientation]][1], &corner);
+        EXPECT_GT(corner.rgbGreen, 200);
+        EXPECT_LT(corner.rgbRed + corner.rgbBlue, 120);
 
         double fieldOfView = 0.0;
         double distance = 0.0;
