@@ -4,7 +4,8 @@
 # round, so that a drift of the machine's load reaches all four alike. Prints the load average before and after,
 # and the medians of the process's wall time and of the read's own time (which the job prints; the process's time
 # holds its start as well): each build on one core and on two, the ratio of two cores to one, and the ratio of the
-# second build to the first, as medians of the rounds' ratios with their range.
+# second build to the first, as medians of the rounds' ratios with their range. A figure of a build whose job does
+# not print its read's time is printed as missing.
 #
 # Usage: bench/compare-builds.sh [--runs N] [--cores ONE,TWO] [--realtime] FIRST_JOB SECOND_JOB FILE
 #   FIRST_JOB, SECOND_JOB  the tessaro_job of each build (e.g. a copy kept from before a change, and build/bench's)
@@ -55,7 +56,8 @@ for round in $(seq "$runs"); do
         said=$("${prefix[@]}" taskset -c "$on" "$job" read "$file") || { echo "$job read $file failed" >&2; exit 1; }
         end=$EPOCHREALTIME
         read_time=$(echo "$said" | sed -n 's/.*; read in \([0-9.]*\) s$/\1/p')
-        echo "$round $build $([ "$on" = "$one" ] && echo 1 || echo 2) $(echo "$end - $start" | bc) ${read_time:-0}" \
+        # A build that does not print its read's own time has no figure for it: "-", never a 0 to divide by.
+        echo "$round $build $([ "$on" = "$one" ] && echo 1 || echo 2) $(echo "$end - $start" | bc) ${read_time:--}" \
             >> "$times"
     done
 done
@@ -70,7 +72,13 @@ awk '
             for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
         return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
+    function missing(key, column,    r) {
+        for (r = 1; r <= rounds; ++r)
+            if (t[key, r, column] == "-") return 1
+        return 0
+    }
     function ratios(a, b, column,    r, list, low, high, x) {
+        if (missing(a, column) || missing(b, column)) return "missing"
         list = ""; low = ""; high = ""
         for (r = 1; r <= rounds; ++r) {
             x = t[a, r, column] / t[b, r, column]
@@ -89,6 +97,10 @@ awk '
             print names[column] ":"
             for (b = 1; b <= 2; ++b) {
                 build = b == 1 ? "first" : "second"
+                if (missing(build " 1", column) || missing(build " 2", column)) {
+                    printf "  %-6s build: missing (its tessaro_job does not print the read'"'"'s own time)\n", build
+                    continue
+                }
                 for (n = 1; n <= 2; ++n) {
                     list = ""
                     for (r = 1; r <= rounds; ++r) list = list " " t[build " " n, r, column]
