@@ -4,7 +4,8 @@
 # round, so that a drift of the machine's load reaches all four alike. Prints the load average before and after,
 # and the medians of the process's wall time and of the read's own time (which the job prints; the process's time
 # holds its start as well): each build on one core and on two, the ratio of two cores to one, and the ratio of the
-# second build to the first, as medians of the rounds' ratios with their range.
+# second build to the first, as medians of the rounds' ratios with their range. A figure of a build whose job does
+# not print its read's time is printed as missing.
 #
 # Usage: bench/compare-builds.sh [--runs N] [--cores ONE,TWO] [--realtime] FIRST_JOB SECOND_JOB FILE
 #   FIRST_JOB, SECOND_JOB  the tessaro_job of each build (e.g. a copy kept from before a change, and build/bench's)

@@ -60,11 +60,17 @@ double TiffSampleValue(const TiffSampleLayout& layout, std::uint32_t x, std::uin
         return (x + 3 * y + 7 * channel) % (1u << layout.bitsPerSample);
     if (layout.sampleFormat != SAMPLEFORMAT_IEEEFP && !IsLog(layout))
         return (x * 37 + y * 1013 + channel * 5000) % 65536;
-    if (x == 0 && y == 0 && channel == 0)
+    // A LogLuv sun is white: its colour is stored with a precision fit for colours inside the gamut only.
+    if (x == 0 && y == 0 && (channel == 0 || layout.photometric == PHOTOMETRIC_LOGLUV))
         return 1000.0;
-    const double value = -0.25 + 0.5 * channel + 0.0625 * x + 0.03125 * y;
-    // Luminance has no negative values.
-    return IsLog(layout) ? 0.125 + value * value : value;
+    if (IsLog(layout))
+    {
+        // Luminance has no negative values, and LogLuv stores colours near the grey axis best: X, Y and Z differ
+        // by a tenth.
+        const double base = -0.25 + 0.0625 * x + 0.03125 * y;
+        return (0.125 + base * base) * (layout.photometric == PHOTOMETRIC_LOGLUV ? 0.9 + 0.1 * channel : 1.0);
+    }
+    return -0.25 + 0.5 * channel + 0.0625 * x + 0.03125 * y;
 }
 
 std::uint16_t TiffPaletteEntry(std::uint32_t index, unsigned channel)

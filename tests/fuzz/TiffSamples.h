@@ -24,7 +24,7 @@ struct TiffSampleLayout
 };
 
 // The value written for channel `channel` of pixel (x, y), (0, 0) the top left: for float samples beyond 1 and
-// below 0, and a sun of 1000 at the top left of the first channel; for 16-bit integers a whole number; for a
+// below 0, and a sun of 1000 at the top left of the first channel (of all three in LogLuv); for 16-bit integers a whole number; for a
 // palette the index, whose colour TiffPaletteEntry gives.
 double TiffSampleValue(const TiffSampleLayout& layout, std::uint32_t x, std::uint32_t y, unsigned channel);
 

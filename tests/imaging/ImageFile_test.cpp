@@ -1239,6 +1239,9 @@ const TiffReadCase kTiffReadCases[] = {
      FIT_FLOAT, 0},
     {"16-bit grey with alpha", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_UINT), FIT_UINT16, 0},
     {"LogL", kLogL, FIT_FLOAT, 5e-3},
+    // Read right by the image library, so it stays there; its colour is stored to about 2 %.
+    {"LogLuv", TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGLUV, 3, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG), FIT_RGBF,
+     3e-2},
     {"2-bit palette", kPalette2, FIT_BITMAP, 0},
     {"2-bit palette in tiles", TiffTiled(kPalette2), FIT_BITMAP, 0},
     {"16-bit palette", TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 16, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
@@ -1266,6 +1269,15 @@ double TiffExpected(const TiffSampleLayout& layout, std::uint32_t x, std::uint32
 {
     if (layout.photometric == PHOTOMETRIC_PALETTE)
         return TiffPaletteEntry(static_cast<std::uint32_t>(TiffSampleValue(layout, x, y, 0)), channel) >> 8;
+    if (layout.photometric == PHOTOMETRIC_LOGLUV)
+    {
+        // The file's X, Y and Z as RGB by libtiff's own conversion.
+        const double m[3][3] = {{2.690, -1.276, -0.414}, {-1.022, 1.978, 0.044}, {0.061, -0.224, 1.163}};
+        double rgb = 0.0;
+        for (unsigned c = 0; c < 3; ++c)
+            rgb += m[channel][c] * TiffSampleValue(layout, x, y, c);
+        return rgb;
+    }
     return TiffSampleValue(layout, x, y, channel);
 }
 
