@@ -251,7 +251,7 @@ TEST_F(EditorInUse, TypedLocationsThatAreNoPlaceAreRefusedOnceAndNotSaved)
     PumpFor(100);
     FocusField(frame->m_lonText);
     ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, 2000));
-    EXPECT_EQ(told, std::vector<wxString>{"The latitude 95 is not between -90 and 90 degrees."});
+    EXPECT_EQ(told, std::vector<wxString>{"The latitude \"95\" is not between -90 and 90 degrees."});
     EXPECT_EQ(frame->m_header.geoLat, -47.269199);
     EXPECT_EQ(frame->m_latText->GetValue(), "-47.269199");
     EXPECT_EQ(frame->m_sliderLat->m_value, -47.269199);
@@ -263,7 +263,7 @@ TEST_F(EditorInUse, TypedLocationsThatAreNoPlaceAreRefusedOnceAndNotSaved)
     sim.Char('S', wxMOD_ALT);
     ASSERT_TRUE(PumpUntil([&] { return told.size() == 2; }, 2000));
     PumpFor(100);
-    EXPECT_TRUE(told[1].StartsWith("The longitude -200 is not between -180 and 180 degrees.\n")) << told[1];
+    EXPECT_TRUE(told[1].StartsWith("The longitude \"-200\" is not between -180 and 180 degrees.\n")) << told[1];
     EXPECT_EQ(told.size(), 2u) << "each refusal is told once";
     EXPECT_EQ(frame->m_header.geoLong, -122.4194);
     EXPECT_EQ(frame->m_lonText->GetValue(), "-122.4194");
