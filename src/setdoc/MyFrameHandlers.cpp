@@ -177,6 +177,21 @@ void MyFrame::OnGeoHeightText(wxCommandEvent& event)
     MoveSlider(m_sliderHeight, x ? *x : m_header.height);
 }
 
+namespace {
+
+// A value read from a file may be longer than the field's two or four digits, which is all it has room for: the
+// tooltip then shows it whole.
+void TipLongDateTime(wxTextCtrl& field, int fieldId)
+{
+    const wxString text = field.GetValue();
+    if (text.length() > DateTimeText(fieldId, 0).length())
+        field.SetToolTip(text);
+    else
+        field.UnsetToolTip();
+}
+
+}  // namespace
+
 void MyFrame::OnDateTimeText(wxCommandEvent& event)
 {
     const int id = event.GetId();
@@ -186,10 +201,13 @@ void MyFrame::OnDateTimeText(wxCommandEvent& event)
     const DateTimeOutcome outcome = DateTimeRule(id, event.GetString(), m_header.*target);
     if (outcome.value)
         m_header.*target = *outcome.value;
+    auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id));
+    if (field)
+        TipLongDateTime(*field, id);
     if (!outcome.cut)
         return;
     // With an event, so this handler runs once more on the text the field keeps.
-    if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id)))
+    if (field)
         field->SetValue(outcome.keptText);
     if (outcome.nextField == 0)
         return;
@@ -214,6 +232,7 @@ void MyFrame::ShowStoredDateTime(int fieldId)
     // not one the user typed here.
     if (field->GetValue() != stored)
         field->ChangeValue(stored);
+    TipLongDateTime(*field, fieldId);
 }
 
 void MyFrame::BindDateTimeFields()

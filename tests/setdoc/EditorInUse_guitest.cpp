@@ -417,6 +417,9 @@ TEST_F(EditorInUse, DatesAndTimesOutOfRangeInAFileShowAndSaveAsTheyAre)
         SCOPED_TRACE(c.shown);
         wxTextCtrl* field = frame->*c.field;
         EXPECT_EQ(field->GetValue(), c.shown);
+        // Longer than the field's room, which shows two digits (the year four): whole in the tooltip.
+        const bool longer = wxString(c.shown).length() > (c.field == &MyFrame::m_yearText ? 4u : 2u);
+        EXPECT_EQ(field->GetToolTipText(), longer ? c.shown : "");
         FocusField(field);
         sim.Char(WXK_TAB);
         PumpUntil([&] { return wxWindow::FindFocus() != field; }, 2000);
