@@ -628,16 +628,19 @@ void MyBD::OnRemoveSet(wxCommandEvent& /*event*/)
         wxString setName = chosen ? grid->entryName[static_cast<size_t>(chosenEntry)] : wxString();
         setName.Trim(true).Trim(false);
         question.ShowSet(setName.empty() ? wxFileName(folder).GetFullName() : setName, folder);
+        const SetFolderRemoval plan = PlanSetFolderRemoval(folder);
+        // The chosen set is named above; any other description in its folder would go unseen with it.
+        if (plan.descriptions.size() > 1)
+            question.ShowDescriptions(DescribeEntries(folder, plan.descriptions), plan.descriptions.size());
         // A link is all that goes; the user is told what stays.
         const wxString linkTarget = SetFolderLinkTarget(folder);
         const bool removesOpenSet = RemovesOpenSet(openSetFile, folder, !linkTarget.empty());
         if (removesOpenSet)
             question.ShowOpenInEditor(openSetHasEdits);
-        const std::vector<wxString> kept = PlanSetFolderRemoval(folder).kept;
         if (!linkTarget.empty())
             question.ShowLinkTarget(linkTarget);
-        else if (!kept.empty())
-            question.ShowKept(DescribeEntries(folder, kept));
+        else if (!plan.kept.empty())
+            question.ShowKept(DescribeEntries(folder, plan.kept));
         question.m_result = 0;
         question.ShowModal();
         if (question.m_result == 1)

@@ -146,6 +146,18 @@ void MyDelDiag::ShowSet(const wxString& setName, const wxString& folder)
     PushDown({m_question, m_linkText, ok, cancel}, ShowWrapped(m_pathText, folder));
 }
 
+void MyDelDiag::ShowDescriptions(const wxString& descriptions, size_t count)
+{
+    // Above the question, so that it is read before the answer is given.
+    m_descriptionsText = AddText(wxString(), m_question->GetPosition(), 8);
+    m_descriptionsText->SetFont(m_descriptionsText->GetFont().Bold());
+    const int before = m_descriptionsText->GetSize().y;
+    const wxString said =
+        wxString::Format("Its folder holds %zu set descriptions, which all go with it: ", count) + descriptions + ".";
+    const int height = before + ShowWrapped(m_descriptionsText, said);
+    PushDown({m_question, m_linkText, FindWindow(ID_DIALOG_OK), FindWindow(ID_DIALOG_CANCEL)}, height + 4);
+}
+
 void MyDelDiag::ShowLinkTarget(const wxString& target)
 {
     const int width = GetClientSize().x - m_linkText->GetPosition().x - 10;

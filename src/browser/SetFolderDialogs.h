@@ -59,6 +59,9 @@ public:
 
     // Names the set and its folder, each whole on as many lines as it takes; the dialog grows to hold them.
     void ShowSet(const wxString& setName, const wxString& folder);
+    // Names the set descriptions the folder holds (as DescribeEntries names them), `count` of them, which all go
+    // with it; call once, after ShowSet and before ShowOpenInEditor.
+    void ShowDescriptions(const wxString& descriptions, size_t count);
     // Says that the folder is a link to `target` and that only the link goes; the path is shortened in the
     // middle to the dialog's width.
     void ShowLinkTarget(const wxString& target);
@@ -72,6 +75,7 @@ public:
     wxStaticText* m_nameText = nullptr;  // the set's name, set by the command
     wxStaticText* m_pathText = nullptr;  // the folder to remove, set by the command
     wxStaticText* m_linkText = nullptr;  // where that folder leads when it is a link, or what stays; empty otherwise
+    wxStaticText* m_descriptionsText = nullptr;  // the set descriptions that go, when more than the chosen one
 
 private:
     wxStaticText* m_folderCaption = nullptr;

@@ -370,6 +370,10 @@ SetFolderRemoval PlanSetFolderRemoval(const wxString& folder)
         return plan;
     // The one listing the delete goes by, so that what the question promises is what the delete does.
     plan.removed = ListFolder(bare, FolderEntryKind::Files);
+    // A folder may hold more sets than the one chosen (Save As beside it): each goes with the folder.
+    for (const wxString& name : plan.removed)
+        if (IsSetFileName(name))
+            plan.descriptions.push_back(name);
     for (const wxString& name : AllEntries(bare))
         if (!std::binary_search(plan.removed.begin(), plan.removed.end(), name))
             plan.kept.push_back(name);

@@ -39,8 +39,9 @@ struct RemoveResult
 // folder that is a link (only the link goes). The question before the delete and the delete itself go by it.
 struct SetFolderRemoval
 {
-    std::vector<wxString> removed;  // names, sorted
-    std::vector<wxString> kept;     // names, sorted
+    std::vector<wxString> removed;       // names, sorted
+    std::vector<wxString> kept;          // names, sorted
+    std::vector<wxString> descriptions;  // the set descriptions (".vxl", ".vxk") among `removed`, sorted
 };
 SetFolderRemoval PlanSetFolderRemoval(const wxString& folder);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <wx/wxcrt.h>
 
 #include "platform/CNumbers.h"
+#include "platform/TextCase.h"
 
 Dms DecimalToDms(double value)
 {
@@ -102,9 +104,22 @@ wxString ValueText(double value)
     {
         text.RemoveLast();
         if (value != std::trunc(value))
-            return FormatCShortest(value);
+            text = FormatCShortest(value);
+    }
+    // 1e300 written out has 301 digits; its shortest form says the same.
+    if (text.length() > kQuotedTypedLimit)
+    {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
     }
     return text;
+}
+
+// What a refusal names: the text as typed when there is one, else the value.
+wxString Named(double value, const wxString& typed)
+{
+    return typed.empty() ? ValueText(value) : QuotedTyped(typed);
 }
 
 }  // namespace
@@ -124,25 +139,32 @@ double DegreeFieldValue(const wxString& text)
     return NumberOrZero(text);
 }
 
-wxString LatitudeProblem(double latitude)
+wxString QuotedTyped(const wxString& typed)
+{
+    wxString text = typed;
+    text.Trim(true).Trim(false);
+    return "\"" + ShownFieldText(text, kQuotedTypedLimit).text + "\"";
+}
+
+wxString LatitudeProblem(double latitude, const wxString& typed)
 {
     if (!(std::fabs(latitude) <= kLatitudeLimit))
-        return "The latitude " + ValueText(latitude) + " is not between -90 and 90 degrees.";
+        return "The latitude " + Named(latitude, typed) + " is not between -90 and 90 degrees.";
     return {};
 }
 
-wxString LongitudeProblem(double longitude)
+wxString LongitudeProblem(double longitude, const wxString& typed)
 {
     if (!(std::fabs(longitude) <= kLongitudeLimit))
-        return "The longitude " + ValueText(longitude) + " is not between -180 and 180 degrees.";
+        return "The longitude " + Named(longitude, typed) + " is not between -180 and 180 degrees.";
     return {};
 }
 
-wxString MinutesOrSecondsProblem(const wxString& what, double value)
+wxString MinutesOrSecondsProblem(const wxString& what, double value, const wxString& typed)
 {
     if (value >= 0.0 && value < 60.0 && !std::signbit(value))
         return {};
-    const wxString problem = "The " + what + " " + ValueText(value) + " is not a number from 0 to under 60";
+    const wxString problem = "The " + what + " " + Named(value, typed) + " is not a number from 0 to under 60";
     if (std::signbit(value) && !std::isnan(value))
         return problem + ": a minus sign belongs on the degrees.";
     return problem + ".";
@@ -221,7 +243,7 @@ wxString LocationTextProblem(const wxString& what, const wxString& text)
 {
     if (ReadLocationNumber(text))
         return {};
-    return "The " + what + " \"" + text + "\" is not a number.";
+    return "The " + what + " " + QuotedTyped(text) + " is not a number.";
 }
 
 namespace {

@@ -50,23 +50,30 @@ double DegreeFieldValue(const wxString& text);
 // "1e999", "0x10" and "12abc" are none: a location must never take a value the user did not see.
 std::optional<double> ReadLocationNumber(std::string_view text);
 std::optional<double> ReadLocationNumber(const wxString& text);
+// A text the user typed as a refusal quotes it: between double quotes, without the blanks around it, its middle
+// cut out with an ellipsis when it is longer than kQuotedTypedLimit characters.
+inline constexpr size_t kQuotedTypedLimit = 24;
+wxString QuotedTyped(const wxString& typed);
+
 // Empty when the text is a location number; else one sentence for the user naming the value (`what`, such as
 // "latitude") and the text.
 wxString LocationTextProblem(const wxString& what, const wxString& text);
 
 // Empty when `value`, the minutes or seconds of a coordinate (`what`, such as "latitude minutes"), is one from 0 to
-// under 60; else one sentence for the user naming the field and the value. A minus sign, even on a zero, is refused:
-// the degrees alone carry it, and here it would silently add instead of subtract.
-wxString MinutesOrSecondsProblem(const wxString& what, double value);
+// under 60; else one sentence for the user naming the field and the value: `typed` quoted when the value is what
+// the user typed, else the number. A minus sign, even on a zero, is refused: the degrees alone carry it, and here
+// it would silently add instead of subtract.
+wxString MinutesOrSecondsProblem(const wxString& what, double value, const wxString& typed = wxString());
 
 // Where a location is a place on Earth: latitude within [-90, 90], longitude within [-180, 180], both finite.
 constexpr double kLatitudeLimit = 90.0;
 constexpr double kLongitudeLimit = 180.0;
-// Empty when the two values are a place on Earth; else one sentence naming the value that is not, for the user.
+// Empty when the two values are a place on Earth; else one sentence naming the value that is not, for the user. A
+// number far from the limits is named in its shortest form ("1e+300"), never by all its digits.
 wxString LocationProblem(double latitude, double longitude);
-// The same sentence for one coordinate alone.
-wxString LatitudeProblem(double latitude);
-wxString LongitudeProblem(double longitude);
+// The same sentence for one coordinate alone; it quotes `typed` when the value is what the user typed.
+wxString LatitudeProblem(double latitude, const wxString& typed = wxString());
+wxString LongitudeProblem(double longitude, const wxString& typed = wxString());
 
 struct Placemark
 {

@@ -243,14 +243,22 @@ void MyDegreeDiag::OnOk(wxCommandEvent&)
             continue;
         wxString problem = LocationTextProblem(kFieldNames[i], text);
         if (problem.empty() && i % 3 != 0)
-            problem = MinutesOrSecondsProblem(kFieldNames[i], values[i]);
+            problem = MinutesOrSecondsProblem(kFieldNames[i], values[i], text);
         if (!problem.empty())
         {
             TellUser(problem);
             return;
         }
     }
-    if (const wxString problem = LocationProblem(m_latitude, m_longitude); !problem.empty())
+    // A coordinate made of its degrees alone is what was typed there, and the refusal quotes that; one with minutes
+    // or seconds is named by the value they make together.
+    const auto typedDegrees = [&](int degrees, double minutes, double seconds) {
+        return minutes == 0.0 && seconds == 0.0 && m_fields[degrees] ? m_fields[degrees]->GetValue() : wxString();
+    };
+    wxString problem = LatitudeProblem(m_latitude, typedDegrees(3, m_latMin, m_latSec));
+    if (problem.empty())
+        problem = LongitudeProblem(m_longitude, typedDegrees(0, m_longMin, m_longSec));
+    if (!problem.empty())
     {
         TellUser(problem);
         return;

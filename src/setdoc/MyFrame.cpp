@@ -172,7 +172,6 @@ enum FieldExtra
     kTitleFont = 1,
     kNumeric = 2,
     kCentred = 4,
-    kTwoCharacters = 8,
     kNumberFont = 16,  // the skin's smaller font: a value such as "-122.419400" fills a 60-pixel field
 };
 
@@ -210,10 +209,10 @@ const FieldRow kFields[] = {
      &MyFrame::m_geoHeightText},
     {ID_YEAR_TEXT, "0000", 180, 486, 30, 15, kDateField, true, &MyFrame::m_yearText},
     {ID_MONTH_TEXT, "00", 212, 486, 15, 15, kDateField, true, &MyFrame::m_monthText},
-    {ID_DAY_TEXT, "00", 229, 486, 15, 15, kDateField | kTwoCharacters, true, &MyFrame::m_dayText},
+    {ID_DAY_TEXT, "00", 229, 486, 15, 15, kDateField, true, &MyFrame::m_dayText},
     {ID_HOUR_TEXT, "00", 331, 486, 15, 15, kDateField, true, &MyFrame::m_hourText},
     {ID_MINUTE_TEXT, "00", 348, 486, 15, 15, kDateField, true, &MyFrame::m_minuteText},
-    {ID_SECOND_TEXT, "00", 365, 486, 15, 15, kDateField | kTwoCharacters, true, &MyFrame::m_secondText},
+    {ID_SECOND_TEXT, "00", 365, 486, 15, 15, kDateField, true, &MyFrame::m_secondText},
     {ID_LINK_TEXT, "", 180, 503, 200, 15, kPlain, true, &MyFrame::m_linkText},
     {ID_OBJECT_TEXT, "", 180, 503, 184, 15, kPlain, false, &MyFrame::m_objectText},
     {ID_MAP_HEIGHT_TEXT, "", 180, 435, 60, 15, kNumberFont, true, &MyFrame::m_mapHeightText},
@@ -390,6 +389,7 @@ MyFrame::MyFrame(const wxString& title)
     CreateSliders();
     CreateFields(kFirstLightField, kSunColourField);
     BindLocationFields();
+    BindDateTimeFields();
 
     CreateHistogramAndGeoButtons();
     CreateLeftColumn();
@@ -468,8 +468,6 @@ void MyFrame::CreateFields(int firstRow, int endRow)
                                                    : LabelFont());
         field->SetForegroundColour(g_skinColours.Cinputfg);
         field->SetBackgroundColour(g_skinColours.Cinputbg);
-        if (row.extra & kTwoCharacters)
-            field->SetMaxLength(2);
         if (!row.shown)
             field->Hide();
         this->*row.member = field;

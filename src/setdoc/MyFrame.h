@@ -58,6 +58,10 @@ public:
     bool SettleLocationFields();
     // Leaving either field settles it.
     void BindLocationFields();
+    // A date or time field shows what the set holds once it is left (a second typed as 60 shows 59), and all six
+    // do after a save; what is typed is stored at each keystroke.
+    void ShowStoredDateTime(int fieldId);
+    void BindDateTimeFields();
     // What the set held before the Lat and Lon fields were typed into.
     double m_geoLatSettled = 0.0;
     double m_geoLongSettled = 0.0;

@@ -177,20 +177,40 @@ void MyFrame::OnGeoHeightText(wxCommandEvent& event)
     MoveSlider(m_sliderHeight, x ? *x : m_header.height);
 }
 
+namespace {
+
+// A value read from a file may be longer than the field's two or four digits, which is all it has room for: the
+// tooltip then shows it whole.
+void TipLongDateTime(wxTextCtrl& field, int fieldId)
+{
+    const wxString text = field.GetValue();
+    if (text.length() > DateTimeText(fieldId, 0).length())
+        field.SetToolTip(text);
+    else
+        field.UnsetToolTip();
+}
+
+}  // namespace
+
 void MyFrame::OnDateTimeText(wxCommandEvent& event)
 {
     const int id = event.GetId();
     int SetHeader::*target = DateTimeTarget(id);
     if (!target)
         return;
-    const DateTimeOutcome outcome = DateTimeRule(id, event.GetString());
+    const DateTimeOutcome outcome = DateTimeRule(id, event.GetString(), m_header.*target);
     if (outcome.value)
         m_header.*target = *outcome.value;
+    auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id));
+    if (field)
+        TipLongDateTime(*field, id);
     if (!outcome.cut)
         return;
     // With an event, so this handler runs once more on the text the field keeps.
-    if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id)))
+    if (field)
         field->SetValue(outcome.keptText);
+    if (outcome.nextField == 0)
+        return;
     auto* next = dynamic_cast<wxTextCtrl*>(FindWindow(outcome.nextField));
     if (!next)
         return;
@@ -199,6 +219,30 @@ void MyFrame::OnDateTimeText(wxCommandEvent& event)
     // Without an event: the next field's value stays until the user types on there.
     next->ChangeValue(outcome.carried);
     next->SetInsertionPointEnd();
+}
+
+void MyFrame::ShowStoredDateTime(int fieldId)
+{
+    int SetHeader::*target = DateTimeTarget(fieldId);
+    auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(fieldId));
+    if (!target || !field)
+        return;
+    const wxString stored = DateTimeText(fieldId, m_header.*target);
+    // Without an event: the set already holds the value, and a character carried in from the field before is
+    // not one the user typed here.
+    if (field->GetValue() != stored)
+        field->ChangeValue(stored);
+    TipLongDateTime(*field, fieldId);
+}
+
+void MyFrame::BindDateTimeFields()
+{
+    for (const int id : DateTimeFieldIds())
+        if (wxWindow* field = FindWindow(id))
+            field->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& event) {
+                event.Skip();
+                ShowStoredDateTime(id);
+            });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -32,9 +32,10 @@ GeoField GeoFieldOf(MyFrame& frame, int fieldId)
     return {frame.m_lonText, frame.m_sliderLon, &frame.m_header.geoLong, &frame.m_geoLongSettled, false};
 }
 
-wxString CoordinateProblem(const GeoField& field, double value)
+// `typed`: the field's text, which the refusal quotes.
+wxString CoordinateProblem(const GeoField& field, double value, const wxString& typed = wxString())
 {
-    return field.latitude ? LatitudeProblem(value) : LongitudeProblem(value);
+    return field.latitude ? LatitudeProblem(value, typed) : LongitudeProblem(value, typed);
 }
 
 void ShowOnSlider(const GeoField& field)
@@ -68,7 +69,7 @@ wxString MyFrame::SettleLocationField(int fieldId)
         return {};
     const wxString text = geo.field->GetValue();
     const std::optional<double> x = ReadLocationNumber(text);
-    wxString problem = x ? CoordinateProblem(geo, *x)
+    wxString problem = x ? CoordinateProblem(geo, *x, text)
                          : LocationTextProblem(geo.latitude ? "latitude" : "longitude", text);
     if (x && problem.empty())
     {

@@ -251,6 +251,9 @@ bool WriteAndReport(MyFrame& frame, const WritePlace& place)
         return false;
     }
     frame.MarkSetSaved();
+    // A field still being typed in shows what was written, as it would once left.
+    for (const int id : DateTimeFieldIds())
+        frame.ShowStoredDateTime(id);
     return true;
 }
 

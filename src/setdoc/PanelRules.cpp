@@ -1,5 +1,6 @@
 #include "setdoc/PanelRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/SetFileLines.h"
@@ -85,17 +86,19 @@ struct DateTimeField
     int id;
     int SetHeader::*target;
     std::optional<int> largest;
-    int kept;  // characters the field keeps; 0: no limit
-    int next;
+    int kept;  // characters the field keeps
+    int next;  // the field the rest of a longer text goes on to; 0: the rest is dropped
 };
 
+// Day and second keep two characters without carrying on. The toolkit's own length limit would have done that
+// for typing, but it also empties a field given a longer text by the program, such as a value read from a file.
 const DateTimeField kDateTimeFields[] = {
     {ID_YEAR_TEXT, &SetHeader::year, std::nullopt, 4, ID_MONTH_TEXT},
     {ID_MONTH_TEXT, &SetHeader::month, 12, 2, ID_DAY_TEXT},
-    {ID_DAY_TEXT, &SetHeader::day, 31, 0, 0},
+    {ID_DAY_TEXT, &SetHeader::day, 31, 2, 0},
     {ID_HOUR_TEXT, &SetHeader::hour, 24, 2, ID_MINUTE_TEXT},
     {ID_MINUTE_TEXT, &SetHeader::minute, 59, 2, ID_SECOND_TEXT},
-    {ID_SECOND_TEXT, &SetHeader::second, 59, 0, 0},
+    {ID_SECOND_TEXT, &SetHeader::second, 59, 2, 0},
 };
 
 const DateTimeField* FindDateTimeField(int fieldId)
@@ -111,9 +114,14 @@ std::optional<int> DateTimeValue(const DateTimeField& field, const wxString& tex
     std::optional<double> x = ReadFieldNumber(text);
     if (!x)
         return std::nullopt;
-    if (field.largest && *x > *field.largest)
-        *x = *field.largest;
-    return SaturateToInt(*x);
+    // A negative part would be written as "-01", which is no time of day; 0 is the nearest the format holds.
+    const int value = std::max(SaturateToInt(*x), 0);
+    return field.largest ? std::min(value, *field.largest) : value;
+}
+
+wxString TextOfValue(const DateTimeField& field, int value)
+{
+    return wxString::Format(field.id == ID_YEAR_TEXT ? "%.4i" : "%.2i", value);
 }
 
 }  // namespace
@@ -124,18 +132,38 @@ int SetHeader::*DateTimeTarget(int fieldId)
     return field ? field->target : nullptr;
 }
 
-DateTimeOutcome DateTimeRule(int fieldId, const wxString& text)
+std::array<int, 6> DateTimeFieldIds()
+{
+    std::array<int, 6> ids{};
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = kDateTimeFields[i].id;
+    return ids;
+}
+
+wxString DateTimeText(int fieldId, int value)
+{
+    const DateTimeField* field = FindDateTimeField(fieldId);
+    return field ? TextOfValue(*field, value) : wxString();
+}
+
+DateTimeOutcome DateTimeRule(int fieldId, const wxString& text, int stored)
 {
     DateTimeOutcome outcome;
     const DateTimeField* field = FindDateTimeField(fieldId);
     if (!field)
         return outcome;
+    if (text == TextOfValue(*field, stored))
+    {
+        outcome.value = stored;
+        return outcome;
+    }
     outcome.value = DateTimeValue(*field, text);
-    if (field->kept > 0 && text.length() > static_cast<size_t>(field->kept))
+    if (text.length() > static_cast<size_t>(field->kept))
     {
         outcome.cut = true;
         outcome.keptText = text.Left(static_cast<size_t>(field->kept));
-        outcome.carried = text.Right(1);
+        if (field->next != 0)
+            outcome.carried = text.Right(1);
         outcome.nextField = field->next;
         // The kept part is what the field shows and what stays stored.
         const std::optional<int> kept = DateTimeValue(*field, outcome.keptText);
@@ -147,9 +175,9 @@ DateTimeOutcome DateTimeRule(int fieldId, const wxString& text)
 
 std::array<wxString, 6> DateTimeTexts(const CalendarTime& time)
 {
-    return {wxString::Format("%.4i", time.year),   wxString::Format("%.2i", time.month),
-            wxString::Format("%.2i", time.day),    wxString::Format("%.2i", time.hour),
-            wxString::Format("%.2i", time.minute), wxString::Format("%.2i", time.second)};
+    return {DateTimeText(ID_YEAR_TEXT, time.year),     DateTimeText(ID_MONTH_TEXT, time.month),
+            DateTimeText(ID_DAY_TEXT, time.day),       DateTimeText(ID_HOUR_TEXT, time.hour),
+            DateTimeText(ID_MINUTE_TEXT, time.minute), DateTimeText(ID_SECOND_TEXT, time.second)};
 }
 
 ToneEditPlan PlanToneEdit(int page, bool altHeld, bool environmentLoaded, bool reflectionLoaded)

@@ -57,16 +57,26 @@ struct DateTimeOutcome
     bool cut = false;          // the text was longer than the field keeps
     wxString keptText;         // when cut: the field's new text
     wxString carried;          // when cut: the last character, which moves on to the next field
-    int nextField = 0;         // when cut: the id of the field that takes the focus and the carried character
+    int nextField = 0;         // when cut: the id of the field that takes the focus and the carried character;
+                               // 0 for the day and the second, which drop the rest
 };
 
+// The six date and time fields, year to second.
+std::array<int, 6> DateTimeFieldIds();
 // The header member a date or time field (248 to 253) stores into; null for any other id.
 int SetHeader::*DateTimeTarget(int fieldId);
 
-// Reads a year, month, day, hour, minute or second field: values above the field's largest are stored as the
-// largest, there is no lower limit, and a number beyond the int range saturates. Year, month, hour and minute
-// keep 4, 2, 2 and 2 characters; a longer text is cut there and its last character goes to the next field.
-DateTimeOutcome DateTimeRule(int fieldId, const wxString& text);
+// The text a date or time field shows for a value: "%.4i" for the year, "%.2i" for the others, as the set file
+// writes them.
+wxString DateTimeText(int fieldId, int value);
+
+// Reads a year, month, day, hour, minute or second field whose header member holds `stored`. A typed value is kept
+// to what the set file writes and reads back: above the field's largest it is stored as the largest, below 0 as 0,
+// and a number beyond the int range saturates first. Year, month, hour and minute keep 4, 2, 2 and 2 characters, a
+// longer text cut there with its last character going on to the next field; day and second keep 2 and drop the
+// rest. The text the field shows for `stored` (DateTimeText) keeps `stored` as it is, whatever its range and
+// length: a value read from a file shows as what it is, and stays so until the user types another.
+DateTimeOutcome DateTimeRule(int fieldId, const wxString& text, int stored);
 
 // The calendar time of the time button, broken down in the local time zone; month 1 to 12.
 struct CalendarTime

@@ -1034,6 +1034,38 @@ TEST_F(BrowseLoop, DeleteRemovesTheChosenSetAndReopens)
     EXPECT_EQ(counts, (std::vector<int>{2, 1}));
 }
 
+// A folder holding a second description (saved there with Save As) with its picture: the Delete box names both
+// descriptions before they go; a folder of one set names none beside it.
+TEST_F(BrowseLoop, TheDeleteBoxNamesEverySetDescriptionOfTheFolder)
+{
+    const wxString alps = JoinPath(collection, "alps");
+    BrowserScript single({[](MyBD& b) {
+        PressRow(b, 1);
+        EXPECT_EQ(b.chosenSetFolder.AfterLast('/'), "beach");
+        ClickId(b, ID_BD_DELETE);
+    }});
+    single.removeAnswer = 0;
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    EXPECT_EQ(single.removeTexts.Find("set descriptions"), wxNOT_FOUND) << single.removeTexts;
+
+    WriteFileBytes(JoinPath(alps, "Forest Walk.vxl"), "[Header]\r\nName = \"Forest Walk\"\r\nICOfile = \"forest.png\"\r\n");
+    WriteTwoColourPng(JoinPath(alps, "forest.png"), 64, 32, *wxGREEN, *wxBLUE);
+    BrowserScript both({[](MyBD& b) {
+        PressRow(b, 0);
+        EXPECT_EQ(b.chosenSetFolder.AfterLast('/'), "alps");
+        ClickId(b, ID_BD_DELETE);
+    }});
+    EXPECT_EQ(frame->RunBrowser(), BROWSE_REOPEN);
+    // Wrapped at its blanks, which end the lines.
+    wxString said = both.removeTexts;
+    said.Replace("\n", "");
+    EXPECT_NE(said.Find("Its folder holds 2 set descriptions, which all go with it: \"Forest Walk.vxl\", "
+                        "\"alps.vxl\"."),
+              wxNOT_FOUND)
+        << both.removeTexts;
+    EXPECT_FALSE(wxDirExists(alps));
+}
+
 TEST_F(BrowseLoop, DeleteThroughALinkRemovesTheLinkAndKeepsWhereItLeads)
 {
     const wxString outside = JoinPath(root, "outside");

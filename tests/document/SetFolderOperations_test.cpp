@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -109,6 +110,23 @@ TEST(RemoveSetFiles, AFolderOfPlainFilesGoesWhole)
     EXPECT_EQ(result.keptNote, "");
     EXPECT_FALSE(Exists(fixture.set));
     EXPECT_TRUE(Exists(fixture.collection));
+}
+
+// Every set description the delete takes is named beforehand: a second one saved beside the set, of either kind
+// and in any case, but not one that stays (in a sub-folder, hidden).
+TEST(RemoveSetFiles, ThePlanNamesEverySetDescriptionThatGoes)
+{
+    CollectionFixture fixture;
+    WriteFileBytes(fixture.set + "/Forest Walk.vxl", "[Header]\r\n");
+    WriteFileBytes(fixture.set + "/old.VXK", "[Header]\r\n");
+    WriteFileBytes(fixture.set + "/notes.vxl.txt", "text");
+    WriteFileBytes(fixture.set + "/.draft.vxl", "[Header]\r\n");
+    MakeFolder(fixture.set + "/older");
+    WriteFileBytes(fixture.set + "/older/older.vxl", "[Header]\r\n");
+    const SetFolderRemoval plan = PlanSetFolderRemoval(fixture.set);
+    EXPECT_EQ(plan.descriptions, (std::vector<wxString>{"Alps.vxl", "Forest Walk.vxl", "old.VXK"}));
+    for (const wxString& name : plan.descriptions)
+        EXPECT_TRUE(std::binary_search(plan.removed.begin(), plan.removed.end(), name)) << name;
 }
 
 TEST(RemoveSetFiles, FoldersThatAreNoSetAreRefusedAndKeepEverything)

@@ -632,9 +632,35 @@ TEST(GeoCore, LocationLimits)
         {nan, 0, "The latitude NaN is not between -90 and 90 degrees."},
         {0, inf, "The longitude infinity is not between -180 and 180 degrees."},
         {-inf, nan, "The latitude -infinity is not between -90 and 90 degrees."},
+        // Far from the limits: the shortest form, not hundreds of digits.
+        {1e300, 0, "The latitude 1e+300 is not between -90 and 90 degrees."},
+        {0, -1.5e30, "The longitude -1.5e+30 is not between -180 and 180 degrees."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocationProblem(c.latitude, c.longitude), c.says) << c.latitude << " " << c.longitude;
+}
+
+// A refusal of a typed value quotes what was typed, not the number it reads as; a long text keeps its two ends.
+TEST(GeoCore, RefusalsQuoteWhatWasTyped)
+{
+    const wxString long40 = "1234567890123456789012345678901234567890";
+    const struct
+    {
+        wxString says;
+        const char* expected;
+    } cases[] = {
+        {LatitudeProblem(1e300, "1e300"), "The latitude \"1e300\" is not between -90 and 90 degrees."},
+        {LongitudeProblem(200.0, " 2e2 "), "The longitude \"2e2\" is not between -180 and 180 degrees."},
+        {LatitudeProblem(1.2345678901234568e39, long40),
+         "The latitude \"12345678901\u2026901234567890\" is not between -90 and 90 degrees."},
+        {MinutesOrSecondsProblem("longitude seconds", 6e1, "6e1"),
+         "The longitude seconds \"6e1\" is not a number from 0 to under 60."},
+        {LocationTextProblem("latitude", long40 + "x"),
+         "The latitude \"12345678901\u202601234567890x\" is not a number."},
+        {LatitudeProblem(45.0, "45"), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.says, wxString::FromUTF8(c.expected));
 }
 
 TEST(GeoCore, MinutesAndSecondsLimits)

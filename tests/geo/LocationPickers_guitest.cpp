@@ -541,16 +541,30 @@ TEST_F(Location, EveryRefusedLocationAndEmptySourceIsTold)
         const char* says;
     } cases[] = {
         {"longitude minutes typed 75", "", typedPart(1, "75"),
-         "The longitude minutes 75 is not a number from 0 to under 60."},
+         "The longitude minutes \"75\" is not a number from 0 to under 60."},
         {"latitude seconds typed -5", "", typedPart(5, "-5"),
-         "The latitude seconds -5 is not a number from 0 to under 60: a minus sign belongs on the degrees."},
+         "The latitude seconds \"-5\" is not a number from 0 to under 60: a minus sign belongs on the degrees."},
         {"a latitude typed beyond 90", "",
          [](MyDegreeDiag& d) {
              d.m_fields[3]->SetValue("95");
              Press(&d, 1606);
              EXPECT_TRUE(d.IsShown()) << "the dialog stays open for a correction";
          },
-         "The latitude 95 is not between -90 and 90 degrees."},
+         "The latitude \"95\" is not between -90 and 90 degrees."},
+        {"a longitude typed far beyond 180", "",
+         [](MyDegreeDiag& d) {
+             d.m_fields[0]->SetValue("1e300");
+             Press(&d, 1606);
+             EXPECT_TRUE(d.IsShown()) << "the dialog stays open for a correction";
+         },
+         "The longitude \"1e300\" is not between -180 and 180 degrees."},
+        {"a longitude typed with minutes far beyond 180", "",
+         [](MyDegreeDiag& d) {
+             d.m_fields[0]->SetValue("1e300");
+             d.m_fields[1]->SetValue("30");
+             Press(&d, 1606);
+         },
+         "The longitude 1e+300 is not between -180 and 180 degrees."},
         {"a longitude typed beyond 180", "",
          [](MyDegreeDiag& d) {
              d.m_fields[0]->SetValue("-216");

@@ -251,7 +251,7 @@ TEST_F(EditorInUse, TypedLocationsThatAreNoPlaceAreRefusedOnceAndNotSaved)
     PumpFor(100);
     FocusField(frame->m_lonText);
     ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, 2000));
-    EXPECT_EQ(told, std::vector<wxString>{"The latitude 95 is not between -90 and 90 degrees."});
+    EXPECT_EQ(told, std::vector<wxString>{"The latitude \"95\" is not between -90 and 90 degrees."});
     EXPECT_EQ(frame->m_header.geoLat, -47.269199);
     EXPECT_EQ(frame->m_latText->GetValue(), "-47.269199");
     EXPECT_EQ(frame->m_sliderLat->m_value, -47.269199);
@@ -263,7 +263,7 @@ TEST_F(EditorInUse, TypedLocationsThatAreNoPlaceAreRefusedOnceAndNotSaved)
     sim.Char('S', wxMOD_ALT);
     ASSERT_TRUE(PumpUntil([&] { return told.size() == 2; }, 2000));
     PumpFor(100);
-    EXPECT_TRUE(told[1].StartsWith("The longitude -200 is not between -180 and 180 degrees.\n")) << told[1];
+    EXPECT_TRUE(told[1].StartsWith("The longitude \"-200\" is not between -180 and 180 degrees.\n")) << told[1];
     EXPECT_EQ(told.size(), 2u) << "each refusal is told once";
     EXPECT_EQ(frame->m_header.geoLong, -122.4194);
     EXPECT_EQ(frame->m_lonText->GetValue(), "-122.4194");
@@ -306,6 +306,131 @@ TEST_F(EditorInUse, TypedLocationsThatAreNoPlaceAreRefusedOnceAndNotSaved)
 }
 
 // Letters still stay out of a number field.
+// A value typed into a date or time field and left with Tab: the field shows what the set holds, Save writes that,
+// and the set opened again shows it once more. Typed values beyond a field's range, a negative one included, are
+// kept to the nearest the file's format holds.
+TEST_F(EditorInUse, TypedDatesAndTimesAreSavedAsShownAndReadBack)
+{
+    const std::string original = ReadFileBytes(setPath);  // 2014:05:03, 17:05:00
+    frame->m_showWriteFailure = [](const wxString& message) { ADD_FAILURE() << message; };
+    // As File > Open does: Save then writes the file opened.
+    const auto open = [&] {
+        const bool read = frame->ReadSetFile(setPath, folder);
+        frame->m_setPath = setPath;
+        frame->m_setFolder = folder;
+        return read;
+    };
+    struct Case
+    {
+        wxTextCtrl* MyFrame::*field;
+        int SetHeader::*member;
+        const char* typed;
+        const char* line;   // the set file's line after Save
+        const char* shown;  // after leaving the field, and after opening the set again
+        int value;
+    };
+    const Case cases[] = {
+        {&MyFrame::m_secondText, &SetHeader::second, "60", "Time = \"17:05:59\"", "59", 59},
+        {&MyFrame::m_secondText, &SetHeader::second, "99999", "Time = \"17:05:59\"", "59", 59},
+        {&MyFrame::m_secondText, &SetHeader::second, "-1", "Time = \"17:05:00\"", "00", 0},
+        {&MyFrame::m_secondText, &SetHeader::second, "7", "Time = \"17:05:07\"", "07", 7},
+        {&MyFrame::m_minuteText, &SetHeader::minute, "-5", "Time = \"17:00:00\"", "00", 0},
+        {&MyFrame::m_hourText, &SetHeader::hour, "30", "Time = \"24:05:00\"", "24", 24},
+        {&MyFrame::m_dayText, &SetHeader::day, "-1", "Date = \"2014:05:00\"", "00", 0},
+        {&MyFrame::m_dayText, &SetHeader::day, "45", "Date = \"2014:05:31\"", "31", 31},
+        {&MyFrame::m_monthText, &SetHeader::month, "13", "Date = \"2014:12:03\"", "12", 12},
+        {&MyFrame::m_yearText, &SetHeader::year, "-1", "Date = \"0000:05:03\"", "0000", 0},
+    };
+    ShowPage(MAP_ICON);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        WriteFileBytes(setPath, original);
+        ASSERT_TRUE(open());
+        PumpFor(50);
+        wxTextCtrl* field = frame->*c.field;
+        FocusField(field);
+        ASSERT_EQ(wxWindow::FindFocus(), field);
+        field->SelectAll();
+        sim.Text(c.typed);
+        PumpFor(100);
+        sim.Char(WXK_TAB);
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != field; }, 2000));
+        EXPECT_EQ(field->GetValue(), c.shown);
+        EXPECT_EQ(frame->m_header.*c.member, c.value);
+
+        ASSERT_TRUE(frame->SaveSet());
+        const std::string key = std::string(c.line).substr(0, 4);
+        EXPECT_EQ(LineOf(setPath, key), c.line);
+
+        ASSERT_TRUE(open());
+        EXPECT_EQ(field->GetValue(), c.shown);
+        EXPECT_EQ(frame->m_header.*c.member, c.value);
+    }
+
+    // Saved while the field is still being typed in: it shows what was written at once.
+    WriteFileBytes(setPath, original);
+    ASSERT_TRUE(open());
+    FocusField(frame->m_minuteText);
+    frame->m_minuteText->SelectAll();
+    sim.Text("75");
+    PumpFor(100);
+    ASSERT_EQ(wxWindow::FindFocus(), frame->m_minuteText);
+    ASSERT_TRUE(frame->SaveSet());
+    EXPECT_EQ(LineOf(setPath, "Time"), "Time = \"17:59:00\"");
+    EXPECT_EQ(frame->m_minuteText->GetValue(), "59");
+}
+
+// A set file's date and time beyond their fields' ranges: the fields show them as they are (none empty), and Save
+// writes them back as they came, also after each field was visited and left.
+TEST_F(EditorInUse, DatesAndTimesOutOfRangeInAFileShowAndSaveAsTheyAre)
+{
+    std::string bytes = ReadFileBytes(setPath);
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        bytes.replace(bytes.find(from), from.size(), to);
+    };
+    replace("Date = \"2014:05:03\"", "Date = \"20145:13:-02\"");
+    replace("Time = \"17:05:00\"", "Time = \"-01:75:123\"");
+    WriteFileBytes(setPath, bytes);
+    ASSERT_TRUE(frame->ReadSetFile(setPath, folder));
+    frame->m_setPath = setPath;
+    frame->m_setFolder = folder;
+    frame->m_showWriteFailure = [](const wxString& message) { ADD_FAILURE() << message; };
+    ShowPage(MAP_ICON);
+    struct Case
+    {
+        wxTextCtrl* MyFrame::*field;
+        int SetHeader::*member;
+        const char* shown;
+        int value;
+    };
+    const Case cases[] = {
+        {&MyFrame::m_yearText, &SetHeader::year, "20145", 20145},
+        {&MyFrame::m_monthText, &SetHeader::month, "13", 13},
+        {&MyFrame::m_dayText, &SetHeader::day, "-02", -2},
+        {&MyFrame::m_hourText, &SetHeader::hour, "-01", -1},
+        {&MyFrame::m_minuteText, &SetHeader::minute, "75", 75},
+        {&MyFrame::m_secondText, &SetHeader::second, "123", 123},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        wxTextCtrl* field = frame->*c.field;
+        EXPECT_EQ(field->GetValue(), c.shown);
+        // Longer than the field's room, which shows two digits (the year four): whole in the tooltip.
+        const bool longer = wxString(c.shown).length() > (c.field == &MyFrame::m_yearText ? 4u : 2u);
+        EXPECT_EQ(field->GetToolTipText(), longer ? c.shown : "");
+        FocusField(field);
+        sim.Char(WXK_TAB);
+        PumpUntil([&] { return wxWindow::FindFocus() != field; }, 2000);
+        EXPECT_EQ(field->GetValue(), c.shown);
+        EXPECT_EQ(frame->m_header.*c.member, c.value);
+    }
+    ASSERT_TRUE(frame->SaveSet());
+    EXPECT_EQ(LineOf(setPath, "Date"), "Date = \"20145:13:-02\"");
+    EXPECT_EQ(LineOf(setPath, "Time"), "Time = \"-01:75:123\"");
+}
+
 TEST_F(EditorInUse, NumberFieldsStillRefuseLetters)
 {
     ShowPage(MAP_BACKGROUND);

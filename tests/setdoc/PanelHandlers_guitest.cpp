@@ -81,7 +81,7 @@ TEST_F(PanelHandlers, DateAndTimeFieldsLimitAndCarry)
         {&MyFrame::m_monthText, "13", &SetHeader::month, 12, "13", nullptr, ""},
         {&MyFrame::m_monthText, "123", &SetHeader::month, 12, "12", &MyFrame::m_dayText, "3"},
         {&MyFrame::m_yearText, "20145", &SetHeader::year, 2014, "2014", &MyFrame::m_monthText, "5"},
-        {&MyFrame::m_dayText, "-5", &SetHeader::day, -5, "-5", nullptr, ""},
+        {&MyFrame::m_dayText, "-5", &SetHeader::day, 0, "-5", nullptr, ""},
         {&MyFrame::m_hourText, "25", &SetHeader::hour, 24, "25", nullptr, ""},
         {&MyFrame::m_yearText, "1e300", &SetHeader::year, INT_MAX, "1e30", &MyFrame::m_monthText, "0"},
     };

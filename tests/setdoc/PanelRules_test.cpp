@@ -84,6 +84,7 @@ TEST(PanelRules, DateAndTimeFieldsLimitCutAndCarry)
     {
         int field;
         const char* text;
+        int stored;  // what the header member held before
         std::optional<int> value;
         bool cut;
         const char* kept;
@@ -91,24 +92,36 @@ TEST(PanelRules, DateAndTimeFieldsLimitCutAndCarry)
         int next;
     };
     const Case cases[] = {
-        {ID_MONTH_TEXT, "13", 12, false, "", "", 0},
-        {ID_MONTH_TEXT, "123", 12, true, "12", "3", ID_DAY_TEXT},
-        {ID_YEAR_TEXT, "20145", 2014, true, "2014", "5", ID_MONTH_TEXT},
-        {ID_YEAR_TEXT, "1e300", INT_MAX, true, "1e30", "0", ID_MONTH_TEXT},
-        {ID_DAY_TEXT, "-5", -5, false, "", "", 0},
-        {ID_DAY_TEXT, "40000", 31, false, "", "", 0},  // no character limit
-        {ID_HOUR_TEXT, "25", 24, false, "", "", 0},
-        {ID_MINUTE_TEXT, "597", 59, true, "59", "7", ID_SECOND_TEXT},
-        {ID_SECOND_TEXT, "-1e300", INT_MIN, false, "", "", 0},
-        {ID_MONTH_TEXT, "", std::nullopt, false, "", "", 0},
-        {ID_HOUR_TEXT, "ab7", std::nullopt, true, "ab", "7", ID_MINUTE_TEXT},
+        {ID_MONTH_TEXT, "13", 0, 12, false, "", "", 0},
+        {ID_MONTH_TEXT, "123", 0, 12, true, "12", "3", ID_DAY_TEXT},
+        {ID_YEAR_TEXT, "20145", 0, 2014, true, "2014", "5", ID_MONTH_TEXT},
+        {ID_YEAR_TEXT, "1e300", 0, INT_MAX, true, "1e30", "0", ID_MONTH_TEXT},
+        // Nothing below 0: "-01" is no part of a date or time of day.
+        {ID_DAY_TEXT, "-5", 3, 0, false, "", "", 0},
+        {ID_YEAR_TEXT, "-1", 3, 0, false, "", "", 0},
+        {ID_HOUR_TEXT, "-1", 3, 0, false, "", "", 0},
+        {ID_MINUTE_TEXT, "-1e300", 3, 0, true, "-1", "0", ID_SECOND_TEXT},
+        {ID_HOUR_TEXT, "25", 0, 24, false, "", "", 0},
+        {ID_MINUTE_TEXT, "597", 0, 59, true, "59", "7", ID_SECOND_TEXT},
+        // Day and second keep two characters and drop the rest.
+        {ID_SECOND_TEXT, "99999", 0, 59, true, "99", "", 0},
+        {ID_DAY_TEXT, "456", 0, 31, true, "45", "", 0},
+        {ID_MONTH_TEXT, "", 0, std::nullopt, false, "", "", 0},
+        {ID_HOUR_TEXT, "ab7", 0, std::nullopt, true, "ab", "7", ID_MINUTE_TEXT},
         // Characters, not bytes.
-        {ID_MINUTE_TEXT, "1\xc3\xbc", 1, false, "", "", 0},
+        {ID_MINUTE_TEXT, "1\xc3\xbc", 0, 1, false, "", "", 0},
+        // The text of the value held, as a file gave it: kept whole, out of range or not.
+        {ID_SECOND_TEXT, "75", 75, 75, false, "", "", 0},
+        {ID_SECOND_TEXT, "-01", -1, -1, false, "", "", 0},
+        {ID_DAY_TEXT, "123", 123, 123, false, "", "", 0},
+        {ID_YEAR_TEXT, "20145", 20145, 20145, false, "", "", 0},
+        // The same text typed over another value is limited.
+        {ID_SECOND_TEXT, "75", 74, 59, false, "", "", 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.field << " \"" << c.text << "\"");
-        const DateTimeOutcome outcome = DateTimeRule(c.field, wxString::FromUTF8(c.text));
+        SCOPED_TRACE(testing::Message() << c.field << " \"" << c.text << "\" over " << c.stored);
+        const DateTimeOutcome outcome = DateTimeRule(c.field, wxString::FromUTF8(c.text), c.stored);
         EXPECT_EQ(outcome.value, c.value);
         EXPECT_EQ(outcome.cut, c.cut);
         if (c.cut)
@@ -120,7 +133,7 @@ TEST(PanelRules, DateAndTimeFieldsLimitCutAndCarry)
     }
     EXPECT_EQ(DateTimeTarget(ID_SECOND_TEXT), &SetHeader::second);
     EXPECT_EQ(DateTimeTarget(ID_LINK_TEXT), nullptr);
-    EXPECT_FALSE(DateTimeRule(ID_LINK_TEXT, "12").value);
+    EXPECT_FALSE(DateTimeRule(ID_LINK_TEXT, "12", 0).value);
 }
 
 TEST(PanelRules, TimeButtonTextsArePadded)
