@@ -11,6 +11,7 @@
 #include "controls/ApplySwitchButton.h"
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
+#include "controls/PausedWindows.h"
 #include "imaging/ImageFile.h"
 #include "lights/AreaLightExport.h"
 #include "lights/AreaLightExportCore.h"
@@ -376,6 +377,7 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
     if (!inTheWay.empty() && !g_askReplaceAreaLightFiles(this, AreaLightReplaceQuestion(files, inTheWay)))
         return;
 
+    const KeyboardComesBack keyboard;
     wxProgressDialog progress("Export ObjectLights", "Writing the area lights...", std::max(total, 1), this,
                               wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
     const AreaLightWrite written =

@@ -207,6 +207,56 @@ TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndTheCommandReturnsWhenItStarts)
     browser->Destroy();
 }
 
+// The browser's keys after a sheet: the opener's wait disabled the windows, and when it ends the keyboard is back
+// where it was, so that Escape closes the browser at once. A key that came at the very end of the wait, after its
+// last look at the queue, is dropped all the same: the window it was meant for was not there to take it.
+TEST_F(SheetOpenFailure, AfterTheSheetTheBrowserHasTheKeysAndNoneTypedDuringTheWait)
+{
+    page = JoinPath(JoinPath(folder.Path(), "out dir"), "city.html");
+    MyBD* browser = BrowserOverEditor();
+    int cancels = 0;
+    browser->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancels; }, ID_BD_CANCEL);
+    wxUIActionSimulator sim;
+    sim.MouseMove(browser->GetScreenRect().GetLeftTop() + wxPoint(40, 40));
+    browser->grid->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == browser->grid; }, 2000));
+    const struct
+    {
+        const char* what;
+        bool escapeAtTheEnd;
+    } cases[] = {{"an opener that starts after a moment", false}, {"Escape pressed as it starts", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::thread opener;
+        g_launchBrowser = [&](const wxString&, const OpenerWatch& told) {
+            if (c.escapeAtTheEnd)
+            {
+                // Waits in the toolkit's queue: the wait ends before it looks at the queue even once.
+                sim.Char(WXK_ESCAPE);
+                wxMilliSleep(200);
+                told.started();
+                opener = std::thread([told] { told.ended(std::nullopt); });
+                return;
+            }
+            opener = std::thread([told] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                told.started();
+                told.ended(std::nullopt);
+            });
+        };
+        RunInEventLoop(browser, [&] { ClickId(*browser, ID_BD_CONTENT_SHEET); });
+        opener.join();
+        PumpFor(300);
+        EXPECT_EQ(cancels, 0) << "a key from the wait reached the browser";
+        EXPECT_EQ(wxWindow::FindFocus(), browser->grid) << "the keyboard is not back in the browser";
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(PumpUntil([&] { return cancels == 1; }, 2000)) << "Escape after the wait did nothing";
+        cancels = 0;
+    }
+    browser->Destroy();
+}
+
 // A failure that comes after the browser was closed is told over the editor's window, not over the window gone.
 TEST_F(SheetOpenFailure, AFailureAfterTheBrowserClosedIsToldOverTheEditor)
 {
