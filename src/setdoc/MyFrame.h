@@ -40,6 +40,9 @@ struct ReadSet;
 // cut it unless the user edited the field.
 void StoreFieldText(wxString& target, const wxCommandEvent& event);
 
+// Where the mark of a page button that has the keyboard runs, on the band around the button.
+wxRect PageButtonMarkRect(const wxWindow& button);
+
 class MyFrame : public wxFrame, public SetDocument
 {
 public:
@@ -142,7 +145,8 @@ public:
     std::function<void(const wxString& folder)> m_openFolderLauncher;
     // Tells the user that a file could not be written; when empty, a message box.
     std::function<void(const wxString& message)> m_showWriteFailure;
-    void ShowWriteFailure(const wxString& message);
+    // Over `over` (a window the main window opened) when given, else over the main window.
+    void ShowWriteFailure(const wxString& message, wxWindow* over = nullptr);
     // Tells the user why a file was refused or an image not loaded; when empty, a message box.
     std::function<void(const wxString& message)> m_tellUser;
     void TellUser(const wxString& message);
@@ -349,6 +353,7 @@ private:
     void SetWindowIcon();
 
     void OnPaint(wxPaintEvent& event);
+    void OnPageButtonFocus(wxFocusEvent& event);
     void OnBackgroundPress(wxMouseEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
