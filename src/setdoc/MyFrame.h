@@ -145,8 +145,7 @@ public:
     std::function<void(const wxString& folder)> m_openFolderLauncher;
     // Tells the user that a file could not be written; when empty, a message box.
     std::function<void(const wxString& message)> m_showWriteFailure;
-    // Over `over` (a window the main window opened) when given, else over the main window.
-    void ShowWriteFailure(const wxString& message, wxWindow* over = nullptr);
+    void ShowWriteFailure(const wxString& message);
     // Tells the user why a file was refused or an image not loaded; when empty, a message box.
     std::function<void(const wxString& message)> m_tellUser;
     void TellUser(const wxString& message);

@@ -11,7 +11,7 @@ int MyFrame::RunBrowser()
                              m_hasSetPath != 0 ? m_setPath : wxString());
     browser->SetBackgroundColour(g_skinColours.Cbg);
     browser->SetForegroundColour(g_skinColours.Cfg);
-    browser->m_showMessage = [this, browser](const wxString& message) { ShowWriteFailure(message, browser); };
+    browser->m_showMessage = [this](const wxString& message) { ShowWriteFailure(message); };
     browser->openSetHasEdits = m_hasSetPath != 0 && HasUnsavedEdits();
     browser->ShowModal();
     const int r = browser->result;

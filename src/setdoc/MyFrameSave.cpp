@@ -268,12 +268,12 @@ void MyFrame::FinishCutOffChanges(const wxString& path)
         ShowMessageBox(this, recovered, "Tessaro", wxOK | wxICON_WARNING);
 }
 
-void MyFrame::ShowWriteFailure(const wxString& message, wxWindow* over)
+void MyFrame::ShowWriteFailure(const wxString& message)
 {
     if (m_showWriteFailure)
         m_showWriteFailure(message);
     else
-        ShowMessageBox(over ? over : this, message);
+        ShowMessageBox(this, message);
 }
 
 void MyFrame::TellUser(const wxString& message)

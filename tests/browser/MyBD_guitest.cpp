@@ -717,32 +717,6 @@ TEST_F(BrowseLoop, AnEmptyCollectionThenCancelOpensOneMoreBrowser)
     EXPECT_EQ(CurrentCollectionFolder, JoinPath(root, "empty"));
 }
 
-// What the browser opened from the editor fails to do is told over the browser, which stays in front of the
-// editor: a box over the editor would open beneath it, or away from where the user looks.
-TEST_F(BrowseLoop, AFailureInTheBrowserIsToldOverIt)
-{
-    const wxString broken = JoinPath(collection, "zz_broken");
-    MakeFolders(broken);
-    WriteFileBytes(JoinPath(broken, "broken.vxl"),
-                   "[Header]\r\nName = \"Broken\"\r\n[Background]\r\nBGfile = \"bg.hdr\"\r\nBGmap = 1\r\n");
-    WriteFileBytes(JoinPath(broken, "bg.hdr"), "no picture");
-    frame->m_showWriteFailure = nullptr;
-    MyBD* shown = nullptr;
-    BrowserScript script({[&](MyBD& b) {
-        shown = &b;
-        for (int row = 0; row < b.grid->entryCount; ++row)
-            if (b.grid->entryName[static_cast<size_t>(b.grid->EntryOf(row))] == "Broken")
-                PressRow(b, row);
-        ClickId(b, ID_BD_BACKGROUND);
-        ClickId(b, ID_BD_VIEW_FLAT);
-    }});
-    MessageBoxCatcher boxes;  // asked before the script, which cancels every other window
-    frame->RunBrowser();
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.parents[0], shown) << boxes.messages[0];
-    EXPECT_EQ(boxes.styles[0] & wxICON_MASK, wxICON_ERROR);
-}
-
 TEST_F(BrowseLoop, NewClearsTheEditor)
 {
     frame->m_nameText->SetValue("Old");
