@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -224,10 +225,25 @@ TEST_F(SheetOpenFailure, AfterTheSheetTheBrowserHasTheKeysAndNoneTypedDuringTheW
     {
         const char* what;
         bool escapeAtTheEnd;
-    } cases[] = {{"an opener that starts after a moment", false}, {"Escape pressed as it starts", true}};
+        bool chooserShown;  // a modal window asked for the page first, and the browser is not active yet
+    } cases[] = {{"an opener that starts after a moment", false, false},
+                 {"Escape pressed as it starts", true, false},
+                 {"after a file chooser", false, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        g_sheetPathChooser = [&](wxWindow* parent, const wxString&, const wxString&, const wxString&) {
+            if (c.chooserShown)
+            {
+                wxDialog chooser(parent, wxID_ANY, "Save the content sheet as");
+                chooser.CallAfter([&] {
+                    PumpFor(200);
+                    chooser.EndModal(wxID_OK);
+                });
+                chooser.ShowModal();
+            }
+            return std::optional<wxString>(page);
+        };
         std::thread opener;
         g_launchBrowser = [&](const wxString&, const OpenerWatch& told) {
             if (c.escapeAtTheEnd)
