@@ -5,6 +5,7 @@
 #include <string>
 
 #include <wx/arrstr.h>
+#include <wx/defs.h>
 #include <wx/filename.h>
 
 #include "document/SetFileParsers.h"
@@ -601,6 +602,11 @@ std::vector<wxString> ContactSheetReport(const ContactSheetWrite& sheet)
     if (!sheet.cancelled && !sheet.written.ok && !sheet.written.message.empty())
         lines.push_back(sheet.written.message);
     return lines;
+}
+
+long ContactSheetReportSign(const ContactSheetWrite& sheet)
+{
+    return sheet.written.ok && sheet.failures.empty() ? wxICON_WARNING : wxICON_ERROR;
 }
 
 namespace {

@@ -139,6 +139,9 @@ ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, 
 // What the user is told of a written or failed sheet, one line each: how many icons it left out, the thumbnails
 // that failed, and the page's own failure. Empty when there is nothing to tell.
 std::vector<wxString> ContactSheetReport(const ContactSheetWrite& sheet);
+// The sign of the box that tells the report: a warning when the sheet was written with only icons left out, the
+// error sign when anything failed.
+long ContactSheetReportSign(const ContactSheetWrite& sheet);
 
 // What the user is told when a written sheet (`sheet`: "content sheet" or "contact sheet") was not shown: first
 // that it was written and its whole path, to open by hand; then, in the program's words, why no browser showed it;

@@ -219,7 +219,7 @@ private:
     // `shown` (when not 0) becomes mapShown.
     void ShowEntryPicture(std::vector<wxString> CollectionModel::*path, std::vector<int> CollectionModel::*present,
                           int shown);
-    void ReportSheetFailures(const std::vector<wxString>& failures);
+    void ReportSheetFailures(const std::vector<wxString>& failures, long icon = wxICON_ERROR);
     // Opens a written sheet in the web browser; when none shows it, the user is told where it is.
     void ShowWrittenSheet(const wxString& sheet, const wxString& pagePath);
 

@@ -39,10 +39,10 @@ bool MyBD::WriteSetHtml(const wxString& setFile, const WritePlace& page, const w
     return written.ok;
 }
 
-void MyBD::ReportSheetFailures(const std::vector<wxString>& failures)
+void MyBD::ReportSheetFailures(const std::vector<wxString>& failures, long icon)
 {
     if (!failures.empty())
-        ShowMessage(wxJoin(wxArrayString(failures.size(), failures.data()), '\n', '\0'));
+        ShowMessage(wxJoin(wxArrayString(failures.size(), failures.data()), '\n', '\0'), icon);
 }
 
 void MyBD::ShowWrittenSheet(const wxString& sheet, const wxString& pagePath)
@@ -115,7 +115,7 @@ void MyBD::OnContactSheet(wxCommandEvent& /*event*/)
     }
     if (sheet.cancelled)
         return;  // nothing was written: the old sheet stays as it was
-    ReportSheetFailures(ContactSheetReport(sheet));
+    ReportSheetFailures(ContactSheetReport(sheet), ContactSheetReportSign(sheet));
     if (sheet.written.ok)
         ShowWrittenSheet("contact sheet", *page);
 }

@@ -2,9 +2,27 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/pen.h>
+
+#include "skin/Skin.h"
+#include "skin/SkinContrast.h"
 
 void DrawPicture(wxDC& dc, const wxBitmap& picture, int x, int y, bool useMask)
 {
     if (picture.IsOk())
         dc.DrawBitmap(picture, x, y, useMask);
+}
+
+void DrawKeyMark(wxDC& dc, const wxRect& rect, const wxColour& ground)
+{
+    const wxColour dashes = ReadableOn(g_skinColours.Cinputsel, ground);
+    const wxColour gaps = ContrastRatio(dashes, *wxBLACK) >= ContrastRatio(dashes, *wxWHITE) ? *wxBLACK : *wxWHITE;
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(gaps, 1, wxPENSTYLE_SOLID));
+    dc.DrawRectangle(rect);
+    wxPen dashed(dashes, 1, wxPENSTYLE_USER_DASH);
+    static wxDash pattern[] = {2, 2};
+    dashed.SetDashes(2, pattern);
+    dc.SetPen(dashed);
+    dc.DrawRectangle(rect);
 }

@@ -2,9 +2,16 @@
 #pragma once
 
 class wxBitmap;
+class wxColour;
 class wxDC;
+class wxRect;
 
 // Draws a skin picture at (x, y); one that failed to load draws nothing, so a missing file leaves a gap rather
 // than a failed assertion in the middle of a paint. `useMask` as the toolkit's own: with it, the picture's
 // transparent parts leave what lies below.
 void DrawPicture(wxDC& dc, const wxBitmap& picture, int x, int y, bool useMask);
+
+// The mark of the part that has the keyboard: a line just inside `rect`, dashed in two colours, one readable on
+// `ground` and the other black or white, whichever stands out from the first. Whatever lies beneath, a picture
+// included, one of the two stands out from it.
+void DrawKeyMark(wxDC& dc, const wxRect& rect, const wxColour& ground);

@@ -47,3 +47,17 @@ void FolderListRows::EditText(const wxString& text)
     if (IsRow(m_fieldRow))
         m_rows[m_fieldRow] = text;
 }
+
+FolderListRows::PressAction FolderListRows::PressStop(int stop)
+{
+    if (IsPlusStop(stop))
+    {
+        m_rows.push_back(wxString());
+        m_selectedRow = m_fieldRow = RowCount() - 1;
+        return PressAction::Appended;
+    }
+    if (stop < 0 || stop >= KeyStopCount())
+        return PressAction::Select;
+    m_selectedRow = m_fieldRow = stop / 2;
+    return IsFolderStop(stop) ? PressAction::PickFolder : PressAction::Select;
+}

@@ -44,6 +44,15 @@ public:
     // field on no row, nothing changes.
     void EditText(const wxString& text);
 
+    // The keyboard's stops, in Tab order: each row and then its folder mark, the plus mark last. A stop's row is
+    // stop / 2; an odd stop is that row's folder mark.
+    int KeyStopCount() const { return 2 * RowCount() + 1; }
+    bool IsPlusStop(int stop) const { return stop == 2 * RowCount(); }
+    bool IsFolderStop(int stop) const { return stop >= 0 && stop < 2 * RowCount() && stop % 2 == 1; }
+    // Space or Return on a stop does what the pointer does there: a row is selected and its field shows, a folder
+    // mark selects its row and asks for a folder, the plus mark appends an empty row and selects it.
+    PressAction PressStop(int stop);
+
     // The text the edit field shows (empty while hidden).
     wxString FieldText() const { return IsRow(m_fieldRow) ? m_rows[m_fieldRow] : wxString(); }
 };

@@ -4,8 +4,6 @@
 #include <wx/stattext.h>
 
 #include "controls/DrawnControlRules.h"
-#include "skin/Skin.h"
-#include "skin/SkinContrast.h"
 #include "skin/SkinFonts.h"
 
 wxBEGIN_EVENT_TABLE(MyDrawnControl, wxControl)
@@ -117,10 +115,7 @@ void MyDrawnControl::OnPaint(wxPaintEvent&)
     Draw(dc);
     if (m_reachedByKeys && HasFocus())
     {
-        // A line just inside the edge, in a colour that stands out from the control's ground whatever the skin.
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.SetPen(wxPen(ReadableOn(g_skinColours.Cinputsel, KeyMarkGround()), 1, wxPENSTYLE_DOT));
-        dc.DrawRectangle(KeyMarkRect());
+        DrawKeyMark(dc, KeyMarkRect(), KeyMarkGround());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "skin/Skin.h"
 #include "skin/SkinFonts.h"
 #include "controls/CanvasDrawing.h"
+#include "controls/DrawnControlRules.h"
 #include "controls/EventPassing.h"
 #include "platform/TextCase.h"
 
@@ -47,6 +48,7 @@ wxBEGIN_EVENT_TABLE(MyTxtCanvas, wxScrolledWindow)
     EVT_PAINT(MyTxtCanvas::OnPaint)
     EVT_MOUSE_EVENTS(MyTxtCanvas::OnMouse)
     EVT_TEXT(ID_ROW_EDIT_FIELD, MyTxtCanvas::OnEditText)
+    EVT_KEY_DOWN(MyTxtCanvas::OnKey)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -60,7 +62,7 @@ void Fill(wxDC& dc, const wxColour& colour)
 }  // namespace
 
 MyTxtCanvas::MyTxtCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxScrolledWindow(parent, id, pos, size, wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "test canvas")
+    : wxScrolledWindow(parent, id, pos, size, wxSUNKEN_BORDER | wxTAB_TRAVERSAL | wxWANTS_CHARS, "test canvas")
 {
     SetScrollRate(10, 10);
     SetVirtualSize(size);
@@ -75,15 +77,34 @@ MyTxtCanvas::MyTxtCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     m_editField->SetFont(ListFont());
     KeepReturnIn(*m_editField);
     m_editField->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
-        m_editField->Navigate(wxNavigationKeyEvent::IsForward);
+        // From the list itself: the toolkit moves the keyboard from a field inside it to the list, not past it.
         m_editField->Hide();
+        m_placingStop = true;
+        SetFocus();
+        m_placingStop = false;
+        Navigate(wxNavigationKeyEvent::IsForward);
         Refresh();
+    });
+    // Tab in the field goes on to its row's folder mark, and back to the row.
+    m_editField->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown())
+        {
+            event.Skip();
+            return;
+        }
+        const int row = IsRow(m_fieldRow) ? m_fieldRow : 0;
+        FocusStop(event.ShiftDown() ? 2 * row : 2 * row + 1);
     });
     m_editField->SetForegroundColour(ListRowTextColour(g_skinColours, true));
     m_editField->SetBackgroundColour(g_skinColours.Cinputsel);
     m_editField->Hide();
+    // Space and Return on a stop press it, as a click there would.
+    KeepReturnIn(*this);
 
     Bind(wxEVT_BUTTON, &RefreshAndPassToParent, ID_ROW_SELECTED);
+    // Bound, not in the table: the panel binds its own handlers of these, and the handler bound last runs first.
+    Bind(wxEVT_SET_FOCUS, &MyTxtCanvas::OnFocusChange, this);
+    Bind(wxEVT_KILL_FOCUS, &MyTxtCanvas::OnFocusChange, this);
 }
 
 MyTxtCanvas::~MyTxtCanvas()
@@ -128,6 +149,127 @@ void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
     Fill(dc, colours.Cbg);
     dc.DrawRectangle(0, plusY, 19, h);
     DrawPicture(dc, g_skinBitmaps.cboxpos, 2, plusY + 1, false);
+    if (!HasFocus())
+        return;
+    const int keyRow = m_keyStop / 2;
+    wxColour ground = colours.Cbg;
+    if (IsFolderStop(m_keyStop) && keyRow != m_selectedRow)
+    {
+        // The folder mark the keyboard is on shows, as the selected row's does.
+        Fill(dc, colours.Cbg);
+        dc.DrawRectangle(width - 22, h * keyRow, 22, h);
+        DrawPicture(dc, g_skinBitmaps.filebutton_mo, width - 21, h * keyRow + 1, false);
+    }
+    else if (IsRow(keyRow) && !IsFolderStop(m_keyStop))
+        ground = keyRow == m_selectedRow ? colours.Cinputsel : keyRow % 2 == 0 ? colours.CE1bg : colours.CE2bg;
+    DrawKeyMark(dc, KeyStopRect(m_keyStop, width), ground);
+}
+
+wxRect MyTxtCanvas::KeyStopRect(int stop, int width) const
+{
+    const int y = m_rowHeight * (stop / 2);
+    if (IsPlusStop(stop))
+        return wxRect(0, y, 19, m_rowHeight);
+    if (IsFolderStop(stop))
+        return wxRect(width - 22, y, 22, m_rowHeight);
+    return wxRect(19, y, std::max(width - 22 - 19, 1), m_rowHeight);
+}
+
+void MyTxtCanvas::SetFocus()
+{
+    // The panel's own would hand the keyboard on to the field over the selected row, which may be hidden.
+    wxWindow::SetFocus();
+}
+
+void MyTxtCanvas::FocusStop(int stop)
+{
+    m_keyStop = std::clamp(stop, 0, KeyStopCount() - 1);
+    m_editField->Hide();
+    const wxRect mark = KeyStopRect(m_keyStop, m_width);
+    int unitX = 0, unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint start = GetViewStart();
+    if (unitY > 0)
+    {
+        if (mark.GetTop() < start.y * unitY)
+            Scroll(-1, mark.GetTop() / unitY);
+        else if (mark.GetBottom() >= start.y * unitY + m_height)
+            Scroll(-1, (mark.GetBottom() - m_height) / unitY + 1);
+    }
+    if (!HasFocus())
+    {
+        m_placingStop = true;
+        SetFocus();
+        m_placingStop = false;
+    }
+    Refresh();
+}
+
+void MyTxtCanvas::SetCanFocus(bool)
+{
+    // The panel says it cannot have the keyboard once it holds a field that can; Tab reaches the list itself.
+    wxScrolledWindow::SetCanFocus(true);
+}
+
+void MyTxtCanvas::OnFocusChange(wxFocusEvent& event)
+{
+    Refresh();
+    // The panel's own handler would pass the keyboard it gets on to the field.
+    if (event.GetEventType() == wxEVT_KILL_FOCUS)
+    {
+        event.Skip();
+        return;
+    }
+    // Tabbed to from another control of the window: the first stop when that control comes before the list, the
+    // last one going backwards from a control after it. The field over a row and a stop chosen here keep theirs.
+    wxWindow* from = event.GetWindow();
+    if (m_placingStop || !from || from == this || from == m_editField || !GetParent())
+        return;
+    while (from && from->GetParent() != GetParent())
+        from = from->GetParent();
+    if (!from)
+        return;
+    const wxWindowList& siblings = GetParent()->GetChildren();
+    const bool after = siblings.IndexOf(from) > siblings.IndexOf(this);
+    m_keyStop = after ? KeyStopCount() - 1 : 0;
+}
+
+void MyTxtCanvas::OnKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_TAB && !event.ControlDown() && !event.AltDown())
+    {
+        const int next = m_keyStop + (event.ShiftDown() ? -1 : 1);
+        if (next >= 0 && next < KeyStopCount())
+            FocusStop(next);
+        else
+            Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+        return;
+    }
+    if (IsPressKey(key) && !event.HasAnyModifiers())
+    {
+        PressKeyStop();
+        return;
+    }
+    if ((key == WXK_UP || key == WXK_DOWN) && !event.HasAnyModifiers())
+    {
+        FocusStop(m_keyStop + (key == WXK_UP ? -2 : 2));
+        return;
+    }
+    event.Skip();
+}
+
+void MyTxtCanvas::PressKeyStop()
+{
+    const PressAction action = PressStop(m_keyStop);
+    QueueCommand(*this, ID_ROW_SELECTED);
+    FinishPress(action);
+    // A row to type into takes the keys: the one chosen, or the one just added.
+    if (action != PressAction::PickFolder && m_editField->IsShown())
+    {
+        m_editField->SetFocus();
+        m_editField->SetInsertionPointEnd();
+    }
 }
 
 void MyTxtCanvas::OnPaint(wxPaintEvent&)
@@ -170,9 +312,16 @@ void MyTxtCanvas::OnMouse(wxMouseEvent& event)
     m_editField->Hide();
     const wxPoint at = CalcUnscrolledPosition(event.GetPosition());
     const PressAction action = Press(at.x, at.y, m_width);
+    // The keyboard's place follows the pointer's.
+    m_keyStop = IsRow(m_selectedRow) ? 2 * m_selectedRow + (action == PressAction::PickFolder ? 1 : 0)
+                                     : KeyStopCount() - 1;
 
     QueueCommand(*this, ID_ROW_SELECTED);
+    FinishPress(action);
+}
 
+void MyTxtCanvas::FinishPress(PressAction action)
+{
     if (action == PressAction::Appended)
         SetVirtualSize(m_width, ContentHeight());
     PlaceEditField();

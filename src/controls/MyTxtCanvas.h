@@ -48,11 +48,31 @@ public:
     wxTextCtrl* m_editField = nullptr;
     int m_width = 0;   // of the drawing area at the last paint; the mouse handling uses it
     int m_height = 0;
+    // The stop the keyboard rests on while the list has it (see FolderListRows::KeyStopCount).
+    int m_keyStop = 0;
+
+    // Tab reaches the list itself, not only the field over its selected row: its stops are reached one by one.
+    bool AcceptsFocus() const override { return true; }
+    bool AcceptsFocusFromKeyboard() const override { return true; }
+    void SetFocus() override;
+    void SetCanFocus(bool canFocus) override;
 
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnEditText(wxCommandEvent& event);
+    void OnKey(wxKeyEvent& event);
+    void OnFocusChange(wxFocusEvent& event);
+    // The keyboard to the stop, on the list itself; its row comes into view.
+    void FocusStop(int stop);
+    // What the pointer would do there, done by the keys (Space or Return on the stop).
+    void PressKeyStop();
+    // After a press, by the pointer or the keys: the list's size, the field, a folder asked for, the repaint.
+    void FinishPress(PressAction action);
+    // Where the stop's mark runs, unscrolled.
+    wxRect KeyStopRect(int stop, int width) const;
+
+    bool m_placingStop = false;  // while FocusStop gives the list the keyboard at the stop it chose
     // Puts the edit field where the rows say it is.
     void PlaceEditField();
     // The width a row's text has in a list `width` pixels wide.

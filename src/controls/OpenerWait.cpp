@@ -12,8 +12,8 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "controls/EventPassing.h"
 #include "controls/MessageBox.h"
+#include "controls/PausedWindows.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void WaitWithNotice(wxWindow* parent, const wxString& what, OpenerWaitState& sta
     bool stop = false;
     wxDialog* notice = MakeNotice(parent, what, stop);
     {
-        const wxWindowDisabler others(notice);
+        const PausedWindows others(notice);
         const wxBusyCursor busy;
         const auto began = std::chrono::steady_clock::now();
         for (;;)
@@ -76,8 +76,9 @@ void WaitWithNotice(wxWindow* parent, const wxString& what, OpenerWaitState& sta
                 wxTheApp->Yield(true);
             wxMilliSleep(10);
         }
+        // Gone before the windows come back, so that the keyboard goes back to the window that had it.
+        notice->Hide();
     }
-    notice->Hide();
     notice->Destroy();
 }
 
@@ -105,8 +106,6 @@ void WaitForOpener(wxWindow* parent, const wxString& what, const std::function<v
     };
     start(watch);
     WaitWithNotice(parent, what, *state, waitMs);
-    // What was typed or clicked while the windows were disabled is not delivered now that they are not.
-    DropWaitingUserInput();
     std::optional<OpenFailure> failure;
     {
         const std::lock_guard<std::mutex> lock(state->guard);

@@ -20,6 +20,7 @@
 #include "controls/WaitButton.h"
 #include "controls/DrawnControlRules.h"
 #include "controls/MyPopup.h"
+#include "controls/PausedWindows.h"
 #include "controls/MySlider.h"
 #include "controls/MyThumbFrame.h"
 #include "controls/WholeText.h"
@@ -607,12 +608,12 @@ ProcessOutcome ImportDialog::RunPluginProcess(const wxString& name, const std::v
     // Escape and the close box come as the cancel button's click or as a close request.
     cancel->Bind(wxEVT_BUTTON, [&cancelled](wxCommandEvent&) { cancelled = true; });
     notice->Bind(wxEVT_CLOSE_WINDOW, [&cancelled](wxCloseEvent&) { cancelled = true; });
-    notice->Show();
-    cancel->SetFocus();
-
     ProcessOutcome outcome;
     {
-        const wxWindowDisabler onlyTheNotice(notice);
+        // Made before the notice takes the keyboard, so that it goes back where it was after the run.
+        const PausedWindows onlyTheNotice(notice);
+        notice->Show();
+        cancel->SetFocus();
         const auto started = std::chrono::steady_clock::now();
         // The bar runs across once a second while nobody knows how far the plug-in has come. It is driven here, not
         // through the progress sink, whose own yields would disable the notice for a moment each time.
@@ -628,8 +629,9 @@ ProcessOutcome ImportDialog::RunPluginProcess(const wxString& name, const std::v
         });
         m_waitButton->Finish();
         m_waitButton->m_progress = 0.0;
+        // Gone before the windows come back, so that the keyboard goes back to the window that had it.
+        notice->Hide();
     }
-    notice->Hide();
     notice->Destroy();
     return outcome;
 }

@@ -53,3 +53,24 @@ bool IsMappedOnScreen(void* nativeWindow)
         return true;
     return mapped(nativeWindow) != 0;
 }
+
+void* KeyboardWidgetOf(void* nativeWindow)
+{
+    static const auto isA = Lookup<TypeCheck>("g_type_check_instance_is_a");
+    static const auto windowType = Lookup<WidgetType>("gtk_window_get_type");
+    static const auto focus = Lookup<void* (*)(void*)>("gtk_window_get_focus");
+    if (!nativeWindow || !isA || !windowType || !focus || !isA(nativeWindow, windowType()))
+        return nullptr;
+    return focus(nativeWindow);
+}
+
+bool IsWidgetWithin(void* widget, void* ancestor)
+{
+    static const auto isA = Lookup<TypeCheck>("g_type_check_instance_is_a");
+    static const auto widgetType = Lookup<WidgetType>("gtk_widget_get_type");
+    static const auto isAncestor = Lookup<int (*)(void*, void*)>("gtk_widget_is_ancestor");
+    if (!widget || !ancestor || !isA || !widgetType || !isAncestor || !isA(widget, widgetType()) ||
+        !isA(ancestor, widgetType()))
+        return false;
+    return widget == ancestor || isAncestor(widget, ancestor) != 0;
+}

@@ -1,4 +1,4 @@
-// A top-level window's first showing under a window manager.
+// A top-level window under a window manager: its first showing, and where its keyboard goes.
 #pragma once
 
 // The window library shows a new top-level window only once the window manager has told it the frame's extents,
@@ -13,3 +13,11 @@ void SizeFirstLayout(void* nativeWindow, int width, int height);
 // until the window manager answers, and a transient box mapped before its parent is stacked beneath it. True for
 // anything but a GTK widget.
 bool IsMappedOnScreen(void* nativeWindow);
+
+// The widget of the GTK window `nativeWindow` that has the keyboard, or that gets it back when the window is active
+// again: a window another one covered for a while (a file chooser that just closed) keeps it, while the window
+// library says that nothing has the keyboard. Null for none, or for anything but a GTK window.
+void* KeyboardWidgetOf(void* nativeWindow);
+
+// Whether the GTK widget `widget` is `ancestor` or lies inside it; false for anything but two GTK widgets.
+bool IsWidgetWithin(void* widget, void* ancestor);

@@ -2,15 +2,9 @@
 
 #include <wx/utils.h>
 
-#include "controls/EventPassing.h"
-
 BusyWork::BusyWork() : m_cursor(std::make_unique<wxBusyCursor>())
 {
 }
 
-BusyWork::~BusyWork()
-{
-    // The input that waited during the work is read now and dropped; everything else stays queued as it was.
-    DropWaitingUserInput();
-    m_cursor.reset();
-}
+// The input that waited during the work is dropped as the keyboard comes back; everything else stays queued.
+BusyWork::~BusyWork() = default;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "controls/PausedWindows.h"
+
 class wxBusyCursor;
 
 class BusyWork
@@ -16,5 +18,7 @@ public:
     BusyWork& operator=(const BusyWork&) = delete;
 
 private:
+    // A progress window the work shows disables the windows while it is up; the keyboard comes back after it.
+    KeyboardComesBack m_keyboard;
     std::unique_ptr<wxBusyCursor> m_cursor;
 };

@@ -532,8 +532,23 @@ void MyFrame::CreateLeftColumn()
         auto* button = new wxBitmapButton(this, row.id, this->*row.thumb, wxPoint(10, row.y), wxSize(50, 50),
                                           wxBORDER_NONE, wxDefaultValidator, "button");
         button->SetBackgroundColour(g_skinColours.Cbut);
+        // The band around it shows whether it has the keyboard (see OnPaint).
+        button->Bind(wxEVT_SET_FOCUS, &MyFrame::OnPageButtonFocus, this);
+        button->Bind(wxEVT_KILL_FOCUS, &MyFrame::OnPageButtonFocus, this);
         this->*row.member = button;
     }
+}
+
+wxRect PageButtonMarkRect(const wxWindow& button)
+{
+    return button.GetRect().Inflate(2);
+}
+
+void MyFrame::OnPageButtonFocus(wxFocusEvent& event)
+{
+    if (const auto* button = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        RefreshRect(PageButtonMarkRect(*button).Inflate(1));
+    event.Skip();
 }
 
 void MyFrame::CreateChildWindows()

@@ -40,6 +40,9 @@ struct ReadSet;
 // cut it unless the user edited the field.
 void StoreFieldText(wxString& target, const wxCommandEvent& event);
 
+// Where the mark of a page button that has the keyboard runs, on the band around the button.
+wxRect PageButtonMarkRect(const wxWindow& button);
+
 class MyFrame : public wxFrame, public SetDocument
 {
 public:
@@ -353,6 +356,7 @@ private:
     void SetWindowIcon();
 
     void OnPaint(wxPaintEvent& event);
+    void OnPageButtonFocus(wxFocusEvent& event);
     void OnBackgroundPress(wxMouseEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -12,6 +12,7 @@
 #include "controls/ApplySwitchButton.h"
 #include "controls/EventPassing.h"
 #include "controls/MyCheckbox.h"
+#include "controls/PausedWindows.h"
 #include "controls/ReplaceFilesBox.h"
 #include "imaging/ImageFile.h"
 #include "lights/AreaLightExport.h"
@@ -388,6 +389,7 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
                            ReplaceFilesQuestion("Export ObjectLights", files.folder, inTheWay)))
         return;
 
+    const KeyboardComesBack keyboard;
     wxProgressDialog progress("Export ObjectLights", "Writing the area lights...", std::max(total, 1), this,
                               wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
     const AreaLightWrite written =

@@ -20,6 +20,7 @@
 #include "controls/MyColorButton.h"
 #include "controls/MyPopup.h"
 #include "controls/MyPopupDialog.h"
+#include "controls/MyTxtCanvas.h"
 #include "support/TabStops.h"
 
 namespace {
@@ -385,6 +386,67 @@ TEST_F(DialogKeys, EveryTabStopOfTheSettingsShowsTheKeyboard)
     const std::vector<wxWindow*> stops = tabstops::TabRound(*dialog, *dialog->m_pluginFolderText);
     EXPECT_NE(std::find(stops.begin(), stops.end(), dialog->m_presetChoice), stops.end());
     EXPECT_NE(std::find(stops.begin(), stops.end(), dialog->m_swatches[0]), stops.end());
+    dialog->Destroy();
+    PumpFor(20);
+}
+
+// In the settings, Tab goes through the collection list too: each row, its folder mark and the plus mark, each
+// doing by Space or Return what a click does, so that a second collection is added and picked by keys alone.
+TEST_F(DialogKeys, ACollectionIsAddedToTheSettingsByKeysAlone)
+{
+    const FolderChooser savedChooser = g_folderChooser;
+    std::vector<wxString> asked;
+    g_folderChooser = [&](wxWindow*, const wxString& start) -> std::optional<wxString> {
+        asked.push_back(start);
+        return wxString("/picked/two");
+    };
+    auto* dialog = static_cast<MyConfigDialog*>(Dialogs().front().open());
+    ASSERT_NO_FATAL_FAILURE(ShowUnderThePointer(*dialog));
+    MyTxtCanvas* list = dialog->m_folderList;
+    ASSERT_EQ(list->m_rows, std::vector<wxString>{collection});
+    wxUIActionSimulator sim;
+    auto press = [&](int key, int modifiers = wxMOD_NONE) {
+        sim.Char(key, modifiers);
+        PumpFor(80);
+    };
+
+    // Backwards from the plug-in field: the plus mark, then the row's folder mark, then the row.
+    dialog->m_pluginFolderText->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_pluginFolderText; }));
+    press(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_EQ(wxWindow::FindFocus(), list);
+    EXPECT_TRUE(list->IsPlusStop(list->m_keyStop));
+    press(WXK_SPACE);
+    EXPECT_EQ(list->m_rows, (std::vector<wxString>{collection, ""}));
+    EXPECT_EQ(wxWindow::FindFocus(), list->m_editField) << "the new row does not take what is typed";
+    sim.Text("/typed");
+    PumpFor(150);
+    EXPECT_EQ(list->m_rows[1], "/typed");
+    // On from the field to its folder mark, which asks for the folder with Return.
+    press(WXK_TAB);
+    EXPECT_EQ(wxWindow::FindFocus(), list);
+    EXPECT_TRUE(list->IsFolderStop(list->m_keyStop));
+    EXPECT_EQ(list->m_keyStop / 2, 1);
+    press(WXK_RETURN);
+    EXPECT_EQ(asked, std::vector<wxString>{"/typed"});
+    EXPECT_EQ(list->m_rows, (std::vector<wxString>{collection, "/picked/two"}));
+    EXPECT_TRUE(dialog->IsShown()) << "the Return meant for the folder mark answered the dialog";
+
+    // Back to the first row, which Return opens for typing.
+    for (int stop = list->m_keyStop; stop > 0; --stop)
+        press(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_EQ(list->m_keyStop, 0);
+    press(WXK_RETURN);
+    EXPECT_EQ(wxWindow::FindFocus(), list->m_editField);
+    EXPECT_EQ(list->m_editField->GetValue(), collection);
+
+    // Return ends the edit, and the next one accepts the dialog with both collections.
+    press(WXK_RETURN);
+    press(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }, 2000)) << "still open";
+    EXPECT_EQ(dialog->m_result, 1);
+    EXPECT_EQ(CollectionFolders, (std::vector<wxString>{collection, "/picked/two"}));
+    g_folderChooser = savedChooser;
     dialog->Destroy();
     PumpFor(20);
 }

@@ -3,8 +3,11 @@
 // toolkit logs no fault on the way. The program starts as the executable starts it, with the real browser.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include <wx/display.h>
@@ -15,9 +18,11 @@
 #include "app/StartUp.h"
 #include "browser/MyBD.h"
 #include "browser/MyBrowseCanvas.h"
+#include "controls/MessageBox.h"
 #include "controls/ApplyButton.h"
 #include "controls/MyIcns.h"
 #include "lights/MyBigFrame.h"
+#include "platform/WebLauncher.h"
 #include "plates/PlateFixtures.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -243,6 +248,54 @@ TEST_F(KeysAfterStart, TheShortcutsWorkAfterABrowserOpenedLaterAndTheSettings)
     PressAlt('N');
     PressAlt('O');
     EXPECT_EQ(commands, (std::vector<int>{ID_NEW_FROM_HDR, ID_OPEN_SET}));
+}
+
+// The Help menu's page waits for the desktop's opener with the windows disabled; after it, whether the opener ran or
+// failed, the keyboard is where it was: Alt+O opens a set, not the Options menu.
+TEST_F(KeysAfterStart, TheShortcutsWorkAfterWaitingForTheOpener)
+{
+    options.arguments = {setPath};
+    Start();
+    const BrowserLauncher savedLauncher = g_launchBrowser;
+    const struct
+    {
+        const char* what;
+        bool starts;
+    } cases[] = {{"an opener that starts after a moment", true}, {"one that fails after a moment", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::thread opener;
+        bool launched = false;
+        g_launchBrowser = [&](const wxString&, const OpenerWatch& watch) {
+            launched = true;
+            const bool starts = c.starts;
+            opener = std::thread([watch, starts] {
+                // Long enough for the notice to show and the windows to be disabled a while.
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                if (starts)
+                    watch.started();
+                OpenFailure failure;
+                failure.opener = "xdg-open";
+                failure.how = "ended with exit status 3";
+                watch.ended(starts ? std::nullopt : std::optional<OpenFailure>(failure));
+            });
+        };
+        wxUIActionSimulator sim;
+        sim.MouseMove(frame->GetScreenRect().GetLeftTop() + wxPoint(450, 560));
+        PumpFor(50);
+        sim.Char(WXK_F3);
+        EXPECT_TRUE(PumpUntil([&] { return launched && opener.joinable() && !wxIsBusy(); }, 3000));
+        PumpFor(300);
+        if (opener.joinable())
+            opener.join();
+        commands.clear();
+        PressAlt('O');
+        EXPECT_EQ(commands, std::vector<int>{ID_OPEN_SET});
+        PumpFor(100);
+    }
+    g_launchBrowser = savedLauncher;
+    EXPECT_EQ(boxes.messages.size(), 1u) << "the failure is told";
 }
 
 }  // namespace

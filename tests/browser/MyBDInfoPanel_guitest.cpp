@@ -530,6 +530,24 @@ TEST_F(Sheets, ContactSheetCoversEverySetWhateverTheFilter)
     EXPECT_TRUE(messages.empty());
 }
 
+// A contact sheet written whole but for the icons of sets whose icon is missing is no failure: the box warns, over
+// the browser, and does not go where failures are told.
+TEST_F(Sheets, IconsLeftOutOfAContactSheetAreAWarningOverTheBrowser)
+{
+    MakeFolders(JoinPath(collection, "d_gone"));
+    WriteText(JoinPath(collection, "d_gone/d.vxl"), "[Header]\r\nICOfile = \"gone.png\"\r\nName = \"Gone\"\r\n");
+    browser->ScanCollection();
+    answer = JoinPath(out, "index.html");
+    MessageBoxCatcher boxes;
+    ClickId(*browser, ID_BD_CONTACT_SHEET);
+    EXPECT_TRUE(IsRegularFile(*answer));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_TRUE(boxes.messages[0].StartsWith("The contact sheet shows no icon for 1 set")) << boxes.messages[0];
+    EXPECT_EQ(boxes.styles[0] & wxICON_MASK, wxICON_WARNING);
+    EXPECT_EQ(boxes.parents[0], browser);
+}
+
 // A set whose picture names lead out of its folder: the grid's thumbnail, the picture buttons and both sheets
 // read nothing outside the folder and copy nothing from there; the pictures show as missing.
 TEST_F(Sheets, NamesLeadingOutOfTheSetFolderAreNeitherShownNorCopied)
@@ -565,6 +583,7 @@ TEST_F(Sheets, NamesLeadingOutOfTheSetFolderAreNeitherShownNorCopied)
     EXPECT_EQ(ReadFileBytes(JoinPath(out, "d.html")).find("<img"), std::string::npos);
     answer = JoinPath(out, "index.html");
     browser->filterField->SetValue("Out");
+    MessageBoxCatcher boxes;  // an icon left out is told in a warning of its own
     ClickId(*browser, ID_BD_CONTACT_SHEET);
     wxArrayString written;
     wxDir::GetAllFiles(out, &written);
@@ -573,8 +592,8 @@ TEST_F(Sheets, NamesLeadingOutOfTheSetFolderAreNeitherShownNorCopied)
     // The contact sheet covers every set: the first set's icon is there, this set's is left out and said so.
     EXPECT_EQ(files, (std::vector<wxString>{JoinPath(out, "d.html"), JoinPath(out, "html_icon0.jpg"),
                                             JoinPath(out, "index.html")}));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].StartsWith("The contact sheet shows no icon for 1 set")) << messages[0];
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_TRUE(boxes.messages[0].StartsWith("The contact sheet shows no icon for 1 set")) << boxes.messages[0];
     EXPECT_TRUE(watch.Opened().empty());
 }
 

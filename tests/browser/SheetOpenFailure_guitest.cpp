@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -203,6 +204,71 @@ TEST_F(SheetOpenFailure, ABusyOpenerTakesNoKeysAndTheCommandReturnsWhenItStarts)
     {
         EXPECT_TRUE(boxes.messages[0].StartsWith("The content sheet was written to\n" + page)) << boxes.messages[0];
         EXPECT_EQ(boxes.parents[0], browser) << "told over the browser that asked";
+    }
+    browser->Destroy();
+}
+
+// The browser's keys after a sheet: the opener's wait disabled the windows, and when it ends the keyboard is back
+// where it was, so that Escape closes the browser at once. A key that came at the very end of the wait, after its
+// last look at the queue, is dropped all the same: the window it was meant for was not there to take it.
+TEST_F(SheetOpenFailure, AfterTheSheetTheBrowserHasTheKeysAndNoneTypedDuringTheWait)
+{
+    page = JoinPath(JoinPath(folder.Path(), "out dir"), "city.html");
+    MyBD* browser = BrowserOverEditor();
+    int cancels = 0;
+    browser->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++cancels; }, ID_BD_CANCEL);
+    wxUIActionSimulator sim;
+    sim.MouseMove(browser->GetScreenRect().GetLeftTop() + wxPoint(40, 40));
+    browser->grid->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == browser->grid; }, 2000));
+    const struct
+    {
+        const char* what;
+        bool escapeAtTheEnd;
+        bool chooserShown;  // a modal window asked for the page first, and the browser is not active yet
+    } cases[] = {{"an opener that starts after a moment", false, false},
+                 {"Escape pressed as it starts", true, false},
+                 {"after a file chooser", false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_sheetPathChooser = [&](wxWindow* parent, const wxString&, const wxString&, const wxString&) {
+            if (c.chooserShown)
+            {
+                wxDialog chooser(parent, wxID_ANY, "Save the content sheet as");
+                chooser.CallAfter([&] {
+                    PumpFor(200);
+                    chooser.EndModal(wxID_OK);
+                });
+                chooser.ShowModal();
+            }
+            return std::optional<wxString>(page);
+        };
+        std::thread opener;
+        g_launchBrowser = [&](const wxString&, const OpenerWatch& told) {
+            if (c.escapeAtTheEnd)
+            {
+                // Waits in the toolkit's queue: the wait ends before it looks at the queue even once.
+                sim.Char(WXK_ESCAPE);
+                wxMilliSleep(200);
+                told.started();
+                opener = std::thread([told] { told.ended(std::nullopt); });
+                return;
+            }
+            opener = std::thread([told] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                told.started();
+                told.ended(std::nullopt);
+            });
+        };
+        RunInEventLoop(browser, [&] { ClickId(*browser, ID_BD_CONTENT_SHEET); });
+        opener.join();
+        PumpFor(300);
+        EXPECT_EQ(cancels, 0) << "a key from the wait reached the browser";
+        EXPECT_EQ(wxWindow::FindFocus(), browser->grid) << "the keyboard is not back in the browser";
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(PumpUntil([&] { return cancels == 1; }, 2000)) << "Escape after the wait did nothing";
+        cancels = 0;
     }
     browser->Destroy();
 }

@@ -1,12 +1,15 @@
 // Long work on the window's thread: what the user types while it runs is dropped when it ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "controls/DelayedProgress.h"
 #include "document/MapImages.h"
 #include "imaging/ImageFile.h"
 #include "platform/Paths.h"
@@ -36,17 +39,6 @@ protected:
     wxString setPath;
     wxUIActionSimulator sim;
 };
-
-// Work run from the event loop, as a menu command runs: the tests have no loop of their own running.
-void RunInEventLoop(wxWindow* window, const std::function<void()>& work)
-{
-    wxGUIEventLoop loop;
-    window->CallAfter([&] {
-        work();
-        loop.Exit();
-    });
-    loop.Run();
-}
 
 }  // namespace
 
@@ -90,6 +82,47 @@ TEST_F(TypingDuringWork, KeysTypedWhileASetOpensAreDropped)
     ClickIntoField(frame, author, sim);
     ASSERT_EQ(wxWindow::FindFocus(), author);
     author->SetInsertionPointEnd();
+    sim.Text("q");
+    PumpFor(200);
+    EXPECT_EQ(author->GetValue(), "Annq");
+}
+
+// A long opening shows its progress window, which disables the windows while it is up; cancelled there, the set
+// stays as it was and the keyboard is back in the field it was in, typing into it as before.
+TEST_F(TypingDuringWork, AfterAnOpeningCancelledInItsProgressWindowTheKeyboardIsWhereItWas)
+{
+    ASSERT_TRUE(frame->ReadSetFile(setPath, folder));
+    PumpFor(100);
+    wxTextCtrl* author = frame->m_authorText;
+    ClickIntoField(frame, author, sim);
+    ASSERT_EQ(wxWindow::FindFocus(), author);
+
+    bool windowShown = false;
+    frame->m_openProgress = [&](const wxString& path) -> TaskProgress {
+        const TaskProgress shown = DelayedProgressWindow(frame, "Opening set", path);
+        // The user's Cancel, once the window has been up a while.
+        return [&, shown](int done, int total) {
+            const bool going = shown(done, total);
+            const wxWindow* progress = wxWindow::FindWindowByLabel("Opening set");
+            if (!progress || !progress->IsShownOnScreen())
+                return going;
+            if (!windowShown)
+            {
+                windowShown = true;
+                return going;
+            }
+            return false;
+        };
+    };
+    g_imageDecodeObserver = [](const wxString&) { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
+    bool opened = true;
+    RunInEventLoop(frame, [&] { opened = frame->ReadSetFile(setPath, folder); });
+    g_imageDecodeObserver = nullptr;
+    frame->m_openProgress = nullptr;
+    PumpFor(300);
+    EXPECT_TRUE(windowShown) << "the progress window never came";
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(wxWindow::FindFocus(), author);
     sim.Text("q");
     PumpFor(200);
     EXPECT_EQ(author->GetValue(), "Annq");

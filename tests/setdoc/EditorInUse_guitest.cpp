@@ -528,6 +528,39 @@ TEST_F(EditorInUse, EveryTabStopOfEveryPageShowsTheKeyboard)
     }
 }
 
+// Each page button shows that it has the keyboard by a mark that stands out from what it is drawn over: the pixels
+// around its picture change to colours far from the ones they had.
+TEST_F(EditorInUse, EveryPageButtonShowsTheKeyboardAgainstWhatLiesUnderIt)
+{
+    sim.MouseMove(frame->ClientToScreen(wxPoint(300, 545)));
+    wxWindow* buttons[] = {frame->m_iconButton, frame->m_bgButton, frame->m_envButton, frame->m_refButton,
+                           frame->m_platesButton};
+    for (wxWindow* button : buttons)
+    {
+        SCOPED_TRACE(button->GetId());
+        FocusField(frame->m_nameText);
+        PumpFor(100);
+        const wxImage before = Capture(frame);
+        button->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == button; }, 2000));
+        PumpFor(100);
+        const wxImage after = Capture(frame);
+        const wxRect mark = PageButtonMarkRect(*button);
+        int pixels = 0, standingOut = 0;
+        for (int x = mark.GetLeft(); x <= mark.GetRight(); ++x)
+            for (int y = mark.GetTop(); y <= mark.GetBottom(); ++y)
+            {
+                if (x != mark.GetLeft() && x != mark.GetRight() && y != mark.GetTop() && y != mark.GetBottom())
+                    continue;
+                ++pixels;
+                const wxColour was(before.GetRed(x, y), before.GetGreen(x, y), before.GetBlue(x, y));
+                const wxColour is(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y));
+                standingOut += ContrastRatio(was, is) >= 3.0;
+            }
+        EXPECT_GE(standingOut * 5, pixels * 2) << standingOut << " of " << pixels << " pixels of the mark stand out";
+    }
+}
+
 // The background's histogram counts the opened set's own picture.
 TEST_F(EditorInUse, TheBackgroundHistogramCountsTheOpenedPicture)
 {

@@ -11,6 +11,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -41,6 +42,18 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
         wxMilliSleep(5);
     }
     return true;
+}
+
+// Work run from the event loop, as a menu command or a click runs: the tests have no loop of their own running,
+// and what a command does with the events waiting at its end needs one.
+inline void RunInEventLoop(wxWindow* window, const std::function<void()>& work)
+{
+    wxGUIEventLoop loop;
+    window->CallAfter([&] {
+        work();
+        loop.Exit();
+    });
+    loop.Run();
 }
 
 // Pumps for a while, for events that should not come.

@@ -27,7 +27,9 @@ inline void CaptureShown(wxWindow& parent, std::map<wxWindow*, wxImage>& looks)
 
 // Presses Tab from `start` (a text field of the window) until the keyboard is back there, and checks that every
 // stop on the way is a text field or shows that it has the keyboard: its look differs from its look before the
-// round. The keys go through the X server, so the pointer must rest on the window. The stops, in order.
+// round. A window with stops of its own (a list whose rows Tab goes through) keeps the keyboard for several Tabs,
+// its look changing at each. The keys go through the X server, so the pointer must rest on the window. The stops,
+// in order.
 inline std::vector<wxWindow*> TabRound(wxWindow& window, wxTextCtrl& start)
 {
     start.SetFocus();
@@ -37,6 +39,7 @@ inline std::vector<wxWindow*> TabRound(wxWindow& window, wxTextCtrl& start)
     CaptureShown(window, before);
     wxUIActionSimulator sim;
     std::vector<wxWindow*> stops;
+    wxImage lastLook;  // of the last stop, when it had the keyboard
     for (int tab = 0; tab < 100; ++tab)
     {
         sim.Char(WXK_TAB);
@@ -44,11 +47,13 @@ inline std::vector<wxWindow*> TabRound(wxWindow& window, wxTextCtrl& start)
         wxWindow* focus = wxWindow::FindFocus();
         if (focus == &start)
             return stops;
-        if (focus == nullptr || (!stops.empty() && focus == stops.back()))
+        const bool stayed = !stops.empty() && focus == stops.back();
+        if (focus == nullptr || (stayed && SamePixels(Capture(focus), lastLook)))
         {
             ADD_FAILURE() << "Tab lost the keyboard after " << stops.size() << " stops";
             return stops;
         }
+        lastLook = Capture(focus);
         stops.push_back(focus);
         if (dynamic_cast<wxTextCtrl*>(focus) != nullptr)
             continue;
