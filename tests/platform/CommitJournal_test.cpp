@@ -1108,3 +1108,22 @@ TEST(CommitJournal, AChangeOverTwoFoldersIsFinishedOrUndoneInBothAlike)
         EXPECT_TRUE(Leftovers(objects).empty());
     }
 }
+
+// The box of a scan over many folders says first what was changed, whichever folder it lay in, then what was left
+// as it was.
+TEST(CommitJournal, AScanTellsFirstWhatWasChanged)
+{
+    TempFolder collection;
+    MakeFolders(collection.File("a"));
+    MakeFolders(collection.File("b"));
+    WriteFileBytes(collection.File("a/.tessaro-" + std::to_string(EndedProcessId()) + "-rrrrrr.commit"), "garbage\n");
+    LayOldFiles(collection.File("b"));
+    KillACommitAtRename(collection.File("b"), 1);
+
+    CollectionModel model;
+    ASSERT_TRUE(ScanCollectionFolder(collection.Path(), model));
+    EXPECT_EQ(Version(collection.File("b")), "new");
+    EXPECT_TRUE(model.recovered.StartsWith("A change of several files in \"" + collection.File("b") + "\""))
+        << model.recovered;
+    EXPECT_TRUE(model.recovered.Contains(collection.File("a"))) << model.recovered;
+}
