@@ -102,8 +102,9 @@ bool NamesApart(const CommitRecordContent& content)
 
 }  // namespace
 
-// A change of many files (a sheet with thousands of thumbnails) makes a long record: some 8,000 files in a folder.
-const std::size_t kLargestCommitRecord = std::size_t{1} << 20;
+// A change of many files makes a long record: a contact sheet of a collection of 100,000 sets, a thumbnail each,
+// some 12 MiB. A record that proves nothing costs only its seal's check before it is refused.
+const std::size_t kLargestCommitRecord = std::size_t{1} << 24;
 
 std::string CommitRecordText(const CommitRecordContent& content)
 {
