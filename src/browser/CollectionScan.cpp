@@ -37,8 +37,15 @@ bool IsOpenSet(const wxString& folder, const wxString& file, const wxString& ope
 
 // The sets of one sub-folder: its first ".vxl" and its first ".vxk" file (names sorted, the open set first), in
 // that order. A change of the folder's files that was cut off is made whole first; `recovered` gets what was done.
+// What a look into a folder told, and whether it changed a file there.
+struct FolderRecovery
+{
+    wxString told;
+    bool changed = false;
+};
+
 std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, const wxString& sub,
-                                            const wxString& openSetFile, wxString& recovered)
+                                            const wxString& openSetFile, FolderRecovery& recovered)
 {
     std::vector<CollectionSetFile> sets;
     const wxString folder = JoinPath(collectionFolder, sub);
@@ -49,9 +56,8 @@ std::vector<CollectionSetFile> SetsInFolder(const wxString& collectionFolder, co
     const auto isRecord = [](const std::string& name) { return IsCommitRecordName(name.c_str()); };
     if (std::any_of(hidden.begin(), hidden.end(), isRecord))
     {
-        bool changed = false;
-        recovered = RecoverInterruptedCommits(folder, hidden, &changed);
-        if (changed)
+        recovered.told = RecoverInterruptedCommits(folder, hidden, &recovered.changed);
+        if (recovered.changed)
             files = ListFolder(folder, FolderEntryKind::Files);
     }
     // A set creation that died leaves its folder holding only temporaries, which nothing would show or clear.
@@ -159,7 +165,7 @@ constexpr int kFoldersPerReport = 512;
 // folder's slot, so the order is the folders' whatever the thread count. False when `progress` stopped it.
 bool ReadSetsOfFolders(const wxString& collectionFolder, const std::vector<wxString>& subs, int folders,
                        const wxString& openSetFile, const CollectionScanProgress& progress,
-                       std::vector<std::vector<ScannedSet>>& found, std::vector<wxString>& recovered)
+                       std::vector<std::vector<ScannedSet>>& found, std::vector<FolderRecovery>& recovered)
 {
     found.assign(static_cast<size_t>(folders), {});
     recovered.assign(static_cast<size_t>(folders), {});
@@ -267,14 +273,19 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     if (progress && !progress(0, folders))
         return false;
     std::vector<std::vector<ScannedSet>> found;
-    std::vector<wxString> recovered;
+    std::vector<FolderRecovery> recovered;
     if (!ReadSetsOfFolders(collectionFolder, subs, folders, model.openSetFile, progress, found, recovered))
         return false;  // the model is as it was
-    // The collection folder holds changes of its own (a contact sheet and its pictures).
-    model.recovered = RecoverInterruptedCommits(collectionFolder);
-    for (const wxString& told : recovered)
-        if (!told.empty())
-            model.recovered += (model.recovered.empty() ? "" : "\n\n") + told;
+    // The collection folder holds changes of its own (a contact sheet and its pictures). What was changed is told
+    // first, in every folder; what was left as it was after it.
+    FolderRecovery collection;
+    collection.told = RecoverInterruptedCommits(collectionFolder, hidden, &collection.changed);
+    recovered.insert(recovered.begin(), std::move(collection));
+    model.recovered.clear();
+    for (const bool changed : {true, false})
+        for (const FolderRecovery& folder : recovered)
+            if (folder.changed == changed && !folder.told.empty())
+                model.recovered += (model.recovered.empty() ? "" : "\n\n") + folder.told;
 
     // The listing index of each folder's first set.
     std::vector<int> firstListing(found.size() + 1, 0);

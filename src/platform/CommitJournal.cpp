@@ -77,6 +77,13 @@ bool ParseRemoval(const std::vector<std::string_view>& words, CommitRemoval& rem
            IsPlainName(removal.target) && ParseFileProofWords(words[2], words[3], removal.file);
 }
 
+// A name of a record of the writer `pid`.
+bool IsRecordOf(const std::string& name, long pid)
+{
+    WriterName parsed;
+    return ParseWriterName(name, parsed) && parsed.kind == WriterName::Kind::Record && parsed.writer == pid;
+}
+
 // No name twice, and no name of the program's own among the targets: a record never renames over another
 // change's files.
 bool NamesApart(const CommitRecordContent& content)
@@ -95,8 +102,9 @@ bool NamesApart(const CommitRecordContent& content)
 
 }  // namespace
 
-// A change of many files (a sheet with thousands of thumbnails) makes a long record: some 8,000 files in a folder.
-const std::size_t kLargestCommitRecord = std::size_t{1} << 20;
+// A change of many files makes a long record: a contact sheet of a collection of 100,000 sets, a thumbnail each,
+// some 12 MiB. A record that proves nothing costs only its seal's check before it is refused.
+const std::size_t kLargestCommitRecord = std::size_t{1} << 24;
 
 std::string CommitRecordText(const CommitRecordContent& content)
 {
@@ -112,6 +120,8 @@ std::string CommitRecordText(const CommitRecordContent& content)
     }
     for (const CommitRemoval& removal : content.removals)
         text += "remove " + RecordWord(removal.target) + " " + FileProofWords(removal.file) + "\n";
+    for (const auto& [folder, record] : content.others)
+        text += "with " + RecordWord(folder) + " " + RecordWord(record) + "\n";
     SealRecordText(text);
     return text;
 }
@@ -132,10 +142,16 @@ bool ParseCommitRecord(std::string_view sealed, CommitRecordContent& content)
         const std::vector<std::string_view> words = RecordWords(lines[i]);
         CommitRecordFile file;
         CommitRemoval removal;
+        std::pair<std::string, std::string> other;
         if (words[0] == "file" && ParseFile(words, parsed.writer.pid, file))
             parsed.files.push_back(std::move(file));
         else if (words[0] == "remove" && ParseRemoval(words, removal))
             parsed.removals.push_back(std::move(removal));
+        else if (words.size() == 3 && words[0] == "with" && ParseRecordWord(words[1], other.first) &&
+                 ParseRecordWord(words[2], other.second) && other.first.size() > 1 && other.first[0] == '/' &&
+                 other.first.find('\0') == std::string::npos && IsPlainName(other.second) &&
+                 IsRecordOf(other.second, parsed.writer.pid))
+            parsed.others.push_back(std::move(other));
         else
             return false;
     }
@@ -241,6 +257,13 @@ std::vector<std::string> RecordNamesIn(int folder)
     return names;
 }
 
+// A folder's path from the root, links resolved, as another folder's record names it.
+std::string FullFolderPath(const std::string& path)
+{
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
 // Who holds the folder, as the records there say, for a message: "process 123 on this computer".
 wxString HolderOf(int folder)
 {
@@ -342,10 +365,12 @@ bool CommitRecord::Hold(const std::vector<std::string>& targets, wxString& failu
 
 bool CommitRecord::Write(bool undoing, wxString* failure)
 {
-    bool ok = true;
-    for (Folder& folder : m_folders)
+    // Each folder's part of the change first, and its record's name, so that every record can name the others.
+    std::vector<CommitRecordContent> contents(m_folders.size());
+    for (size_t i = 0; i < m_folders.size(); ++i)
     {
-        CommitRecordContent content;
+        Folder& folder = m_folders[i];
+        CommitRecordContent& content = contents[i];
         content.writer = ThisRun();
         content.undoing = undoing;
         for (const CommitRecordFile& file : m_files)
@@ -358,11 +383,21 @@ bool CommitRecord::Write(bool undoing, wxString* failure)
         for (const CommitRemoval& removal : m_removals)
             if (FolderOfPath(removal.target) == folder.path)
                 content.removals.push_back(CommitRemoval{NameOfPath(removal.target), removal.file, removal.id});
+        if (!content.files.empty() || !content.removals.empty())
+            if (folder.record.empty())
+                folder.record = (content.files.empty() ? FreshTemporaryName() : content.files.front().temporary) +
+                                kRecordSuffix;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < m_folders.size(); ++i)
+    {
+        Folder& folder = m_folders[i];
+        CommitRecordContent& content = contents[i];
         if (content.files.empty() && content.removals.empty())
             continue;
-        if (folder.record.empty())
-            folder.record = (content.files.empty() ? FreshTemporaryName() : content.files.front().temporary) +
-                            kRecordSuffix;
+        for (size_t j = 0; j < m_folders.size(); ++j)
+            if (j != i && !m_folders[j].record.empty())
+                content.others.emplace_back(FullFolderPath(m_folders[j].path), m_folders[j].record);
         const std::string text = CommitRecordText(content);
         const int error =
             text.size() > kLargestCommitRecord ? EFBIG : WriteRecordAt(folder.descriptor, folder.record, text);
@@ -490,14 +525,14 @@ private:
 };
 
 // Which way a record may take the folder, on what the folder holds now.
-enum class Way
+// Neither: a name holds what the record did not make: it changed since, and nothing may be replaced.
+struct Ways
 {
-    Forward,  // every new file is at its temporary or its target, every target as the change left it
-    Back,     // every old copy is aside or back, and no target holds what the change did not make
-    Neither,  // a name holds what the record did not make: it changed since, and nothing may be replaced
+    bool forward = false;  // every new file is at its temporary or its target, every target as the change left it
+    bool back = false;     // every old copy is aside or back, and no target holds what the change did not make
 };
 
-Way ProvenWay(FolderLook& look, const CommitRecordContent& record)
+Ways ProvenWays(FolderLook& look, const CommitRecordContent& record)
 {
     bool forward = !record.undoing;
     bool back = true;
@@ -506,7 +541,7 @@ Way ProvenWay(FolderLook& look, const CommitRecordContent& record)
         const Found made = look.At(file.temporary, file.made);
         const Found kept = file.before == Before::Kept ? look.At(KeptName(file), file.old) : Found::Absent;
         if (made == Found::Other || kept == Found::Other)
-            return Way::Neither;
+            return {};
         const Found target = look.At(file.target, file.made);  // Ours: the new file is in place
         // What stood there still does: the kept copy's bytes, nothing, or what could not be kept, as proved then
         // (a target saved since by another program is not replaced, and one never proved is not either).
@@ -523,8 +558,8 @@ Way ProvenWay(FolderLook& look, const CommitRecordContent& record)
     // A file to remove is gone or still what the change began with: any other is not the change's to take.
     for (const CommitRemoval& removal : record.removals)
         if (look.At(removal.target, removal.file) == Found::Other)
-            return Way::Neither;
-    return forward ? Way::Forward : back ? Way::Back : Way::Neither;
+            return {};
+    return {forward, back};
 }
 
 // What a recovery did, for its message.
@@ -540,6 +575,7 @@ struct Recovery
     bool keepRecord = false;  // an old copy waits still: the record is the next look's
 };
 
+// Renames every new file still at its temporary over its target; false, with the cause, at the first that fails.
 bool GoForward(int folder, const std::string& path, const CommitRecordContent& record, Recovery& done)
 {
     for (const CommitRecordFile& file : record.files)
@@ -554,6 +590,13 @@ bool GoForward(int folder, const std::string& path, const CommitRecordContent& r
             done.changed = true;
         }
     SyncFolder(folder);
+    done.completed = true;
+    return true;
+}
+
+// The files the change removes, once every new file of it is in place.
+void RemoveNoted(int folder, const std::string& path, const CommitRecordContent& record, Recovery& done)
+{
     for (const CommitRemoval& removal : record.removals)
         if (FoundAt(folder, removal.target, removal.file) == Found::Ours)
         {
@@ -565,8 +608,6 @@ bool GoForward(int folder, const std::string& path, const CommitRecordContent& r
             else
                 done.notRemoved.push_back(PathIn(path, removal.target));
         }
-    done.completed = true;
-    return true;
 }
 
 // Puts one file's old version back and takes its new one away; false when it stays otherwise, told in `done`.
@@ -730,8 +771,52 @@ wxString NotARecord(const std::string& path, const std::string& name)
                             Shown(PathIn(path, name)));
 }
 
-// Finishes or undoes the change of the record `name`, unless its writer is at work. The message for the user;
-// empty when nothing was done or all was told before. `changed` is set when a file was changed.
+// One folder of a change as a look found it: its record, and what the look did there.
+struct Member
+{
+    int folder = -1;
+    std::string path;
+    std::string name;
+    CommitRecordContent record;
+    Recovery done;
+};
+
+bool SameRun(const WriterRun& one, const WriterRun& other)
+{
+    return one.machine == other.machine && one.boot == other.boot && one.pid == other.pid &&
+           one.started == other.started;
+}
+
+// The other folders of the change whose records still stand, each held for this look; false when one is held by
+// another (its writer, or another look), and the whole change is left for later.
+bool OtherFolders(const CommitRecordContent& record, std::vector<Member>& members)
+{
+    for (const auto& [path, name] : record.others)
+    {
+        Member other{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), path, name, {}, {}};
+        if (other.folder < 0)
+            continue;  // gone, or moved away with its record: that folder recovers alone where it lies
+        std::string text;
+        // Held by another, or a folder whose lock the system refuses: never worked on unheld.
+        if (LockFolder(other.folder, std::chrono::milliseconds(0)) != 0)
+        {
+            ::close(other.folder);
+            return false;
+        }
+        if (!ReadSmallFileAt(other.folder, name, kLargestCommitRecord, text) ||
+            !ParseCommitRecord(text, other.record) || !SameRun(other.record.writer, record.writer))
+        {
+            ::close(other.folder);  // finished or undone already, whichever way this one was taken
+            continue;
+        }
+        members.push_back(std::move(other));
+    }
+    return true;
+}
+
+// Finishes or undoes the change of the record `name`, unless its writer is at work: in this folder and in every
+// other folder of the change alike. The message for the user; empty when nothing was done or all was told before.
+// `changed` is set when a file was changed.
 wxString Recover(int folder, const std::string& path, const std::string& name, bool& changed)
 {
     struct stat made {};
@@ -750,33 +835,77 @@ wxString Recover(int folder, const std::string& path, const std::string& name, b
         return TellOnce(made, Untouched(path, folder, record,
                                         "it was made on another computer (" + Shown(record.writer.machine) +
                                             "), which alone can finish it"));
-    FolderLook look(folder);
-    const Way way = ProvenWay(look, record);
-    if (way == Way::Neither)
-        return TellOnce(made, Untouched(path, folder, record,
-                                        "its files changed since it was cut off, and nothing saved since may be "
-                                        "replaced"));
-    Recovery done;
-    if (way == Way::Back && !record.undoing)
-        done.cause = "its files changed since it was cut off";
-    if (way == Way::Back || !GoForward(folder, path, record, done))
+    std::vector<Member> members{Member{folder, path, name, record, {}}};
+    struct Closed
     {
-        if (!record.undoing)
+        std::vector<Member>& members;
+        ~Closed()
         {
-            record.undoing = true;  // a crash while undoing is undone too
-            WriteRecordAt(folder, name, CommitRecordText(record));
+            for (size_t i = 1; i < members.size(); ++i)
+                ::close(members[i].folder);
         }
-        Undo(folder, path, record, done);
+    } closed{members};
+    if (!OtherFolders(record, members))
+        return {};
+    // One way for all folders: forward where every one can go forward, back where every one can go back.
+    bool forward = true;
+    bool back = true;
+    for (Member& member : members)
+    {
+        FolderLook look(member.folder);
+        const Ways ways = ProvenWays(look, member.record);
+        forward = forward && ways.forward;
+        back = back && ways.back;
     }
-    // The kept copies go while the record still names them: a look killed here leaves nothing no record proves.
-    if (done.completed)
-        for (const CommitRecordFile& file : record.files)
-            if (file.before == Before::Kept && FoundAt(folder, KeptName(file), file.old) == Found::Ours)
-                ::unlinkat(folder, KeptName(file).c_str(), 0);
-    if (!done.keepRecord && ::unlinkat(folder, name.c_str(), 0) == 0)
-        SyncFolder(folder);
-    changed = changed || done.changed;
-    return TellOnce(made, RecoveryMessage(path, record, done));
+    if (!forward && !back)
+    {
+        wxString message;
+        for (const Member& member : members)
+            message += (message.empty() ? "" : "\n\n") +
+                       Untouched(member.path, member.folder, member.record,
+                                 "its files changed since it was cut off, and nothing saved since may be replaced");
+        return TellOnce(made, message);
+    }
+    bool goneBack = !forward;
+    for (Member& member : members)
+        if (forward && !goneBack && !GoForward(member.folder, member.path, member.record, member.done))
+            goneBack = true;
+    if (goneBack)
+        for (Member& member : members)
+        {
+            if (!forward && !member.record.undoing)
+                member.done.cause = "its files changed since it was cut off";
+            else if (member.done.cause.empty() && forward)
+                member.done.cause = members.size() > 1 ? "a file of it in another folder could not be replaced"
+                                                       : member.done.cause;
+            member.done.completed = false;
+            if (!member.record.undoing)
+            {
+                member.record.undoing = true;  // a crash while undoing is undone too
+                WriteRecordAt(member.folder, member.name, CommitRecordText(member.record));
+            }
+        }
+    wxString message;
+    for (Member& member : members)
+    {
+        Recovery& done = member.done;
+        if (goneBack)
+            Undo(member.folder, member.path, member.record, done);
+        else
+        {
+            RemoveNoted(member.folder, member.path, member.record, done);
+            // The kept copies go while the record still names them: a look killed here leaves nothing no record
+            // proves.
+            for (const CommitRecordFile& file : member.record.files)
+                if (file.before == Before::Kept && FoundAt(member.folder, KeptName(file), file.old) == Found::Ours)
+                    ::unlinkat(member.folder, KeptName(file).c_str(), 0);
+        }
+        if (!done.keepRecord && ::unlinkat(member.folder, member.name.c_str(), 0) == 0)
+            SyncFolder(member.folder);
+        changed = changed || done.changed;
+        message += (message.empty() ? "" : "\n\n") + RecoveryMessage(member.path, member.record, done);
+    }
+    return TellOnce(made, message);
 }
 
 }  // namespace

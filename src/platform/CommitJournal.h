@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -60,6 +61,9 @@ struct CommitRecordContent
     bool undoing = false;
     std::vector<CommitRecordFile> files;
     std::vector<CommitRemoval> removals;
+    // The other folders of the same change (an export whose object file lies elsewhere), each by its full path and
+    // the name of its record there, so that a look finishes or undoes them all alike.
+    std::vector<std::pair<std::string, std::string>> others;
 };
 
 // The text of a record, sealed with this user's secret, and its one reader: false for anything that is not a record

@@ -1118,4 +1118,72 @@ TEST(CommitJournal, AFolderThatCannotBeReadIsRefusedBeforeAnyRename)
     EXPECT_EQ(told, refused + "\n" + refused);
     EXPECT_EQ(Version(set), "old");
     EXPECT_TRUE(Leftovers(set).empty());
+// A change over two folders (an export whose object file lies in another folder) is finished or undone in both
+// alike, whichever folder is looked into first: where the second folder cannot be finished, the first, finished
+// already as far as its own files go, is undone with it.
+TEST(CommitJournal, AChangeOverTwoFoldersIsFinishedOrUndoneInBothAlike)
+{
+    for (const bool finishable : {true, false})
+    {
+        SCOPED_TRACE(finishable ? "both can be finished" : "the second folder cannot be finished");
+        TempFolder root;
+        const wxString pictures = root.File("set");
+        const wxString objects = root.File("objects");
+        MakeFolders(pictures);
+        MakeFolders(objects);
+        LayOldFiles(pictures);
+        const RenameRestored restored;
+        StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+            size_t renamed = 0;
+            g_renameOver = [&](const std::string& temporary, const std::string& target) {
+                if (renamed++ == std::size(kNames))
+                    stop();  // every picture in place, the object file not
+                return restored.saved(temporary, target);
+            };
+            FileCommit commit;
+            for (const char* name : kNames)
+                commit.Add(JoinPath(pictures, name), std::string("new ") + name);
+            commit.Add(JoinPath(objects, "light.obj"), "new light.obj");
+            commit.Commit();
+        });
+        ASSERT_TRUE(writer.Started());
+        ASSERT_TRUE(writer.Kill());
+        ASSERT_EQ(Version(pictures), "new");
+        if (!finishable)
+            MakeFolders(objects + "/light.obj/the user's");
+
+        const wxString told = RecoverInterruptedCommits(pictures);
+        EXPECT_EQ(Version(pictures), finishable ? "new" : "old") << told;
+        if (finishable)
+        {
+            EXPECT_EQ(ReadFileBytes(objects + "/light.obj"), "new light.obj") << told;
+        }
+        else
+        {
+            EXPECT_TRUE(Exists(objects + "/light.obj/the user's")) << told;
+        }
+        EXPECT_TRUE(told.Contains(objects)) << told;
+        EXPECT_TRUE(RecoverInterruptedCommits(objects).empty());
+        EXPECT_TRUE(Leftovers(pictures).empty());
+        EXPECT_TRUE(Leftovers(objects).empty());
+    }
+}
+
+// The box of a scan over many folders says first what was changed, whichever folder it lay in, then what was left
+// as it was.
+TEST(CommitJournal, AScanTellsFirstWhatWasChanged)
+{
+    TempFolder collection;
+    MakeFolders(collection.File("a"));
+    MakeFolders(collection.File("b"));
+    WriteFileBytes(collection.File("a/.tessaro-" + std::to_string(EndedProcessId()) + "-rrrrrr.commit"), "garbage\n");
+    LayOldFiles(collection.File("b"));
+    KillACommitAtRename(collection.File("b"), 1);
+
+    CollectionModel model;
+    ASSERT_TRUE(ScanCollectionFolder(collection.Path(), model));
+    EXPECT_EQ(Version(collection.File("b")), "new");
+    EXPECT_TRUE(model.recovered.StartsWith("A change of several files in \"" + collection.File("b") + "\""))
+        << model.recovered;
+    EXPECT_TRUE(model.recovered.Contains(collection.File("a"))) << model.recovered;
 }
