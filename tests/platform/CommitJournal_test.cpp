@@ -1118,6 +1118,8 @@ TEST(CommitJournal, AFolderThatCannotBeReadIsRefusedBeforeAnyRename)
     EXPECT_EQ(told, refused + "\n" + refused);
     EXPECT_EQ(Version(set), "old");
     EXPECT_TRUE(Leftovers(set).empty());
+}
+
 // A change over two folders (an export whose object file lies in another folder) is finished or undone in both
 // alike, whichever folder is looked into first: where the second folder cannot be finished, the first, finished
 // already as far as its own files go, is undone with it.
