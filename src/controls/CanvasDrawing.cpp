@@ -15,7 +15,9 @@ void DrawPicture(wxDC& dc, const wxBitmap& picture, int x, int y, bool useMask)
 
 void DrawKeyMark(wxDC& dc, const wxRect& rect, const wxColour& ground)
 {
-    const wxColour dashes = ReadableOn(g_skinColours.Cinputsel, ground);
+    // Before the skin is read (or with a control whose ground is unset) the colours may be unset: black dashes then.
+    const wxColour dashes = ReadableOn(g_skinColours.Cinputsel.IsOk() ? g_skinColours.Cinputsel : *wxBLACK,
+                                       ground.IsOk() ? ground : *wxWHITE);
     const wxColour gaps = ContrastRatio(dashes, *wxBLACK) >= ContrastRatio(dashes, *wxWHITE) ? *wxBLACK : *wxWHITE;
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(wxPen(gaps, 1, wxPENSTYLE_SOLID));

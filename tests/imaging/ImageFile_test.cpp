@@ -902,6 +902,10 @@ public:
             const bool spared = s_spared != std::thread::id() && std::this_thread::get_id() == s_spared;
             if (spared && bytes >= 16384 && !s_waited.exchange(true))
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // That first large read may be a header's: a slice of a file read whole waits too, or the loader could
+            // take every slice before another thread has started.
+            else if (spared && bytes >= (size_t{1} << 20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if ((s_failing < 0 || static_cast<long long>(bytes) == s_failing) && !spared)
             {
                 errno = EIO;

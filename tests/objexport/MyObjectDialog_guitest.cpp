@@ -9,6 +9,7 @@
 
 #include "controls/ApplyButton.h"
 #include "controls/MySlider.h"
+#include "controls/ReplaceFilesBox.h"
 #include "imaging/SharedFloatImage.h"
 #include "objexport/MyObjectDialog.h"
 #include "preview/GLOBJCanvas.h"
@@ -30,9 +31,15 @@ protected:
         dialog->m_folder = folder.Path();
         dialog->m_imageName = "room_Env.hdr";
         dialog->m_showWriteFailure = [this](const wxString& message) { messages.push_back(message); };
+        // Files in the way are asked about first (its own tests answer otherwise): here the user says replace.
+        g_askReplaceFiles = [this](wxWindow*, const wxString&, const wxString&) {
+            ++replaceQuestions;
+            return true;
+        };
     }
     void TearDown() override
     {
+        g_askReplaceFiles = AskReplaceFilesWithBox;
         dialog->Destroy();
         parent->Destroy();
         PumpFor(20);
@@ -50,6 +57,7 @@ protected:
     wxFrame* parent = nullptr;
     MyObjectDialog* dialog = nullptr;
     std::vector<wxString> messages;
+    int replaceQuestions = 0;
 };
 
 }  // namespace
@@ -239,6 +247,7 @@ TEST_F(ObjectDialog, AFailedWriteKeepsTheOldFilesAndTheDialog)
     dialog->m_objectNameField->SetValue("dome.obj");
     Command(604);
     EXPECT_EQ(dialog->m_result, 0);
+    EXPECT_EQ(replaceQuestions, 1) << "the object file in the way is asked about";
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].empty());
     EXPECT_TRUE(dialog->IsShown());
