@@ -2198,6 +2198,18 @@ std::string WithLineOrder(std::string bytes, int header, int order)
     return bytes;
 }
 
+// The two-part file with its second part's type changed to a word of the same length that names no part type.
+std::string WithSecondPartType(std::string bytes)
+{
+    const std::string type("scanlineimage");
+    const size_t first = bytes.find(type);
+    const size_t second = first == std::string::npos ? first : bytes.find(type, first + 1);
+    EXPECT_NE(second, std::string::npos);
+    if (second != std::string::npos)
+        bytes[second + type.size() - 1] = 'X';
+    return bytes;
+}
+
 // What a read made of the file: empty when it showed the picture, else the words the user is told why not.
 using Verdict = std::string;
 
@@ -2262,6 +2274,9 @@ TEST(ExrCodec, ADamagedFileGetsOneVerdictFromEveryReaderOnAnyThreads)
         {"ZIP, a packed size 8 bytes into the next chunk", Layout(rgb, Imf::ZIP_COMPRESSION, 45, 150), longer},
         {"second part of two, ZIP, scanlines in any order",
          Layout(rgb, Imf::ZIP_COMPRESSION, 45, 150), [](const std::string& bytes) { return WithLineOrder(bytes, 1, 2); },
+         true},
+        {"second part of two, ZIP, its type a word no reader knows",
+         Layout(rgb, Imf::ZIP_COMPRESSION, 45, 150), [](const std::string& bytes) { return WithSecondPartType(bytes); },
          true},
     };
     TempFolder folder;

@@ -227,9 +227,13 @@ TEST(AreaLightExportCore, ALightLiesWhereTheDomeShowsItsPixel)
             for (int b = 0; b < 4; ++b)
             {
                 if (quad.t[a] > quad.t[b] && quad.s[a] == quad.s[b])
+                {
                     EXPECT_GT(quad.corner[a].y, quad.corner[b].y) << pixel.x << "," << pixel.y;
+                }
                 if (quad.s[a] > quad.s[b] && quad.t[a] == quad.t[b])
+                {
                     EXPECT_GT(Dot(quad.corner[a] - quad.corner[b], right), 0.0) << pixel.x << "," << pixel.y;
+                }
             }
         // Facing the centre, as the dome's cells do.
         const Vec3 normal = Cross(quad.corner[1] - quad.corner[0], quad.corner[2] - quad.corner[0]);
