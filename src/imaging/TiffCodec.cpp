@@ -429,3 +429,15 @@ FileReading JudgeTiffHeader(std::FILE* stream)
     TiffLayout layout;
     return ExamineFile(tiff.get(), stream, layout);
 }
+
+bool ReadTiffOrientation(std::FILE* stream, std::uint16_t& orientation, std::uint16_t& photometric)
+{
+    const TiffPtr tiff = OpenTiff(stream);
+    if (!tiff)
+        return false;
+    orientation = ORIENTATION_TOPLEFT;
+    photometric = PHOTOMETRIC_RGB;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    return true;
+}

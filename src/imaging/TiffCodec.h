@@ -3,6 +3,7 @@
 // grey with alpha, LogL luminance, and palettes of 2 and 16 bits. Every other TIFF stays with the library.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "imaging/FileReading.h"
@@ -21,3 +22,7 @@ FileReading ReadTiffFile(std::FILE* stream, FreeImagePtr& image, ProgressSink* p
 // ReadTiffFile's judgement of the file's header alone, no pixel decoded: Done for a file it reads whose header is
 // sound, Refused with ReadTiffFile's reason, ToLibrary for the library's files.
 FileReading JudgeTiffHeader(std::FILE* stream);
+
+// The orientation tag and colour model of an open TIFF file's first picture (1 and RGB where the file names none);
+// false for a file libtiff cannot open. The stream's position is not kept.
+bool ReadTiffOrientation(std::FILE* stream, std::uint16_t& orientation, std::uint16_t& photometric);

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <wx/ffile.h>
 
 #include "imaging/ImageFile.h"
+#include "imaging/TiffCodec.h"
 #include "platform/CNumbers.h"
 #include "platform/SafeFile.h"
 
@@ -42,23 +42,10 @@ int ExifOrientation(FIBITMAP* image)
 int TiffOrientationLeft(const wxString& path)
 {
     wxFFile file;
-    if (!OpenRegularFileForReading(path, file))
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    if (!OpenRegularFileForReading(path, file) || !ReadTiffOrientation(file.fp(), orientation, photometric))
         return 1;
-    // The TIFF library closes the descriptor it is given; the file keeps its own.
-    const int descriptor = ::dup(fileno(file.fp()));
-    if (descriptor < 0)
-        return 1;
-    TIFF* tiff = TIFFFdOpen(descriptor, "plate", "rm");
-    if (!tiff)
-    {
-        ::close(descriptor);
-        return 1;
-    }
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    uint16_t photometric = PHOTOMETRIC_RGB;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFClose(tiff);
     const int stored = ValidOrientation(orientation);
     const bool flippedAlready = photometric == PHOTOMETRIC_YCBCR || photometric == PHOTOMETRIC_CIELAB ||
                                 photometric == PHOTOMETRIC_ICCLAB || photometric == PHOTOMETRIC_ITULAB;
