@@ -263,11 +263,15 @@ TEST_F(SheetOpenFailure, AfterTheSheetTheBrowserHasTheKeysAndNoneTypedDuringTheW
         };
         RunInEventLoop(browser, [&] { ClickId(*browser, ID_BD_CONTENT_SHEET); });
         opener.join();
-        PumpFor(300);
+        PumpFor(300);  // for a key from the wait, which must not come
         EXPECT_EQ(cancels, 0) << "a key from the wait reached the browser";
-        EXPECT_EQ(wxWindow::FindFocus(), browser->grid) << "the keyboard is not back in the browser";
+        // A key goes where the X server sends it: under a window manager, to the window the manager made active,
+        // which it does in its own time once the chooser is gone.
+        ASSERT_TRUE(WaitUntilActive(browser)) << "the browser was never made active again";
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == browser->grid; }, 10000))
+            << "the keyboard is not back in the browser";
         sim.Char(WXK_ESCAPE);
-        EXPECT_TRUE(PumpUntil([&] { return cancels == 1; }, 2000)) << "Escape after the wait did nothing";
+        EXPECT_TRUE(PumpUntil([&] { return cancels == 1; }, 10000)) << "Escape after the wait did nothing";
         cancels = 0;
     }
     browser->Destroy();

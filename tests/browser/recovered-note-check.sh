@@ -37,12 +37,15 @@ PYTHON
 press_in "Tessaro Config" key Return || exit 1
 wait_for_window "Browse" >/dev/null || { echo "The browser did not show." >&2; exit 1; }
 # The box over the browser carries the program's name, as the main window would, which is not shown yet.
-wait_for_window "Tessaro" >/dev/null || { echo "No box told of the finished change." >&2; exit 1; }
+box=$(wait_for_window "Tessaro") || { echo "No box told of the finished change." >&2; exit 1; }
 [ -f "$set_folder/cut.vxl" ] || { echo "The cut-off change was not finished." >&2; exit 1; }
-sleep 1
-# The key goes where the window manager put the keyboard.
+# The key goes where the window manager put the keyboard, which must be the box.
+wait_for_keyboard "$box" || { echo "The box over the browser never had the keyboard." >&2; exit 1; }
 xdotool key Return
-sleep 1.5
+for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name '^Tessaro$' 2>/dev/null | grep -qx "$box" || break
+    sleep 0.1
+done
 check_ran_clean || exit 1
 if ! xdotool search --onlyvisible --name '^Browse$' >/dev/null 2>&1; then
     echo "The Return meant for the box closed the browser: the box stood beneath it." >&2

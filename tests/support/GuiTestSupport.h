@@ -15,6 +15,7 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -42,6 +43,14 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
         wxMilliSleep(5);
     }
     return true;
+}
+
+// Pumps until the top-level window is the active one, where keys sent through the X server go: under a window
+// manager once the manager has given it the keyboard (in its own time, later still on a busy machine), on a bare
+// server once the pointer is inside it. True when it is.
+inline bool WaitUntilActive(wxTopLevelWindow* window, int timeoutMs = 10000)
+{
+    return PumpUntil([window] { return window->IsActive(); }, timeoutMs);
 }
 
 // Work run from the event loop, as a menu command or a click runs: the tests have no loop of their own running,

@@ -1,7 +1,7 @@
 # The real editor started as a new user starts it, driven by real key presses through the X server (sourced by the
-# scripts that check the executable, not run). Needs xdotool and xwininfo.
+# scripts that check the executable, not run). Needs xdotool, xwininfo and xprop.
 
-for tool in xdotool xwininfo; do
+for tool in xdotool xwininfo xprop; do
     command -v "$tool" >/dev/null || { echo "needs $tool (tools/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -42,17 +42,32 @@ wait_for_window() {
     return 1
 }
 
-# Presses the keys ($2...) in the window titled $1 once it shows, as a user would with no click: without a window
-# manager the X server gives the keyboard to the window under the pointer, so the pointer rests inside it first.
-# A window manager gives the keyboard to the new window itself.
+# Waits until a window manager has given the keyboard to the window with id $1 (in its own time, later still on a
+# busy machine): keys sent through the X server go to the window that has it. A bare server has no manager and
+# sends keys where the program asked or to the window under the pointer, which the caller has put inside. Fails
+# when the keyboard does not come within about a minute.
+wait_for_keyboard() {
+    local id=$1 focus=
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || return 0
+    for _ in $(seq 1 600); do
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        [ "$focus" = "$id" ] && return 0
+        sleep 0.1
+    done
+    echo "the window manager never gave the window $id the keyboard (it is with $focus)" >&2
+    return 1
+}
+
+# Presses the keys ($2...) in the window titled $1 once it shows and has the keyboard, as a user would with no
+# click: without a window manager the X server may give the keyboard to the window under the pointer, so the
+# pointer rests inside it first.
 press_in() {
     local title=$1 id
     shift
     id=$(wait_for_window "$title") || { echo "no window \"$title\" showed" >&2; return 1; }
-    sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$id")"
     xdotool mousemove $((X + 40)) $((Y + 40))
-    sleep 0.3
+    wait_for_keyboard "$id" || return 1
     xdotool "$@"
 }
 
