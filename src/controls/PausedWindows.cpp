@@ -134,7 +134,11 @@ void KeyboardAfterModals::Exit(wxDialog* dialog)
         {
             m_last = place->second;
             m_open.erase(place, m_open.end());
-            m_last.GiveBack();
+            // Only where the toolkit lost it: a window it was not taken from (one under a file chooser, which
+            // disables nothing) gets it back from the toolkit itself when it is active again.
+            const wxWindow* window = m_last.Window();
+            if (!window || !KeyboardWidgetOf(window->GetHandle()))
+                m_last.GiveBack();
             return;
         }
 }

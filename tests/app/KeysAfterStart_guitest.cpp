@@ -54,13 +54,21 @@ public:
     int browsers = 0;
     int modals = 0;  // any modal window
     std::vector<wxRect> rects;  // where each stood
+    std::vector<wxString> titles;  // of each
 
 protected:
     int Enter(wxDialog* dialog) override
     {
+        // A file chooser runs the hook twice, as a file dialog and as the dialog it is.
+        if (dialog != m_dialog)
+        {
+            browsers += dynamic_cast<MyBD*>(dialog) != nullptr;
+            ++modals;
+            // A file chooser keeps its title as its message.
+            const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            titles.push_back(chooser ? chooser->GetMessage() : dialog->GetTitle());
+        }
         m_dialog = dialog;
-        browsers += dynamic_cast<MyBD*>(dialog) != nullptr;
-        ++modals;
         m_timer.Start(50);
         return wxID_NONE;
     }
@@ -306,58 +314,14 @@ TEST_F(KeysAfterStart, TheShortcutsWorkAfterWaitingForTheOpener)
 // Whatever a command of the main window opens (a dialog, a file chooser, a box) and however it ends, the window has
 // its keyboard back: Alt+O, pressed through the X server with no click first, opens "Load Vexa" and not the Options
 // menu. Each command is run by its own shortcut, as the user runs it, and whatever it opens is closed by a key.
-// Closes every modal window the program shows, once it is on the screen, as a user would by the keyboard: a box
-// with only OK by Return, anything else (a question, a dialog, a file chooser) by Escape. Notes each one's title.
-class KeyCloser : public wxModalDialogHook
+// Closes a modal window as a user would by the keyboard: a box with only OK by Return, anything else (a question, a
+// dialog, a file chooser) by Escape.
+void CloseByKey(wxDialog& dialog, wxUIActionSimulator& sim)
 {
-public:
-    KeyCloser()
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseWhenShown(); });
-        Register();
-    }
-    ~KeyCloser() override { Unregister(); }
-    std::vector<wxString> titles;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        // A file chooser runs the hook twice, as a file dialog and as the dialog it is.
-        if (dialog != m_dialog)
-        {
-            // A file chooser keeps its title as its message.
-            const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-            titles.push_back(chooser ? chooser->GetMessage() : dialog->GetTitle());
-        }
-        m_dialog = dialog;
-        m_timer.Start(50);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override
-    {
-        if (dialog == m_dialog)
-            m_dialog = nullptr;
-    }
-
-private:
-    void CloseWhenShown()
-    {
-        if (!m_dialog || !m_dialog->IsShownOnScreen())
-            return;
-        m_timer.Stop();
-        PumpFor(150);
-        wxUIActionSimulator sim;
-        // With no window manager the keyboard goes where the pointer is.
-        sim.MouseMove(m_dialog->GetScreenPosition() + m_dialog->GetSize() / 2);
-        PumpFor(50);
-        const auto* box = dynamic_cast<wxMessageDialogBase*>(m_dialog);
-        const bool onlyOk = box && !(box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL));
-        sim.Char(onlyOk ? WXK_RETURN : WXK_ESCAPE);
-    }
-
-    wxDialog* m_dialog = nullptr;
-    wxTimer m_timer;
-};
+    const auto* box = dynamic_cast<wxMessageDialogBase*>(&dialog);
+    const bool onlyOk = box && !(box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL));
+    sim.Char(onlyOk ? WXK_RETURN : WXK_ESCAPE);
+}
 
 bool OnlyTheMainWindowShows()
 {
@@ -415,7 +379,7 @@ protected:
 
     // Alt+O opens "Load Vexa" (closed by the closer): the main window has its keyboard, and the shortcut wins over
     // the Options menu's mnemonic.
-    void ExpectAltOOpensLoadVexa(KeyCloser& closer)
+    void ExpectAltOOpensLoadVexa(ModalCloser& closer)
     {
         const size_t before = closer.titles.size();
         PressOverWindow('O', wxMOD_ALT);
@@ -457,7 +421,7 @@ TEST_F(KeysAfterEveryCommand, AltOOpensLoadVexaAfterEveryMenuCommand)
         SCOPED_TRACE(item->GetItemLabelText().ToStdString());
         const std::unique_ptr<wxAcceleratorEntry> shortcut(item->GetAccel());
         ASSERT_TRUE(shortcut) << "a command without a shortcut";
-        KeyCloser closer;
+        ModalCloser closer(CloseByKey);
         PressOverWindow(shortcut->GetKeyCode(), shortcut->GetFlags() & wxACCEL_ALT    ? wxMOD_ALT
                                                 : shortcut->GetFlags() & wxACCEL_CTRL ? wxMOD_CONTROL
                                                                                       : wxMOD_NONE);
@@ -486,7 +450,7 @@ TEST_F(KeysAfterEveryCommand, AltOOpensLoadVexaAfterNewVexaEndsWithoutASet)
     {
         SCOPED_TRACE(c.what);
         g_imageFileChooser = [&c](wxWindow*, const wxString&, const wxString&, const wxString&) { return c.chosen; };
-        KeyCloser closer;
+        ModalCloser closer(CloseByKey);
         PressOverWindow('N', wxMOD_ALT);
         ASSERT_TRUE(PumpUntil([&] { return !closer.titles.empty(); }, 5000)) << "New Vexa opened nothing";
         EXPECT_EQ(closer.titles[0], c.opened);
