@@ -3,6 +3,8 @@
 
 #include <wx/app.h>
 
+#include "controls/PausedWindows.h"
+
 class MyApp : public wxApp
 {
 public:
@@ -10,6 +12,10 @@ public:
     bool OnInit() override;
     // An exception out of an event handler ends that command, not the editor: the user is told why.
     bool OnExceptionInMainLoop() override;
+
+private:
+    // Made with the application, before any window: every modal window gives the keyboard back as it ends.
+    KeyboardAfterModals m_keyboardAfterModals;
 };
 
 // Inside a catch: tells the user in a box that the command stopped before it finished, with the reason the

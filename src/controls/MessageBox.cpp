@@ -1,6 +1,7 @@
 #include "controls/MessageBox.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -12,6 +13,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/toplevel.h>
 #include <wx/tokenzr.h>
 
@@ -195,6 +197,26 @@ void MyMessageDialog::Build()
     // Escape and the close box answer as the toolkit's box does: Cancel, else No, else OK.
     SetEscapeId((style & wxCANCEL) ? wxID_CANCEL : (style & wxYES) ? wxID_NO : wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { EndModal(event.GetId()); });
+    if (m_keysAfterAPause)
+    {
+        // Counted from the box's showing and from every key since: a key pressed before it appeared, delivered to
+        // it by the toolkit once it holds the keyboard, and the keys of someone still typing, are all dropped.
+        auto quietSince = std::make_shared<wxLongLong>(wxGetLocalTimeMillis());
+        Bind(wxEVT_SHOW, [quietSince](wxShowEvent& event) {
+            if (event.IsShown())
+                *quietSince = wxGetLocalTimeMillis();
+            event.Skip();
+        });
+        Bind(wxEVT_CHAR_HOOK, [quietSince](wxKeyEvent& event) {
+            const wxLongLong now = wxGetLocalTimeMillis();
+            if (now - *quietSince >= kUnaskedBoxQuietMs)
+            {
+                event.Skip();
+                return;
+            }
+            *quietSince = now;
+        });
+    }
 
     auto* whole = new wxBoxSizer(wxVERTICAL);
     whole->Add(row, 0, wxALL, kMargin);
@@ -225,6 +247,8 @@ void ShowMessageBoxLater(wxWindow* over, const wxString& message, long style)
         // The window may have been closed since: only one still in the list of open windows is used.
         const bool open = over && std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), over) !=
                                       wxTopLevelWindows.end() && !over->IsBeingDeleted() && over->IsShown();
-        ShowMessageBox(open ? over : wxTheApp->GetTopWindow(), message, "Tessaro", style);
+        MyMessageDialog box(open ? over : wxTheApp->GetTopWindow(), BoundedMessage(message), "Tessaro", style);
+        box.TakeKeysOnlyAfterAPause();
+        box.ShowModal();
     });
 }

@@ -13,6 +13,9 @@ class wxWindow;
 
 inline constexpr int kMessageRows = 20;      // lines of a message a box shows at most, and rows before it scrolls
 inline constexpr int kMessageRowChars = 80;  // about this many characters make a row of the box's text
+// How long the keyboard must rest before a box that came unasked takes a key: longer than the pause between the
+// keys of someone typing, short beside the time it takes to read a message.
+inline constexpr int kUnaskedBoxQuietMs = 800;
 
 // The message as a box shows it: when it has more than kMessageRows lines, the first kMessageRows - 1 followed by
 // "… and N more" (N: the lines left out). Every line shown is whole. A message that fits comes back unchanged.
@@ -31,6 +34,11 @@ public:
 
     int ShowModal() override;
 
+    // For a box that comes unasked, while the user may be typing elsewhere: no key answers it until the keyboard
+    // has rested for kUnaskedBoxQuietMs since it showed, so that the keys meant for a field (a blank or Return
+    // among them) do not press its button before its message was read. A click answers it at once.
+    void TakeKeysOnlyAfterAPause() { m_keysAfterAPause = true; }
+
     // What the box shows of its message: the text with the breaks it added, or, when it scrolls, the field with
     // the message whole. Built by ShowModal; null before.
     wxWindow* TextWindow() const { return m_text; }
@@ -39,6 +47,7 @@ private:
     void Build();
 
     wxWindow* m_text = nullptr;
+    bool m_keysAfterAPause = false;
 };
 
 // Shows the bounded message in a modal box over parent and returns the box's answer (wxYES, wxNO, wxOK, wxCANCEL).
@@ -46,6 +55,6 @@ int ShowMessageBox(wxWindow* parent, const wxString& message, const wxString& ti
                    long style = wxOK | wxICON_ERROR);
 
 // From any thread: shows the message in a box over the top-level window `over` while it is still open, else over
-// the program's main window, once the window's own thread gets to it (`over` is only looked at there). Nothing is
-// shown when the program is already ending.
+// the program's main window, once the window's own thread gets to it (`over` is only looked at there). It takes
+// keys only after a pause (see TakeKeysOnlyAfterAPause). Nothing is shown when the program is already ending.
 void ShowMessageBoxLater(wxWindow* over, const wxString& message, long style = wxOK | wxICON_ERROR);

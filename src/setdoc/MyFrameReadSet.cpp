@@ -22,6 +22,7 @@
 #include "settings/Settings.h"
 #include "controls/ApplySwitchButton.h"
 #include "controls/DelayedProgress.h"
+#include "controls/PausedWindows.h"
 #include "controls/MyPopup.h"
 #include "lights/MyBigFrame.h"
 #include "lights/MyLightCanvas.h"
@@ -452,11 +453,8 @@ void MyFrame::FocusNoField()
         return;
     }
     // A hidden preview must not have it: a window never shown has no X window, and the toolkit swallows every key
-    // sent to one (with a critical warning), the menus' shortcuts too, until a click moves the keyboard. The
-    // window's own surface takes it instead, for this once: a click beside the fields still leaves it where it is.
-    SetCanFocus(true);
-    SetFocus();
-    SetCanFocus(false);
+    // sent to one (with a critical warning), the menus' shortcuts too, until a click moves the keyboard.
+    KeyboardToSurface(*this);
 }
 
 void MyFrame::FocusFirstField()

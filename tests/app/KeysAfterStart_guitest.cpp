@@ -1,16 +1,19 @@
-// The main window has the keyboard after the start-up browser, however that was closed, and after a browser opened
-// from the window: menu shortcuts pressed through the X server run their commands without a click first, and the
+// The main window has the keyboard after the start-up browser, however that was closed, after a browser opened
+// from the window and after whatever any of its commands opened: menu shortcuts pressed through the X server run their commands without a click first, and the
 // toolkit logs no fault on the way. The program starts as the executable starts it, with the real browser.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -22,6 +25,8 @@
 #include "controls/ApplyButton.h"
 #include "controls/MyIcns.h"
 #include "lights/MyBigFrame.h"
+#include "makeset/AskImageFile.h"
+#include "makeset/ImportDialogTestSupport.h"
 #include "platform/WebLauncher.h"
 #include "plates/PlateFixtures.h"
 #include "settings/Settings.h"
@@ -49,13 +54,21 @@ public:
     int browsers = 0;
     int modals = 0;  // any modal window
     std::vector<wxRect> rects;  // where each stood
+    std::vector<wxString> titles;  // of each
 
 protected:
     int Enter(wxDialog* dialog) override
     {
+        // A file chooser runs the hook twice, as a file dialog and as the dialog it is.
+        if (dialog != m_dialog)
+        {
+            browsers += dynamic_cast<MyBD*>(dialog) != nullptr;
+            ++modals;
+            // A file chooser keeps its title as its message.
+            const auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            titles.push_back(chooser ? chooser->GetMessage() : dialog->GetTitle());
+        }
         m_dialog = dialog;
-        browsers += dynamic_cast<MyBD*>(dialog) != nullptr;
-        ++modals;
         m_timer.Start(50);
         return wxID_NONE;
     }
@@ -296,6 +309,155 @@ TEST_F(KeysAfterStart, TheShortcutsWorkAfterWaitingForTheOpener)
     }
     g_launchBrowser = savedLauncher;
     EXPECT_EQ(boxes.messages.size(), 1u) << "the failure is told";
+}
+
+// Whatever a command of the main window opens (a dialog, a file chooser, a box) and however it ends, the window has
+// its keyboard back: Alt+O, pressed through the X server with no click first, opens "Load Vexa" and not the Options
+// menu. Each command is run by its own shortcut, as the user runs it, and whatever it opens is closed by a key.
+// Closes a modal window as a user would by the keyboard: a box with only OK by Return, anything else (a question, a
+// dialog, a file chooser) by Escape.
+void CloseByKey(wxDialog& dialog, wxUIActionSimulator& sim)
+{
+    const auto* box = dynamic_cast<wxMessageDialogBase*>(&dialog);
+    const bool onlyOk = box && !(box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL));
+    sim.Char(onlyOk ? WXK_RETURN : WXK_ESCAPE);
+}
+
+bool OnlyTheMainWindowShows()
+{
+    int shown = 0;
+    for (const wxWindow* window : wxTopLevelWindows)
+        shown += window->IsShown() && !window->IsBeingDeleted();
+    return shown == 1 && !wxIsBusy();
+}
+
+class KeysAfterEveryCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = CurrentSettingsValues();
+        m_savedChooser = g_imageFileChooser;
+        m_savedLauncher = g_launchBrowser;
+        // The desktop's opener fails at once: the Help pages end in a box.
+        g_launchBrowser = [](const wxString&, const OpenerWatch& watch) {
+            OpenFailure failure;
+            failure.opener = "xdg-open";
+            failure.how = "ended with exit status 4";
+            watch.ended(failure);
+        };
+        options.loadSettings = [this](MyFrame&) {
+            AppSettings.Bstart = false;
+            CollectionFolders = {collection.Path()};
+            CurrentCollectionFolder = collection.Path();
+        };
+        frame = StartTessaro(options);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(PumpUntil([this] { return frame->IsShownOnScreen(); }, 5000));
+        frame->m_askOnQuit = 1;
+        PumpFor(300);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        PumpFor(50);
+        g_imageFileChooser = m_savedChooser;
+        g_launchBrowser = m_savedLauncher;
+        ForgetSettingsFolderChoice();
+        StoreSettingsValues(m_saved);
+    }
+
+    // Presses the key over the main window, with no click first.
+    void PressOverWindow(int key, int modifiers)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(frame->GetScreenRect().GetLeftTop() + wxPoint(450, 560));
+        PumpFor(50);
+        sim.Char(key, modifiers);
+    }
+
+    // Alt+O opens "Load Vexa" (closed by the closer): the main window has its keyboard, and the shortcut wins over
+    // the Options menu's mnemonic.
+    void ExpectAltOOpensLoadVexa(ModalCloser& closer)
+    {
+        const size_t before = closer.titles.size();
+        PressOverWindow('O', wxMOD_ALT);
+        if (!PumpUntil([&] { return closer.titles.size() > before; }, 3000))
+        {
+            ADD_FAILURE() << "Alt+O opened no window";
+            // It opened the Options menu instead.
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        }
+        else
+            EXPECT_EQ(closer.titles[before], "Load Vexa");
+        EXPECT_TRUE(PumpUntil(OnlyTheMainWindowShows, 5000));
+        PumpFor(200);
+    }
+
+    mainwindow::BuiltSkin skin;
+    TempFolder collection;
+    StartUpOptions options;
+    MyFrame* frame = nullptr;
+
+private:
+    SettingsValues m_saved;
+    ImageFileChooser m_savedChooser;
+    BrowserLauncher m_savedLauncher;
+};
+
+// Every command of every menu by its shortcut, but the one that would end the program when answered Yes: each
+// opens something, which is closed again.
+TEST_F(KeysAfterEveryCommand, AltOOpensLoadVexaAfterEveryMenuCommand)
+{
+    std::vector<wxMenuItem*> items;
+    for (size_t menu = 0; menu < frame->GetMenuBar()->GetMenuCount(); ++menu)
+        for (wxMenuItem* item : frame->GetMenuBar()->GetMenu(menu)->GetMenuItems())
+            if (!item->IsSeparator() && !item->IsSubMenu())
+                items.push_back(item);
+    ASSERT_GE(items.size(), 10u);
+    for (wxMenuItem* item : items)
+    {
+        SCOPED_TRACE(item->GetItemLabelText().ToStdString());
+        const std::unique_ptr<wxAcceleratorEntry> shortcut(item->GetAccel());
+        ASSERT_TRUE(shortcut) << "a command without a shortcut";
+        ModalCloser closer(CloseByKey);
+        PressOverWindow(shortcut->GetKeyCode(), shortcut->GetFlags() & wxACCEL_ALT    ? wxMOD_ALT
+                                                : shortcut->GetFlags() & wxACCEL_CTRL ? wxMOD_CONTROL
+                                                                                      : wxMOD_NONE);
+        ASSERT_TRUE(PumpUntil([&] { return !closer.titles.empty(); }, 5000)) << "the command opened nothing";
+        ASSERT_TRUE(PumpUntil(OnlyTheMainWindowShows, 5000)) << "what the command opened did not close";
+        PumpFor(200);
+        ExpectAltOOpensLoadVexa(closer);
+    }
+}
+
+// New Vexa ending without a set: the chosen file is refused and its box closed with Return, or "HDR to Vexa" is
+// closed with Escape.
+TEST_F(KeysAfterEveryCommand, AltOOpensLoadVexaAfterNewVexaEndsWithoutASet)
+{
+    makeset::PanoramaFolder panorama;
+    const wxString notAnImage = collection.File("notes.hdr");
+    WriteFileBytes(notAnImage, "these are notes, not a picture\n");
+    const struct
+    {
+        const char* what;
+        wxString chosen;
+        const char* opened;
+    } cases[] = {{"a file that is not an image", notAnImage, "Tessaro"},
+                 {"a panorama, \"HDR to Vexa\" closed", panorama.path, "HDR to Vexa"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_imageFileChooser = [&c](wxWindow*, const wxString&, const wxString&, const wxString&) { return c.chosen; };
+        ModalCloser closer(CloseByKey);
+        PressOverWindow('N', wxMOD_ALT);
+        ASSERT_TRUE(PumpUntil([&] { return !closer.titles.empty(); }, 5000)) << "New Vexa opened nothing";
+        EXPECT_EQ(closer.titles[0], c.opened);
+        ASSERT_TRUE(PumpUntil(OnlyTheMainWindowShows, 5000));
+        PumpFor(200);
+        ExpectAltOOpensLoadVexa(closer);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
+#include <wx/uiaction.h>
 
 #include "controls/MessageBox.h"
 #include "support/GuiTestSupport.h"
@@ -153,6 +154,56 @@ TEST(MessageBoxShown, AnswersAsTheToolkitsBoxDoes)
     MessageBoxCatcher catcher;
     EXPECT_EQ(ShowMessageBox(nullptr, "Said once."), wxOK);
     EXPECT_EQ(catcher.messages, std::vector<wxString>{"Said once."});
+}
+
+// A box that comes unasked while the user types into a field (the opener's failure, seconds after its command):
+// the keys typed before it showed stay with the field, and none typed while the typing goes on answers it (a blank
+// or a Return would press its OK before its message was read); Return after a pause does.
+TEST(MessageBoxShown, AnUnaskedBoxTakesNoKeyUntilTheTypingRests)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tessaro", wxDefaultPosition, wxSize(400, 200));
+    auto* field = new wxTextCtrl(frame, wxID_ANY);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([frame] { return frame->IsShownOnScreen(); }));
+    field->SetFocus();
+    wxUIActionSimulator sim;
+    // With no window manager the keyboard goes where the pointer is.
+    sim.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(10, 5));
+    PumpFor(300);
+
+    bool done = false;
+    bool upWhileTyping = false;
+    bool answeredByReturn = false;
+    AnswerModal<MyMessageDialog> typist([&](MyMessageDialog& box) {
+        PumpUntil([&box] { return box.IsShownOnScreen(); }, 2000);
+        wxUIActionSimulator keys;
+        for (int key : {int('d'), int('s'), int(' '), int('d'), int(WXK_RETURN), int(' '), int('x')})
+        {
+            keys.Char(key);
+            PumpFor(80);
+        }
+        PumpFor(100);
+        upWhileTyping = box.IsModal();
+        PumpFor(kUnaskedBoxQuietMs + 200);
+        if (box.IsModal())
+        {
+            keys.Char(WXK_RETURN);
+            answeredByReturn = PumpUntil([&box] { return !box.IsModal(); }, 2000);
+        }
+        if (box.IsModal())
+            box.EndModal(wxID_OK);
+        done = true;
+    });
+    // Typed before the box shows, a blank among them.
+    sim.Text("a b");
+    ShowMessageBoxLater(frame, "The page could not be opened.");
+    ASSERT_TRUE(PumpUntil([&done] { return done; }, 10000));
+    EXPECT_EQ(typist.m_shown, 1);
+    EXPECT_TRUE(upWhileTyping) << "a key typed while the box showed answered it";
+    EXPECT_TRUE(answeredByReturn) << "Return after a pause did not answer it";
+    EXPECT_EQ(field->GetValue(), "a b");
+    frame->Destroy();
+    PumpFor(50);
 }
 
 }  // namespace
