@@ -771,10 +771,15 @@ FilesNow DescribeFiles(const std::string& path, int folder, const CommitRecordCo
             now.lines += "\n\"" + target + "\" holds its previous version.";
             ++now.older;
         }
+        else if (at == Found::Absent && file.before == Before::Absent)
+        {
+            now.lines += "\n\"" + target + "\" is not there yet: the change adds it.";
+            ++now.older;
+        }
         else if (at == Found::Absent)
         {
             now.lines += "\n\"" + target + "\" is missing.";
-            ++(file.before == Before::Absent ? now.older : now.other);
+            ++now.other;
         }
         else
         {

@@ -24,6 +24,9 @@ constexpr char kProofWord[] = "proof ";
 constexpr char kSecretName[] = "record-key";
 constexpr char kSetAsidePrefix[] = "record-key.set-aside-";
 constexpr char kToldName[] = "told";
+// The notes are keyed digests under a key of their own, so that they stay what they are when the record secret is
+// set aside or made anew.
+constexpr char kToldKeyName[] = "told-key";
 constexpr std::size_t kProofLine = sizeof kProofWord - 1 + crypto_auth_BYTES * 2 + 1;
 // A note is "<about> <what>\n", each a keyed digest in hex; "-" for a forgotten one.
 constexpr std::size_t kDigestHex = crypto_auth_BYTES * 2;
@@ -109,12 +112,12 @@ bool ReadPrivateFile(int folder, const char* name, std::size_t maxBytes, std::st
 // Made whole beside its name and linked to it: two programs starting at once both end with the one secret that
 // got the name first (a rename would let the second replace the first's, which the first has sealed with), and
 // a secret is never read half written. 0, or the system's reason.
-int MakeSecret(int folder)
+int MakeSecret(int folder, const char* name = kSecretName)
 {
     unsigned char secret[crypto_auth_KEYBYTES];
     randombytes_buf(secret, sizeof secret);
     char fresh[32];
-    std::snprintf(fresh, sizeof fresh, "%s.%08x", kSecretName, randombytes_random());
+    std::snprintf(fresh, sizeof fresh, "%s.%08x", name, randombytes_random());
     const int fd = ::openat(folder, fresh, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
@@ -124,7 +127,7 @@ int MakeSecret(int folder)
     if (::close(fd) != 0 && error == 0)
         error = errno;
     sodium_memzero(secret, sizeof secret);
-    if (error == 0 && ::linkat(folder, fresh, folder, kSecretName, 0) != 0 && errno != EEXIST)
+    if (error == 0 && ::linkat(folder, fresh, folder, name, 0) != 0 && errno != EEXIST)
         error = errno;
     ::unlinkat(folder, fresh, 0);
     return error;
@@ -469,18 +472,37 @@ void RewriteNotes(int folder, ToldNotes& told)
         ::unlinkat(folder, fresh.c_str(), 0);
 }
 
+// The key of the notes in the open private folder, made on first use; one that is not fit is made anew, and the
+// notes keyed with it go with it. Empty when it cannot be had.
+Secret ToldKey(int folder)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        struct stat info {};
+        std::string bytes;
+        if (::fstatat(folder, kToldKeyName, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            if (errno != ENOENT || MakeSecret(folder, kToldKeyName) != 0)
+                return {};
+            continue;
+        }
+        if (Fit(info) && ReadPrivateFile(folder, kToldKeyName, crypto_auth_KEYBYTES, bytes) &&
+            bytes.size() == crypto_auth_KEYBYTES)
+            return Secret(bytes.begin(), bytes.end());
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || ::unlinkat(folder, kToldKeyName, 0) != 0)
+            return {};
+        ::unlinkat(folder, kToldName, 0);
+    }
+    return {};
+}
+
 }  // namespace
 
 bool ToldAnew(const std::string& about, const std::string& what)
 {
-    unsigned char aboutDigest[crypto_auth_BYTES];
-    unsigned char whatDigest[crypto_auth_BYTES];
     const std::string folder = PrivateStateFolder();
-    if (folder.empty() || !KeyedDigest("told about " + about, aboutDigest) ||
-        !KeyedDigest("told " + what, whatDigest))
+    if (folder.empty() || sodium_init() < 0)
         return !what.empty();
-    const std::string key = Hex(aboutDigest, sizeof aboutDigest);
-    const std::string value = what.empty() ? std::string(kDigestHex, '-') : Hex(whatDigest, sizeof whatDigest);
     static std::mutex lock;
     static std::map<std::string, ToldNotes> read;
     const std::lock_guard<std::mutex> hold(lock);
@@ -498,6 +520,19 @@ bool ToldAnew(const std::string& about, const std::string& what)
     } closed{fd};
     // Other programs of the user append too: one at a time, each on the notes as they stand.
     ::flock(fd, LOCK_EX);
+    const Secret notesKey = ToldKey(fd);
+    if (notesKey.empty())
+        return !what.empty();
+    unsigned char aboutDigest[crypto_auth_BYTES];
+    unsigned char whatDigest[crypto_auth_BYTES];
+    const std::string aboutText = "told about " + about;
+    const std::string whatText = "told " + what;
+    crypto_auth(aboutDigest, reinterpret_cast<const unsigned char*>(aboutText.data()), aboutText.size(),
+                notesKey.data());
+    crypto_auth(whatDigest, reinterpret_cast<const unsigned char*>(whatText.data()), whatText.size(),
+                notesKey.data());
+    const std::string key = Hex(aboutDigest, sizeof aboutDigest);
+    const std::string value = what.empty() ? std::string(kDigestHex, '-') : Hex(whatDigest, sizeof whatDigest);
     ToldNotes& told = read[folder];
     if (!ReadNotes(fd, told))
         return !what.empty();

@@ -1330,4 +1330,30 @@ TEST(CommitJournal, ReceivedRecordsAreToldOnceHoweverMany)
         EXPECT_TRUE(later.recovered.empty()) << later.recovered.Left(500);
     }
     EXPECT_TRUE(RecoverInterruptedCommits(one.Path()).empty()) << "the first folder's note stays too";
+
+    // A secret set aside and made anew (others could read it) leaves the notes as they were.
+    std::string sealed = "x\n";
+    ASSERT_TRUE(SealRecordText(sealed));
+    ASSERT_EQ(::chmod(state.key.utf8_str(), 0644), 0);
+    ASSERT_TRUE(SealRecordText(sealed));
+    ASSERT_TRUE(std::filesystem::exists(std::string((state.folder + "/record-key.set-aside-1").utf8_str())));
+    EXPECT_TRUE(RecoverInterruptedCommits(one.Path()).empty());
+    EXPECT_TRUE(RecoverInterruptedCommits(collection.File("set 7")).empty());
+}
+
+// With a key that others can read, a change killed half way was sealed with the new secret made in its place, so
+// the next look finishes it: the set ends new, never mixed.
+TEST(CommitJournal, AChangeStartedWithAnUnfitKeyIsFinishedByTheNextLook)
+{
+    const OwnPrivateState state;
+    std::string made = "x\n";
+    ASSERT_TRUE(SealRecordText(made));
+    ASSERT_EQ(::chmod(state.key.utf8_str(), 0644), 0);
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 2);
+    const wxString told = RecoverInterruptedCommits(folder.Path());
+    EXPECT_TRUE(told.Contains("completed")) << told;
+    EXPECT_EQ(Version(folder.Path()), "new");
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
 }
