@@ -800,16 +800,14 @@ FilesNow DescribeFiles(const std::string& path, int folder, const CommitRecordCo
     return now;
 }
 
-// How the set stands, as a sentence leading the lines of DescribeFiles.
+// How the set stands, as the end of a sentence ("the " leads it) that the lines of DescribeFiles follow.
 wxString SetStanding(const FilesNow& now)
 {
-    if (now.lines.empty())
-        return {};
     if (now.other == 0 && now.older == 0 && now.newer > 0)
-        return " The files hold the new versions:";
+        return "files hold the new versions:";
     if (now.other == 0 && now.newer == 0)
-        return " The files hold their previous versions:";
-    return " The set there is mixed, part old and part new:";
+        return "files hold their previous versions:";
+    return "set there is mixed, part old and part new:";
 }
 
 // The message for a record of the user's own that may act on nothing: what each name holds and where each
@@ -819,7 +817,7 @@ wxString Untouched(const std::string& path, int folder, const CommitRecordConten
     const FilesNow now = DescribeFiles(path, folder, record);
     return wxString::Format("A change of several files in \"%s\" was interrupted, but %s: nothing was changed.",
                             Shown(path), why) +
-           SetStanding(now) + now.lines;
+           (now.lines.empty() ? wxString() : " The " + SetStanding(now) + now.lines);
 }
 
 // A message given once for a record as it stands: a look that finds it unchanged says nothing again.
@@ -911,7 +909,7 @@ Unproven Unprove(const std::string& path, int folder, const std::string& name, s
     {
         const FilesNow now = DescribeFiles(path, folder, record);
         if (!now.lines.empty())
-            told.described = SetStanding(now) + now.lines;
+            told.described = " By the sizes and digests it gives, the " + SetStanding(now) + now.lines;
     }
     return told;
 }
@@ -942,9 +940,9 @@ wxString UnprovenMessage(const std::string& path, const std::vector<Unproven>& r
         if (inFull > kToldInFull)
             continue;
         message += (message.empty() ? "" : "\n\n") +
-                   wxString::Format("The hidden file \"%s\" is the record of a change of several files that was cut "
-                                    "off, but this program cannot prove it wrote it for you (%s): nothing was done "
-                                    "with it or with the files it names.",
+                   wxString::Format("The hidden file \"%s\" is named like the record of a change of several files "
+                                    "that was cut off, but this program cannot prove it wrote it for you (%s): "
+                                    "nothing was done with it or with the files it names.",
                                     Shown(PathIn(path, record.name)), record.why) +
                    record.described +
                    "\nTo put the set together by hand, rename each hidden file named here over the file whose "
