@@ -122,15 +122,31 @@ std::string CommitRecordText(const CommitRecordContent& content)
         text += "remove " + RecordWord(removal.target) + " " + FileProofWords(removal.file) + "\n";
     for (const auto& [folder, record] : content.others)
         text += "with " + RecordWord(folder) + " " + RecordWord(record) + "\n";
-    SealRecordText(text);
-    return text;
+    return SealRecordText(text) ? text : std::string();
+}
+
+bool CommitRecordsCanBeSealed(wxString& failure)
+{
+    std::string problem;
+    if (RecordSecretReady(problem))
+        return true;
+    failure = "Nothing was written: a change of several files notes what it does in a record sealed with a secret "
+              "of yours, and " +
+              wxString::FromUTF8(problem.c_str()) + ".";
+    return false;
 }
 
 bool ParseCommitRecord(std::string_view sealed, CommitRecordContent& content)
 {
-    std::vector<std::string_view> lines;
     std::string_view text;
-    if (sealed.size() > kLargestCommitRecord || !OpenSealedRecordText(sealed, text) || !RecordLines(text, lines))
+    return sealed.size() <= kLargestCommitRecord && OpenSealedRecordText(sealed, text) &&
+           ParseCommitRecordBody(text, content);
+}
+
+bool ParseCommitRecordBody(std::string_view text, CommitRecordContent& content)
+{
+    std::vector<std::string_view> lines;
+    if (!RecordLines(text, lines))
         return false;  // cut off while written: not a whole record
     CommitRecordContent parsed;
     if (lines.size() < 4 || lines[0] != kFirstLine || !ParseWriterRunLine(lines[1], parsed.writer) ||
@@ -365,6 +381,9 @@ bool CommitRecord::Hold(const std::vector<std::string>& targets, wxString& failu
 
 bool CommitRecord::Write(bool undoing, wxString* failure)
 {
+    // Unsealed, a record would prove nothing to the next look, which could then neither finish nor undo the change.
+    if (failure && !CommitRecordsCanBeSealed(*failure))
+        return false;
     // Each folder's part of the change first, and its record's name, so that every record can name the others.
     std::vector<CommitRecordContent> contents(m_folders.size());
     for (size_t i = 0; i < m_folders.size(); ++i)
@@ -399,6 +418,16 @@ bool CommitRecord::Write(bool undoing, wxString* failure)
             if (j != i && !m_folders[j].record.empty())
                 content.others.emplace_back(FullFolderPath(m_folders[j].path), m_folders[j].record);
         const std::string text = CommitRecordText(content);
+        if (text.empty())
+        {
+            // The secret went while the change was at work: the record there stays as it was.
+            ok = false;
+            if (!failure)
+                continue;
+            if (CommitRecordsCanBeSealed(*failure))
+                *failure = "Nothing was written: the change could not be noted in a sealed record.";
+            return false;
+        }
         const int error =
             text.size() > kLargestCommitRecord ? EFBIG : WriteRecordAt(folder.descriptor, folder.record, text);
         if (error == 0)
@@ -715,34 +744,80 @@ wxString RecoveryMessage(const std::string& path, const CommitRecordContent& rec
     return message;
 }
 
+// What each name of a record holds now, proved by its bytes, and where each hidden copy is: a line each for the
+// user, who can put the set together by hand from them.
+struct FilesNow
+{
+    wxString lines;
+    int newer = 0;  // targets holding the record's new version
+    int older = 0;  // targets holding what stood there before (nothing, for a new file)
+    int other = 0;  // targets holding neither
+};
+
+FilesNow DescribeFiles(const std::string& path, int folder, const CommitRecordContent& record)
+{
+    FilesNow now;
+    for (const CommitRecordFile& file : record.files)
+    {
+        const wxString target = Shown(PathIn(path, file.target));
+        const Found at = FoundAt(folder, file.target, file.made);
+        if (at == Found::Ours)
+        {
+            now.lines += "\n\"" + target + "\" holds its new version.";
+            ++now.newer;
+        }
+        else if (file.before != Before::Absent && file.old.known && FoundAt(folder, file.target, file.old) == Found::Ours)
+        {
+            now.lines += "\n\"" + target + "\" holds its previous version.";
+            ++now.older;
+        }
+        else if (at == Found::Absent && file.before == Before::Absent)
+        {
+            now.lines += "\n\"" + target + "\" is not there yet: the change adds it.";
+            ++now.older;
+        }
+        else if (at == Found::Absent)
+        {
+            now.lines += "\n\"" + target + "\" is missing.";
+            ++now.other;
+        }
+        else
+        {
+            now.lines += "\n\"" + target + "\" holds a version saved since the change.";
+            ++now.other;
+        }
+        if (FoundAt(folder, file.temporary, file.made) == Found::Ours)
+            now.lines += wxString::Format("\nThe new version of \"%s\" is kept as \"%s\".", target,
+                                          Shown(PathIn(path, file.temporary)));
+        if (file.before == Before::Kept && FoundAt(folder, KeptName(file), file.old) == Found::Ours)
+            now.lines += wxString::Format("\nThe previous version of \"%s\" is kept as \"%s\".", target,
+                                          Shown(PathIn(path, KeptName(file))));
+    }
+    for (const CommitRemoval& removal : record.removals)
+        if (FoundAt(folder, removal.target, removal.file) == Found::Ours)
+            now.lines += wxString::Format("\n\"%s\", which the change was to remove at its end, is still there.",
+                                          Shown(PathIn(path, removal.target)));
+    return now;
+}
+
+// How the set stands, as the end of a sentence ("the " leads it) that the lines of DescribeFiles follow.
+wxString SetStanding(const FilesNow& now)
+{
+    if (now.other == 0 && now.older == 0 && now.newer > 0)
+        return "files hold the new versions:";
+    if (now.other == 0 && now.newer == 0)
+        return "files hold their previous versions:";
+    return "set there is mixed, part old and part new:";
+}
+
 // The message for a record of the user's own that may act on nothing: what each name holds and where each
 // hidden copy is, so that the user can put the set together by hand.
 wxString Untouched(const std::string& path, int folder, const CommitRecordContent& record, const wxString& why)
 {
-    wxString message = wxString::Format("A change of several files in \"%s\" was interrupted, but %s: nothing was "
-                                        "changed.",
-                                        Shown(path), why);
-    wxString files;
-    for (const CommitRecordFile& file : record.files)
-    {
-        const wxString target = Shown(PathIn(path, file.target));
-        const Found now = FoundAt(folder, file.target, file.made);
-        if (now == Found::Ours)
-            files += "\n\"" + target + "\" holds its new version.";
-        else if (file.before != Before::Absent && FoundAt(folder, file.target, file.old) == Found::Ours)
-            files += "\n\"" + target + "\" holds its previous version.";
-        else if (now == Found::Absent)
-            files += "\n\"" + target + "\" is missing.";
-        else
-            files += "\n\"" + target + "\" holds a version saved since the change.";
-        if (FoundAt(folder, file.temporary, file.made) == Found::Ours)
-            files += wxString::Format("\nThe new version of \"%s\" is kept as \"%s\".", target,
-                                      Shown(PathIn(path, file.temporary)));
-        if (file.before == Before::Kept && FoundAt(folder, KeptName(file), file.old) == Found::Ours)
-            files += wxString::Format("\nThe previous version of \"%s\" is kept as \"%s\".", target,
-                                      Shown(PathIn(path, KeptName(file))));
-    }
-    return files.empty() ? message : message + " The set there is mixed:" + files;
+    const FilesNow now = DescribeFiles(path, folder, record);
+    return wxString::Format("A change of several files in \"%s\" was interrupted, but %s: nothing was changed.",
+                            Shown(path), why) +
+           (now.lines.empty() ? wxString() : " The " + SetStanding(now) + now.lines);
 }
 
 // A message given once for a record as it stands: a look that finds it unchanged says nothing again.
@@ -757,18 +832,148 @@ wxString TellOnce(const struct stat& record, const wxString& message)
     return told.insert(key).second ? message : wxString();
 }
 
-// A hidden file of a record's name that is no record of this user's: told once for its folder, at this start or
-// any later one, and never acted on.
-wxString NotARecord(const std::string& path, const std::string& name)
+constexpr char kOlderFirstLine[] = "tessaro commit 2";
+
+// The files an older record (of the form before records were sealed) names, by name alone: it proved its files
+// by device and inode, which a copy or another disk changes, so only the hidden files' names say anything.
+wxString DescribeOlderRecord(const std::string& path, int folder, std::string_view text)
 {
-    char real[PATH_MAX];
-    const std::string folder = ::realpath(path.c_str(), real) ? std::string(real) : path;
-    if (!FirstTimeTold("unproven record " + folder + "/" + name))
-        return {};
-    return wxString::Format("The hidden file \"%s\" is named like a record of a change of several files, but "
-                            "this program did not write it for you (it may have come with the folder): nothing was done "
-                            "with it, and it may be removed.",
-                            Shown(PathIn(path, name)));
+    std::vector<std::string_view> lines;
+    wxString described;
+    if (!RecordLines(text, lines))
+        return described;
+    for (const std::string_view line : lines)
+    {
+        const std::vector<std::string_view> words = RecordWords(line);
+        std::string target;
+        std::string temporary;
+        WriterName named;
+        if (words.size() < 4 || words[0] != "file" || !ParseRecordWord(words[2], target) ||
+            !ParseRecordWord(words[3], temporary) || !IsPlainName(target) || !IsPlainName(temporary) ||
+            !ParseWriterName(temporary, named) || named.kind != WriterName::Kind::Temporary)
+            continue;
+        struct stat info {};
+        const std::string kept = temporary + kKeptAsideSuffix;
+        if (::fstatat(folder, temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            described += wxString::Format("\nThe new version of \"%s\" may be the hidden file \"%s\".",
+                                          Shown(PathIn(path, target)), Shown(PathIn(path, temporary)));
+        if (words[1] == "kept" && ::fstatat(folder, kept.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            described += wxString::Format("\nThe previous version of \"%s\" may be the hidden file \"%s\".",
+                                          Shown(PathIn(path, target)), Shown(PathIn(path, kept)));
+    }
+    return described;
+}
+
+// A hidden file of a record's name that this program cannot prove it wrote for this user, as the look tells it:
+// why it proves nothing, and what the files it names hold now by the proofs it gives (sizes and digests), never
+// acted on. Empty `described` when it names nothing the folder holds as it says.
+struct Unproven
+{
+    std::string name;
+    wxString why;
+    wxString described;
+};
+
+Unproven Unprove(const std::string& path, int folder, const std::string& name, std::string_view text, bool read)
+{
+    Unproven told{name, {}, {}};
+    if (!read)
+    {
+        told.why = "it is not a file that can be read";
+        return told;
+    }
+    CommitRecordContent record;
+    std::string problem;
+    if (text.substr(0, sizeof kOlderFirstLine) == std::string(kOlderFirstLine) + "\n")
+    {
+        told.why = "it was written by an earlier version of the program, whose records this one does not act on";
+        told.described = DescribeOlderRecord(path, folder, text);
+        return told;
+    }
+    const std::string_view body = UnsealedRecordText(text);
+    std::string_view proven;
+    if (body.size() == text.size())
+        told.why = "it carries no seal of yours";
+    else if (OpenSealedRecordText(text, proven))
+        told.why = "it does not read as a record this program writes";
+    else if (!RecordSecretReady(problem))
+        told.why = "this program has no secret of yours to prove it: " + wxString::FromUTF8(problem.c_str());
+    else if (const std::string aside = SetAsideSecretThatSealed(text); !aside.empty())
+        told.why = "it was sealed with a secret of yours that was set aside since, as \"" +
+                   wxString::FromUTF8(aside.c_str()) + "\", because others could read it or it was damaged";
+    else
+        told.why = "it was sealed with a secret this program does not have: one of yours that was lost or made "
+                   "anew since, or another account's";
+    if (body.size() <= kLargestCommitRecord && ParseCommitRecordBody(body, record))
+    {
+        const FilesNow now = DescribeFiles(path, folder, record);
+        if (!now.lines.empty())
+            told.described = " By the sizes and digests it gives, the " + SetStanding(now) + now.lines;
+    }
+    return told;
+}
+
+// What the look tells of the records it cannot prove in one folder: each that names files the folder holds, with
+// what they hold and what the user can do; the others by name, grouped by why. Kept short for a folder of
+// thousands: a few are told in full, the rest counted.
+wxString UnprovenMessage(const std::string& path, const std::vector<Unproven>& records)
+{
+    constexpr size_t kToldInFull = 8;
+    constexpr size_t kNamed = 5;
+    wxString message;
+    size_t inFull = 0;
+    size_t moreInFull = 0;
+    std::vector<std::pair<wxString, std::vector<std::string>>> byWhy;
+    for (const Unproven& record : records)
+    {
+        if (record.described.empty())
+        {
+            auto group = std::find_if(byWhy.begin(), byWhy.end(), [&](const auto& g) { return g.first == record.why; });
+            if (group == byWhy.end())
+                group = byWhy.insert(byWhy.end(), {record.why, {}});
+            group->second.push_back(record.name);
+            continue;
+        }
+        if (inFull++ == kToldInFull)
+            ++moreInFull;
+        if (inFull > kToldInFull)
+            continue;
+        message += (message.empty() ? "" : "\n\n") +
+                   wxString::Format("The hidden file \"%s\" is named like the record of a change of several files "
+                                    "that was cut off, but this program cannot prove it wrote it for you (%s): "
+                                    "nothing was done with it or with the files it names.",
+                                    Shown(PathIn(path, record.name)), record.why) +
+                   record.described +
+                   "\nTo put the set together by hand, rename each hidden file named here over the file whose "
+                   "version you want (the previous versions back, or the new ones in place). Nothing removes these "
+                   "hidden files meanwhile; once the set is as you want it, they and the record are no longer "
+                   "needed.";
+    }
+    if (moreInFull > 0)
+        message += wxString::Format("\n\n%zu more records of changes in \"%s\" that this program cannot prove name "
+                                    "files there: nothing was done with them.",
+                                    moreInFull, Shown(path));
+    for (const auto& [why, names] : byWhy)
+    {
+        wxString listed;
+        for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+            listed += (i == 0 ? "\"" : i + 1 == names.size() ? " and \"" : ", \"") + Shown(PathIn(path, names[i])) +
+                      "\"";
+        if (names.size() > kNamed)
+            listed += wxString::Format(" and %zu more in the same folder", names.size() - kNamed);
+        message += (message.empty() ? "" : "\n\n") +
+                   wxString::Format(names.size() == 1 ? "The hidden file %s is named like a record of a change of "
+                                                        "several files, but this program cannot prove it wrote it "
+                                                        "for you (%s): nothing was done with it, and it names no "
+                                                        "file there that holds what it says."
+                                                      : "The hidden files %s are named like records of changes of "
+                                                        "several files, but this program cannot prove it wrote them "
+                                                        "for you (%s): nothing was done with them, and they name no "
+                                                        "file there that holds what they say.",
+                                    listed, why);
+    }
+    return message;
 }
 
 // One folder of a change as a look found it: its record, and what the look did there.
@@ -817,7 +1022,18 @@ bool OtherFolders(const CommitRecordContent& record, std::vector<Member>& member
 // Finishes or undoes the change of the record `name`, unless its writer is at work: in this folder and in every
 // other folder of the change alike. The message for the user; empty when nothing was done or all was told before.
 // `changed` is set when a file was changed.
-wxString Recover(int folder, const std::string& path, const std::string& name, bool& changed)
+// A record left as it is, as the note of what was told knows it: its name and a digest of its text, so that the
+// folder's message is told again only when the records left there are others, not when their files change.
+std::string LeftRecordNote(const std::string& name, std::string_view text)
+{
+    ContentDigest digest;
+    digest.Add(text.data(), text.size());
+    return RecordWord(name) + " " + FileProofWords(digest.Proof()) + "\n";
+}
+
+// `left` gets the note of the record when it is left as it is (told once for the folder, with the others left).
+wxString Recover(int folder, const std::string& path, const std::string& name, bool& changed,
+                 std::vector<Unproven>& unproven, std::string& left)
 {
     struct stat made {};
     if (::fstatat(folder, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
@@ -825,16 +1041,24 @@ wxString Recover(int folder, const std::string& path, const std::string& name, b
     std::string text;
     CommitRecordContent record;
     WriterName named;
-    if (!S_ISREG(made.st_mode) || !ReadSmallFileAt(folder, name, kLargestCommitRecord, text) ||
-        !ParseCommitRecord(text, record) || !ParseWriterName(name, named) || named.writer != record.writer.pid)
-        return NotARecord(path, name);
+    const bool read = S_ISREG(made.st_mode) && ReadSmallFileAt(folder, name, kLargestCommitRecord, text);
+    if (!read || !ParseCommitRecord(text, record) || !ParseWriterName(name, named) ||
+        named.writer != record.writer.pid)
+    {
+        unproven.push_back(Unprove(path, folder, name, text, read));
+        left += LeftRecordNote(name, text);
+        return {};
+    }
     const RunState writer = StateOf(record.writer);
     if (writer == RunState::Running)
         return {};
     if (writer == RunState::OtherMachine)
-        return TellOnce(made, Untouched(path, folder, record,
-                                        "it was made on another computer (" + Shown(record.writer.machine) +
-                                            "), which alone can finish it"));
+    {
+        left += LeftRecordNote(name, text);
+        return Untouched(path, folder, record,
+                         "it was made on another computer (" + Shown(record.writer.machine) +
+                             "), which alone can finish it");
+    }
     std::vector<Member> members{Member{folder, path, name, record, {}}};
     struct Closed
     {
@@ -864,7 +1088,8 @@ wxString Recover(int folder, const std::string& path, const std::string& name, b
             message += (message.empty() ? "" : "\n\n") +
                        Untouched(member.path, member.folder, member.record,
                                  "its files changed since it was cut off, and nothing saved since may be replaced");
-        return TellOnce(made, message);
+        left += LeftRecordNote(name, text);
+        return message;
     }
     bool goneBack = !forward;
     for (Member& member : members)
@@ -882,7 +1107,9 @@ wxString Recover(int folder, const std::string& path, const std::string& name, b
             if (!member.record.undoing)
             {
                 member.record.undoing = true;  // a crash while undoing is undone too
-                WriteRecordAt(member.folder, member.name, CommitRecordText(member.record));
+                const std::string text = CommitRecordText(member.record);
+                if (!text.empty())
+                    WriteRecordAt(member.folder, member.name, text);
             }
         }
     wxString message;
@@ -957,18 +1184,32 @@ wxString RecoverInterruptedCommits(const wxString& folder, const std::vector<std
                                                "could not be held to finish it (%s): nothing was changed.",
                                                Shown(path), FileErrorReason(locked)));
     }
-    // What was changed comes first; what was left as it is after it.
+    // What was changed comes first, told as it happens; what was left as it is after it, told once for the folder
+    // however many records it holds and whichever start looks.
     wxString done;
+    wxString unchanged;
     wxString left;
+    std::string leftNote;
+    std::vector<Unproven> unproven;
     for (const std::string& name : names)
     {
         bool changedHere = false;
-        const wxString told = Recover(descriptor, path, name, changedHere);
-        wxString& into = changedHere ? done : left;
+        const size_t noted = leftNote.size();
+        const wxString told = Recover(descriptor, path, name, changedHere, unproven, leftNote);
+        wxString& into = changedHere ? done : leftNote.size() > noted ? left : unchanged;
         if (!told.empty())
             into += (into.empty() ? "" : "\n\n") + told;
         if (changed)
             *changed = *changed || changedHere;
     }
-    return done.empty() || left.empty() ? done + left : done + "\n\n" + left;
+    const wxString notProven = UnprovenMessage(path, unproven);
+    if (!notProven.empty())
+        left += (left.empty() ? "" : "\n\n") + notProven;
+    if (!ToldAnew("left in " + FullFolderPath(path), leftNote))
+        left.clear();
+    wxString message;
+    for (const wxString* part : {&done, &unchanged, &left})
+        if (!part->empty())
+            message += (message.empty() ? "" : "\n\n") + *part;
+    return message;
 }

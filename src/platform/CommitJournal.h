@@ -69,8 +69,17 @@ struct CommitRecordContent
 // The text of a record, sealed with this user's secret, and its one reader: false for anything that is not a record
 // this program wrote for this user (one without the seal, a name with a '/', a NUL, "." or "..", a temporary not of
 // its writer's own form, a file without its proof, a text longer than any record it writes).
+// The text is empty when it cannot be sealed (no secret can be had): a record is never written unsealed.
 std::string CommitRecordText(const CommitRecordContent& content);
 bool ParseCommitRecord(std::string_view text, CommitRecordContent& content);
+// What a record's text says without its seal, read by the same rules: only for telling what a record the program
+// cannot prove says of the files beside it, never to act on.
+bool ParseCommitRecordBody(std::string_view text, CommitRecordContent& content);
+
+// Whether a change of several files can note itself in a sealed record now (CommitRecord::Begin asks too); false
+// with the message for the user, naming the file of the secret and what is wrong with it, when not. A change that
+// cannot be noted does not start.
+bool CommitRecordsCanBeSealed(wxString& failure);
 
 // The longest record this program writes: a change with more files in one folder is refused before it begins, and
 // a longer file is no record, refused unread.

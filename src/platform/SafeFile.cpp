@@ -85,13 +85,17 @@ bool WriteAllAt(int fd, const char* data, size_t size, std::uint64_t offset)
 // writer is no longer running (a process now holding its number started after the temporary was made). A writer
 // still at work keeps its files however long it takes, this process's own included (another thread may be writing
 // them). A change of several files whose record is here keeps every file of its writer: they are the record's
-// to finish or undo, and a kept-aside copy may be the only old version of a file.
+// to finish or undo, and a kept-aside copy may be the only old version of a file. That holds as long as the copy
+// stands, whether or not its record does (removed by hand, or never proven): such a copy goes only where the very
+// file stands under another name in the folder (a change cut off before its first rename), and while it stands,
+// its writer's new versions stay beside it, so that either version of the set can still be put together.
 int RemoveStaleTemporariesIn(const std::string& folder)
 {
     DIR* listing = ::opendir(folder.c_str());
     if (!listing)
         return 0;
     std::vector<std::pair<std::string, long>> temporaries;
+    std::vector<std::pair<std::string, long>> kept;
     std::vector<long> recorded;
     WriterName parsed;
     while (const dirent* entry = ::readdir(listing))
@@ -100,6 +104,8 @@ int RemoveStaleTemporariesIn(const std::string& folder)
             continue;
         if (parsed.kind == WriterName::Kind::Record)
             recorded.push_back(parsed.writer);
+        else if (parsed.kind == WriterName::Kind::KeptAside)
+            kept.emplace_back(entry->d_name, parsed.writer);
         else if (parsed.kind != WriterName::Kind::CopyRecord)  // the proof of a copy's folder, for the scan to judge
             temporaries.emplace_back(entry->d_name, parsed.writer);
     }
@@ -108,18 +114,62 @@ int RemoveStaleTemporariesIn(const std::string& folder)
     const long self = static_cast<long>(::getpid());
     const uid_t user = ::geteuid();
     const time_t now = ::time(nullptr);
+    // Whether the file a program's name in the folder holds may go: this user's, of a writer that has ended.
+    const auto ended = [&](const std::string& name, long writer, struct stat& info) {
+        if (writer == self || std::find(recorded.begin(), recorded.end(), writer) != recorded.end())
+            return false;
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
+            return false;
+        // A name of the older form says nothing of its writer: only its age can.
+        return writer > 0 ? !WriterMayLive(writer, info) : now - info.st_mtime > kStaleTemporarySeconds;
+    };
+    // A writer's kept copies may go only where each is the very file still standing under another name: its change
+    // never reached a rename. Looked for, in a second listing, only where there are such copies at all.
+    std::vector<long> keeping = recorded;
+    std::vector<std::pair<std::string, struct stat>> linked;
+    for (const auto& [name, writer] : kept)
+    {
+        struct stat info {};
+        if (ended(name, writer, info) && info.st_nlink > 1)
+            linked.emplace_back(name, info);
+        else
+            keeping.push_back(writer);
+    }
+    std::vector<bool> elsewhere(linked.size(), false);
+    if (!linked.empty() && (listing = ::opendir(folder.c_str())) != nullptr)
+    {
+        while (const dirent* entry = ::readdir(listing))
+            for (size_t i = 0; i < linked.size(); ++i)
+            {
+                struct stat same {};
+                if (!elsewhere[i] && entry->d_ino == linked[i].second.st_ino &&
+                    !ParseWriterName(entry->d_name, parsed) &&
+                    ::lstat((folder + "/" + entry->d_name).c_str(), &same) == 0 &&
+                    same.st_dev == linked[i].second.st_dev && same.st_ino == linked[i].second.st_ino)
+                    elsewhere[i] = true;
+            }
+        ::closedir(listing);
+    }
+    const auto writerOf = [](const std::string& name) {
+        WriterName named;
+        return ParseWriterName(name, named) ? named.writer : 0;
+    };
+    for (size_t i = 0; i < linked.size(); ++i)
+        if (!elsewhere[i])
+            keeping.push_back(writerOf(linked[i].first));
+    for (size_t i = 0; i < linked.size(); ++i)
+    {
+        const long writer = writerOf(linked[i].first);
+        if (std::find(keeping.begin(), keeping.end(), writer) == keeping.end() &&
+            ::unlink((folder + "/" + linked[i].first).c_str()) == 0)
+            ++removed;
+    }
     for (const auto& [name, writer] : temporaries)
     {
-        if (writer == self || std::find(recorded.begin(), recorded.end(), writer) != recorded.end())
-            continue;
-        const std::string path = folder + "/" + name;
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
-            continue;
-        // A name of the older form says nothing of its writer: only its age can.
-        const bool ended =
-            writer > 0 ? !WriterMayLive(writer, info) : now - info.st_mtime > kStaleTemporarySeconds;
-        if (ended && ::unlink(path.c_str()) == 0)
+        if (std::find(keeping.begin(), keeping.end(), writer) == keeping.end() && ended(name, writer, info) &&
+            ::unlink((folder + "/" + name).c_str()) == 0)
             ++removed;
     }
     return removed;
@@ -767,9 +817,20 @@ void FileCommit::RemoveTemporaries()
     m_staged.clear();
 }
 
+bool FileCommit::SecretForSeveral()
+{
+    // A change of several files is noted in a sealed record, or not made: asked as the second file comes, before
+    // its bytes are written, so that a change that cannot be noted writes nothing.
+    if (m_staged.size() + m_removals.size() != 1 || CommitRecordsCanBeSealed(m_status.message))
+        return true;
+    m_status.ok = false;
+    RemoveTemporaries();
+    return false;
+}
+
 bool FileCommit::Add(const WritePlace& place, std::string_view bytes)
 {
-    if (!m_status)
+    if (!m_status || !SecretForSeveral())
         return false;
     Staged staged;
     if (!TargetOf(place, staged.target, m_status))
@@ -798,7 +859,7 @@ bool FileCommit::Add(const WritePlace& place, std::string_view bytes)
 
 bool FileCommit::Add(StreamedFile& file)
 {
-    if (!m_status)
+    if (!m_status || !SecretForSeveral())
         return false;
     if (!file.Close())
     {
@@ -872,11 +933,13 @@ std::vector<CommitRemoval> NotedRemovals(const std::vector<std::string>& removal
 
 }  // namespace
 
-std::vector<CommitRecordFile> FileCommit::KeepOldFilesAside()
+std::vector<CommitRecordFile> FileCommit::KeepOldFilesAside(bool several)
 {
     // Each old file is kept under a second name (a hard link) until all renames are done, and put back when one
     // fails. Where the system makes no second name (a drive without hard links, another user's file under
     // protected hard links), a target already replaced keeps its new version and the failure's message says so.
+    // One file alone is replaced whole by its rename: it has nothing to put back, and keeps no copy that a kill
+    // would leave behind.
     std::vector<CommitRecordFile> files(m_staged.size());
     for (size_t i = 0; i < m_staged.size(); ++i)
     {
@@ -887,6 +950,11 @@ std::vector<CommitRecordFile> FileCommit::KeepOldFilesAside()
         struct stat info {};
         if (::lstat(file.target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
             continue;
+        if (!several)
+        {
+            file.before = Before::NotKept;
+            continue;
+        }
         // Whatever stands there (a file, a link loop's last link, or something that could not even be looked
         // at) is the user's: only a kept copy may stand in for it.
         errno = 0;
@@ -932,7 +1000,7 @@ WriteResult FileCommit::Commit()
     const bool recorded = m_staged.size() + m_removals.size() > 1;
     if (!record.Hold(Targets(), m_status.message))
         return Abandon({});
-    const std::vector<CommitRecordFile> files = KeepOldFilesAside();
+    const std::vector<CommitRecordFile> files = KeepOldFilesAside(recorded);
     if (recorded && !record.Begin(files, NotedRemovals(m_removals, files), m_status.message))
         return Abandon(files);
     for (size_t i = 0; i < m_staged.size(); ++i)

@@ -240,7 +240,8 @@ private:
     WriteResult m_status{true, {}};
     void RemoveTemporaries();
     std::vector<std::string> Targets() const;
-    std::vector<CommitRecordFile> KeepOldFilesAside();
+    std::vector<CommitRecordFile> KeepOldFilesAside(bool several);
+    bool SecretForSeveral();
     WriteResult Abandon(const std::vector<CommitRecordFile>& files);
     WriteResult Undo(size_t failed, int error, const std::vector<CommitRecordFile>& files, CommitRecord& record);
     bool PutBack(const Staged& staged, const CommitRecordFile& file);

@@ -851,7 +851,10 @@ TEST(RemoveLeftoverSetFolder, OnlyAFolderOfADeadWritersTemporariesGoes)
         bool goes;
     };
     const Case cases[] = {
-        {"a dead writer's temporaries", {dead + "Ab12cD", dead + "Xy34zW", dead + "Qw56eR.old"}, true},
+        {"a dead writer's temporaries", {dead + "Ab12cD", dead + "Xy34zW"}, true},
+        // The only old version of a file, kept by a change whose record is gone: it stays, and so does what its
+        // writer wrote beside it.
+        {"and a kept copy of a file", {dead + "Ab12cD", dead + "Qw56eR.old"}, false},
         {"and a file of the user's", {dead + "Ab12cD", "notes.txt"}, false},
         {"and a hidden file of the user's", {dead + "Ab12cD", ".notes"}, false},
         {"and a sub-folder", {dead + "Ab12cD", "maps/a.hdr"}, false},

@@ -22,6 +22,14 @@ void ReadBack(std::string_view text)
             CommitRecordText(again) != CommitRecordText(content))
             __builtin_trap();
     }
+    // What a record the program cannot prove says, read only to be told, follows the same rules.
+    CommitRecordContent told;
+    if (ParseCommitRecordBody(UnsealedRecordText(text), told))
+    {
+        CommitRecordContent again;
+        if (!ParseCommitRecord(CommitRecordText(told), again))
+            __builtin_trap();
+    }
     CopyRecord copy;
     if (ParseCopyRecord(text, copy))
     {

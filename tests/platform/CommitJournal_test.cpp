@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "support/OtherUser.h"
+#include "support/OwnPrivateState.h"
 #include "support/StoppedProcess.h"
 #include "support/TestSupport.h"
 
@@ -1104,7 +1105,15 @@ TEST(CommitJournal, AFolderThatCannotBeReadIsRefusedBeforeAnyRename)
             ASSERT_EQ(::chown(path.utf8_str(), 65534, 65534), 0);
     }
     ASSERT_EQ(::chmod(set.utf8_str(), 0300), 0);
+    // The user's own private state, where their secret lies.
+    const wxString state = root.File("state");
+    MakeFolders(state);
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ(::chown(state.utf8_str(), 65534, 65534), 0);
+    }
     const std::string told = AsUnprivilegedUser([&] {
+        setenv("XDG_STATE_HOME", state.utf8_str(), 1);
         FileCommit change;
         for (const char* name : kNames)
             change.Add(JoinPath(set, name), std::string("new ") + name);
@@ -1188,4 +1197,163 @@ TEST(CommitJournal, AScanTellsFirstWhatWasChanged)
     EXPECT_TRUE(model.recovered.StartsWith("A change of several files in \"" + collection.File("b") + "\""))
         << model.recovered;
     EXPECT_TRUE(model.recovered.Contains(collection.File("a"))) << model.recovered;
+}
+
+namespace {
+
+// Whether some file in `folder`, hidden or not, holds `bytes`.
+bool HeldInFolder(const wxString& folder, const std::string& bytes)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(folder.utf8_str())))
+        if (entry.is_regular_file() && ReadFileBytes(wxString::FromUTF8(entry.path().string())) == bytes)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A change cut off half way whose secret is lost (deleted, or set aside as others could read it) proves nothing:
+// the look acts on none of it, but tells once, by the proofs the record gives, that the set is mixed, which file
+// holds which version and where each hidden copy is, never that the record may go. Its hidden copies stay through
+// the record's removal and any later save, so that every old picture can still be put back by hand.
+TEST(CommitJournal, ACutOffChangeWhoseSecretIsLostKeepsEveryCopyAndSaysWhere)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const OwnPrivateState&)> lose;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the key deleted", [](const OwnPrivateState& s) { std::filesystem::remove(std::string(s.key.utf8_str())); },
+         "lost or made anew"},
+        {"the key readable by others", [](const OwnPrivateState& s) { ::chmod(s.key.utf8_str(), 0644); },
+         "set aside"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const OwnPrivateState state;
+        TempFolder folder;
+        LayOldFiles(folder.Path());
+        KillACommitAtRename(folder.Path(), 2);
+        ASSERT_EQ(Version(folder.Path()), "mixed");
+        c.lose(state);
+        const auto before = Snapshot(folder.Path());
+
+        const wxString told = RecoverInterruptedCommits(folder.Path());
+        EXPECT_EQ(Snapshot(folder.Path()), before);
+        EXPECT_TRUE(told.Contains("cannot prove")) << told;
+        EXPECT_TRUE(told.Contains(c.why)) << told;
+        EXPECT_TRUE(told.Contains("mixed")) << told;
+        for (const char* name : {"a.hdr", "b.jpg"})
+        {
+            EXPECT_TRUE(told.Contains("\"" + folder.File(name) + "\" holds its new version.")) << told;
+            EXPECT_TRUE(told.Contains("The previous version of \"" + folder.File(name) + "\" is kept as \"" +
+                                      folder.Path() + "/.tessaro-"))
+                << told;
+        }
+        EXPECT_TRUE(told.Contains("\"" + folder.File("c.vxl") + "\" holds its previous version.")) << told;
+        EXPECT_TRUE(told.Contains("The new version of \"" + folder.File("c.vxl") + "\" is kept as")) << told;
+        EXPECT_FALSE(told.Contains("may be removed")) << told;
+        EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).empty()) << "told once";
+
+        // The user removes the record, then saves the set: the hidden copies stay.
+        for (const std::string& name : Leftovers(folder.Path()))
+            if (IsCommitRecordName(name.c_str()))
+                std::filesystem::remove(std::string(folder.File(wxString::FromUTF8(name)).utf8_str()));
+        ASSERT_TRUE(WriteFileSafely(folder.File("c.vxl"), std::string_view("saved")));
+        EXPECT_EQ(RemoveStaleTemporaries(folder.Path()), 0);
+        for (const char* name : kNames)
+            EXPECT_TRUE(HeldInFolder(folder.Path(), std::string("old ") + name)) << name;
+        for (const char* name : kNames)
+            EXPECT_TRUE(HeldInFolder(folder.Path(), std::string("new ") + name)) << name;
+    }
+}
+
+// A change cut off before its first rename leaves copies that are the very files still in place: a later write
+// sweeps those (nothing is lost), and its temporaries with them, once the record is gone. Copies that are the
+// only old version stay.
+TEST(CommitJournal, OnlyACopyThatIsTheVeryFileInPlaceIsSwept)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 0);
+    for (const std::string& name : Leftovers(folder.Path()))
+        if (IsCommitRecordName(name.c_str()))
+            std::filesystem::remove(std::string(folder.File(wxString::FromUTF8(name)).utf8_str()));
+    ASSERT_FALSE(Leftovers(folder.Path()).empty());
+    EXPECT_GT(RemoveStaleTemporaries(folder.Path()), 0);
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
+    EXPECT_EQ(Version(folder.Path()), "old");
+}
+
+// A received folder may hold thousands of records that prove nothing: each folder's are told once, in one
+// message that names a few and counts the rest, and no later look (of this start or a later one) tells them
+// again, however many folders hold such records.
+TEST(CommitJournal, ReceivedRecordsAreToldOnceHoweverMany)
+{
+    const OwnPrivateState state;
+    const std::string pid = std::to_string(EndedProcessId());
+    const auto name = [&](int i) {
+        std::string letters = "aaaaaa";
+        for (size_t at = 0; at < letters.size(); ++at, i /= 26)
+            letters[at] = static_cast<char>('a' + i % 26);
+        return ".tessaro-" + pid + "-" + letters + ".commit";
+    };
+    const std::string record = "tessaro commit 3\nwriter m b " + pid + " 1\nforward\n";
+
+    TempFolder one;
+    for (int i = 0; i < 10000; ++i)
+        WriteFileBytes(one.File(wxString::FromUTF8(name(i))), record);
+    const wxString told = RecoverInterruptedCommits(one.Path());
+    EXPECT_TRUE(told.Contains(one.File(wxString::FromUTF8(name(0))))) << told;
+    EXPECT_TRUE(told.Contains("and 9995 more")) << told;
+    EXPECT_LT(told.size(), 2000u) << told;
+    EXPECT_TRUE(RecoverInterruptedCommits(one.Path()).empty());
+
+    TempFolder collection;
+    constexpr int kFolders = 1100;
+    for (int i = 0; i < kFolders; ++i)
+    {
+        MakeFolders(collection.File(wxString::Format("set %d", i)));
+        WriteFileBytes(collection.File(wxString::Format("set %d/", i) + wxString::FromUTF8(name(i))), record);
+    }
+    CollectionModel model;
+    ASSERT_TRUE(ScanCollectionFolder(collection.Path(), model));
+    for (int i = 0; i < kFolders; ++i)
+        EXPECT_TRUE(model.recovered.Contains(collection.File(wxString::Format("set %d/", i)) + ".tessaro-")) << i;
+    for (int again = 0; again < 2; ++again)
+    {
+        CollectionModel later;
+        ASSERT_TRUE(ScanCollectionFolder(collection.Path(), later));
+        EXPECT_TRUE(later.recovered.empty()) << later.recovered.Left(500);
+    }
+    EXPECT_TRUE(RecoverInterruptedCommits(one.Path()).empty()) << "the first folder's note stays too";
+
+    // A secret set aside and made anew (others could read it) leaves the notes as they were.
+    std::string sealed = "x\n";
+    ASSERT_TRUE(SealRecordText(sealed));
+    ASSERT_EQ(::chmod(state.key.utf8_str(), 0644), 0);
+    ASSERT_TRUE(SealRecordText(sealed));
+    ASSERT_TRUE(std::filesystem::exists(std::string((state.folder + "/record-key.set-aside-1").utf8_str())));
+    EXPECT_TRUE(RecoverInterruptedCommits(one.Path()).empty());
+    EXPECT_TRUE(RecoverInterruptedCommits(collection.File("set 7")).empty());
+}
+
+// With a key that others can read, a change killed half way was sealed with the new secret made in its place, so
+// the next look finishes it: the set ends new, never mixed.
+TEST(CommitJournal, AChangeStartedWithAnUnfitKeyIsFinishedByTheNextLook)
+{
+    const OwnPrivateState state;
+    std::string made = "x\n";
+    ASSERT_TRUE(SealRecordText(made));
+    ASSERT_EQ(::chmod(state.key.utf8_str(), 0644), 0);
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 2);
+    const wxString told = RecoverInterruptedCommits(folder.Path());
+    EXPECT_TRUE(told.Contains("completed")) << told;
+    EXPECT_EQ(Version(folder.Path()), "new");
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
 }

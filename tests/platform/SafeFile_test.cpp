@@ -343,11 +343,14 @@ TEST(FileCommit, AFileTheSystemWillNotLinkIsToldWithTheSystemsReason)
     std::filesystem::permissions(std::string(folder.Path().utf8_str()), std::filesystem::perms::all);
     WriteFileBytes(folder.File("Env.hdr"), "old");  // root's, not writable by the child
     ASSERT_TRUE(std::filesystem::create_directory(std::string(folder.File("b.mtl").utf8_str())));
+    const TempFolder state;  // the child's private state, where its secret lies
+    ASSERT_EQ(::chown(state.Path().utf8_str(), 65534, 65534), 0);
     {
         // The child's message comes back in a file of its own beside the others.
         const StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                 return;
+            setenv("XDG_STATE_HOME", state.Path().utf8_str(), 1);
             FileCommit commit;
             commit.Add(folder.File("Env.hdr"), "new");
             commit.Add(folder.File("b.mtl"), "x");  // a folder stands there: this rename fails
