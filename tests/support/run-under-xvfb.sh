@@ -8,7 +8,11 @@ dir=$(mktemp -d) || exit 1
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$server" ] && wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 
-Xvfb -displayfd 3 -screen 0 "${TESSARO_TEST_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+# Nothing a test starts may outlive it holding CTest's output: the server writes to a file of its own, and the
+# toolkit's accessibility bridge, which would start a session bus of its own through dbus-launch where that is
+# installed (a daemon that stays after the test and keeps the output open), is not loaded.
+export NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tessaro-test-bus
+Xvfb -displayfd 3 -screen 0 "${TESSARO_TEST_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" >"$dir/server.log" 2>&1 &
 server=$!
 for _ in $(seq 1 400); do
     [ -s "$dir/display" ] && break
