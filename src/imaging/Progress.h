@@ -3,7 +3,9 @@
 
 // An operation calls Begin once, then Progress with non-decreasing percentages, then End once. Every call
 // happens on the thread that started the operation, between chunks of work, so a receiver may repaint a window
-// from inside them. Operations take a pointer to one; none means nobody is watching.
+// from inside them. A receiver may throw from Progress to stop an operation that says it can be stopped so (the
+// blurs, the reprojection): such an operation owns whatever it holds, and nothing is left behind. Operations take
+// a pointer to one; none means nobody is watching.
 class ProgressSink
 {
 public:
