@@ -584,6 +584,12 @@ void VerticalStrip(const RowTable& rows, size_t offset, int y, int count, float*
         distance, centre, pair, target);
 }
 
+// A blur asked to stop leaves the rest of its pixels, from any thread: its next report then throws.
+bool Stopping(const ProgressSink* progress)
+{
+    return progress && progress->Stopping();
+}
+
 // Progress goes column by column: the columns are cut into chunks that run one after the other, each chunk's
 // strips of `stripPixels` columns, times `parts` tasks per strip, in parallel.
 template <typename Strip>
@@ -640,7 +646,7 @@ void VerticalPass(FIBITMAP* source, FIBITMAP* out, const VerticalTaps& taps, Pro
                             [&](int y) { return FloatRow(out, y) + offset; });
             return;
         }
-        for (int y = first; y < end; ++y)
+        for (int y = first; y < end && !Stopping(progress); ++y)
             VerticalStrip(rows, offset, y, x1 - x0, FloatRow(out, y) + offset, taps);
     });
 }
@@ -671,7 +677,7 @@ void VerticalPassInPlace(FIBITMAP* image, const VerticalTaps& taps, ProgressSink
                             [&](int y) { return FloatRow(image, y) + offset; });
             return;
         }
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < height && !Stopping(progress); ++y)
             VerticalStrip(rows, 0, y, x1 - x0, FloatRow(image, y) + offset, taps);
     });
 }
@@ -778,7 +784,7 @@ void HorizontalPass(FIBITMAP* image, const HorizontalTaps& taps, ProgressSink* p
         [&](int first, int end) {
             // Kept by the thread from row block to row block: fresh buffers would be fresh pages each time.
             thread_local RowScratch scratch;
-            for (int i = first; i < end; ++i)
+            for (int i = first; i < end && !Stopping(progress); ++i)
                 HorizontalRow(FloatRow(image, height - 1 - i), width, height, i, taps, scratch);
         });
     if (progress)

@@ -13,6 +13,9 @@ public:
     virtual void Begin() = 0;
     virtual void Progress(double percent) = 0;
     virtual void End() = 0;
+    // True once the watcher wants the operation stopped; asked from any thread. An operation that can be stopped
+    // may then skip the rest of its work, since its next Progress throws.
+    virtual bool Stopping() const { return false; }
 };
 
 #include <algorithm>
