@@ -47,6 +47,23 @@ TESSARO_BENCH("reproject 4096x2048 Long/Lat -> Angular 2048x2048", [](BenchRun& 
     });
 });
 
+// The set creation dialog's pages at 4096 x 2048 (a size it offers): a radius typed past the width blurs at the
+// width, every row's reach then the whole width; its time is held against radius 8's.
+namespace {
+FreeImagePtr PageOf4096(FIBITMAP* input)
+{
+    return FreeImagePtr(FreeImage_Rescale(input, 4096, 2048, FILTER_BOX));
+}
+}  // namespace
+TESSARO_BENCH("blur plain r 8 on 4096x2048", [](BenchRun& run) {
+    FreeImagePtr page = PageOf4096(run.Input());
+    run.Time([&] { FreeImagePtr result = BlurPanoramaRaisedCosine(page.get(), 8.0); });
+});
+TESSARO_BENCH_VS_AT_MOST("blur plain widest radius (99999999) on 4096x2048", "blur plain r 8 on 4096x2048", 4.0,
+                         [](BenchRun& run) {
+                             FreeImagePtr page = PageOf4096(run.Input());
+                             run.Time([&] { FreeImagePtr result = BlurPanoramaRaisedCosine(page.get(), 99999999.0); });
+                         });
 TESSARO_BENCH("blur plain r 30", [](BenchRun& run) {
     run.Time([&] { FreeImagePtr result = BlurPanoramaRaisedCosine(run.Input(), 30.0); });
 });

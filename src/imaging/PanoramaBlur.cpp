@@ -347,6 +347,202 @@ void FilterRun(const KernelView& kernel, const TapDistance& distance, const floa
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// The wide kernel by running sums. The weight 1 + cos(theta t) of tap distance t splits into a box and a cosine,
+// and the cosine of a distance into cosines and sines of the two positions, so every filtered value follows from
+// sums over the window of e(u), e(u) cos(theta u) and e(u) sin(theta u), which slide along with one sample in
+// and one out per step: a constant cost per value whatever the radius. The sums are in double and start afresh
+// at every block of values, so that neither rounding nor a bright sample long past carries far; blocks begin at
+// fixed positions, so a value does not depend on how the work is cut among threads. The results agree with the
+// tap-by-tap filter to far better than a millionth of the window's brightness.
+
+// Tap counts up to this are filtered tap by tap, which is quicker there and keeps their results to the bit.
+constexpr int kTapByTapMost = 24;
+
+// One group of taps with distances 0 .. half - 1 and the weights 1 + cos(alpha + theta d) for the pair at d,
+// kept as the factors of the three pair sums: sum, sum times cos(theta d), sum times sin(theta d).
+struct SlidingWindow
+{
+    int half = 0;
+    double box = 0.0;
+    double cosine = 0.0;
+    double sine = 0.0;
+};
+
+struct SlidingKernel
+{
+    double theta = 0.0;
+    double centre = 0.0;   // weight of the centre sample
+    double divisor = 0.0;  // sum of all the weights
+    SlidingWindow windows[2];
+    int windowCount = 0;
+    int block = 0;  // values filtered from one fresh start of the sums
+    std::vector<double> cosines;  // cos(theta o) and sin(theta o) for offsets o from a block's start
+    std::vector<double> sines;
+};
+
+// The sum of the weights of taps 0 .. n - 1, the centre once and the others twice: 2n - 1 plus the Dirichlet sum.
+double SlidingDivisor(int n, double theta)
+{
+    return 2.0 * n - 1.0 + std::sin((n - 0.5) * theta) / std::sin(0.5 * theta);
+}
+
+// The table of cosines and sines, rotated step by step from an exact value every 256 entries.
+void FillCosSinTable(double theta, size_t count, std::vector<double>& cosines, std::vector<double>& sines)
+{
+    cosines.resize(count);
+    sines.resize(count);
+    const double stepCos = std::cos(theta);
+    const double stepSin = std::sin(theta);
+    for (size_t o = 0; o < count; ++o)
+    {
+        if (o % 256 == 0)
+        {
+            cosines[o] = std::cos(theta * static_cast<double>(o));
+            sines[o] = std::sin(theta * static_cast<double>(o));
+            continue;
+        }
+        cosines[o] = cosines[o - 1] * stepCos - sines[o - 1] * stepSin;
+        sines[o] = sines[o - 1] * stepCos + cosines[o - 1] * stepSin;
+    }
+}
+
+// The kernel of n taps whose distances are reduced modulo `period` from the period on (the vertical pass; 0 for
+// none): tap j = m period + d falls on distance d, so the taps form groups m of the same distances, each a
+// window with a weight shifted by alpha = theta m period. Whole groups share one window, the rest has its own.
+SlidingKernel MakeSlidingKernel(int n, int period)
+{
+    SlidingKernel kernel;
+    kernel.theta = static_cast<double>(kPiF) / n;
+    kernel.divisor = SlidingDivisor(n, kernel.theta);
+    const int groupTaps = period > 0 ? period : n;
+    const int whole = n / groupTaps;
+    const int rest = n - whole * groupTaps;
+    auto centreOf = [&](int m) {
+        const double alpha = kernel.theta * m * static_cast<double>(groupTaps);
+        return m == 0 ? 2.0 : 2.0 * (1.0 + std::cos(alpha));
+    };
+    if (whole > 0)
+    {
+        SlidingWindow& window = kernel.windows[kernel.windowCount++];
+        window.half = groupTaps;
+        window.box = whole;
+        for (int m = 0; m < whole; ++m)
+        {
+            const double alpha = kernel.theta * m * static_cast<double>(groupTaps);
+            window.cosine += std::cos(alpha);
+            window.sine -= std::sin(alpha);
+            kernel.centre += centreOf(m);
+        }
+    }
+    if (rest > 0)
+    {
+        const double alpha = kernel.theta * whole * static_cast<double>(groupTaps);
+        SlidingWindow& window = kernel.windows[kernel.windowCount++];
+        window.half = rest;
+        window.box = 1.0;
+        window.cosine = std::cos(alpha);
+        window.sine = -std::sin(alpha);
+        kernel.centre += centreOf(whole);
+    }
+    int widest = 1;
+    for (int w = 0; w < kernel.windowCount; ++w)
+        widest = std::max(widest, kernel.windows[w].half);
+    kernel.block = std::max(2 * widest, 64);
+    FillCosSinTable(kernel.theta, static_cast<size_t>(kernel.block) + static_cast<size_t>(widest), kernel.cosines,
+                    kernel.sines);
+    return kernel;
+}
+
+// Values `first` .. `end` - 1 of a run of `lanes` floats side by side (a strip of columns, a row's three
+// channels): at(u) points at the lanes of position u, wherever u lies (the caller clamps or wraps), and out(y)
+// at where value y goes. `first` must be the start of a block.
+template <class SampleAt, class OutAt>
+void SlidingFilter(const SlidingKernel& kernel, int first, int end, size_t lanes, SampleAt&& at, OutAt&& out,
+                   std::vector<double>& scratch)
+{
+    const double* cosines = kernel.cosines.data();
+    const double* sines = kernel.sines.data();
+    // Offsets below 0 from the symmetric table.
+    auto cosAt = [cosines](int o) { return cosines[o < 0 ? -o : o]; };
+    auto sinAt = [sines](int o) { return o < 0 ? -sines[-o] : sines[o]; };
+    // Per window: the right half's sums of e, e cos and e sin, then the left half's.
+    scratch.assign(6 * static_cast<size_t>(kernel.windowCount) * lanes, 0.0);
+    auto sums = [&](int window, int which) { return scratch.data() + (6 * static_cast<size_t>(window) + which) * lanes; };
+    auto add = [lanes](double* s0, double* sc, double* ss, const float* e, double c, double s, double sign) {
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            const double v = sign * static_cast<double>(e[k]);
+            s0[k] += v;
+            sc[k] += v * c;
+            ss[k] += v * s;
+        }
+    };
+    std::vector<double> total(lanes);
+    for (int start = first; start < end; start += kernel.block)
+    {
+        const int stop = std::min(end, start + kernel.block);
+        for (int w = 0; w < kernel.windowCount; ++w)
+        {
+            for (int which = 0; which < 6; ++which)
+                std::fill(sums(w, which), sums(w, which) + lanes, 0.0);
+            for (int d = 1; d < kernel.windows[w].half; ++d)
+            {
+                add(sums(w, 0), sums(w, 1), sums(w, 2), at(start + d), cosAt(d), sinAt(d), 1.0);
+                add(sums(w, 3), sums(w, 4), sums(w, 5), at(start - d), cosAt(-d), sinAt(-d), 1.0);
+            }
+        }
+        for (int y = start; y < stop; ++y)
+        {
+            const int delta = y - start;
+            const double c = cosAt(delta), s = sinAt(delta);
+            const float* centre = at(y);
+            for (size_t k = 0; k < lanes; ++k)
+                total[k] = kernel.centre * static_cast<double>(centre[k]);
+            for (int w = 0; w < kernel.windowCount; ++w)
+            {
+                const SlidingWindow& window = kernel.windows[w];
+                if (window.half < 2)
+                    continue;
+                const double* r0 = sums(w, 0);
+                const double* rc = sums(w, 1);
+                const double* rs = sums(w, 2);
+                const double* l0 = sums(w, 3);
+                const double* lc = sums(w, 4);
+                const double* ls = sums(w, 5);
+                for (size_t k = 0; k < lanes; ++k)
+                {
+                    // Sums of e(u) cos and sin of theta (u - y) over each half, the left half's distances y - u.
+                    const double rightCos = c * rc[k] + s * rs[k];
+                    const double rightSin = c * rs[k] - s * rc[k];
+                    const double leftCos = c * lc[k] + s * ls[k];
+                    const double leftSin = s * lc[k] - c * ls[k];
+                    total[k] += window.box * (r0[k] + l0[k]) + window.cosine * (rightCos + leftCos) +
+                                window.sine * (rightSin + leftSin);
+                }
+            }
+            float* target = out(y);
+            for (size_t k = 0; k < lanes; ++k)
+                target[k] = static_cast<float>(total[k] / kernel.divisor);
+            if (y + 1 == stop)
+                break;
+            for (int w = 0; w < kernel.windowCount; ++w)
+            {
+                const int half = kernel.windows[w].half;
+                if (half < 2)
+                    continue;
+                // The right half gives its nearest sample to the centre and takes one at its far end; the left
+                // half takes the old centre and gives up its far end.
+                add(sums(w, 0), sums(w, 1), sums(w, 2), at(y + 1), cosAt(delta + 1), sinAt(delta + 1), -1.0);
+                add(sums(w, 0), sums(w, 1), sums(w, 2), at(y + half), cosAt(delta + half), sinAt(delta + half), 1.0);
+                add(sums(w, 3), sums(w, 4), sums(w, 5), centre, c, s, 1.0);
+                add(sums(w, 3), sums(w, 4), sums(w, 5), at(y - half + 1), cosAt(delta - half + 1),
+                    sinAt(delta - half + 1), -1.0);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Vertical pass: out(x, y) from the column through (x, y) of `source`, rows past the edges replaced by the edge
 // rows. Each row of a strip of columns is worked through in memory order, every pixel with its taps in order.
 
@@ -354,6 +550,7 @@ struct VerticalTaps
 {
     bool adaptive = false;
     KernelView plain;  // the kernel of every pixel when not adaptive
+    const SlidingKernel* sliding = nullptr;  // instead of `plain` when its taps are many
     int mode = 0;
     int n = 0;
     KernelCache* cache = nullptr;
@@ -387,6 +584,12 @@ void VerticalStrip(const RowTable& rows, size_t offset, int y, int count, float*
         distance, centre, pair, target);
 }
 
+// A blur asked to stop leaves the rest of its pixels, from any thread: its next report then throws.
+bool Stopping(const ProgressSink* progress)
+{
+    return progress && progress->Stopping();
+}
+
 // Progress goes column by column: the columns are cut into chunks that run one after the other, each chunk's
 // strips of `stripPixels` columns, times `parts` tasks per strip, in parallel.
 template <typename Strip>
@@ -410,19 +613,40 @@ void ForEachColumnStrip(int width, int stripPixels, int parts, ProgressSink* pro
         progress->Progress(50.0 * (width - 1) / width);
 }
 
+// Rows first .. end - 1 of a strip of `count` columns by running sums: out(y) points at where row y's values go.
+template <class OutAt>
+void VerticalSliding(const RowTable& rows, size_t offset, int count, int first, int end, const SlidingKernel& kernel,
+                     OutAt&& out)
+{
+    thread_local std::vector<double> scratch;
+    const int height = static_cast<int>(rows.size());
+    SlidingFilter(
+        kernel, first, end, 3 * static_cast<size_t>(count),
+        [&](int u) { return rows[static_cast<size_t>(std::clamp(u, 0, height - 1))] + offset; }, out, scratch);
+}
+
 // From the source into a separate result. Within a strip of columns the rows are worked through in bands, so
-// that a band's rows and the rows its taps reach stay in the second-level cache.
+// that a band's rows and the rows its taps reach stay in the second-level cache; with running sums a band is one
+// of their blocks.
 void VerticalPass(FIBITMAP* source, FIBITMAP* out, const VerticalTaps& taps, ProgressSink* progress)
 {
     const int height = Height(source);
     RowTable rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = FloatRow(source, y);
-    constexpr int kBandRows = 64;
-    const int bands = (height + kBandRows - 1) / kBandRows;
+    const int bandRows = taps.sliding ? taps.sliding->block : 64;
+    const int bands = (height + bandRows - 1) / bandRows;
     ForEachColumnStrip(Width(source), kStripPixels, bands, progress, [&](int x0, int x1, int band) {
         const size_t offset = 3 * static_cast<size_t>(x0);
-        for (int y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y)
+        const int first = band * bandRows;
+        const int end = std::min(height, first + bandRows);
+        if (taps.sliding)
+        {
+            VerticalSliding(rows, offset, x1 - x0, first, end, *taps.sliding,
+                            [&](int y) { return FloatRow(out, y) + offset; });
+            return;
+        }
+        for (int y = first; y < end && !Stopping(progress); ++y)
             VerticalStrip(rows, offset, y, x1 - x0, FloatRow(out, y) + offset, taps);
     });
 }
@@ -447,7 +671,13 @@ void VerticalPassInPlace(FIBITMAP* image, const VerticalTaps& taps, ProgressSink
             std::memcpy(copy, FloatRow(image, y) + offset, stripFloats * sizeof(float));
             rows[static_cast<size_t>(y)] = copy;
         }
-        for (int y = 0; y < height; ++y)
+        if (taps.sliding)
+        {
+            VerticalSliding(rows, 0, x1 - x0, 0, height, *taps.sliding,
+                            [&](int y) { return FloatRow(image, y) + offset; });
+            return;
+        }
+        for (int y = 0; y < height && !Stopping(progress); ++y)
             VerticalStrip(rows, 0, y, x1 - x0, FloatRow(image, y) + offset, taps);
     });
 }
@@ -469,6 +699,9 @@ struct RowScratch
 {
     std::vector<float> wrapped;
     std::vector<int> counts;
+    SlidingKernel sliding;  // of the last row that needed one: the rows of a block mostly share their tap count
+    int slidingTaps = 0;
+    std::vector<double> sums;
 };
 
 void HorizontalRow(float* row, int width, int height, int i, const HorizontalTaps& taps, RowScratch& scratch)
@@ -505,6 +738,23 @@ void HorizontalRow(float* row, int width, int height, int i, const HorizontalTap
         std::memcpy(middle + rowFloats + 3 * static_cast<size_t>(p - 1), row + after, 3 * sizeof(float));
     }
 
+    if (!taps.adaptive && rowTaps > kTapByTapMost)
+    {
+        if (scratch.slidingTaps != rowTaps)
+        {
+            scratch.sliding = MakeSlidingKernel(rowTaps, 0);
+            scratch.slidingTaps = rowTaps;
+        }
+        SlidingFilter(
+            scratch.sliding, 0, width, 3,
+            [&](int u) {
+                if (u < -pad || u >= width + pad)
+                    u = (u % width + width) % width;
+                return middle + 3 * static_cast<ptrdiff_t>(u);
+            },
+            [&](int x) { return row + 3 * static_cast<size_t>(x); }, scratch.sums);
+        return;
+    }
     if (!taps.adaptive)
     {
         FilterRun(
@@ -534,7 +784,7 @@ void HorizontalPass(FIBITMAP* image, const HorizontalTaps& taps, ProgressSink* p
         [&](int first, int end) {
             // Kept by the thread from row block to row block: fresh buffers would be fresh pages each time.
             thread_local RowScratch scratch;
-            for (int i = first; i < end; ++i)
+            for (int i = first; i < end && !Stopping(progress); ++i)
                 HorizontalRow(FloatRow(image, height - 1 - i), width, height, i, taps, scratch);
         });
     if (progress)
@@ -583,7 +833,13 @@ FreeImagePtr Blur(FIBITMAP* image, FreeImagePtr owned, double radius, int mode, 
     KernelCache cache(4 * static_cast<size_t>(side) + 2, std::max(32LL << 20, imageFloats));
     VerticalTaps vertical;
     vertical.adaptive = mode != 0;
-    if (!vertical.adaptive)
+    SlidingKernel sliding;
+    if (!vertical.adaptive && n > kTapByTapMost)
+    {
+        sliding = MakeSlidingKernel(n, height);
+        vertical.sliding = &sliding;
+    }
+    else if (!vertical.adaptive)
         vertical.plain = cache.Get(n);
     vertical.mode = mode;
     vertical.n = n;

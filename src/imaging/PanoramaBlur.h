@@ -5,7 +5,8 @@
 // horizontal pass that wraps around and reaches further towards the poles, where the picture is stretched, up to
 // the whole width in the highest and lowest rows. Each returns a float RGB image of the input's size; the
 // input is only read. NaN and infinite channels count as 0. Progress, when asked for, runs from 0 to 50 over the
-// vertical pass, from 50 to 100 over the horizontal one, and ends with 0.
+// vertical pass, from 50 to 100 over the horizontal one, and ends with 0; a receiver that throws stops a blur there.
+// The plain blur's cost does not grow with its radius: wide kernels are worked out by running sums.
 #pragma once
 
 #include <vector>

@@ -3,7 +3,9 @@
 
 // An operation calls Begin once, then Progress with non-decreasing percentages, then End once. Every call
 // happens on the thread that started the operation, between chunks of work, so a receiver may repaint a window
-// from inside them. Operations take a pointer to one; none means nobody is watching.
+// from inside them. A receiver may throw from Progress to stop an operation that says it can be stopped so (the
+// blurs, the reprojection): such an operation owns whatever it holds, and nothing is left behind. Operations take
+// a pointer to one; none means nobody is watching.
 class ProgressSink
 {
 public:
@@ -11,6 +13,9 @@ public:
     virtual void Begin() = 0;
     virtual void Progress(double percent) = 0;
     virtual void End() = 0;
+    // True once the watcher wants the operation stopped; asked from any thread. An operation that can be stopped
+    // may then skip the rest of its work, since its next Progress throws.
+    virtual bool Stopping() const { return false; }
 };
 
 #include <algorithm>

@@ -24,7 +24,8 @@ extern const char* const kPanoramaLayoutNames[kPanoramaLayoutCount];
 
 // Converts a panorama held in layout `from` to layout `to`. The result is always a float RGB image of the
 // input's width and height, whatever layout it holds; none for a missing or empty image. A code outside the
-// table, on either side, gives an unchanged float copy. The input is only read.
+// table, on either side, gives an unchanged float copy. The input is only read. A progress receiver that throws
+// stops it there.
 FreeImagePtr ReprojectPanorama(FIBITMAP* image, int from, int to, ProgressSink* progress = nullptr);
 
 // ---------------------------------------------------------------------------------------------------------------

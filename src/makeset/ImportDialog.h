@@ -10,6 +10,7 @@
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 
+#include "controls/DelayedProgress.h"
 #include "makeset/ImportPageState.h"
 #include "makeset/WaitBarProgress.h"
 #include "platform/FreeImageHandle.h"
@@ -216,6 +217,9 @@ public:
     std::function<bool(const wxString& question)> m_askReplace;
     // Tests make a file of the new set fail here (see WriteNewSet).
     std::function<bool(const wxString& path)> m_stageNewSetFile;
+    // The progress window of a page operation that runs away from the window's thread, told what it is doing;
+    // when empty, one that shows after a moment (tests answer it here).
+    std::function<TaskProgress(const wxString& doing)> m_pageProgress;
     // Whether the plug-in folder takes the exchange files (tests run as root, where every folder is writable).
     std::function<bool(const wxString& folder)> m_pluginFolderWritable;
 
@@ -259,12 +263,18 @@ private:
     // Runs a plug-in's process while a small window says so and offers to cancel it; the wait bar moves
     // meanwhile, and only that window takes input.
     ProcessOutcome RunPluginProcess(const wxString& name, const std::vector<wxString>& argv);
+    // Runs work on a thread of its own while the dialog repaints and its wait bar (and, when the work lasts, a
+    // progress window saying `doing`, with Cancel) shows how far it has come. False when it was cancelled or
+    // failed (the failure is told): whatever it made is then to be left unused.
+    bool RunPageWork(const wxString& doing, const std::function<void(ProgressSink*)>& work);
     // Runs an operation on the current page: with Alt held on the button it only shows the result in the page's
     // picture and the row's restore button; otherwise the result becomes the page, the step is recorded and
-    // `applied` runs. An operation without a result changes nothing.
-    void RunPageOperation(ApplyButton* button, int restoreIndex,
-                          const std::function<FreeImagePtr(FIBITMAP*)>& operation, const wxString& step,
-                          bool refreshPreviewFirst, const std::function<void()>& applied = {});
+    // `applied` runs. An operation without a result, or cancelled, changes nothing. With `doing` it runs through
+    // RunPageWork; without, here (the plug-in, which has a window of its own).
+    using PageOperation = std::function<FreeImagePtr(FIBITMAP* image, ProgressSink* progress)>;
+    void RunPageOperation(ApplyButton* button, int restoreIndex, const PageOperation& operation, const wxString& step,
+                          bool refreshPreviewFirst, const std::function<void()>& applied = {},
+                          const wxString& doing = wxString());
     void ShowPreviewResult(FIBITMAP* result);
     // Cuts the icon at a click point with side n; false when the point or a size does not allow it.
     bool CropIconAt(int n);

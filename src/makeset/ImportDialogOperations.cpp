@@ -1,5 +1,6 @@
 // The page operations of the set creation dialog: size, reprojection, blur, tone mapping and hot spots, the
 // hue/saturation transfer, formats, the icon crop, reset and generate; and the writer's handlers.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <wx/utils.h>
 
 #include "controls/ApplyButton.h"
+#include "controls/DelayedProgress.h"
 #include "controls/MessageBox.h"
 #include "controls/WaitButton.h"
 #include "controls/DrawnControlRules.h"
@@ -133,25 +135,58 @@ void ImportDialog::ShowPreviewResult(FIBITMAP* result)
     }
 }
 
-void ImportDialog::RunPageOperation(ApplyButton* button, int restoreIndex,
-                                    const std::function<FreeImagePtr(FIBITMAP*)>& operation, const wxString& step,
-                                    bool refreshPreviewFirst, const std::function<void()>& applied)
+bool ImportDialog::RunPageWork(const wxString& doing, const std::function<void(ProgressSink*)>& work)
+{
+    const TaskProgress window =
+        m_pageProgress ? m_pageProgress(doing) : DelayedProgressWindow(this, "HDR to Vexa", doing);
+    // The wait bar follows the work too, from this thread: the work's own thread touches no window.
+    m_progress.Begin();
+    const WorkEnd end = RunOffWindowThread(
+        [&](WorkWatch& watch) {
+            WatchProgress progress(watch);
+            work(&progress);
+        },
+        [&](int done, int total) {
+            if (total > 0)
+                m_progress.Progress(done);
+            return window(done, total);
+        });
+    m_progress.End();
+    if (end.error)
+        ShowMessage(doing + " failed: " + TextOfError(end.error) + ". The page is as it was before.");
+    return end.finished;
+}
+
+void ImportDialog::RunPageOperation(ApplyButton* button, int restoreIndex, const PageOperation& operation,
+                                    const wxString& step, bool refreshPreviewFirst, const std::function<void()>& applied,
+                                    const wxString& doing)
 {
     const int page = m_currentPage;
     if (page < PAGE_ICON || page > PAGE_REFLECTION)
         return;
     FIBITMAP* image = m_pageImages[page].get();
+    // Away from the window's thread when it says what it is doing; Cancel leaves no result.
+    auto run = [&]() -> FreeImagePtr {
+        if (!image)
+            return nullptr;
+        if (doing.empty())
+            return operation(image, nullptr);
+        FreeImagePtr made;
+        if (!RunPageWork(doing, [&](ProgressSink* progress) { made = operation(image, progress); }))
+            return nullptr;
+        return made;
+    };
     if (button->m_altDown)
     {
         m_restoreButtons[restoreIndex]->Show();
         m_previewPending = 1;
-        FreeImagePtr result = image ? operation(image) : nullptr;
+        FreeImagePtr result = run();
         if (result)
             ShowPreviewResult(result.get());
         return;
     }
-    // The page stays until there is a result: an operation that makes none loses nothing.
-    FreeImagePtr result = image ? operation(image) : nullptr;
+    // The page stays until there is a result: an operation that makes none, or is cancelled, loses nothing.
+    FreeImagePtr result = run();
     if (!result)
         return;
     m_pageImages[page] = std::move(result);
@@ -181,9 +216,8 @@ void ImportDialog::OnScale(wxCommandEvent&)
         return;
     }
     RunPageOperation(
-        m_scaleButton, RESTORE_SCALE,
-        [w, h](FIBITMAP* image) { return RescaleBox(image, w, h); },
-        ScaleStepText(w, h), false);
+        m_scaleButton, RESTORE_SCALE, [w, h](FIBITMAP* image, ProgressSink*) { return RescaleBox(image, w, h); },
+        ScaleStepText(w, h), false, {}, "Scaling the page");
 }
 
 void ImportDialog::OnSizePresetChosen(wxCommandEvent&)
@@ -234,21 +268,25 @@ void ImportDialog::OnReproject(wxCommandEvent&)
             m_previewPending = 1;
             return;
         }
+        // Every page or none: Cancel leaves them all as they were.
+        std::array<FreeImagePtr, kImportPageCount> results;
+        const bool finished = RunPageWork("Reprojecting the pages", [&](ProgressSink* progress) {
+            for (int page = PAGE_ICON; page <= PAGE_REFLECTION; ++page)
+                if (m_pageImages[page])
+                    results[page] = ReprojectPanorama(m_pageImages[page].get(), from, to, progress);
+        });
+        if (!finished)
+            return;
         for (int page = PAGE_ICON; page <= PAGE_REFLECTION; ++page)
-        {
-            if (!m_pageImages[page])
-                continue;
-            FreeImagePtr result = ReprojectPanorama(m_pageImages[page].get(), from, to, &m_progress);
-            if (result)
-                m_pageImages[page] = std::move(result);
-        }
+            if (results[page])
+                m_pageImages[page] = std::move(results[page]);
         RefreshOutputPages();
         return;
     }
     RunPageOperation(
         m_reprojectButton, RESTORE_REPROJECT,
-        [this, from, to](FIBITMAP* image) { return ReprojectPanorama(image, from, to, &m_progress); },
-        ReprojectStepText(from, to), false);
+        [from, to](FIBITMAP* image, ProgressSink* progress) { return ReprojectPanorama(image, from, to, progress); },
+        ReprojectStepText(from, to), false, {}, "Reprojecting the page");
 }
 
 void ImportDialog::OnBlurRadiusText(wxCommandEvent& event)
@@ -280,10 +318,11 @@ void ImportDialog::OnBlur(wxCommandEvent&)
     const double radius = UsefulBlurRadius(m_blurRadius, width);
     RunPageOperation(
         m_blurButton, RESTORE_BLUR,
-        [this, radius, mode](FIBITMAP* image) {
-            return mode > 0 ? BlurPanoramaAdaptive(image, radius, mode) : BlurPanorama(image, radius);
+        [radius, mode](FIBITMAP* image, ProgressSink* progress) {
+            return mode > 0 ? BlurPanoramaLatitude(image, radius, mode, progress)
+                            : BlurPanoramaRaisedCosine(image, radius, progress);
         },
-        BlurStepText(radius, mode), true);
+        BlurStepText(radius, mode), true, {}, "Blurring the page");
 }
 
 void ImportDialog::OnToneMap(wxCommandEvent&)
@@ -308,11 +347,13 @@ void ImportDialog::OnToneMap(wxCommandEvent&)
     const double a = *p1, b = *p2, gamma = *p3;
     RunPageOperation(
         m_toneButton, RESTORE_TONE,
-        [op, a, b, gamma](FIBITMAP* image) { return ApplyToneOperator(image, op, a, b, gamma); },
-        ToneStepText(op, a, b), false, [this, page, gamma] {
+        [op, a, b, gamma](FIBITMAP* image, ProgressSink*) { return ApplyToneOperator(image, op, a, b, gamma); },
+        ToneStepText(op, a, b), false,
+        [this, page, gamma] {
             if (page == PAGE_BACKGROUND)
                 m_backgroundGamma = gamma;
-        });
+        },
+        "Tone mapping the page");
 }
 
 void ImportDialog::OnToneOperatorChosen(wxCommandEvent&)
@@ -329,8 +370,8 @@ void ImportDialog::ApplyAntiSpot()
     if (m_currentPage != PAGE_ENVIRONMENT)
         return;
     RunPageOperation(
-        m_toneButton, RESTORE_TONE, [](FIBITMAP* image) { return AntiSpotFilter(image); },
-        BlurStepText(m_blurRadius, m_blurMode), true);
+        m_toneButton, RESTORE_TONE, [](FIBITMAP* image, ProgressSink*) { return AntiSpotFilter(image); },
+        BlurStepText(m_blurRadius, m_blurMode), true, {}, "Reducing the hot spots");
 }
 
 void ImportDialog::OnFormatChosen(wxCommandEvent&)
@@ -463,8 +504,11 @@ void ImportDialog::OnGeneratePage(wxCommandEvent& event)
     }
     ImportPage& record = PageRecord(page);
     FreeImagePtr scaled;
-    if (m_pageImages[PAGE_SOURCE] && record.width > 0 && record.height > 0)
-        scaled = RescaleBox(m_pageImages[PAGE_SOURCE].get(), record.width, record.height);
+    if (m_pageImages[PAGE_SOURCE] && record.width > 0 && record.height > 0 &&
+        !RunPageWork("Making the page again", [&](ProgressSink*) {
+            scaled = RescaleBox(m_pageImages[PAGE_SOURCE].get(), record.width, record.height);
+        }))
+        return;
     if (!scaled)
         return;
     m_pageImages[page] = std::move(scaled);
@@ -573,7 +617,7 @@ void ImportDialog::OnRunPlugin(wxCommandEvent&)
     size_t nonFinitePixels = 0;
     RunPageOperation(
         m_pluginButton, RESTORE_PLUGIN,
-        [&](FIBITMAP* image) {
+        [&](FIBITMAP* image, ProgressSink*) {
             PluginRun run = RunPlugin(image, pluginPath, exchange, [&](const std::vector<wxString>& argv) {
                 return RunPluginProcess(name, argv);
             });
@@ -646,7 +690,9 @@ void ImportDialog::OnLoadImage(wxCommandEvent&)
     if (page < PAGE_BACKGROUND || page > PAGE_REFLECTION)
         return;
     wxString failure;
-    FreeImagePtr loaded = LoadImageFile(path, &failure);
+    FreeImagePtr loaded;
+    if (!RunPageWork("Reading " + path, [&](ProgressSink*) { loaded = LoadImageFile(path, &failure); }))
+        return;
     if (!loaded)
     {
         ShowMessage(failure);

@@ -7,16 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "imaging/ImageFile.h"
 #include "settings/Settings.h"
@@ -126,68 +122,20 @@ SetFileRead ReadOrTellFailure(const wxString& path, const wxString& imageFolder,
     }
 }
 
-wxString TextOf(const std::exception_ptr& error)
-{
-    try
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    catch (const std::exception& caught)
-    {
-        const wxString text = wxString::FromUTF8(caught.what());
-        return text.empty() ? wxString::From8BitData(caught.what()) : text;
-    }
-    catch (...)
-    {
-    }
-    return "an error of unknown kind";
-}
-
 // Reads on a thread of its own while the window's thread keeps a progress window going: one shows when the
 // reading lasts, and its Cancel stops the reading where it is and lets the result go unused. Nothing of the
 // editor is touched meanwhile.
 std::optional<SetFileRead> ReadWhileShowingProgress(const wxString& path, const wxString& imageFolder,
                                                     const TaskProgress& progress)
 {
-    std::promise<SetFileRead> promise;
-    std::future<SetFileRead> result = promise.get_future();
-    std::atomic<bool> stop{false};
-    std::thread reader;
-    try
-    {
-        reader = std::thread([&promise, &stop, path, imageFolder] {
-            promise.set_value(ReadOrTellFailure(path, imageFolder, stop));
-        });
-    }
-    catch (const std::system_error&)
-    {
-        return ReadFailure();  // no thread to be had
-    }
-    // An error of the progress window stops the reading too. It is told once the thread has ended: the thread
-    // works on this frame's variables, and one left joinable would end the program.
-    std::exception_ptr progressError;
-    do
-    {
-        if (stop || !progress)
-            continue;
-        try
-        {
-            if (!progress(0, 0))
-                stop = true;
-        }
-        catch (...)
-        {
-            progressError = std::current_exception();
-            stop = true;
-        }
-    } while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
-    reader.join();
-    if (progressError)
-        return ReadFailure(progressError);
-    if (stop)
+    SetFileRead read;
+    const WorkEnd end = RunOffWindowThread(
+        [&](WorkWatch& watch) { read = ReadOrTellFailure(path, imageFolder, watch.stop); }, progress);
+    if (end.error)
+        return ReadFailure(end.error);
+    if (end.stopped)
         return std::nullopt;
-    return result.get();
+    return read;
 }
 
 // A map's fields as read, with the statistics of its last loaded image kept until an image replaces them.
@@ -233,7 +181,7 @@ bool MyFrame::ReadSetFile(const wxString& path, const wxString& imageFolder)
         return false;
     if (read->problem != SetFileProblem::None)
     {
-        TellUser(SetFileRefusal(path, read->problem, TextOf(read->error)));
+        TellUser(SetFileRefusal(path, read->problem, TextOfError(read->error)));
         return false;
     }
 

@@ -284,6 +284,8 @@ TEST(PanoramaBlur, IdenticalForAnyThreadCount)
     auto runAll = [&] {
         std::vector<FreeImagePtr> results;
         results.push_back(BlurPanoramaRaisedCosine(source.get(), 7.0));
+        results.push_back(BlurPanoramaRaisedCosine(source.get(), 90.0));
+        results.push_back(BlurPanoramaRaisedCosine(source.get(), 256.0));
         results.push_back(BlurPanoramaLatitude(source.get(), 7.0, 1));
         results.push_back(BlurPanoramaLatitude(source.get(), 7.0, 2));
         results.push_back(AntiSpotFilter(source.get()));
@@ -327,6 +329,144 @@ TEST(PanoramaBlur, TurningThePanoramaTurnsTheResult)
                 ASSERT_EQ(std::memcmp(&p, &q, sizeof p), 0) << "mode " << mode << " at " << x << ", " << y;
             }
     }
+}
+
+// The plain blur worked out tap by tap in double precision, as its definition reads: the vertical pass clamps to
+// the edge rows and reduces a distance modulo the height from the height on, the horizontal one wraps round.
+std::vector<double> DirectBlur(FIBITMAP* image, double radius)
+{
+    const int width = static_cast<int>(FreeImage_GetWidth(image));
+    const int height = static_cast<int>(FreeImage_GetHeight(image));
+    const float r = static_cast<float>(radius);
+    auto weight = [](int t, int taps) { return std::cos(3.14159265f * static_cast<double>(t) / taps) + 1.0; };
+    auto at = [&](std::vector<double>& plane, int x, int y) -> double* { return &plane[3 * (static_cast<size_t>(y) * width + x)]; };
+    std::vector<double> source(3 * static_cast<size_t>(width) * height), vertical(source.size()), result(source.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const FloatPixel p = GetFloatPixel(image, x, y);
+            double* s = at(source, x, y);
+            s[0] = p.r, s[1] = p.g, s[2] = p.b;
+        }
+    const int n = static_cast<int>(std::ceil(r));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            double sum[3] = {}, divisor = 0.0;
+            for (int j = 0; j < n; ++j)
+            {
+                const int t = j >= height ? j % height : j;
+                const double w = weight(j, n);
+                const double* lower = at(source, x, std::max(y - t, 0));
+                const double* upper = at(source, x, std::min(y + t, height - 1));
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += j == 0 ? w * lower[k] : w * (lower[k] + upper[k]);
+                divisor += j == 0 ? w : 2 * w;
+            }
+            for (int k = 0; k < 3; ++k)
+                at(vertical, x, y)[k] = sum[k] / divisor;
+        }
+    for (int y = 0; y < height; ++y)
+    {
+        const int taps = LatitudeTapCount(width, height, r, height - 1 - y);
+        for (int x = 0; x < width; ++x)
+        {
+            double sum[3] = {}, divisor = 0.0;
+            for (int j = 0; j < taps; ++j)
+            {
+                const int t = j > width ? j % width : j;
+                const double w = weight(j, taps);
+                const double* left = at(vertical, ((x - t) % width + width) % width, y);
+                const double* right = at(vertical, (x + t) % width, y);
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += j == 0 ? w * left[k] : w * (left[k] + right[k]);
+                divisor += j == 0 ? w : 2 * w;
+            }
+            for (int k = 0; k < 3; ++k)
+                at(result, x, y)[k] = sum[k] / divisor;
+        }
+    }
+    return result;
+}
+
+// However wide the reach, the result is the filter's to a hundred-thousandth of each value: radii below and past
+// the height (where the vertical taps fold back onto the same rows), up to the whole width, on a panorama with
+// a sun a hundred thousand times brighter than the sky, whose sums must not spoil the dark pixels beside it.
+TEST(PanoramaBlur, EveryRadiusGivesTheFilterTapByTap)
+{
+    struct Case
+    {
+        int width, height;
+        double radius;
+    };
+    const Case cases[] = {{96, 48, 8.0}, {96, 48, 25.0}, {96, 48, 47.5}, {96, 48, 48.0}, {96, 48, 70.0},
+                          {96, 48, 96.0}, {61, 7, 61.0}, {40, 1, 33.0}, {300, 150, 120.0}};
+    for (const Case& c : cases)
+    {
+        FreeImagePtr source = MakeFloatImage(c.width, c.height, [&](int x, int y) {
+            if (x == c.width / 3 && y == c.height / 2)
+                return FloatPixel{1e4f, 5e3f, 2e3f};
+            const float v = 0.05f + 0.1f * static_cast<float>((x * 31 + y * 17) % 23) / 23.0f;
+            return FloatPixel{v, 0.5f * v, 2.0f * v};
+        });
+        for (int threads : {1, 3})
+        {
+            ThreadCount count(threads);
+            FreeImagePtr blurred = BlurPanoramaRaisedCosine(source.get(), c.radius);
+            ASSERT_TRUE(blurred);
+            const std::vector<double> expected = DirectBlur(source.get(), c.radius);
+            double worst = 0.0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                {
+                    const FloatPixel p = GetFloatPixel(blurred.get(), x, y);
+                    const float got[3] = {p.r, p.g, p.b};
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        const double want = expected[3 * (static_cast<size_t>(y) * c.width + x) + k];
+                        worst = std::max(worst, std::fabs(got[k] - want) / want);
+                    }
+                }
+            EXPECT_LT(worst, 1e-5) << c.width << " x " << c.height << " radius " << c.radius << ", " << threads
+                                   << " threads";
+        }
+    }
+}
+
+// Cancel reaches a blur through its progress: a receiver that throws stops it at once, on any path, and the blur
+// after it is whole.
+TEST(PanoramaBlur, AProgressReceiverThatThrowsStopsTheBlur)
+{
+    struct Stop
+    {
+    };
+    struct Stopper : ProgressSink
+    {
+        int reports = 0;
+        void Begin() override {}
+        void Progress(double) override
+        {
+            if (++reports == 3)
+                throw Stop();
+        }
+        void End() override {}
+    };
+    ThreadCount threads(3);
+    FreeImagePtr source = NoiseImage(400, 200);
+    for (int mode : {0, 1, 2})
+        for (double radius : {6.0, 150.0})
+        {
+            Stopper stopper;
+            EXPECT_THROW(mode == 0 ? BlurPanoramaRaisedCosine(source.get(), radius, &stopper)
+                                   : BlurPanoramaLatitude(source.get(), radius, mode, &stopper),
+                         Stop)
+                << "mode " << mode << " radius " << radius;
+            EXPECT_EQ(stopper.reports, 3);
+        }
+    FreeImagePtr again = BlurPanoramaRaisedCosine(source.get(), 150.0);
+    ASSERT_TRUE(again);
+    const std::vector<double> expected = DirectBlur(source.get(), 150.0);
+    EXPECT_NEAR(GetFloatPixel(again.get(), 7, 100).g, expected[3 * (100 * 400 + 7) + 1], 1e-5);
 }
 
 TEST(AntiSpotFilter, DarkensOnlyBrightPixelsAndByAtMostHalfTheirSpot)

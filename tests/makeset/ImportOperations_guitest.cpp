@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/filename.h>
@@ -178,6 +180,81 @@ TEST_F(ImportOperations, AltPreviewsAndAPlainClickAppliesAndRecords)
         ASSERT_EQ(History(c.page).steps.size(), 1u) << c.what;
         EXPECT_EQ(History(c.page).steps[0], c.step) << c.what;
         EXPECT_DOUBLE_EQ(dialog->m_backgroundGamma, c.gammaAfter) << c.what;
+    }
+}
+
+// Every page operation that may last runs away from the window's thread, whose progress window is asked how to go
+// on while it works; Cancel there leaves every page, its record and its steps as they were, and tells nothing.
+TEST_F(ImportOperations, CancelLeavesThePagesAsTheyWere)
+{
+    struct CancelCase
+    {
+        const char* what;
+        int page;
+        std::function<void(ImportDialog&)> prepare;
+        ApplyButton* ImportDialog::*button;
+    };
+    const auto none = [](ImportDialog&) {};
+    const CancelCase cases[] = {
+        {"scale", 2, [](ImportDialog& d) { d.m_widthField->SetValue("128"), d.m_heightField->SetValue("64"); },
+         &ImportDialog::m_scaleButton},
+        {"reproject a page", 3, [](ImportDialog& d) { Choose(d.m_projectToChoice, 1); }, &ImportDialog::m_reprojectButton},
+        {"reproject every page", 0, [](ImportDialog& d) { Choose(d.m_projectToChoice, 1); },
+         &ImportDialog::m_reprojectButton},
+        {"widest blur", 3, [](ImportDialog& d) { d.m_blurRadiusField->SetValue("99999999"); }, &ImportDialog::m_blurButton},
+        {"adaptive blur", 4,
+         [](ImportDialog& d) {
+             d.m_blurRadiusField->SetValue("40");
+             while (d.m_blurMode != 2)
+                 Click(d.m_bloomCheck);
+         },
+         &ImportDialog::m_blurButton},
+        {"tone", 2, [](ImportDialog& d) { Choose(d.m_toneChoice, 4), d.m_p3Field->SetValue("1.8"); }, &ImportDialog::m_toneButton},
+        {"hot spots", 3, none, &ImportDialog::m_toneButton},
+        {"generate", 4, none, &ImportDialog::m_generateButton},
+    };
+    for (const CancelCase& c : cases)
+    {
+        Open();
+        messages.clear();
+        int asked = 0;
+        wxString doing;
+        std::thread::id askedOn;
+        dialog->m_pageProgress = [&](const wxString& text) {
+            doing = text;
+            return TaskProgress([&](int, int) {
+                ++asked;
+                askedOn = std::this_thread::get_id();
+                return false;
+            });
+        };
+        SelectPage(c.page);
+        c.prepare(*dialog);
+        FIBITMAP* pages[kImportPageCount];
+        std::vector<FreeImagePtr> before;
+        std::vector<ImportPage> records;
+        for (int page = 0; page < kImportPageCount; ++page)
+        {
+            pages[page] = dialog->m_pageImages[page].get();
+            before.emplace_back(FreeImage_Clone(pages[page]));
+            records.push_back(dialog->PageRecord(page));
+        }
+
+        Press(dialog->*c.button, false);
+        EXPECT_GE(asked, 1) << c.what;
+        EXPECT_EQ(askedOn, std::this_thread::get_id()) << c.what;
+        EXPECT_FALSE(doing.empty()) << c.what;
+        for (int page = 0; page < kImportPageCount; ++page)
+        {
+            EXPECT_EQ(dialog->m_pageImages[page].get(), pages[page]) << c.what << ", page " << page;
+            EXPECT_TRUE(SameImage(pages[page], before[page].get())) << c.what << ", page " << page;
+            EXPECT_EQ(dialog->PageRecord(page).width, records[page].width) << c.what;
+            EXPECT_EQ(dialog->PageRecord(page).stepCount, records[page].stepCount) << c.what;
+        }
+        for (int page = 1; page < kImportPageCount; ++page)
+            EXPECT_TRUE(History(page).steps.empty()) << c.what << ", page " << page;
+        EXPECT_DOUBLE_EQ(dialog->m_backgroundGamma, 2.2) << c.what;
+        EXPECT_TRUE(messages.empty()) << c.what << ": " << (messages.empty() ? wxString() : messages[0]);
     }
 }
 
