@@ -29,6 +29,11 @@ constexpr size_t kMaxNameBytes = 1024;
 constexpr size_t kMaxEncodingNameBytes = 64;
 // Enough for the first "lon,lat,alt" tuple after any blanks.
 constexpr size_t kMaxValueBytes = 4096;
+// What the system's converter gives when it cannot be opened, and when it fails.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+constexpr size_t kConverterFailed = static_cast<size_t>(-1);
+// More than the letters a converter holds back for its flush.
+constexpr size_t kFlushBytes = 64;
 
 std::string_view LocalName(const XML_Char* name)
 {
@@ -103,67 +108,126 @@ const char* ReaderEncoding(const std::string& key)
     return nullptr;
 }
 
-// Opens the system's converter from an encoding named in a file, trying the name as written and then its key,
-// with and without a hyphen before its number ("WINDOWS1252" is known as "WINDOWS-1252").
-iconv_t OpenConverter(const char* name, const std::string& key)
+// Opens the system's converter to UTF-8 from an encoding named in a file, trying the name as written and then its
+// key, with and without a hyphen before its number ("WINDOWS1252" is known as "WINDOWS-1252").
+iconv_t OpenConverter(const char* name)
 {
+    const std::string key = EncodingKey(name);
     std::vector<std::string> spellings = {name, key};
     const size_t digit = key.find_first_of("0123456789");
     if (digit != std::string::npos && digit > 0)
         spellings.push_back(key.substr(0, digit) + "-" + key.substr(digit));
     for (const std::string& spelling : spellings)
     {
-        const iconv_t converter = iconv_open("UTF-32LE", spelling.c_str());
-        if (converter != reinterpret_cast<iconv_t>(-1))
+        const iconv_t converter = iconv_open("UTF-8", spelling.c_str());
+        if (converter != kNoConverter)
             return converter;
     }
-    return reinterpret_cast<iconv_t>(-1);
+    return kNoConverter;
 }
 
-enum class ByteTable { Made, UnknownName, SeveralBytes };
-
-// The character of every byte of a single-byte encoding, through the system's converter: -1 for a byte that is
-// none. An encoding in which some byte only begins a character is not one the table can hold.
-ByteTable SingleByteTable(const char* name, int (&table)[256])
+// Whether `bytes` come out of the encoding as the very same bytes: the XML reader read the declaration that names
+// the encoding as ASCII, and the file is only read in that encoding if it says the same there.
+bool SameInEncoding(const char* name, std::string_view bytes)
 {
-    const iconv_t converter = OpenConverter(name, EncodingKey(name));
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return ByteTable::UnknownName;
-    ByteTable result = ByteTable::Made;
-    for (int byte = 0; byte < 256 && result == ByteTable::Made; ++byte)
+    const iconv_t converter = OpenConverter(name);
+    if (converter == kNoConverter)
+        return false;
+    std::string in(bytes);
+    std::string out(bytes.size() + 16, '\0');
+    char* inAt = in.data();
+    char* outAt = out.data();
+    size_t inLeft = in.size();
+    size_t outLeft = out.size();
+    bool same = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != kConverterFailed && inLeft == 0 &&
+                iconv(converter, nullptr, nullptr, &outAt, &outLeft) != kConverterFailed;
+    same = same && std::string_view(out.data(), out.size() - outLeft) == bytes;
+    iconv_close(converter);
+    return same;
+}
+
+// The order of a file written in UTF-32, which the XML reader does not know, as its first bytes show it: a
+// byte-order mark, or the "<" every XML file begins with.
+struct Utf32Start
+{
+    const char* order = nullptr;  // the converter's name; none when the file is not UTF-32
+    size_t markBytes = 0;
+};
+
+Utf32Start Utf32StartOf(const unsigned char* first, size_t size)
+{
+    static const struct
     {
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        char in = static_cast<char>(byte);
-        unsigned char out[8] = {};
-        char* inAt = &in;
-        char* outAt = reinterpret_cast<char*>(out);
-        size_t inLeft = 1;
-        size_t outLeft = sizeof out;
-        errno = 0;
-        const size_t converted = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-        if (converted == static_cast<size_t>(-1) && errno == EINVAL)
-            result = ByteTable::SeveralBytes;
-        else if (converted == static_cast<size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 4)
-            table[byte] = -1;
-        else
+        unsigned char bytes[4];
+        Utf32Start start;
+    } kStarts[] = {{{0x00, 0x00, 0xFE, 0xFF}, {"UTF-32BE", 4}},
+                   {{0xFF, 0xFE, 0x00, 0x00}, {"UTF-32LE", 4}},
+                   {{0x00, 0x00, 0x00, '<'}, {"UTF-32BE", 0}},
+                   {{'<', 0x00, 0x00, 0x00}, {"UTF-32LE", 0}}};
+    if (size >= 4)
+        for (const auto& known : kStarts)
+            if (std::equal(known.bytes, known.bytes + 4, first))
+                return known.start;
+    return {};
+}
+
+// Whether a declared encoding is UTF-32 in the order `order` (a name without an order fits either).
+bool NamesUtf32(const std::string& key, const char* order)
+{
+    const std::string ordered = EncodingKey(order) == "UTF32LE" ? "LE" : "BE";
+    for (const char* family : {"UTF32", "UCS4", "ISO10646UCS4"})
+        if (key == family || key == family + ordered)
+            return true;
+    return false;
+}
+
+class KmlParser;
+
+// The bytes of a file in an encoding the XML reader does not know, handed to it as UTF-8 through the system's
+// converter. Some converters hold a letter back until the next one shows whether an accent joins it; only the
+// flush after the last piece hands the last of them over.
+class Utf8Conversion
+{
+public:
+    Utf8Conversion(iconv_t converter, std::string encoding) : m_converter(converter), m_encoding(std::move(encoding))
+    {
+    }
+    ~Utf8Conversion() { iconv_close(m_converter); }
+    Utf8Conversion(const Utf8Conversion&) = delete;
+    Utf8Conversion& operator=(const Utf8Conversion&) = delete;
+
+    // Empty when the piece was taken; else why not.
+    wxString Feed(KmlParser& parser, const char* bytes, size_t size, bool last);
+
+private:
+    void CountLineEnds(const char* text, size_t size)
+    {
+        for (size_t at = 0; at < size; ++at)
         {
-            const std::uint32_t character =
-                out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24);
-            table[byte] = character <= 0xFFFF ? static_cast<int>(character) : -1;
+            if (text[at] == '\r' || (text[at] == '\n' && !m_afterReturn))
+                ++m_lineEnds;
+            m_afterReturn = text[at] == '\r';
         }
     }
-    iconv_close(converter);
-    return result;
-}
+
+    iconv_t m_converter;
+    std::string m_encoding;  // as the file names it
+    std::string m_pending;   // the start of a character the last piece ended inside
+    unsigned long m_lineEnds = 0;
+    bool m_afterReturn = false;
+};
 
 class KmlParser
 {
 public:
     // `encoding`, when given, is read in place of the one the file declares.
-    explicit KmlParser(const char* encoding = nullptr) : m_parser(XML_ParserCreate(encoding))
+    // `utf32Order`, when given, is the order of a file written in UTF-32, which it may declare only as such.
+    explicit KmlParser(const char* encoding = nullptr, const char* utf32Order = nullptr)
+        : m_parser(XML_ParserCreate(encoding)), m_utf32Order(utf32Order)
     {
         XML_SetUserData(m_parser, this);
         XML_SetUnknownEncodingHandler(m_parser, &KmlParser::UnknownEncoding, this);
+        XML_SetXmlDeclHandler(m_parser, &KmlParser::Declared);
         XML_SetElementHandler(m_parser, &KmlParser::Start, &KmlParser::End);
         XML_SetCharacterDataHandler(m_parser, &KmlParser::Text);
         XML_SetEntityDeclHandler(m_parser, &KmlParser::EntityDeclared);
@@ -182,10 +246,10 @@ public:
         if (XML_ParseBuffer(m_parser, length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_ERROR)
             return {};
         const unsigned long line = XML_GetCurrentLineNumber(m_parser);
+        if (!m_encodingProblem.empty())
+            return m_encodingProblem;
         if (XML_GetErrorCode(m_parser) == XML_ERROR_UNKNOWN_ENCODING)
         {
-            if (!m_encodingProblem.empty())
-                return m_encodingProblem;
             if (!m_declaredEncoding.empty())
                 return "it declares the encoding \"" + wxString::FromUTF8(m_declaredEncoding) +
                        "\", which does not write the characters of XML as their ASCII bytes, so it is not read";
@@ -199,6 +263,9 @@ public:
     // The XML reader's name for the encoding the file declared under another spelling; the file is read again
     // from its start in it. None when there is no such need.
     const char* ReadAgainIn() const { return m_readAgainIn; }
+    // The encoding the file declared that the XML reader does not know but the system's converter does; the file
+    // is read again from its start through it. Empty when there is no such need.
+    const std::string& ConvertFrom() const { return m_convertFrom; }
 
     std::vector<Placemark> TakePlacemarks()
     {
@@ -246,8 +313,19 @@ private:
             return;
         const size_t limit = parser->m_collect == Collect::Name ? kMaxNameBytes : kMaxValueBytes;
         std::string& value = parser->m_value;
-        if (value.size() < limit)
-            value.append(text, std::min(static_cast<size_t>(length), limit - value.size()));
+        if (parser->m_valueCut)
+            return;
+        size_t take = static_cast<size_t>(length);
+        if (value.size() + take > limit)
+        {
+            // Cut before the character the limit falls in (the reader hands over whole characters), and nothing
+            // of the text after it: the value is a start of the text.
+            take = limit - value.size();
+            while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80)
+                --take;
+            parser->m_valueCut = true;
+        }
+        value.append(text, take);
     }
     static void EntityDeclared(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                const XML_Char*, const XML_Char*, const XML_Char*)
@@ -257,32 +335,54 @@ private:
         XML_StopParser(parser->m_parser, XML_FALSE);
     }
 
-    static int XMLCALL UnknownEncoding(void* self, const XML_Char* name, XML_Encoding* info)
+    static void XMLCALL Declared(void* self, const XML_Char*, const XML_Char* encoding, int)
+    {
+        auto* parser = static_cast<KmlParser*>(self);
+        if (!parser->m_utf32Order || !encoding || NamesUtf32(EncodingKey(encoding), parser->m_utf32Order))
+            return;
+        parser->m_encodingProblem = "it declares the encoding \"" +
+                                    wxString::FromUTF8(std::string(encoding).substr(0, kMaxEncodingNameBytes)) +
+                                    "\", but is written in UTF-32";
+        XML_StopParser(parser->m_parser, XML_FALSE);
+    }
+
+    static int XMLCALL UnknownEncoding(void* self, const XML_Char* name, XML_Encoding*)
     {
         auto* parser = static_cast<KmlParser*>(self);
         // Told in a message as the file has it; a name longer than any encoding's is cut.
         parser->m_declaredEncoding = std::string(name).substr(0, kMaxEncodingNameBytes);
-        // The reader's own encodings under another spelling: several of them take more than a byte a character,
-        // which no table of bytes can hold.
+        // The reader's own encodings under another spelling are read by the reader itself.
         if (const char* own = ReaderEncoding(EncodingKey(name)))
         {
             parser->m_readAgainIn = own;
             return XML_STATUS_ERROR;
         }
-        info->data = nullptr;
-        info->convert = nullptr;
-        info->release = nullptr;
         const wxString declared =
             "it declares the encoding \"" + wxString::FromUTF8(parser->m_declaredEncoding) + "\", ";
-        switch (SingleByteTable(name, info->map))
+        const iconv_t converter = OpenConverter(name);
+        if (converter == kNoConverter)
         {
-        case ByteTable::Made: return XML_STATUS_OK;
-        case ByteTable::UnknownName: parser->m_encodingProblem = declared + "which this system does not know"; break;
-        case ByteTable::SeveralBytes:
-            parser->m_encodingProblem = declared + "whose characters take several bytes; of such encodings only "
-                                                   "UTF-8 and UTF-16 are read";
-            break;
+            parser->m_encodingProblem = declared + "which this system does not know";
+            return XML_STATUS_ERROR;
         }
+        iconv_close(converter);
+        // The declaration as the file has it, which the reader read as ASCII.
+        int offset = 0;
+        int size = 0;
+        const char* context = XML_GetInputContext(parser->m_parser, &offset, &size);
+        const int count = XML_GetCurrentByteCount(parser->m_parser);
+        const std::string_view declaration =
+            context && count > 0 && offset + count <= size ? std::string_view(context + offset, count)
+                                                           : std::string_view();
+        if (XML_GetCurrentByteIndex(parser->m_parser) != 0)
+            parser->m_encodingProblem = declared + "but begins with the byte-order mark of another encoding";
+        else if (declaration.find('\0') != std::string_view::npos)
+            parser->m_encodingProblem = declared + "but is written in UTF-16";
+        else if (declaration.empty() || !SameInEncoding(name, declaration))
+            parser->m_encodingProblem =
+                declared + "which does not write the characters of XML as their ASCII bytes, so it is not read";
+        else
+            parser->m_convertFrom = name;
         return XML_STATUS_ERROR;
     }
 
@@ -318,6 +418,7 @@ private:
         m_collect = what;
         m_collectDepth = m_depth;
         m_value.clear();
+        m_valueCut = false;
     }
 
     void OnEnd(std::string_view name)
@@ -356,12 +457,7 @@ private:
         {
         case Collect::Name:
         {
-            std::string_view name = value;
-            // A name cut at its limit may end inside a character.
-            if (m_value.size() >= kMaxNameBytes)
-                while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
-                    name.remove_suffix(1);
-            found.placemark.name = wxString::FromUTF8(name.data(), name.size());
+            found.placemark.name = wxString::FromUTF8(value.data(), value.size());
             break;
         }
         case Collect::Coordinates:
@@ -410,22 +506,69 @@ private:
     Collect m_collect = Collect::Nothing;
     int m_collectDepth = 0;
     std::string m_value;
+    bool m_valueCut = false;  // at its limit
     bool m_entityDeclared = false;
     std::string m_declaredEncoding;
     wxString m_encodingProblem;
     const char* m_readAgainIn = nullptr;
+    std::string m_convertFrom;
+    const char* m_utf32Order;
 };
 
-// Reads the whole file through `parser`; false when it was not read whole (why in `reading`).
-bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, const KmlProgress& progress,
-                 KmlReading& reading)
+wxString Utf8Conversion::Feed(KmlParser& parser, const char* bytes, size_t size, bool last)
+{
+    m_pending.append(bytes, size);
+    char* in = m_pending.data();
+    size_t inLeft = m_pending.size();
+    while (inLeft > 0)
+    {
+        char* const out = static_cast<char*>(XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes)));
+        if (!out)
+            return "there is not enough memory";
+        char* outAt = out;
+        size_t outLeft = kPieceBytes;
+        errno = 0;
+        const size_t converted = iconv(m_converter, &in, &inLeft, &outAt, &outLeft);
+        const int why = errno;
+        CountLineEnds(out, kPieceBytes - outLeft);
+        const wxString problem = parser.Parse(static_cast<int>(kPieceBytes - outLeft), false);
+        if (!problem.empty())
+            return problem;
+        if (converted != kConverterFailed || why == E2BIG)
+            continue;
+        if (why == EINVAL)
+            break;  // the piece ends inside a character, which the next piece completes
+        return wxString::Format("its line %lu holds bytes that are no character of the encoding \"%s\"",
+                                m_lineEnds + 1, wxString::FromUTF8(m_encoding));
+    }
+    m_pending.erase(0, m_pending.size() - inLeft);
+    if (!last)
+        return {};
+    if (!m_pending.empty())
+        return "it ends inside a character of the encoding \"" + wxString::FromUTF8(m_encoding) + "\"";
+    char* const out = static_cast<char*>(XML_GetBuffer(parser.Handle(), static_cast<int>(kFlushBytes)));
+    if (!out)
+        return "there is not enough memory";
+    char* outAt = out;
+    size_t outLeft = kFlushBytes;
+    if (iconv(m_converter, nullptr, nullptr, &outAt, &outLeft) == kConverterFailed)
+        return "the system's converter could not finish its last characters";
+    return parser.Parse(static_cast<int>(kFlushBytes - outLeft), true);
+}
+
+// Reads the rest of the file through `parser`, converted to UTF-8 by `conversion` when given; false when it was not
+// read whole (why in `reading`).
+bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, Utf8Conversion* conversion,
+                 const KmlProgress& progress, KmlReading& reading)
 {
     const wxFileOffset length = file.Length();
     const std::uint64_t total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
-    std::uint64_t done = 0;
+    const wxFileOffset start = file.Tell();
+    std::uint64_t done = start > 0 ? static_cast<std::uint64_t>(start) : 0;
+    std::vector<char> piece(conversion ? kPieceBytes : 0);
     for (;;)
     {
-        void* buffer = XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes));
+        void* buffer = conversion ? piece.data() : XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes));
         if (!buffer)
         {
             reading.problem = refused + "there is not enough memory.";
@@ -441,7 +584,8 @@ bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, cons
         }
         done += got;
         const bool last = got == 0 || file.Eof();
-        const wxString problem = parser.Parse(static_cast<int>(got), last);
+        const wxString problem =
+            conversion ? conversion->Feed(parser, piece.data(), got, last) : parser.Parse(static_cast<int>(got), last);
         if (!problem.empty())
         {
             reading.problem = refused + problem + ".";
@@ -470,24 +614,67 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
         reading.problem = refused + CannotOpenReason(error) + ".";
         return reading;
     }
+    const auto fromStart = [&](wxFileOffset at) {
+        if (file.Seek(at))
+            return true;
+        reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
+        return false;
+    };
+    // UTF-32, which the XML reader does not know, is told by its first bytes and read converted.
+    unsigned char first[4] = {};
+    errno = 0;
+    const size_t firstBytes = file.Read(first, sizeof first);
+    if (file.Error())
+    {
+        reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
+        return reading;
+    }
+    if (const Utf32Start utf32 = Utf32StartOf(first, firstBytes); utf32.order)
+    {
+        const iconv_t converter = iconv_open("UTF-8", utf32.order);
+        if (converter == kNoConverter)
+        {
+            reading.problem = refused + "this system cannot convert UTF-32.";
+            return reading;
+        }
+        Utf8Conversion conversion(converter, "UTF-32");
+        KmlParser parser("UTF-8", utf32.order);
+        if (fromStart(static_cast<wxFileOffset>(utf32.markBytes)) &&
+            ReadThrough(file, refused, parser, &conversion, progress, reading))
+            reading.placemarks = parser.TakePlacemarks();
+        return reading;
+    }
+    if (!fromStart(0))
+        return reading;
     KmlParser parser;
-    if (ReadThrough(file, refused, parser, progress, reading))
+    if (ReadThrough(file, refused, parser, nullptr, progress, reading))
     {
         reading.placemarks = parser.TakePlacemarks();
         return reading;
     }
     // The declaration comes first in the file, so only its first piece was read before this was known.
     const char* encoding = parser.ReadAgainIn();
-    if (!encoding || reading.cancelled)
+    const std::string& convertFrom = parser.ConvertFrom();
+    if ((!encoding && convertFrom.empty()) || reading.cancelled || !fromStart(0))
         return reading;
-    if (!file.Seek(0))
+    reading.problem.clear();
+    if (encoding)
     {
-        reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
+        KmlParser again(encoding);
+        if (ReadThrough(file, refused, again, nullptr, progress, reading))
+            reading.placemarks = again.TakePlacemarks();
         return reading;
     }
-    reading.problem.clear();
-    KmlParser again(encoding);
-    if (ReadThrough(file, refused, again, progress, reading))
+    const iconv_t converter = OpenConverter(convertFrom.c_str());
+    if (converter == kNoConverter)
+    {
+        reading.problem = refused + "the system's converter for \"" + wxString::FromUTF8(convertFrom) +
+                          "\" cannot be opened again.";
+        return reading;
+    }
+    Utf8Conversion conversion(converter, convertFrom);
+    KmlParser again("UTF-8");
+    if (ReadThrough(file, refused, again, &conversion, progress, reading))
         reading.placemarks = again.TakePlacemarks();
     return reading;
 }
