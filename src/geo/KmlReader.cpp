@@ -98,9 +98,8 @@ const char* ReaderEncoding(const std::string& key)
     {
         const char* key;
         const char* name;
-    } kOwn[] = {{"UTF8", "UTF-8"},           {"UTF16", "UTF-16"},         {"UTF16LE", "UTF-16LE"},
-                {"UTF16BE", "UTF-16BE"},     {"ASCII", "US-ASCII"},       {"USASCII", "US-ASCII"},
-                {"ISO88591", "ISO-8859-1"},  {"ISOLATIN1", "ISO-8859-1"}, {"LATIN1", "ISO-8859-1"},
+    } kOwn[] = {{"UTF8", "UTF-8"},          {"ASCII", "US-ASCII"},       {"USASCII", "US-ASCII"},
+                {"ISO88591", "ISO-8859-1"}, {"ISOLATIN1", "ISO-8859-1"}, {"LATIN1", "ISO-8859-1"},
                 {"L1", "ISO-8859-1"}};
     for (const auto& own : kOwn)
         if (key == own.key)
@@ -146,37 +145,48 @@ bool SameInEncoding(const char* name, std::string_view bytes)
     return same;
 }
 
-// The order of a file written in UTF-32, which the XML reader does not know, as its first bytes show it: a
-// byte-order mark, or the "<" every XML file begins with.
-struct Utf32Start
+// A file written in UTF-16 or UTF-32, as its first bytes show it: a byte-order mark, or the "<" every XML file
+// begins with. The XML reader knows no UTF-32 and takes any pair of UTF-16 units that begins like a surrogate pair
+// for a character, so both are read through the system's converter, which tells a character from what is none.
+struct WideStart
 {
-    const char* order = nullptr;  // the converter's name; none when the file is not UTF-32
+    const char* encoding = nullptr;  // "UTF-16" or "UTF-32"; none when the file is neither
+    const char* converter = nullptr;  // the converter's name, with the order
     size_t markBytes = 0;
 };
 
-Utf32Start Utf32StartOf(const unsigned char* first, size_t size)
+WideStart WideStartOf(const unsigned char* first, size_t size)
 {
     static const struct
     {
-        unsigned char bytes[4];
-        Utf32Start start;
-    } kStarts[] = {{{0x00, 0x00, 0xFE, 0xFF}, {"UTF-32BE", 4}},
-                   {{0xFF, 0xFE, 0x00, 0x00}, {"UTF-32LE", 4}},
-                   {{0x00, 0x00, 0x00, '<'}, {"UTF-32BE", 0}},
-                   {{'<', 0x00, 0x00, 0x00}, {"UTF-32LE", 0}}};
-    if (size >= 4)
-        for (const auto& known : kStarts)
-            if (std::equal(known.bytes, known.bytes + 4, first))
-                return known.start;
+        std::string_view bytes;
+        WideStart start;
+    } kStarts[] = {{{"\x00\x00\xFE\xFF", 4}, {"UTF-32", "UTF-32BE", 4}},
+                   {{"\xFF\xFE\x00\x00", 4}, {"UTF-32", "UTF-32LE", 4}},
+                   {{"\x00\x00\x00<", 4}, {"UTF-32", "UTF-32BE", 0}},
+                   {{"<\x00\x00\x00", 4}, {"UTF-32", "UTF-32LE", 0}},
+                   {"\xFE\xFF", {"UTF-16", "UTF-16BE", 2}},
+                   {"\xFF\xFE", {"UTF-16", "UTF-16LE", 2}},
+                   {{"\x00<", 2}, {"UTF-16", "UTF-16BE", 0}},
+                   {{"<\x00", 2}, {"UTF-16", "UTF-16LE", 0}}};
+    const std::string_view start(reinterpret_cast<const char*>(first), size);
+    for (const auto& known : kStarts)
+        if (start.substr(0, known.bytes.size()) == known.bytes)
+            return known.start;
     return {};
 }
 
-// Whether a declared encoding is UTF-32 in the order `order` (a name without an order fits either).
-bool NamesUtf32(const std::string& key, const char* order)
+// Whether a declared encoding is the wide one a file is written in (a name without an order fits either).
+bool NamesWideEncoding(const std::string& key, const WideStart& wide)
 {
-    const std::string ordered = EncodingKey(order) == "UTF32LE" ? "LE" : "BE";
-    for (const char* family : {"UTF32", "UCS4", "ISO10646UCS4"})
-        if (key == family || key == family + ordered)
+    const std::string converterKey = EncodingKey(wide.converter);
+    const std::string order = converterKey.substr(converterKey.size() - 2);
+    const std::string family = EncodingKey(wide.encoding);
+    std::vector<std::string> names = {family};
+    if (family == "UTF32")
+        names.insert(names.end(), {"UCS4", "ISO10646UCS4"});
+    for (const std::string& name : names)
+        if (key == name || key == name + order)
             return true;
     return false;
 }
@@ -221,9 +231,9 @@ class KmlParser
 {
 public:
     // `encoding`, when given, is read in place of the one the file declares.
-    // `utf32Order`, when given, is the order of a file written in UTF-32, which it may declare only as such.
-    explicit KmlParser(const char* encoding = nullptr, const char* utf32Order = nullptr)
-        : m_parser(XML_ParserCreate(encoding)), m_utf32Order(utf32Order)
+    // `wide`, when given, is the encoding of a file written in UTF-16 or UTF-32, which it may declare only as such.
+    explicit KmlParser(const char* encoding = nullptr, const WideStart& wide = {})
+        : m_parser(XML_ParserCreate(encoding)), m_wide(wide)
     {
         XML_SetUserData(m_parser, this);
         XML_SetUnknownEncodingHandler(m_parser, &KmlParser::UnknownEncoding, this);
@@ -338,11 +348,12 @@ private:
     static void XMLCALL Declared(void* self, const XML_Char*, const XML_Char* encoding, int)
     {
         auto* parser = static_cast<KmlParser*>(self);
-        if (!parser->m_utf32Order || !encoding || NamesUtf32(EncodingKey(encoding), parser->m_utf32Order))
+        const WideStart& wide = parser->m_wide;
+        if (!wide.encoding || !encoding || NamesWideEncoding(EncodingKey(encoding), wide))
             return;
         parser->m_encodingProblem = "it declares the encoding \"" +
                                     wxString::FromUTF8(std::string(encoding).substr(0, kMaxEncodingNameBytes)) +
-                                    "\", but is written in UTF-32";
+                                    "\", but is written in " + wide.encoding;
         XML_StopParser(parser->m_parser, XML_FALSE);
     }
 
@@ -376,8 +387,6 @@ private:
                                                            : std::string_view();
         if (XML_GetCurrentByteIndex(parser->m_parser) != 0)
             parser->m_encodingProblem = declared + "but begins with the byte-order mark of another encoding";
-        else if (declaration.find('\0') != std::string_view::npos)
-            parser->m_encodingProblem = declared + "but is written in UTF-16";
         else if (declaration.empty() || !SameInEncoding(name, declaration))
             parser->m_encodingProblem =
                 declared + "which does not write the characters of XML as their ASCII bytes, so it is not read";
@@ -512,7 +521,7 @@ private:
     wxString m_encodingProblem;
     const char* m_readAgainIn = nullptr;
     std::string m_convertFrom;
-    const char* m_utf32Order;
+    WideStart m_wide;
 };
 
 wxString Utf8Conversion::Feed(KmlParser& parser, const char* bytes, size_t size, bool last)
@@ -620,7 +629,7 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
         reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
         return false;
     };
-    // UTF-32, which the XML reader does not know, is told by its first bytes and read converted.
+    // UTF-16 and UTF-32 are told by their first bytes and read converted.
     unsigned char first[4] = {};
     errno = 0;
     const size_t firstBytes = file.Read(first, sizeof first);
@@ -629,17 +638,17 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
         reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
         return reading;
     }
-    if (const Utf32Start utf32 = Utf32StartOf(first, firstBytes); utf32.order)
+    if (const WideStart wide = WideStartOf(first, firstBytes); wide.encoding)
     {
-        const iconv_t converter = iconv_open("UTF-8", utf32.order);
+        const iconv_t converter = iconv_open("UTF-8", wide.converter);
         if (converter == kNoConverter)
         {
-            reading.problem = refused + "this system cannot convert UTF-32.";
+            reading.problem = refused + "this system cannot convert " + wide.encoding + ".";
             return reading;
         }
-        Utf8Conversion conversion(converter, "UTF-32");
-        KmlParser parser("UTF-8", utf32.order);
-        if (fromStart(static_cast<wxFileOffset>(utf32.markBytes)) &&
+        Utf8Conversion conversion(converter, wide.encoding);
+        KmlParser parser("UTF-8", wide);
+        if (fromStart(static_cast<wxFileOffset>(wide.markBytes)) &&
             ReadThrough(file, refused, parser, &conversion, progress, reading))
             reading.placemarks = parser.TakePlacemarks();
         return reading;

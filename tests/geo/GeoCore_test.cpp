@@ -506,6 +506,10 @@ TEST(GeoCore, KmlFilesRefused)
         {"UTF-16 that declares another encoding",
          Encoded("<?xml version=\"1.0\" encoding=\"windows-1255\"?><kml/>", "UTF-16LE"),
          "declares the encoding \"windows-1255\", but is written in UTF-16"},
+        {"UTF-16 with the first half of a surrogate pair and no second",
+         "\xFF\xFE" + Encoded("<kml>\n<name>a", "UTF-16LE") + std::string("\x00\xD8x\0", 4) +
+             Encoded("</name></kml>", "UTF-16LE"),
+         "its line 2 holds bytes that are no character of the encoding \"UTF-16\""},
         {"UTF-32 that declares another encoding", Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><kml/>", "UTF-32"),
          "declares the encoding \"UTF-16\", but is written in UTF-32"},
         {"UTF-32 that ends inside a character", Encoded("<kml/>\n", "UTF-32LE") + std::string(2, '\0'),
