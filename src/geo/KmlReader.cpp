@@ -531,16 +531,18 @@ wxString Utf8Conversion::Feed(KmlParser& parser, const char* bytes, size_t size,
     size_t inLeft = m_pending.size();
     while (inLeft > 0)
     {
-        char* const out = static_cast<char*>(XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes)));
+        // Room for the UTF-8 of most pieces at once; a piece that needs more takes more rounds.
+        const size_t room = std::min(kPieceBytes, inLeft * 4 + kFlushBytes);
+        char* const out = static_cast<char*>(XML_GetBuffer(parser.Handle(), static_cast<int>(room)));
         if (!out)
             return "there is not enough memory";
         char* outAt = out;
-        size_t outLeft = kPieceBytes;
+        size_t outLeft = room;
         errno = 0;
         const size_t converted = iconv(m_converter, &in, &inLeft, &outAt, &outLeft);
         const int why = errno;
-        CountLineEnds(out, kPieceBytes - outLeft);
-        const wxString problem = parser.Parse(static_cast<int>(kPieceBytes - outLeft), false);
+        CountLineEnds(out, room - outLeft);
+        const wxString problem = parser.Parse(static_cast<int>(room - outLeft), false);
         if (!problem.empty())
             return problem;
         if (converted != kConverterFailed || why == E2BIG)
@@ -574,17 +576,21 @@ bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, Utf8
     const std::uint64_t total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
     const wxFileOffset start = file.Tell();
     std::uint64_t done = start > 0 ? static_cast<std::uint64_t>(start) : 0;
-    std::vector<char> piece(conversion ? kPieceBytes : 0);
+    // A small file takes a piece of its own size and one byte more, so that its first read finds the end.
+    const std::uint64_t left = total - std::min(total, done);
+    const size_t pieceBytes =
+        total > 0 ? static_cast<size_t>(std::min<std::uint64_t>(kPieceBytes, left + 1)) : kPieceBytes;
+    std::vector<char> piece(conversion ? pieceBytes : 0);
     for (;;)
     {
-        void* buffer = conversion ? piece.data() : XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes));
+        void* buffer = conversion ? piece.data() : XML_GetBuffer(parser.Handle(), static_cast<int>(pieceBytes));
         if (!buffer)
         {
             reading.problem = refused + "there is not enough memory.";
             return false;
         }
         errno = 0;
-        const size_t got = file.Read(buffer, kPieceBytes);
+        const size_t got = file.Read(buffer, pieceBytes);
         if (file.Error())
         {
             const int why = errno != 0 ? errno : EIO;

@@ -510,7 +510,8 @@ TEST(GeoCore, KmlFilesRefused)
          "\xFF\xFE" + Encoded("<kml>\n<name>a", "UTF-16LE") + std::string("\x00\xD8x\0", 4) +
              Encoded("</name></kml>", "UTF-16LE"),
          "its line 2 holds bytes that are no character of the encoding \"UTF-16\""},
-        {"UTF-32 that declares another encoding", Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><kml/>", "UTF-32"),
+        {"UTF-32 that declares another encoding",
+         Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><kml/>", "UTF-32"),
          "declares the encoding \"UTF-16\", but is written in UTF-32"},
         {"UTF-32 that ends inside a character", Encoded("<kml/>\n", "UTF-32LE") + std::string(2, '\0'),
          "it ends inside a character of the encoding \"UTF-32\""},
