@@ -74,6 +74,19 @@ std::optional<std::pair<std::size_t, std::size_t>> DeclaredEncodingAt(std::strin
     return std::nullopt;
 }
 
+// An encoding's name as XML writes one; the system's converter takes more ("UTF-8//IGNORE"), which no declaration
+// can name.
+bool EncodingName(std::string_view name)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    for (const char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
 bool SameNumber(double a, double b)
 {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
@@ -94,6 +107,8 @@ int KmlAsUtf8(const std::uint8_t* data, std::size_t size)
     if (written.encoding == "UTF-8" && written.markBytes == 0)
         if (const auto at = DeclaredEncodingAt(bytes))
             written.encoding = std::string(bytes.substr(at->first, at->second));
+    if (!EncodingName(written.encoding))
+        return 0;
     const iconv_t known = iconv_open("UTF-8", written.encoding.c_str());
     if (known == reinterpret_cast<iconv_t>(-1))
         return 0;
@@ -110,7 +125,12 @@ int KmlAsUtf8(const std::uint8_t* data, std::size_t size)
         return 0;
     }
     if (const auto at = DeclaredEncodingAt(*utf8))
+    {
+        // A declaration that names no encoding as XML writes one is refused whatever it is replaced by.
+        if (!EncodingName(std::string_view(*utf8).substr(at->first, at->second)))
+            return 0;
         utf8->replace(at->first, at->second, "UTF-8");
+    }
     const std::string utf8Path =
         InputFile(reinterpret_cast<const std::uint8_t*>(utf8->data()), utf8->size(), "places-utf8.kml");
     if (utf8Path.empty())
