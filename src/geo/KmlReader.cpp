@@ -29,6 +29,11 @@ constexpr size_t kMaxNameBytes = 1024;
 constexpr size_t kMaxEncodingNameBytes = 64;
 // Enough for the first "lon,lat,alt" tuple after any blanks.
 constexpr size_t kMaxValueBytes = 4096;
+// What the system's converter gives when it cannot be opened, and when it fails.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+constexpr size_t kConverterFailed = static_cast<size_t>(-1);
+// More than the letters a converter holds back for its flush.
+constexpr size_t kFlushBytes = 64;
 
 std::string_view LocalName(const XML_Char* name)
 {
@@ -93,9 +98,8 @@ const char* ReaderEncoding(const std::string& key)
     {
         const char* key;
         const char* name;
-    } kOwn[] = {{"UTF8", "UTF-8"},           {"UTF16", "UTF-16"},         {"UTF16LE", "UTF-16LE"},
-                {"UTF16BE", "UTF-16BE"},     {"ASCII", "US-ASCII"},       {"USASCII", "US-ASCII"},
-                {"ISO88591", "ISO-8859-1"},  {"ISOLATIN1", "ISO-8859-1"}, {"LATIN1", "ISO-8859-1"},
+    } kOwn[] = {{"UTF8", "UTF-8"},          {"ASCII", "US-ASCII"},       {"USASCII", "US-ASCII"},
+                {"ISO88591", "ISO-8859-1"}, {"ISOLATIN1", "ISO-8859-1"}, {"LATIN1", "ISO-8859-1"},
                 {"L1", "ISO-8859-1"}};
     for (const auto& own : kOwn)
         if (key == own.key)
@@ -103,67 +107,137 @@ const char* ReaderEncoding(const std::string& key)
     return nullptr;
 }
 
-// Opens the system's converter from an encoding named in a file, trying the name as written and then its key,
-// with and without a hyphen before its number ("WINDOWS1252" is known as "WINDOWS-1252").
-iconv_t OpenConverter(const char* name, const std::string& key)
+// Opens the system's converter to UTF-8 from an encoding named in a file, trying the name as written and then its
+// key, with and without a hyphen before its number ("WINDOWS1252" is known as "WINDOWS-1252").
+iconv_t OpenConverter(const char* name)
 {
+    const std::string key = EncodingKey(name);
     std::vector<std::string> spellings = {name, key};
     const size_t digit = key.find_first_of("0123456789");
     if (digit != std::string::npos && digit > 0)
         spellings.push_back(key.substr(0, digit) + "-" + key.substr(digit));
     for (const std::string& spelling : spellings)
     {
-        const iconv_t converter = iconv_open("UTF-32LE", spelling.c_str());
-        if (converter != reinterpret_cast<iconv_t>(-1))
+        const iconv_t converter = iconv_open("UTF-8", spelling.c_str());
+        if (converter != kNoConverter)
             return converter;
     }
-    return reinterpret_cast<iconv_t>(-1);
+    return kNoConverter;
 }
 
-enum class ByteTable { Made, UnknownName, SeveralBytes };
-
-// The character of every byte of a single-byte encoding, through the system's converter: -1 for a byte that is
-// none. An encoding in which some byte only begins a character is not one the table can hold.
-ByteTable SingleByteTable(const char* name, int (&table)[256])
+// Whether `bytes` come out of the encoding as the very same bytes: the XML reader read the declaration that names
+// the encoding as ASCII, and the file is only read in that encoding if it says the same there.
+bool SameInEncoding(const char* name, std::string_view bytes)
 {
-    const iconv_t converter = OpenConverter(name, EncodingKey(name));
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return ByteTable::UnknownName;
-    ByteTable result = ByteTable::Made;
-    for (int byte = 0; byte < 256 && result == ByteTable::Made; ++byte)
+    const iconv_t converter = OpenConverter(name);
+    if (converter == kNoConverter)
+        return false;
+    std::string in(bytes);
+    std::string out(bytes.size() + 16, '\0');
+    char* inAt = in.data();
+    char* outAt = out.data();
+    size_t inLeft = in.size();
+    size_t outLeft = out.size();
+    bool same = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != kConverterFailed && inLeft == 0 &&
+                iconv(converter, nullptr, nullptr, &outAt, &outLeft) != kConverterFailed;
+    same = same && std::string_view(out.data(), out.size() - outLeft) == bytes;
+    iconv_close(converter);
+    return same;
+}
+
+// A file written in UTF-16 or UTF-32, as its first bytes show it: a byte-order mark, or the "<" every XML file
+// begins with. The XML reader knows no UTF-32 and takes any pair of UTF-16 units that begins like a surrogate pair
+// for a character, so both are read through the system's converter, which tells a character from what is none.
+struct WideStart
+{
+    const char* encoding = nullptr;  // "UTF-16" or "UTF-32"; none when the file is neither
+    const char* converter = nullptr;  // the converter's name, with the order
+    size_t markBytes = 0;
+};
+
+WideStart WideStartOf(const unsigned char* first, size_t size)
+{
+    static const struct
     {
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        char in = static_cast<char>(byte);
-        unsigned char out[8] = {};
-        char* inAt = &in;
-        char* outAt = reinterpret_cast<char*>(out);
-        size_t inLeft = 1;
-        size_t outLeft = sizeof out;
-        errno = 0;
-        const size_t converted = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-        if (converted == static_cast<size_t>(-1) && errno == EINVAL)
-            result = ByteTable::SeveralBytes;
-        else if (converted == static_cast<size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 4)
-            table[byte] = -1;
-        else
+        std::string_view bytes;
+        WideStart start;
+    } kStarts[] = {{{"\x00\x00\xFE\xFF", 4}, {"UTF-32", "UTF-32BE", 4}},
+                   {{"\xFF\xFE\x00\x00", 4}, {"UTF-32", "UTF-32LE", 4}},
+                   {{"\x00\x00\x00<", 4}, {"UTF-32", "UTF-32BE", 0}},
+                   {{"<\x00\x00\x00", 4}, {"UTF-32", "UTF-32LE", 0}},
+                   {"\xFE\xFF", {"UTF-16", "UTF-16BE", 2}},
+                   {"\xFF\xFE", {"UTF-16", "UTF-16LE", 2}},
+                   {{"\x00<", 2}, {"UTF-16", "UTF-16BE", 0}},
+                   {{"<\x00", 2}, {"UTF-16", "UTF-16LE", 0}}};
+    const std::string_view start(reinterpret_cast<const char*>(first), size);
+    for (const auto& known : kStarts)
+        if (start.substr(0, known.bytes.size()) == known.bytes)
+            return known.start;
+    return {};
+}
+
+// Whether a declared encoding is the wide one a file is written in (a name without an order fits either).
+bool NamesWideEncoding(const std::string& key, const WideStart& wide)
+{
+    const std::string converterKey = EncodingKey(wide.converter);
+    const std::string order = converterKey.substr(converterKey.size() - 2);
+    const std::string family = EncodingKey(wide.encoding);
+    std::vector<std::string> names = {family};
+    if (family == "UTF32")
+        names.insert(names.end(), {"UCS4", "ISO10646UCS4"});
+    for (const std::string& name : names)
+        if (key == name || key == name + order)
+            return true;
+    return false;
+}
+
+class KmlParser;
+
+// The bytes of a file in an encoding the XML reader does not know, handed to it as UTF-8 through the system's
+// converter. Some converters hold a letter back until the next one shows whether an accent joins it; only the
+// flush after the last piece hands the last of them over.
+class Utf8Conversion
+{
+public:
+    Utf8Conversion(iconv_t converter, std::string encoding) : m_converter(converter), m_encoding(std::move(encoding))
+    {
+    }
+    ~Utf8Conversion() { iconv_close(m_converter); }
+    Utf8Conversion(const Utf8Conversion&) = delete;
+    Utf8Conversion& operator=(const Utf8Conversion&) = delete;
+
+    // Empty when the piece was taken; else why not.
+    wxString Feed(KmlParser& parser, const char* bytes, size_t size, bool last);
+
+private:
+    void CountLineEnds(const char* text, size_t size)
+    {
+        for (size_t at = 0; at < size; ++at)
         {
-            const std::uint32_t character =
-                out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24);
-            table[byte] = character <= 0xFFFF ? static_cast<int>(character) : -1;
+            if (text[at] == '\r' || (text[at] == '\n' && !m_afterReturn))
+                ++m_lineEnds;
+            m_afterReturn = text[at] == '\r';
         }
     }
-    iconv_close(converter);
-    return result;
-}
+
+    iconv_t m_converter;
+    std::string m_encoding;  // as the file names it
+    std::string m_pending;   // the start of a character the last piece ended inside
+    unsigned long m_lineEnds = 0;
+    bool m_afterReturn = false;
+};
 
 class KmlParser
 {
 public:
     // `encoding`, when given, is read in place of the one the file declares.
-    explicit KmlParser(const char* encoding = nullptr) : m_parser(XML_ParserCreate(encoding))
+    // `wide`, when given, is the encoding of a file written in UTF-16 or UTF-32, which it may declare only as such.
+    explicit KmlParser(const char* encoding = nullptr, const WideStart& wide = {})
+        : m_parser(XML_ParserCreate(encoding)), m_wide(wide)
     {
         XML_SetUserData(m_parser, this);
         XML_SetUnknownEncodingHandler(m_parser, &KmlParser::UnknownEncoding, this);
+        XML_SetXmlDeclHandler(m_parser, &KmlParser::Declared);
         XML_SetElementHandler(m_parser, &KmlParser::Start, &KmlParser::End);
         XML_SetCharacterDataHandler(m_parser, &KmlParser::Text);
         XML_SetEntityDeclHandler(m_parser, &KmlParser::EntityDeclared);
@@ -182,10 +256,10 @@ public:
         if (XML_ParseBuffer(m_parser, length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_ERROR)
             return {};
         const unsigned long line = XML_GetCurrentLineNumber(m_parser);
+        if (!m_encodingProblem.empty())
+            return m_encodingProblem;
         if (XML_GetErrorCode(m_parser) == XML_ERROR_UNKNOWN_ENCODING)
         {
-            if (!m_encodingProblem.empty())
-                return m_encodingProblem;
             if (!m_declaredEncoding.empty())
                 return "it declares the encoding \"" + wxString::FromUTF8(m_declaredEncoding) +
                        "\", which does not write the characters of XML as their ASCII bytes, so it is not read";
@@ -199,6 +273,9 @@ public:
     // The XML reader's name for the encoding the file declared under another spelling; the file is read again
     // from its start in it. None when there is no such need.
     const char* ReadAgainIn() const { return m_readAgainIn; }
+    // The encoding the file declared that the XML reader does not know but the system's converter does; the file
+    // is read again from its start through it. Empty when there is no such need.
+    const std::string& ConvertFrom() const { return m_convertFrom; }
 
     std::vector<Placemark> TakePlacemarks()
     {
@@ -246,8 +323,19 @@ private:
             return;
         const size_t limit = parser->m_collect == Collect::Name ? kMaxNameBytes : kMaxValueBytes;
         std::string& value = parser->m_value;
-        if (value.size() < limit)
-            value.append(text, std::min(static_cast<size_t>(length), limit - value.size()));
+        if (parser->m_valueCut)
+            return;
+        size_t take = static_cast<size_t>(length);
+        if (value.size() + take > limit)
+        {
+            // Cut before the character the limit falls in (the reader hands over whole characters), and nothing
+            // of the text after it: the value is a start of the text.
+            take = limit - value.size();
+            while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80)
+                --take;
+            parser->m_valueCut = true;
+        }
+        value.append(text, take);
     }
     static void EntityDeclared(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                const XML_Char*, const XML_Char*, const XML_Char*)
@@ -257,32 +345,53 @@ private:
         XML_StopParser(parser->m_parser, XML_FALSE);
     }
 
-    static int XMLCALL UnknownEncoding(void* self, const XML_Char* name, XML_Encoding* info)
+    static void XMLCALL Declared(void* self, const XML_Char*, const XML_Char* encoding, int)
+    {
+        auto* parser = static_cast<KmlParser*>(self);
+        const WideStart& wide = parser->m_wide;
+        if (!wide.encoding || !encoding || NamesWideEncoding(EncodingKey(encoding), wide))
+            return;
+        parser->m_encodingProblem = "it declares the encoding \"" +
+                                    wxString::FromUTF8(std::string(encoding).substr(0, kMaxEncodingNameBytes)) +
+                                    "\", but is written in " + wide.encoding;
+        XML_StopParser(parser->m_parser, XML_FALSE);
+    }
+
+    static int XMLCALL UnknownEncoding(void* self, const XML_Char* name, XML_Encoding*)
     {
         auto* parser = static_cast<KmlParser*>(self);
         // Told in a message as the file has it; a name longer than any encoding's is cut.
         parser->m_declaredEncoding = std::string(name).substr(0, kMaxEncodingNameBytes);
-        // The reader's own encodings under another spelling: several of them take more than a byte a character,
-        // which no table of bytes can hold.
+        // The reader's own encodings under another spelling are read by the reader itself.
         if (const char* own = ReaderEncoding(EncodingKey(name)))
         {
             parser->m_readAgainIn = own;
             return XML_STATUS_ERROR;
         }
-        info->data = nullptr;
-        info->convert = nullptr;
-        info->release = nullptr;
         const wxString declared =
             "it declares the encoding \"" + wxString::FromUTF8(parser->m_declaredEncoding) + "\", ";
-        switch (SingleByteTable(name, info->map))
+        const iconv_t converter = OpenConverter(name);
+        if (converter == kNoConverter)
         {
-        case ByteTable::Made: return XML_STATUS_OK;
-        case ByteTable::UnknownName: parser->m_encodingProblem = declared + "which this system does not know"; break;
-        case ByteTable::SeveralBytes:
-            parser->m_encodingProblem = declared + "whose characters take several bytes; of such encodings only "
-                                                   "UTF-8 and UTF-16 are read";
-            break;
+            parser->m_encodingProblem = declared + "which this system does not know";
+            return XML_STATUS_ERROR;
         }
+        iconv_close(converter);
+        // The declaration as the file has it, which the reader read as ASCII.
+        int offset = 0;
+        int size = 0;
+        const char* context = XML_GetInputContext(parser->m_parser, &offset, &size);
+        const int count = XML_GetCurrentByteCount(parser->m_parser);
+        const std::string_view declaration =
+            context && count > 0 && offset + count <= size ? std::string_view(context + offset, count)
+                                                           : std::string_view();
+        if (XML_GetCurrentByteIndex(parser->m_parser) != 0)
+            parser->m_encodingProblem = declared + "but begins with the byte-order mark of another encoding";
+        else if (declaration.empty() || !SameInEncoding(name, declaration))
+            parser->m_encodingProblem =
+                declared + "which does not write the characters of XML as their ASCII bytes, so it is not read";
+        else
+            parser->m_convertFrom = name;
         return XML_STATUS_ERROR;
     }
 
@@ -318,6 +427,7 @@ private:
         m_collect = what;
         m_collectDepth = m_depth;
         m_value.clear();
+        m_valueCut = false;
     }
 
     void OnEnd(std::string_view name)
@@ -356,12 +466,7 @@ private:
         {
         case Collect::Name:
         {
-            std::string_view name = value;
-            // A name cut at its limit may end inside a character.
-            if (m_value.size() >= kMaxNameBytes)
-                while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
-                    name.remove_suffix(1);
-            found.placemark.name = wxString::FromUTF8(name.data(), name.size());
+            found.placemark.name = wxString::FromUTF8(value.data(), value.size());
             break;
         }
         case Collect::Coordinates:
@@ -410,29 +515,82 @@ private:
     Collect m_collect = Collect::Nothing;
     int m_collectDepth = 0;
     std::string m_value;
+    bool m_valueCut = false;  // at its limit
     bool m_entityDeclared = false;
     std::string m_declaredEncoding;
     wxString m_encodingProblem;
     const char* m_readAgainIn = nullptr;
+    std::string m_convertFrom;
+    WideStart m_wide;
 };
 
-// Reads the whole file through `parser`; false when it was not read whole (why in `reading`).
-bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, const KmlProgress& progress,
-                 KmlReading& reading)
+wxString Utf8Conversion::Feed(KmlParser& parser, const char* bytes, size_t size, bool last)
+{
+    m_pending.append(bytes, size);
+    char* in = m_pending.data();
+    size_t inLeft = m_pending.size();
+    while (inLeft > 0)
+    {
+        // Room for the UTF-8 of most pieces at once; a piece that needs more takes more rounds.
+        const size_t room = std::min(kPieceBytes, inLeft * 4 + kFlushBytes);
+        char* const out = static_cast<char*>(XML_GetBuffer(parser.Handle(), static_cast<int>(room)));
+        if (!out)
+            return "there is not enough memory";
+        char* outAt = out;
+        size_t outLeft = room;
+        errno = 0;
+        const size_t converted = iconv(m_converter, &in, &inLeft, &outAt, &outLeft);
+        const int why = errno;
+        CountLineEnds(out, room - outLeft);
+        const wxString problem = parser.Parse(static_cast<int>(room - outLeft), false);
+        if (!problem.empty())
+            return problem;
+        if (converted != kConverterFailed || why == E2BIG)
+            continue;
+        if (why == EINVAL)
+            break;  // the piece ends inside a character, which the next piece completes
+        return wxString::Format("its line %lu holds bytes that are no character of the encoding \"%s\"",
+                                m_lineEnds + 1, wxString::FromUTF8(m_encoding));
+    }
+    m_pending.erase(0, m_pending.size() - inLeft);
+    if (!last)
+        return {};
+    if (!m_pending.empty())
+        return "it ends inside a character of the encoding \"" + wxString::FromUTF8(m_encoding) + "\"";
+    char* const out = static_cast<char*>(XML_GetBuffer(parser.Handle(), static_cast<int>(kFlushBytes)));
+    if (!out)
+        return "there is not enough memory";
+    char* outAt = out;
+    size_t outLeft = kFlushBytes;
+    if (iconv(m_converter, nullptr, nullptr, &outAt, &outLeft) == kConverterFailed)
+        return "the system's converter could not finish its last characters";
+    return parser.Parse(static_cast<int>(kFlushBytes - outLeft), true);
+}
+
+// Reads the rest of the file through `parser`, converted to UTF-8 by `conversion` when given; false when it was not
+// read whole (why in `reading`).
+bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, Utf8Conversion* conversion,
+                 const KmlProgress& progress, KmlReading& reading)
 {
     const wxFileOffset length = file.Length();
     const std::uint64_t total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
-    std::uint64_t done = 0;
+    const wxFileOffset start = file.Tell();
+    std::uint64_t done = start > 0 ? static_cast<std::uint64_t>(start) : 0;
+    // A small file takes a piece of its own size and one byte more, so that its first read finds the end.
+    const std::uint64_t left = total - std::min(total, done);
+    const size_t pieceBytes =
+        total > 0 ? static_cast<size_t>(std::min<std::uint64_t>(kPieceBytes, left + 1)) : kPieceBytes;
+    std::vector<char> piece(conversion ? pieceBytes : 0);
     for (;;)
     {
-        void* buffer = XML_GetBuffer(parser.Handle(), static_cast<int>(kPieceBytes));
+        void* buffer = conversion ? piece.data() : XML_GetBuffer(parser.Handle(), static_cast<int>(pieceBytes));
         if (!buffer)
         {
             reading.problem = refused + "there is not enough memory.";
             return false;
         }
         errno = 0;
-        const size_t got = file.Read(buffer, kPieceBytes);
+        const size_t got = file.Read(buffer, pieceBytes);
         if (file.Error())
         {
             const int why = errno != 0 ? errno : EIO;
@@ -441,7 +599,8 @@ bool ReadThrough(wxFFile& file, const wxString& refused, KmlParser& parser, cons
         }
         done += got;
         const bool last = got == 0 || file.Eof();
-        const wxString problem = parser.Parse(static_cast<int>(got), last);
+        const wxString problem =
+            conversion ? conversion->Feed(parser, piece.data(), got, last) : parser.Parse(static_cast<int>(got), last);
         if (!problem.empty())
         {
             reading.problem = refused + problem + ".";
@@ -470,24 +629,67 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
         reading.problem = refused + CannotOpenReason(error) + ".";
         return reading;
     }
+    const auto fromStart = [&](wxFileOffset at) {
+        if (file.Seek(at))
+            return true;
+        reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
+        return false;
+    };
+    // UTF-16 and UTF-32 are told by their first bytes and read converted.
+    unsigned char first[4] = {};
+    errno = 0;
+    const size_t firstBytes = file.Read(first, sizeof first);
+    if (file.Error())
+    {
+        reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
+        return reading;
+    }
+    if (const WideStart wide = WideStartOf(first, firstBytes); wide.encoding)
+    {
+        const iconv_t converter = iconv_open("UTF-8", wide.converter);
+        if (converter == kNoConverter)
+        {
+            reading.problem = refused + "this system cannot convert " + wide.encoding + ".";
+            return reading;
+        }
+        Utf8Conversion conversion(converter, wide.encoding);
+        KmlParser parser("UTF-8", wide);
+        if (fromStart(static_cast<wxFileOffset>(wide.markBytes)) &&
+            ReadThrough(file, refused, parser, &conversion, progress, reading))
+            reading.placemarks = parser.TakePlacemarks();
+        return reading;
+    }
+    if (!fromStart(0))
+        return reading;
     KmlParser parser;
-    if (ReadThrough(file, refused, parser, progress, reading))
+    if (ReadThrough(file, refused, parser, nullptr, progress, reading))
     {
         reading.placemarks = parser.TakePlacemarks();
         return reading;
     }
     // The declaration comes first in the file, so only its first piece was read before this was known.
     const char* encoding = parser.ReadAgainIn();
-    if (!encoding || reading.cancelled)
+    const std::string& convertFrom = parser.ConvertFrom();
+    if ((!encoding && convertFrom.empty()) || reading.cancelled || !fromStart(0))
         return reading;
-    if (!file.Seek(0))
+    reading.problem.clear();
+    if (encoding)
     {
-        reading.problem = refused + CannotReadReason(errno != 0 ? errno : EIO) + ".";
+        KmlParser again(encoding);
+        if (ReadThrough(file, refused, again, nullptr, progress, reading))
+            reading.placemarks = again.TakePlacemarks();
         return reading;
     }
-    reading.problem.clear();
-    KmlParser again(encoding);
-    if (ReadThrough(file, refused, again, progress, reading))
+    const iconv_t converter = OpenConverter(convertFrom.c_str());
+    if (converter == kNoConverter)
+    {
+        reading.problem = refused + "the system's converter for \"" + wxString::FromUTF8(convertFrom) +
+                          "\" cannot be opened again.";
+        return reading;
+    }
+    Utf8Conversion conversion(converter, convertFrom);
+    KmlParser again("UTF-8");
+    if (ReadThrough(file, refused, again, &conversion, progress, reading))
         reading.placemarks = again.TakePlacemarks();
     return reading;
 }

@@ -26,9 +26,12 @@ using KmlProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>
 // its position is the first tuple "lon,lat[,alt]" of its first Point's <coordinates>, else its LookAt's
 // <longitude> and <latitude>. Element names may carry a namespace prefix (kml:Placemark). Blanks after the commas
 // of a tuple and a no-break space around a value are no part of a number; a value that holds no number reads as
-// NaN, so that choosing it can be refused. The file is read in the encoding it declares, under any spelling of
-// its name (utf8, Latin-1): UTF-8, UTF-16, Latin-1 and ASCII by the XML reader, any other encoding of one byte a
-// character that the system's converter knows through it; another is refused naming it. Nothing is fetched from
-// elsewhere: a file that declares entities is refused, and one that is not well-formed is refused naming the
-// parser's line.
+// NaN, so that choosing it can be refused. A name longer than 1,024 bytes is cut there, before the character the
+// cut falls in. The file is read in the encoding it declares, under any spelling of its name (utf8, Latin-1): UTF-8,
+// Latin-1 and ASCII by the XML reader, UTF-16 and UTF-32 (told by their first bytes) and any other encoding the
+// system's converter knows converted to UTF-8 through it, so it reads as its UTF-8 conversion reads. An encoding
+// that does not write the file's declaration as its ASCII bytes, or one the converter does not know, is refused
+// naming it.
+// Nothing is fetched from elsewhere: a file that declares entities is refused, and one that is not well-formed is
+// refused naming the parser's line.
 KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress = {});

@@ -19,6 +19,7 @@
     X(SetFile)                  \
     X(SettingsFile)             \
     X(KmlFile)                  \
+    X(KmlAsUtf8)                \
     X(ChangeRecord)
 
 namespace fuzz {

@@ -17,9 +17,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "fuzz/TiffSamples.h"
 #include "imaging/ImageFile.h"
 #include "settings/SettingsFile.h"
+#include "support/ConvertedText.h"
 
 namespace {
 
@@ -528,6 +531,60 @@ void TextSeeds()
              "</Document></kml>\n");
 }
 
+// Places in scripts whose encodings the XML reader does not know itself, in the forms their converters write:
+// letters the converter holds back for an accent, two-byte characters, UTF-16 and UTF-32 in either order, with
+// their byte-order mark or declared, and a name longer than is kept, in two-byte letters.
+void KmlSeeds()
+{
+    struct Seed
+    {
+        const char* file;
+        const char* encoding;  // the converter's name, also declared when `declared`
+        bool declared;
+        std::string mark;
+        std::string names;  // UTF-8
+    };
+    const std::string hebrew = "\xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D"
+                               "|\xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D";
+    const std::string vietnamese = "H\xC3\xA0 N\xE1\xBB\x99i|Th\xC3\xA0nh ph\xE1\xBB\x91 H\xE1\xBB\x93 Ch\xC3\xAD Minh";
+    std::string longName = "A";
+    for (int i = 0; i < 515; ++i)
+        longName += "\xD7\xA9";
+    const Seed seeds[] = {
+        {"windows-1255.kml", "windows-1255", true, "", hebrew},
+        {"windows-1258.kml", "windows-1258", true, "", vietnamese},
+        {"tcvn.kml", "TCVN", true, "", vietnamese},
+        {"shift-jis.kml", "Shift_JIS", true, "", "\xE6\x9D\xB1\xE4\xBA\xAC|Gipfel"},
+        {"utf-16le-mark.kml", "UTF-16LE", false, "\xFF\xFE", hebrew + "|" + vietnamese},
+        {"utf-16be-declared.kml", "UTF-16BE", true, "", hebrew + "|\xF0\x9F\x8F\x94"},
+        {"utf-32le-mark.kml", "UTF-32LE", false, std::string("\xFF\xFE\0\0", 4), hebrew + "|" + vietnamese},
+        {"utf-32be-declared.kml", "UTF-32BE", true, "", vietnamese + "|\xF0\x9F\x8F\x94"},
+        {"long-name-utf-32.kml", "UTF-32LE", false, std::string("\xFF\xFE\0\0", 4), longName},
+    };
+    for (const Seed& seed : seeds)
+    {
+        std::string text = seed.declared ? "<?xml version=\"1.0\" encoding=\"" + std::string(seed.encoding) + "\"?>\n"
+                                         : std::string();
+        text += "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>\n";
+        std::size_t start = 0;
+        for (int i = 0; start <= seed.names.size(); ++i)
+        {
+            const std::size_t end = std::min(seed.names.find('|', start), seed.names.size());
+            text += "<Placemark><name>" + seed.names.substr(start, end - start) + "</name><Point><coordinates>" +
+                    std::to_string(10 + i) + ".5,4" + std::to_string(i) + ".25</coordinates></Point></Placemark>\n";
+            start = end + 1;
+        }
+        text += "</Document></kml>\n";
+        const std::optional<std::string> bytes = ConvertedText(text, "UTF-8", seed.encoding);
+        if (!bytes)
+        {
+            std::fprintf(stderr, "fuzz_seeds: the system cannot convert to %s\n", seed.encoding);
+            std::exit(1);
+        }
+        SaveText("KmlAsUtf8", seed.file, seed.mark + *bytes);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -549,5 +606,6 @@ int main(int argc, char** argv)
     TiffSeeds();
     HeaderSeeds();
     TextSeeds();
+    KmlSeeds();
     return 0;
 }

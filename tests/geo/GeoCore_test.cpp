@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "imaging/ImageFile.h"
 #include "platform/CNumbers.h"
 #include "support/CommaDecimalLocale.h"
+#include "support/ConvertedText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -283,6 +285,15 @@ TEST(GeoCore, KmlInTheEncodingItDeclares)
         // Read by the XML reader's own UTF-8, which takes characters beyond 16 bits that a table of bytes cannot.
         {"utf8", "Gipfel \xF0\x9F\x8F\x94", "Gipfel \xF0\x9F\x8F\x94"},
         {"UTF8", "\xC3\xA9", "\xC3\xA9"},
+        // Converters that hold a letter back until the next shows whether a point or an accent joins it.
+        {"windows-1255", "\xE9\xF8\xE5\xF9\xEC\xE9\xED", "\xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D"},
+        {"windows-1255", "\xF9\xC8\xD1\xEC\xE5\xC9\xED",
+         "\xD7\xA9\xD6\xB8\xD7\x81\xD7\x9C\xEF\xAD\x8B\xD7\x9D"},
+        {"windows-1258", "H\xE0 N\xF4\xF2i", "H\xC3\xA0 N\xE1\xBB\x99i"},
+        {"TCVN", "Th\xB5nh ph\xE8 H\xE5 Ch\xDD Minh",
+         "Th\xC3\xA0nh ph\xE1\xBB\x91 H\xE1\xBB\x93 Ch\xC3\xAD Minh"},
+        // Several bytes a character.
+        {"Shift_JIS", "\x93\x8C\x8B\x9E", "\xE6\x9D\xB1\xE4\xBA\xAC"},
     };
     TempFolder folder;
     for (const Case& c : cases)
@@ -309,6 +320,161 @@ TEST(GeoCore, KmlInTheEncodingItDeclares)
     EXPECT_EQ(wide.placemarks[0].name, wxString::FromUTF8("\xC3\xA9"));
 }
 
+// UTF-8 text converted by the system's converter for a test's file; the conversion must exist.
+std::string Encoded(const std::string& utf8, const char* encoding)
+{
+    const std::optional<std::string> bytes = ConvertedText(utf8, "UTF-8", encoding);
+    EXPECT_TRUE(bytes.has_value()) << encoding;
+    return bytes.value_or("");
+}
+
+TEST(GeoCore, KmlInUtf32)
+{
+    struct Case
+    {
+        const char* what;
+        const char* declaration;
+        const char* encoding;  // the converter's, which writes a byte-order mark where it names no order
+    };
+    const Case cases[] = {
+        {"little-endian with its byte-order mark", "", "UTF-32"},
+        {"big-endian with its byte-order mark, declared", "<?xml version=\"1.0\" encoding=\"UTF-32\"?>\n",
+         "UTF-32BE"},
+        {"little-endian declared with its order, no mark", "<?xml version=\"1.0\" encoding=\"utf-32le\"?>\n",
+         "UTF-32LE"},
+        {"big-endian declared as UCS-4, no mark", "<?xml version=\"1.0\" encoding=\"UCS-4\"?>\n", "UTF-32BE"},
+    };
+    // Hebrew, an accented letter and one beyond 16 bits.
+    const std::string name = "\xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D H\xC3\xA0 \xF0\x9F\x8F\x94";
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = Encoded(std::string(c.declaration) + "<kml>\n<Placemark><name>" + name +
+                                        "</name><Point><coordinates>35.2,31.77</coordinates></Point></Placemark>\n"
+                                        "</kml>\n",
+                                    c.encoding);
+        if (std::string(c.encoding) == "UTF-32" && bytes.compare(0, 4, "\xFF\xFE\0\0", 4) != 0)
+            bytes = "\xFF\xFE" + std::string(2, '\0') + Encoded(std::string(c.declaration) + bytes, "UTF-32LE");
+        const wxString path = folder.File("wide.kml");
+        WriteFileBytes(path, bytes);
+        const KmlReading reading = ReadKmlFile(path);
+        EXPECT_EQ(reading.problem, "");
+        ASSERT_EQ(reading.placemarks.size(), 1u);
+        EXPECT_EQ(reading.placemarks[0].name, wxString::FromUTF8(name));
+        EXPECT_DOUBLE_EQ(reading.placemarks[0].longitude, 35.2);
+        EXPECT_DOUBLE_EQ(reading.placemarks[0].latitude, 31.77);
+    }
+}
+
+// Files of more than one piece, with the piece's end inside a character, or between a letter and the accent that
+// joins it: the converter's state goes on from piece to piece.
+TEST(GeoCore, KmlConvertedAcrossPieces)
+{
+    struct Case
+    {
+        const char* encoding;
+        std::string name;  // UTF-8
+        // The bytes of the name whose first must be the last of a piece: a character's first byte, or a letter
+        // whose accent comes next.
+        std::string split;
+    };
+    const Case cases[] = {
+        {"SHIFT_JIS", "\xE6\x9D\xB1\xE4\xBA\xAC", "\x93\x8C"},
+        {"WINDOWS-1258", "H\xC3\xA0 N\xE1\xBB\x99i", "\xF4\xF2"},
+    };
+    constexpr size_t kPiece = 1 << 20;
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.encoding);
+        // Placemarks enough to pass the piece's end, then padding before it that puts a split on its last byte.
+        std::string body;
+        int count = 0;
+        for (size_t size = 0; size < kPiece + 4096; ++count)
+        {
+            const std::string placemark = "<Placemark><name>" + c.name + std::to_string(count) +
+                                          "</name><Point><coordinates>1,2</coordinates></Point></Placemark>\n";
+            size += Encoded(placemark, c.encoding).size();
+            body += placemark;
+        }
+        std::string bytes;
+        for (size_t padding = 0; padding < 64; ++padding)
+        {
+            bytes = Encoded("<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>\n<kml" +
+                                std::string(padding, ' ') + ">\n" + body + "</kml>\n",
+                            c.encoding);
+            const size_t at = bytes.rfind(c.split, kPiece - 1);
+            if (at != std::string::npos && at + 1 == kPiece)
+                break;
+        }
+        ASSERT_EQ(bytes.rfind(c.split, kPiece - 1) + 1, kPiece) << "no padding splits a character";
+        const wxString path = folder.File("long.kml");
+        WriteFileBytes(path, bytes);
+        const KmlReading reading = ReadKmlFile(path);
+        EXPECT_EQ(reading.problem, "");
+        ASSERT_EQ(reading.placemarks.size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(reading.placemarks[static_cast<size_t>(i)].name,
+                      wxString::FromUTF8(c.name + std::to_string(i)));
+    }
+}
+
+// A name past 1,024 bytes is cut before the character the cut falls in, whatever the file's encoding and however
+// the reader hands the text over.
+TEST(GeoCore, KmlLongNamesCutBetweenLetters)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;      // as written in the UTF-8 file
+        std::string expected;  // UTF-8
+    };
+    const std::string e = "\xC3\xA9";                   // two bytes
+    const std::string east = "\xE6\x9D\xB1";             // three
+    const std::string peak = "\xF0\x9F\x8F\x94";         // four
+    const std::string shin = "\xD7\xA9";                 // Hebrew, two
+    auto times = [](const std::string& letter, size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += letter;
+        return text;
+    };
+    const Case cases[] = {
+        {"two-byte letters, the cut in the 512th", "A" + times(e, 515), "A" + times(e, 511)},
+        {"two-byte letters, the cut between two", times(e, 515), times(e, 512)},
+        {"three-byte letters", "AB" + times(east, 400), "AB" + times(east, 340)},
+        {"four-byte letters", "ABC" + times(peak, 300), "ABC" + times(peak, 255)},
+        {"Hebrew", "A" + times(shin, 515), "A" + times(shin, 511)},
+        // The text comes in three parts: what follows a letter cut off is no part of the name either.
+        {"a character reference at the cut", std::string(1023, 'x') + "&#233;yyy", std::string(1023, 'x')},
+    };
+    TempFolder folder;
+    const wxString path = folder.File("long.kml");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string text = "<kml><Placemark><name>" + c.name +
+                                 "</name><Point><coordinates>1,2</coordinates></Point></Placemark></kml>\n";
+        for (const char* encoding : {"UTF-8", "UTF-16", "UTF-32", "WINDOWS-1255"})
+        {
+            SCOPED_TRACE(encoding);
+            const std::optional<std::string> bytes =
+                std::string(encoding) == "UTF-8" ? std::optional<std::string>(text)
+                                                 : ConvertedText("<?xml version=\"1.0\" encoding=\"" +
+                                                                     std::string(encoding) + "\"?>" + text,
+                                                                 "UTF-8", encoding);
+            if (!bytes)
+                continue;  // letters the encoding has not
+            WriteFileBytes(path, *bytes);
+            const KmlReading reading = ReadKmlFile(path);
+            EXPECT_EQ(reading.problem, "");
+            ASSERT_EQ(reading.placemarks.size(), 1u);
+            EXPECT_EQ(reading.placemarks[0].name, wxString::FromUTF8(c.expected));
+        }
+    }
+}
+
 TEST(GeoCore, KmlFilesRefused)
 {
     struct Case
@@ -331,13 +497,34 @@ TEST(GeoCore, KmlFilesRefused)
         {"no XML at all", "latitude 47 longitude 8", "not well-formed XML: syntax error at line 1"},
         {"an encoding the system does not know", "<?xml version=\"1.0\" encoding=\"x-no-such-code\"?><kml/>",
          "declares the encoding \"x-no-such-code\", which this system does not know"},
-        {"an encoding of several bytes a character", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><kml/>",
-         "declares the encoding \"Shift_JIS\", whose characters take several bytes"},
+        {"an encoding of several bytes a character, in a file of single bytes",
+         "<?xml version=\"1.0\" encoding=\"UTF-32\"?><kml/>",
+         "declares the encoding \"UTF-32\", which does not write the characters of XML as their ASCII bytes"},
+        {"another encoding than its byte-order mark's",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1255\"?><kml/>",
+         "declares the encoding \"windows-1255\", but begins with the byte-order mark of another encoding"},
+        {"UTF-16 that declares another encoding",
+         Encoded("<?xml version=\"1.0\" encoding=\"windows-1255\"?><kml/>", "UTF-16LE"),
+         "declares the encoding \"windows-1255\", but is written in UTF-16"},
+        {"UTF-16 with the first half of a surrogate pair and no second",
+         "\xFF\xFE" + Encoded("<kml>\n<name>a", "UTF-16LE") + std::string("\x00\xD8x\0", 4) +
+             Encoded("</name></kml>", "UTF-16LE"),
+         "its line 2 holds bytes that are no character of the encoding \"UTF-16\""},
+        {"UTF-32 that declares another encoding",
+         Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><kml/>", "UTF-32"),
+         "declares the encoding \"UTF-16\", but is written in UTF-32"},
+        {"UTF-32 that ends inside a character", Encoded("<kml/>\n", "UTF-32LE") + std::string(2, '\0'),
+         "it ends inside a character of the encoding \"UTF-32\""},
+        {"UTF-32 beyond the last character", Encoded("<kml>\n<name>", "UTF-32BE") + std::string("\0\x11\0\0", 4),
+         "its line 2 holds bytes that are no character of the encoding \"UTF-32\""},
+        // Without the converter's flush the letter would be lost, and the file taken.
+        {"a letter the converter holds back to the end", "<?xml version=\"1.0\" encoding=\"windows-1258\"?><kml/>\xF4",
+         "not well-formed XML: junk after document element at line 1"},
         {"an encoding that does not write XML as ASCII", "<?xml version=\"1.0\" encoding=\"IBM037\"?><kml/>",
          "declares the encoding \"IBM037\", which does not write the characters of XML as their ASCII bytes"},
         {"a byte that is no character of its encoding",
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<kml><name>\x81</name></kml>",
-         "not well-formed XML: not well-formed (invalid token) at line 2"},
+         "its line 2 holds bytes that are no character of the encoding \"windows-1252\""},
     };
     TempFolder folder;
     for (const Case& c : cases)
