@@ -1189,3 +1189,97 @@ TEST(CommitJournal, AScanTellsFirstWhatWasChanged)
         << model.recovered;
     EXPECT_TRUE(model.recovered.Contains(collection.File("a"))) << model.recovered;
 }
+
+// One change whose paths spell its folder in several ways ("DIR/./", "DIR//", a link to DIR) holds that folder
+// once: it never waits for its own hold, and its one record there names every file, so that the change cut off
+// between two renames is finished whole by the next look.
+TEST(CommitJournal, OneFolderSpeltSeveralWaysIsHeldOnce)
+{
+    const auto wait = g_folderChangeWait;
+    g_folderChangeWait = std::chrono::milliseconds(1000);
+    const size_t files = std::size(kNames);
+    for (size_t at = 1; at <= files; ++at)  // killed before the second and the third rename, or not at all
+    {
+        SCOPED_TRACE("killed before rename " + std::to_string(at));
+        TempFolder folder;
+        TempFolder elsewhere;
+        const wxString link = elsewhere.File("link");
+        std::filesystem::create_symlink(std::string(folder.Path().utf8_str()), std::string(link.utf8_str()));
+        const wxString spelt[] = {folder.Path() + "/.", folder.Path() + "/", link};
+        LayOldFiles(folder.Path());
+        const auto commit = [&] {
+            FileCommit change;
+            for (size_t k = 0; k < files; ++k)
+                change.Add(spelt[k] + "/" + kNames[k], std::string("new ") + kNames[k]);
+            return change.Commit();
+        };
+        if (at == files)
+        {
+            const WriteResult written = commit();
+            EXPECT_TRUE(written.ok) << written.message;
+        }
+        else
+        {
+            const RenameRestored restored;
+            StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+                size_t renamed = 0;
+                g_renameOver = [&](const std::string& temporary, const std::string& target) {
+                    if (renamed++ == at)
+                        stop();
+                    return restored.saved(temporary, target);
+                };
+                commit();
+                stop();
+            });
+            ASSERT_TRUE(writer.Started());
+            ASSERT_TRUE(writer.Kill());
+            ASSERT_EQ(Version(folder.Path()), "mixed");
+            EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
+        }
+        EXPECT_EQ(Version(folder.Path()), "new");
+        EXPECT_TRUE(Leftovers(folder.Path()).empty());
+    }
+    g_folderChangeWait = wait;
+}
+
+// A picture streamed to its temporary and then written again behind its end (a table of chunks filled in last) is
+// proved by the bytes it holds at the end, not by those appended: a change cut off before its rename is finished
+// by the next look, and one cut off after it is known for done.
+TEST(CommitJournal, AStreamedFileWrittenAgainIsProvedByItsFinalBytes)
+{
+    for (const size_t at : {size_t{1}, size_t{2}})  // before the picture's rename, after it
+    {
+        SCOPED_TRACE("killed before rename " + std::to_string(at));
+        TempFolder folder;
+        WriteFileBytes(folder.File("map.exr"), "old map");
+        WriteFileBytes(folder.File("set.vxl"), "old set");
+        const RenameRestored restored;
+        StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+            size_t renamed = 0;
+            g_renameOver = [&](const std::string& temporary, const std::string& target) {
+                if (renamed == at)
+                    stop();
+                const bool done = restored.saved(temporary, target);
+                if (++renamed == at)
+                    stop();
+                return done;
+            };
+            StreamedFile picture(folder.File("map.exr"));
+            picture.Append("head", 4);
+            picture.Append("........", 8);  // the table's place
+            picture.Append("chunks", 6);
+            picture.WriteAt(4, "TABLE 18", 8);
+            FileCommit commit;
+            commit.Add(folder.File("set.vxl"), "new set");
+            commit.Add(picture);
+            commit.Commit();
+            stop();
+        });
+        ASSERT_TRUE(writer.Started());
+        ASSERT_TRUE(writer.Kill());
+        const wxString told = RecoverInterruptedCommits(folder.Path());
+        EXPECT_EQ(ReadFileBytes(folder.File("set.vxl")), "new set") << told;
+        EXPECT_EQ(ReadFileBytes(folder.File("map.exr")), "headTABLE 18chunks") << told;
+        EXPECT_TRUE(Leftovers(folder.Path()).empty()) << told;
+    }
+}
