@@ -201,7 +201,8 @@ WriteResult WriteTemporary(const wxString& shownPath, const std::string& target,
     return CloseTemporary(shownPath, fd, temporary, written ? nullptr : "writing", written ? 0 : errno, existed);
 }
 
-WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, const std::string& target)
+WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, const std::string& target,
+                       const StillAsKnown& stillAsKnown = {})
 {
     // Only the rename changes the folder: held for it alone, a long write never keeps a change waiting.
     WriteResult refused;
@@ -209,6 +210,17 @@ WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, 
     if (held < 0)
     {
         ::unlink(temporary.c_str());
+        return refused;
+    }
+    // Looked at again once held: what another writer finished during the wait is not written over unasked.
+    if (stillAsKnown && !stillAsKnown())
+    {
+        ::close(held);
+        ::unlink(temporary.c_str());
+        refused.message = wxString::Format("\"%s\" was not written: another program changed it while this one "
+                                           "waited to write it.",
+                                           shownPath);
+        refused.changedMeanwhile = true;
         return refused;
     }
     const bool renamed = ::rename(temporary.c_str(), target.c_str()) == 0;
@@ -398,7 +410,7 @@ bool TargetOf(const WritePlace& place, std::string& target, WriteResult& failure
 
 }  // namespace
 
-WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size)
+WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size, const StillAsKnown& stillAsKnown)
 {
     std::string target;
     WriteResult refused;
@@ -408,7 +420,7 @@ WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t si
     WriteResult written = WriteTemporary(place.Path(), target, static_cast<const char*>(data), size, temporary);
     if (!written)
         return written;
-    return RenameOver(place.Path(), temporary, target);
+    return RenameOver(place.Path(), temporary, target, stillAsKnown);
 }
 
 bool MemorySink::Append(const void* data, size_t size)
@@ -566,9 +578,9 @@ WriteResult StreamedFile::Commit()
     return m_status;
 }
 
-WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes)
+WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes, const StillAsKnown& stillAsKnown)
 {
-    return WriteFileSafely(place, bytes.data(), bytes.size());
+    return WriteFileSafely(place, bytes.data(), bytes.size(), stillAsKnown);
 }
 
 std::string CrlfTextBytes(const std::vector<wxString>& lines)
@@ -583,9 +595,10 @@ std::string CrlfTextBytes(const std::vector<wxString>& lines)
     return bytes;
 }
 
-WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines)
+WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines,
+                              const StillAsKnown& stillAsKnown)
 {
-    return WriteFileSafely(place, CrlfTextBytes(lines));
+    return WriteFileSafely(place, CrlfTextBytes(lines), stillAsKnown);
 }
 
 int RemoveStaleTemporaries(const wxString& folder)

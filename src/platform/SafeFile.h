@@ -29,6 +29,7 @@ struct WriteResult
 {
     bool ok = false;
     wxString message;  // empty when ok; one sentence the user can act on otherwise
+    bool changedMeanwhile = false;  // not written: the target was no longer the file the caller knew (StillAsKnown)
 
     explicit operator bool() const { return ok; }
 };
@@ -74,8 +75,15 @@ WritePlace SettingsFilePlace(const wxString& path);
 // The bytes WriteTextFileCrlf would write, for callers that check or hash them first.
 std::string CrlfTextBytes(const std::vector<wxString>& lines);
 
-WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size);
-WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes);
+// What a write asks once it holds the target's folder, just before its rename: whether the target is still the
+// file the caller knew when it decided to replace it. Another writer may have replaced it while this one waited for
+// the folder (a Replace of the same set): false leaves every file as it stands, and the write says so
+// (changedMeanwhile), for the caller to ask the user as about any other change on disk.
+using StillAsKnown = std::function<bool()>;
+
+WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size,
+                            const StillAsKnown& stillAsKnown = {});
+WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes, const StillAsKnown& stillAsKnown = {});
 
 // Copies a file's bytes to `target` through the safe writer (the source is read whole first).
 WriteResult CopyFileSafely(const wxString& source, const WritePlace& target);
@@ -266,7 +274,8 @@ mode_t UsualFileMode();
 mode_t UsualFolderMode();
 
 // A text file as the program writes them: UTF-8 without byte-order mark, every line ended by CR LF.
-WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines);
+WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines,
+                              const StillAsKnown& stillAsKnown = {});
 
 // Removes the temporaries in `folder` that a writer left behind (killed between its temporary and the rename):
 // this user's whose writer has ended, however young or old; a writer still at work keeps its own, and a change
