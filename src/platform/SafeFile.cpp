@@ -941,6 +941,19 @@ WriteResult FileCommit::Commit()
     // Killed or cut off between two of them, the files would be a mix: the change holds its folders, and what is
     // about to happen goes on disk first, for the next look into the folder to finish or undo. One rename alone
     // is whole either way, but still waits for a change of its folder.
+    // A change cut off in a folder the collection's scan never reads (a contact sheet, an export written
+    // elsewhere) is finished or undone when the program writes there again, before this change holds it.
+    std::vector<std::string> folders;
+    for (const std::string& target : Targets())
+        folders.push_back(FolderOfPath(target));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders)
+    {
+        const wxString told = RecoverInterruptedCommits(wxString::FromUTF8(folder.c_str()));
+        if (!told.empty())
+            m_status.told += (m_status.told.empty() ? "" : "\n\n") + told;
+    }
     CommitRecord record;
     const bool recorded = m_staged.size() + m_removals.size() > 1;
     if (!record.Hold(Targets(), m_status.message))
@@ -983,8 +996,10 @@ WriteResult FileCommit::Undo(size_t failed, int error, const std::vector<CommitR
                              CommitRecord& record)
 {
     const bool existed = files[failed].before != Before::Absent;
+    const wxString told = m_status.told;
     m_status = Failure(m_staged[failed].shownPath, existed ? "replacing the file" : "putting the new file in place",
                        error, false);
+    m_status.told = told;
     record.MarkUndoing();
     // A kept copy that could not be put back is now the only previous version: it stays, with the record, so
     // that the next look into the folder puts it back.

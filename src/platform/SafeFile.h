@@ -30,6 +30,7 @@ struct WriteResult
     bool ok = false;
     wxString message;  // empty when ok; one sentence the user can act on otherwise
     bool changedMeanwhile = false;  // not written: the target was no longer the file the caller knew (StillAsKnown)
+    wxString told{};  // what a look into the write's folders did first (a change cut off there), for the window
 
     explicit operator bool() const { return ok; }
 };
@@ -200,9 +201,11 @@ private:
 // under a second name (a drive without hard links such as FAT or exFAT, another user's file that the system
 // will not link) may a rename failing late leave an earlier target with its new version; the message then names
 // it and gives the system's reason. Killed or cut off between its renames, a commit of several files is finished,
-// or undone, by the next look into its folder (RecoverInterruptedCommits). A commit of several files holds its
-// folders from its record to its end: another writer there waits for it (g_folderChangeWait), then says who
-// holds them.
+// or undone, by the next look into its folder (RecoverInterruptedCommits); a commit looks into each of its
+// folders first, so that one the collection's scan never reads (a contact sheet or an export written elsewhere) is
+// looked at whenever the program writes there again, and its result tells what was found. A commit of several
+// files holds its folders from its record to its end: another writer there waits for it (g_folderChangeWait),
+// then says who holds them.
 class FileCommit
 {
 public:

@@ -579,6 +579,19 @@ TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
     EXPECT_EQ(watch.Opened(), std::vector<wxString>{fixture.collection});
 }
 
+// In a copier's child process: the fixture's set duplicated into `dest`, stopped after its step `at` (1 based: every
+// picture, then the description).
+void DuplicateStoppedAfterStep(const DuplicateFixture& fixture, const wxString& dest, size_t at,
+                               const StoppedProcess::Stop& stop)
+{
+    size_t done = 0;
+    g_duplicateStep = [&](const wxString&) {
+        if (++done == at)
+            stop();
+    };
+    DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+}
+
 // A Duplicate killed at any step leaves nothing the browser lists: while it lives its copy is a hidden folder the
 // scan keeps; once it is killed the next scan removes that folder, and the next Duplicate proposes the same name
 // again and makes the copy whole.
@@ -595,14 +608,8 @@ TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
         SCOPED_TRACE("killed after step " + std::to_string(at));
         DuplicateFixture fixture;
         const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
-        StoppedProcess copier([&](const StoppedProcess::Stop& stop) {
-            size_t done = 0;
-            g_duplicateStep = [&](const wxString&) {
-                if (++done == at)
-                    stop();
-            };
-            DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
-        });
+        StoppedProcess copier(
+            [&](const StoppedProcess::Stop& stop) { DuplicateStoppedAfterStep(fixture, dest, at, stop); });
         ASSERT_TRUE(copier.Started());
         const std::vector<wxString> original{fixture.setFile};
         EXPECT_EQ(listed(fixture.collection), original);
@@ -636,14 +643,8 @@ TEST(DuplicateSet, AKilledCopyMovedWithItsCollectionIsRemovedByTheNextScanThere)
         SCOPED_TRACE("killed after step " + std::to_string(at));
         DuplicateFixture fixture;
         const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
-        StoppedProcess copier([&](const StoppedProcess::Stop& stop) {
-            size_t done = 0;
-            g_duplicateStep = [&](const wxString&) {
-                if (++done == at)
-                    stop();
-            };
-            DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
-        });
+        StoppedProcess copier(
+            [&](const StoppedProcess::Stop& stop) { DuplicateStoppedAfterStep(fixture, dest, at, stop); });
         ASSERT_TRUE(copier.Started());
         ASSERT_TRUE(copier.Kill());
         ASSERT_EQ(HiddenEntries(fixture.collection).size(), 2u);

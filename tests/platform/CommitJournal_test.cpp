@@ -57,20 +57,27 @@ struct RenameRestored
 // A commit of the three files (and, with `fresh`, two that did not exist, one renamed first and one last) in a
 // child process, killed just before its rename number `at` (0 based), or, for `at` the number of files, after
 // its last rename.
+// Puts in g_renameOver, in a writer's child process, a rename that stops the process just before its rename
+// number `at` (0 based), or, for `at` the number of `files`, after the last.
+void StopAtRename(size_t at, size_t files, const RenameRestored& restored, const StoppedProcess::Stop& stop)
+{
+    g_renameOver = [at, files, &restored, stop, renamed = size_t{0}](const std::string& temporary,
+                                                                     const std::string& target) mutable {
+        if (renamed == at)
+            stop();
+        const bool done = restored.saved(temporary, target);
+        if (++renamed == at && at == files)
+            stop();
+        return done;
+    };
+}
+
 void KillACommitAtRename(const wxString& folder, size_t at, bool fresh = false)
 {
     const size_t files = std::size(kNames) + (fresh ? 2 : 0);
     const RenameRestored restored;
     StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
-        size_t renamed = 0;
-        g_renameOver = [&](const std::string& temporary, const std::string& target) {
-            if (renamed == at)
-                stop();
-            const bool done = restored.saved(temporary, target);
-            if (++renamed == at && at == files)
-                stop();
-            return done;
-        };
+        StopAtRename(at, files, restored, stop);
         FileCommit commit;
         if (fresh)
             commit.Add(JoinPath(folder, "d.txt"), "new d.txt");
@@ -1222,12 +1229,7 @@ TEST(CommitJournal, OneFolderSpeltSeveralWaysIsHeldOnce)
         {
             const RenameRestored restored;
             StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
-                size_t renamed = 0;
-                g_renameOver = [&](const std::string& temporary, const std::string& target) {
-                    if (renamed++ == at)
-                        stop();
-                    return restored.saved(temporary, target);
-                };
+                StopAtRename(at, files, restored, stop);
                 commit();
                 stop();
             });
@@ -1255,15 +1257,7 @@ TEST(CommitJournal, AStreamedFileWrittenAgainIsProvedByItsFinalBytes)
         WriteFileBytes(folder.File("set.vxl"), "old set");
         const RenameRestored restored;
         StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
-            size_t renamed = 0;
-            g_renameOver = [&](const std::string& temporary, const std::string& target) {
-                if (renamed == at)
-                    stop();
-                const bool done = restored.saved(temporary, target);
-                if (++renamed == at)
-                    stop();
-                return done;
-            };
+            StopAtRename(at, 2, restored, stop);
             StreamedFile picture(folder.File("map.exr"));
             picture.Append("head", 4);
             picture.Append("........", 8);  // the table's place
@@ -1282,4 +1276,26 @@ TEST(CommitJournal, AStreamedFileWrittenAgainIsProvedByItsFinalBytes)
         EXPECT_EQ(ReadFileBytes(folder.File("map.exr")), "headTABLE 18chunks") << told;
         EXPECT_TRUE(Leftovers(folder.Path()).empty()) << told;
     }
+}
+
+// A folder no scan reads (a contact sheet's or an export's, outside the collection) is looked at when the program
+// writes a change there again: the change cut off there before is finished first, and the new change's result says
+// so for the window.
+TEST(CommitJournal, AChangeCutOffOutsideTheCollectionIsFinishedByTheNextChangeThere)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 2);
+    ASSERT_EQ(Version(folder.Path()), "mixed");
+
+    FileCommit sheet;
+    sheet.Add(folder.File("sheet.html"), "page");
+    sheet.Add(folder.File("thumb_0.jpg"), "icon");
+    const WriteResult written = sheet.Commit();
+    EXPECT_TRUE(written.ok) << written.message;
+    EXPECT_EQ(Version(folder.Path()), "new");
+    EXPECT_TRUE(written.told.Contains("\"" + folder.Path() + "\"")) << written.told;
+    EXPECT_TRUE(written.told.Contains("completed")) << written.told;
+    EXPECT_EQ(ReadFileBytes(folder.File("sheet.html")), "page");
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
 }
