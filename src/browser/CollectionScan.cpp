@@ -267,7 +267,8 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
                                            ? std::vector<wxString>()
                                            : ListFolder(collectionFolder, FolderEntryKind::Folders, &hidden);
     // A Duplicate killed part way left its copy in a hidden folder, which no one else would ever clear.
-    RemoveKilledCopies(collectionFolder, hidden);
+    FolderRecovery copies;
+    RemoveKilledCopies(collectionFolder, hidden, &copies.told);
     const int listed = static_cast<int>(subs.size());
     const int folders = folderLimit >= 0 ? std::min(folderLimit, listed) : listed;
     if (progress && !progress(0, folders))
@@ -281,6 +282,7 @@ bool ScanCollectionFolder(const wxString& collectionFolder, CollectionModel& mod
     FolderRecovery collection;
     collection.told = RecoverInterruptedCommits(collectionFolder, hidden, &collection.changed);
     recovered.insert(recovered.begin(), std::move(collection));
+    recovered.push_back(std::move(copies));
     model.recovered.clear();
     for (const bool changed : {true, false})
         for (const FolderRecovery& folder : recovered)

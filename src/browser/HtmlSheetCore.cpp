@@ -591,6 +591,9 @@ ContactSheetWrite WriteContactSheet(const std::vector<CollectionSetFile>& sets, 
 std::vector<wxString> ContactSheetReport(const ContactSheetWrite& sheet)
 {
     std::vector<wxString> lines;
+    // A change cut off in the page's folder before, finished or undone as this sheet was written there.
+    if (!sheet.written.told.empty())
+        lines.push_back(sheet.written.told);
     if (sheet.iconsLeftOut > 0)
         lines.push_back(wxString::Format(sheet.iconsLeftOut == 1
                                              ? "The contact sheet shows no icon for %d set: its icon file is "

@@ -294,7 +294,7 @@ std::vector<wxString> SetFileLines(SetDocument& set, const LightList* lights, co
 }
 
 WriteResult WriteSetFileLines(const WritePlace& place, SetDocument& set, const LightList* lights,
-                              const PlateList* plates, int firstLightIsSun)
+                              const PlateList* plates, int firstLightIsSun, const StillAsKnown& stillAsKnown)
 {
-    return WriteTextFileCrlf(place, SetFileLines(set, lights, plates, firstLightIsSun));
+    return WriteTextFileCrlf(place, SetFileLines(set, lights, plates, firstLightIsSun), stillAsKnown);
 }

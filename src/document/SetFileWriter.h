@@ -27,6 +27,7 @@ size_t LightCount(const LightList& lights);
 size_t PlateCount(const PlateList& plates);
 
 // Writes those lines as UTF-8 through the safe writer: on failure the old file stays as it was. A plain path is
-// the set's own file, which stays in the set's folder whatever a link at its name says.
+// the set's own file, which stays in the set's folder whatever a link at its name says. `stillAsKnown` (when
+// given) is asked once the folder is held.
 WriteResult WriteSetFileLines(const WritePlace& place, SetDocument& set, const LightList* lights,
-                              const PlateList* plates, int firstLightIsSun);
+                              const PlateList* plates, int firstLightIsSun, const StillAsKnown& stillAsKnown = {});

@@ -545,21 +545,86 @@ bool RemoveLeftoverSetFolder(const wxString& folder)
 
 namespace {
 
-constexpr char kCopyRecordFirstLine[] = "tessaro copy 2";
-constexpr std::size_t kLargestCopyRecord = 4096;
+constexpr char kCopyRecordFirstLine[] = "tessaro copy 3";
+// The previous version's record, which proved its folder by device and inode: told, never acted on.
+constexpr char kOlderCopyRecordFirstLine[] = "tessaro copy 2";
+// A set may name many pictures (plates with their thumbnails and previews): room for any the copy writes.
+constexpr std::size_t kLargestCopyRecord = std::size_t{1} << 24;
+
+// Whether everything the open folder holds, at any depth, is what the copy `record` wrote (its path in the copy
+// `prefix`), or a temporary of its writer's, a file it was writing: never a link, never anything else.
+bool HoldsOnlyTheCopy(int folder, const std::string& prefix, const CopyRecord& record, int depthLeft = 128)
+{
+    for (const std::string& name : EntryNamesAt(folder))
+    {
+        const std::string path = prefix.empty() ? name : prefix + "/" + name;
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (S_ISDIR(info.st_mode))
+        {
+            const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const bool only = inner >= 0 && depthLeft > 0 && HoldsOnlyTheCopy(inner, path, record, depthLeft - 1);
+            if (inner >= 0)
+                ::close(inner);
+            if (!only)
+                return false;
+            continue;
+        }
+        if (!S_ISREG(info.st_mode))
+            return false;
+        const auto noted = std::find_if(record.files.begin(), record.files.end(),
+                                        [&path](const auto& file) { return file.first == path; });
+        if (noted != record.files.end() && FileProofAt(folder, name) == noted->second)
+            continue;
+        WriterName parsed;
+        if (!ParseWriterName(name, parsed) || parsed.kind != WriterName::Kind::Temporary ||
+            parsed.writer != record.writer.pid)
+            return false;
+    }
+    return true;
+}
+
+// Told once, for the hidden folder `name` of a copy in the open collection `collectionPath`, why it stays.
+void TellCopyLeft(const wxString& collectionPath, const std::string& name, const wxString& why, wxString* told)
+{
+    const wxString folder = JoinPath(collectionPath, wxString::FromUTF8(name.c_str()));
+    if (!told || !FirstTimeTold("cut-off copy " + Bytes(ComparablePath(folder)) + " " + Bytes(why)))
+        return;
+    *told += (told->empty() ? "" : "\n\n") +
+             wxString::Format("The hidden folder \"%s\" holds what a Duplicate began and did not finish, but %s: "
+                              "nothing of it was removed. The browser does not list it; the set it copied is where "
+                              "it was.",
+                              folder, why);
+}
 
 // Removes the hidden folder the copy record `name` in the open collection folder proves (see RemoveKilledCopies),
 // then the record; a record whose folder is gone, alone. True when a folder went.
-bool RemoveProvenCopy(int collection, const std::string& name, const WriterName& named)
+bool RemoveProvenCopy(int collection, const wxString& collectionPath, const std::string& name,
+                      const WriterName& named, wxString* told)
 {
     const uid_t user = ::geteuid();
     struct stat info {};
     std::string text;
     CopyRecord record;
     if (::fstatat(collection, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != user || !ReadSmallFileAt(collection, name, kLargestCopyRecord, text) ||
-        !ParseCopyRecord(text, record) || record.writer.pid != named.writer ||
-        StateOf(record.writer) != RunState::Ended)
+        info.st_uid != user || !ReadSmallFileAt(collection, name, kLargestCopyRecord, text))
+        return false;
+    if (!ParseCopyRecord(text, record))
+    {
+        // The previous version's own record proved its folder by what a copy or a remount changes: never acted
+        // on, and the folder is the user's to look at.
+        std::string_view opened;
+        if (OpenSealedRecordText(text, opened) && opened.substr(0, opened.find('\n')) == kOlderCopyRecordFirstLine &&
+            ExistsAt(Bytes(JoinPath(collectionPath, wxString::FromUTF8(named.temporary.c_str())))))
+            TellCopyLeft(collectionPath, named.temporary, "its note was written by an earlier version of the program, "
+                         "which cannot prove what the folder holds", told);
+        return false;
+    }
+    if (record.writer.pid != named.writer)
+        return false;
+    const RunState state = StateOf(record.writer);
+    if (state == RunState::Running)
         return false;
     const FileId recordId = FileIdOf(info);
     const auto removeRecord = [&] {
@@ -569,12 +634,32 @@ bool RemoveProvenCopy(int collection, const std::string& name, const WriterName&
     struct stat made {};
     if (::fstatat(collection, named.temporary.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
     {
-        if (errno == ENOENT)
+        if (errno == ENOENT && state == RunState::Ended)
             removeRecord();  // killed after the copy took its name, or after its folder was removed
         return false;
     }
-    // Proved on the folder as opened, never through a link: the one the record names, or nothing goes.
-    if (made.st_uid != user || !RemoveFolderAt(collection, named.temporary, record.folder))
+    if (state == RunState::OtherMachine)
+    {
+        TellCopyLeft(collectionPath, named.temporary,
+                     "it was begun on another computer (" + wxString::FromUTF8(record.writer.machine.c_str()) +
+                         "), which alone can tell whether it is still being made",
+                     told);
+        return false;
+    }
+    // Proved on the folder as opened, never through a link: everything in it is the copy's, or nothing goes.
+    const int folder = ::openat(collection, named.temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    const bool proven = folder >= 0 && ::fstat(folder, &opened) == 0 && opened.st_uid == user &&
+                        HoldsOnlyTheCopy(folder, {}, record);
+    if (folder >= 0)
+        ::close(folder);
+    if (!proven)
+    {
+        if (S_ISDIR(made.st_mode))
+            TellCopyLeft(collectionPath, named.temporary, "it holds files the copy did not write", told);
+        return false;
+    }
+    if (!RemoveFolderAt(collection, named.temporary, FileIdOf(opened)))
         return false;
     removeRecord();
     return true;
@@ -614,10 +699,32 @@ bool RemoveEmptyCopyFolder(int collection, const std::string& name, const Writer
 
 }  // namespace
 
+namespace {
+
+// A path inside the copy's folder, as a copy writes one: plain names joined by "/", none "." or "..".
+bool IsPathInsideCopy(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    for (size_t start = 0;;)
+    {
+        const size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+}  // namespace
+
 std::string CopyRecordText(const CopyRecord& record)
 {
-    std::string text = std::string(kCopyRecordFirstLine) + "\n" + WriterRunLine(record.writer) + "\nfolder " +
-                       FileIdWords(record.folder) + "\n";
+    std::string text = std::string(kCopyRecordFirstLine) + "\n" + WriterRunLine(record.writer) + "\n";
+    for (const auto& [path, proof] : record.files)
+        text += "file " + RecordWord(path) + " " + FileProofWords(proof) + "\n";
     SealRecordText(text);
     return text;
 }
@@ -627,17 +734,28 @@ bool ParseCopyRecord(std::string_view sealed, CopyRecord& record)
     std::vector<std::string_view> lines;
     CopyRecord parsed;
     std::string_view text;
-    if (!OpenSealedRecordText(sealed, text) || !RecordLines(text, lines) || lines.size() != 3 || lines[0] != kCopyRecordFirstLine ||
-        !ParseWriterRunLine(lines[1], parsed.writer))
+    if (sealed.size() > kLargestCopyRecord || !OpenSealedRecordText(sealed, text) || !RecordLines(text, lines) ||
+        lines.size() < 2 || lines[0] != kCopyRecordFirstLine || !ParseWriterRunLine(lines[1], parsed.writer))
         return false;
-    const std::vector<std::string_view> words = RecordWords(lines[2]);
-    if (words.size() != 3 || words[0] != "folder" || !ParseFileIdWords(words[1], words[2], parsed.folder))
-        return false;
+    for (size_t i = 2; i < lines.size(); ++i)
+    {
+        const std::vector<std::string_view> words = RecordWords(lines[i]);
+        std::pair<std::string, FileProof> file;
+        if (words.size() != 4 || words[0] != "file" || !ParseRecordWord(words[1], file.first) ||
+            !IsPathInsideCopy(file.first) || !ParseFileProofWords(words[2], words[3], file.second) ||
+            file.second.link)
+            return false;
+        const auto same = [&file](const auto& other) { return other.first == file.first; };
+        if (std::any_of(parsed.files.begin(), parsed.files.end(), same))
+            return false;
+        parsed.files.push_back(std::move(file));
+    }
     record = std::move(parsed);
     return true;
 }
 
-int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames)
+int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames,
+                       wxString* told)
 {
     if (collectionFolder.empty())
         return 0;
@@ -649,9 +767,10 @@ int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::
     {
         WriterName named;
         if (ParseWriterName(name, named) &&
-            (named.kind == WriterName::Kind::CopyRecord ? RemoveProvenCopy(collection, name, named)
-                                                        : RemoveEmptyCopyFolder(collection, name, named, hiddenNames) ||
-                                                              RemoveCopyRecordLeftAsTemporary(collection, name, named)))
+            (named.kind == WriterName::Kind::CopyRecord
+                 ? RemoveProvenCopy(collection, collectionFolder, name, named, told)
+                 : RemoveEmptyCopyFolder(collection, name, named, hiddenNames) ||
+                       RemoveCopyRecordLeftAsTemporary(collection, name, named)))
             ++removed;
     }
     ::close(collection);
@@ -756,18 +875,27 @@ public:
         m_id = FileIdAt(m_parent, m_name);
         // Made with the user's usual permissions, as a folder made in its place would be.
         ::fchmodat(m_parent, m_name.c_str(), UsualFolderMode(), 0);
-        const wxString record = JoinPath(parent, wxString::FromUTF8(RecordName()));
-        const WriteResult written = WriteFileSafely(WritePlace(record), CopyRecordText(CopyRecord{ThisRun(), m_id}));
-        if (!written)
+        const wxString why = WriteRecord();
+        if (!why.empty())
         {
             ::unlinkat(m_parent, m_name.c_str(), AT_REMOVEDIR);
-            // The user knows the collection folder, not the hidden name of the note.
-            wxString why = written.message;
-            why.Replace("\"" + record + "\"", "in \"" + parent + "\"");
-            return "a note of the copy could not be written first. " + why;
+            return why;
         }
         ::fsync(m_parent);  // the folder's and the record's names last through a power loss
         return wxString();
+    }
+    // Notes in the record, before it is written, the file `inside` the copy (its path in the folder) with the
+    // bytes it will hold; why not, or nothing.
+    wxString Note(const wxString& inside, std::string_view bytes)
+    {
+        ContentDigest digest;
+        digest.Add(bytes.data(), bytes.size());
+        const std::string path = Bytes(inside);
+        const auto same = [&path](const auto& file) { return file.first == path; };
+        m_record.files.erase(std::remove_if(m_record.files.begin(), m_record.files.end(), same),
+                             m_record.files.end());
+        m_record.files.emplace_back(path, digest.Proof());
+        return WriteRecord();
     }
     const wxString& Path() const { return m_path; }
     // The copy took its name: its record goes.
@@ -784,11 +912,25 @@ public:
 
 private:
     std::string RecordName() const { return m_name + kCopyRecordSuffix; }
+    // The record as it stands, whole, beside the folder; why not, or nothing.
+    wxString WriteRecord()
+    {
+        const wxString parent = FolderOf(m_path);
+        const wxString record = JoinPath(parent, wxString::FromUTF8(RecordName()));
+        const WriteResult written = WriteFileSafely(WritePlace(record), CopyRecordText(m_record));
+        if (written)
+            return wxString();
+        // The user knows the collection folder, not the hidden name of the note.
+        wxString why = written.message;
+        why.Replace("\"" + record + "\"", "in \"" + parent + "\"");
+        return "a note of the copy could not be written first. " + why;
+    }
 
     int m_parent = -1;
     wxString m_path;
     std::string m_name;
     FileId m_id;
+    CopyRecord m_record{ThisRun(), {}};
 };
 
 // Gives the finished copy its name. A destination that appeared meanwhile is never replaced: a missing one is
@@ -816,9 +958,10 @@ bool NameCopyFolder(const wxString& copyFolder, const wxString& place, bool plac
 
 // The copy's pictures into `copyFolder`, skipping what must not be copied (noted in `result`); the reason of the
 // first failure, or nothing.
-wxString CopyNamedFiles(const std::vector<SetFileLine>& lines, const wxString& setFolder, const wxString& copyFolder,
+wxString CopyNamedFiles(const std::vector<SetFileLine>& lines, const wxString& setFolder, HiddenCopy& hidden,
                         DuplicateResult& result)
 {
+    const wxString& copyFolder = hidden.Path();
     for (const wxString& name : NamedSetFiles(lines))
     {
         // A name from the set file may lead anywhere; only what lies inside the set folder is taken along, and a
@@ -834,9 +977,17 @@ wxString CopyNamedFiles(const std::vector<SetFileLine>& lines, const wxString& s
             continue;
         }
         const wxString copy = JoinPath(copyFolder, inside);
+        std::string bytes;
+        if (!ReadWholeFile(source, bytes))
+            return wxString::Format("one of its files could not be copied. \"%s\" could not be read, so it was not "
+                                    "copied.",
+                                    source);
+        const wxString unnoted = hidden.Note(inside, bytes);
+        if (!unnoted.empty())
+            return unnoted;
         if (!MakeFoldersBelow(copyFolder, FolderOf(copy)))
             return wxString::Format("a folder of it could not be made (%s).", FileErrorReason(errno));
-        const WriteResult copied = CopyFileSafely(source, WritePlace(copy, copyFolder));
+        const WriteResult copied = WriteFileSafely(WritePlace(copy, copyFolder), bytes);
         if (!copied)
             return "one of its files could not be copied. " + copied.message;
         result.copiedFiles.push_back(inside);
@@ -848,14 +999,19 @@ wxString CopyNamedFiles(const std::vector<SetFileLine>& lines, const wxString& s
 
 // The description of the copy in `copyFolder`, its Name line set to `newName`; the reason of a failure, or nothing.
 wxString WriteCopiedDescription(std::vector<wxString> text, const std::vector<SetFileLine>& lines,
-                                const wxString& newName, const wxString& target, const wxString& copyFolder)
+                                const wxString& newName, const wxString& name, HiddenCopy& hidden)
 {
     for (size_t k = 0; k < lines.size(); ++k)
         if (lines[k].kind == SetLineKind::Key && lines[k].key == SetFileKey::Name)
             text[k] = SetKeyLine(SetFileKey::Name, SetTextValue(newName));
     text.emplace_back();
     text.emplace_back();
-    const WriteResult written = WriteTextFileCrlf(WritePlace(target, copyFolder), text);
+    const std::string bytes = CrlfTextBytes(text);
+    const wxString unnoted = hidden.Note(name, bytes);
+    if (!unnoted.empty())
+        return unnoted;
+    const wxString target = JoinPath(hidden.Path(), name);
+    const WriteResult written = WriteFileSafely(WritePlace(target, hidden.Path()), bytes);
     if (!written)
         return "its description could not be written. " + written.message;
     if (g_duplicateStep)
@@ -909,10 +1065,9 @@ DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder,
     const wxString& copyFolder = hidden.Path();
     const std::vector<SetFileLine> lines = ClassifySetFileLines(text);
     const wxString descriptionName = wxFileName(setFile).GetName() + ".vxl";
-    wxString failure = CopyNamedFiles(lines, setFolder, copyFolder, result);
+    wxString failure = CopyNamedFiles(lines, setFolder, hidden, result);
     if (failure.empty())
-        failure = WriteCopiedDescription(text, lines, wxFileName(dest).GetFullName(),
-                                         JoinPath(copyFolder, descriptionName), copyFolder);
+        failure = WriteCopiedDescription(text, lines, wxFileName(dest).GetFullName(), descriptionName, hidden);
     if (failure.empty() && !NameCopyFolder(copyFolder, place, placeExists))
         failure = wxString::Format("the finished copy could not take the name \"%s\" (%s).", place,
                                    errno == EEXIST || errno == ENOTEMPTY

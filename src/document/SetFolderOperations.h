@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -81,13 +82,15 @@ wxString RemoveFilesNoLongerNamed(const wxString& setFolder, const std::vector<w
 // folder as it is. True when the folder went.
 bool RemoveLeftoverSetFolder(const wxString& folder);
 
-// The record a Duplicate writes beside its hidden folder before it copies anything, under the folder's name with
-// ".copy": which run of the program made the folder, and which folder it is. A folder of that name form proves
-// nothing by its name alone: it may have come with a collection from elsewhere, full of someone's files.
+// The record a Duplicate keeps beside its hidden folder while it copies, under the folder's name with ".copy":
+// which run of the program made the folder, and each file the copy writes there (its path inside the folder) with
+// what it holds, noted before the file is written. A folder of that name form proves nothing by its name alone: it
+// may have come with a collection from elsewhere, full of someone's files. Nor does its device and inode, which
+// change with every copy or remount: what it holds is proved by its bytes, which travel with it.
 struct CopyRecord
 {
     WriterRun writer;
-    FileId folder;
+    std::vector<std::pair<std::string, FileProof>> files;
 };
 std::string CopyRecordText(const CopyRecord& record);
 // The record is sealed with this user's secret (PrivateState), and its one reader is false for any text its writer
@@ -96,14 +99,17 @@ bool ParseCopyRecord(std::string_view text, CopyRecord& record);
 
 // Removes what a Duplicate killed part way left in the collection folder (see DuplicateSet): a hidden folder goes
 // only where its record proves it, that is the record is this user's and reads whole, its writer ran on this
-// machine and has ended, and the folder at the name is still the one it names (never a link). What the folder
-// holds goes without a link being followed, then the folder, then the record; a record whose folder is gone goes
-// alone. Anything else (a folder of the name form without a record, or whose record proves nothing, a copy still
-// being made, one made on another machine) is left as it is, and nothing is said: the browser does not list it.
-// A copy's record left under a temporary's name (the copy killed as the record took its name) goes too, once its
-// writer has ended, where it is a record of this user's. `hiddenNames` are the collection's hidden entries. The
-// number of folders and records removed.
-int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames);
+// machine and has ended, and everything the folder holds is what the record says the copy wrote (or a temporary of
+// that writer's: a file it was writing), never through a link. Moved, copied with its collection (`cp -a`) or
+// remounted, it still goes. What the folder holds goes without a link being followed, then the folder, then the
+// record; a record whose folder is gone goes alone. A folder whose record is this user's but which holds anything
+// else, or was made on another machine, is left as it is and told once (`told`, when given). Anything else (a
+// folder of the name form without a record, or whose record proves nothing, a copy still being made) is left as it
+// is, and nothing is said: the browser does not list it. A copy's record left under a temporary's name (the copy
+// killed as the record took its name) goes too, once its writer has ended, where it is a record of this user's.
+// `hiddenNames` are the collection's hidden entries. The number of folders and records removed.
+int RemoveKilledCopies(const wxString& collectionFolder, const std::vector<std::string>& hiddenNames,
+                       wxString* told = nullptr);
 
 // The set files in `folder` of the kind of `name` (".vxl" or ".vxk", in any case), sorted by name: the browser
 // lists the first of them (or the one open in the editor). Empty for a name of neither kind.
@@ -141,9 +147,9 @@ wxString DuplicateRefusal(const wxString& setFile, const wxString& setFolder, co
 // whole or none: it is made in a hidden folder of the program's temporary-name form beside the destination, which
 // takes the destination's name only once every file is written and checked, and never over anything that
 // appeared there meanwhile. Before anything is copied, the copy's record is written beside that folder
-// (CopyRecord); it goes once the folder has its name. When a picture or the description cannot be written, the
-// hidden folder is removed again, and the message says why; a copy killed part way leaves only that folder and its
-// record, for the next scan to remove.
+// (CopyRecord), and it notes each file before the file is written; it goes once the folder has its name. When a
+// picture or the description cannot be written, the hidden folder is removed again, and the message says why; a
+// copy killed part way leaves only that folder and its record, for the next scan to remove.
 DuplicateResult DuplicateSet(const wxString& setFile, const wxString& setFolder, const wxString& destFolder,
                              const std::vector<wxString>& collectionFolders);
 

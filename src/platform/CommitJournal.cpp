@@ -353,28 +353,53 @@ CommitRecord::Folder* CommitRecord::FolderOf(const std::string& path)
 {
     const std::string folder = FolderOfPath(path);
     for (Folder& each : m_folders)
-        if (each.path == folder)
+        if (std::find(each.spellings.begin(), each.spellings.end(), folder) != each.spellings.end())
             return &each;
     return nullptr;
 }
 
 bool CommitRecord::Hold(const std::vector<std::string>& targets, wxString& failure)
 {
-    std::vector<std::string> folders;
+    std::vector<std::string> spellings;
     for (const std::string& target : targets)
-        folders.push_back(FolderOfPath(target));
-    // Always in one order, so that two changes of the same folders never wait for each other.
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const std::string& path : folders)
+        spellings.push_back(FolderOfPath(target));
+    std::sort(spellings.begin(), spellings.end());
+    spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+    // Each folder once, however its paths spell it ("DIR", "DIR/.", "DIR//", a link to DIR): a second hold of the
+    // same folder would wait for the first, and the change for itself. One that cannot be looked at stays apart,
+    // for its hold to say why.
+    struct Place
     {
-        const int descriptor = HoldFolder(path, failure);
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::vector<std::string> spellings;
+    };
+    std::vector<Place> places;
+    for (const std::string& spelling : spellings)
+    {
+        struct stat info {};
+        const bool seen = ::stat(spelling.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        const auto same = std::find_if(places.begin(), places.end(), [&](const Place& place) {
+            return seen && place.device == info.st_dev && place.inode == info.st_ino && place.inode != 0;
+        });
+        if (same != places.end())
+            same->spellings.push_back(spelling);
+        else
+            places.push_back(Place{seen ? info.st_dev : 0, seen ? info.st_ino : 0, {spelling}});
+    }
+    // Always in one order, the folders' own, so that two changes of the same folders never wait for each other.
+    std::stable_sort(places.begin(), places.end(), [](const Place& one, const Place& other) {
+        return std::make_pair(one.device, one.inode) < std::make_pair(other.device, other.inode);
+    });
+    for (Place& place : places)
+    {
+        const int descriptor = HoldFolder(place.spellings.front(), failure);
         if (descriptor < 0)
         {
             End();
             return false;
         }
-        m_folders.push_back(Folder{path, descriptor, {}});
+        m_folders.push_back(Folder{place.spellings.front(), descriptor, {}, std::move(place.spellings)});
     }
     return true;
 }
@@ -393,14 +418,14 @@ bool CommitRecord::Write(bool undoing, wxString* failure)
         content.writer = ThisRun();
         content.undoing = undoing;
         for (const CommitRecordFile& file : m_files)
-            if (FolderOfPath(file.target) == folder.path)
+            if (FolderOf(file.target) == &folder)
             {
                 content.files.push_back(file);
                 content.files.back().target = NameOfPath(file.target);
                 content.files.back().temporary = NameOfPath(file.temporary);
             }
         for (const CommitRemoval& removal : m_removals)
-            if (FolderOfPath(removal.target) == folder.path)
+            if (FolderOf(removal.target) == &folder)
                 content.removals.push_back(CommitRemoval{NameOfPath(removal.target), removal.file, removal.id});
         if (!content.files.empty() || !content.removals.empty())
             if (folder.record.empty())

@@ -114,8 +114,8 @@ public:
     CommitRecord(const CommitRecord&) = delete;
     CommitRecord& operator=(const CommitRecord&) = delete;
 
-    // Holds the folders of `targets` for this change alone (HoldFolder). False, with the message for the user,
-    // when one of them cannot be held: nothing of the change is done then.
+    // Holds the folders of `targets` for this change alone (HoldFolder), each once however its paths spell it.
+    // False, with the message for the user, when one of them cannot be held: nothing of the change is done then.
     bool Hold(const std::vector<std::string>& targets, wxString& failure);
     // Writes the records (the change goes forward) and makes them last through a power loss: the records, and the
     // temporaries they name, are on disk when this returns true. False with the message when it could not.
@@ -139,6 +139,7 @@ private:
         std::string path;
         int descriptor = -1;
         std::string record;  // the record's name in it
+        std::vector<std::string> spellings;  // every path of it the change's files give
     };
     Folder* FolderOf(const std::string& path);
     bool Write(bool undoing, wxString* failure);

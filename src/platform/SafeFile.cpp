@@ -251,7 +251,8 @@ WriteResult WriteTemporary(const wxString& shownPath, const std::string& target,
     return CloseTemporary(shownPath, fd, temporary, written ? nullptr : "writing", written ? 0 : errno, existed);
 }
 
-WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, const std::string& target)
+WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, const std::string& target,
+                       const StillAsKnown& stillAsKnown = {})
 {
     // Only the rename changes the folder: held for it alone, a long write never keeps a change waiting.
     WriteResult refused;
@@ -259,6 +260,17 @@ WriteResult RenameOver(const wxString& shownPath, const std::string& temporary, 
     if (held < 0)
     {
         ::unlink(temporary.c_str());
+        return refused;
+    }
+    // Looked at again once held: what another writer finished during the wait is not written over unasked.
+    if (stillAsKnown && !stillAsKnown())
+    {
+        ::close(held);
+        ::unlink(temporary.c_str());
+        refused.message = wxString::Format("\"%s\" was not written: another program changed it while this one "
+                                           "waited to write it.",
+                                           shownPath);
+        refused.changedMeanwhile = true;
         return refused;
     }
     const bool renamed = ::rename(temporary.c_str(), target.c_str()) == 0;
@@ -448,7 +460,7 @@ bool TargetOf(const WritePlace& place, std::string& target, WriteResult& failure
 
 }  // namespace
 
-WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size)
+WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size, const StillAsKnown& stillAsKnown)
 {
     std::string target;
     WriteResult refused;
@@ -458,7 +470,7 @@ WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t si
     WriteResult written = WriteTemporary(place.Path(), target, static_cast<const char*>(data), size, temporary);
     if (!written)
         return written;
-    return RenameOver(place.Path(), temporary, target);
+    return RenameOver(place.Path(), temporary, target, stillAsKnown);
 }
 
 bool MemorySink::Append(const void* data, size_t size)
@@ -616,9 +628,9 @@ WriteResult StreamedFile::Commit()
     return m_status;
 }
 
-WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes)
+WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes, const StillAsKnown& stillAsKnown)
 {
-    return WriteFileSafely(place, bytes.data(), bytes.size());
+    return WriteFileSafely(place, bytes.data(), bytes.size(), stillAsKnown);
 }
 
 std::string CrlfTextBytes(const std::vector<wxString>& lines)
@@ -633,9 +645,10 @@ std::string CrlfTextBytes(const std::vector<wxString>& lines)
     return bytes;
 }
 
-WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines)
+WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines,
+                              const StillAsKnown& stillAsKnown)
 {
-    return WriteFileSafely(place, CrlfTextBytes(lines));
+    return WriteFileSafely(place, CrlfTextBytes(lines), stillAsKnown);
 }
 
 int RemoveStaleTemporaries(const wxString& folder)
@@ -996,6 +1009,19 @@ WriteResult FileCommit::Commit()
     // Killed or cut off between two of them, the files would be a mix: the change holds its folders, and what is
     // about to happen goes on disk first, for the next look into the folder to finish or undo. One rename alone
     // is whole either way, but still waits for a change of its folder.
+    // A change cut off in a folder the collection's scan never reads (a contact sheet, an export written
+    // elsewhere) is finished or undone when the program writes there again, before this change holds it.
+    std::vector<std::string> folders;
+    for (const std::string& target : Targets())
+        folders.push_back(FolderOfPath(target));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders)
+    {
+        const wxString told = RecoverInterruptedCommits(wxString::FromUTF8(folder.c_str()));
+        if (!told.empty())
+            m_status.told += (m_status.told.empty() ? "" : "\n\n") + told;
+    }
     CommitRecord record;
     const bool recorded = m_staged.size() + m_removals.size() > 1;
     if (!record.Hold(Targets(), m_status.message))
@@ -1038,8 +1064,10 @@ WriteResult FileCommit::Undo(size_t failed, int error, const std::vector<CommitR
                              CommitRecord& record)
 {
     const bool existed = files[failed].before != Before::Absent;
+    const wxString told = m_status.told;
     m_status = Failure(m_staged[failed].shownPath, existed ? "replacing the file" : "putting the new file in place",
                        error, false);
+    m_status.told = told;
     record.MarkUndoing();
     // A kept copy that could not be put back is now the only previous version: it stays, with the record, so
     // that the next look into the folder puts it back.

@@ -29,6 +29,8 @@ struct WriteResult
 {
     bool ok = false;
     wxString message;  // empty when ok; one sentence the user can act on otherwise
+    bool changedMeanwhile = false;  // not written: the target was no longer the file the caller knew (StillAsKnown)
+    wxString told{};  // what a look into the write's folders did first (a change cut off there), for the window
 
     explicit operator bool() const { return ok; }
 };
@@ -74,8 +76,15 @@ WritePlace SettingsFilePlace(const wxString& path);
 // The bytes WriteTextFileCrlf would write, for callers that check or hash them first.
 std::string CrlfTextBytes(const std::vector<wxString>& lines);
 
-WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size);
-WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes);
+// What a write asks once it holds the target's folder, just before its rename: whether the target is still the
+// file the caller knew when it decided to replace it. Another writer may have replaced it while this one waited for
+// the folder (a Replace of the same set): false leaves every file as it stands, and the write says so
+// (changedMeanwhile), for the caller to ask the user as about any other change on disk.
+using StillAsKnown = std::function<bool()>;
+
+WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t size,
+                            const StillAsKnown& stillAsKnown = {});
+WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes, const StillAsKnown& stillAsKnown = {});
 
 // Copies a file's bytes to `target` through the safe writer (the source is read whole first).
 WriteResult CopyFileSafely(const wxString& source, const WritePlace& target);
@@ -192,9 +201,11 @@ private:
 // under a second name (a drive without hard links such as FAT or exFAT, another user's file that the system
 // will not link) may a rename failing late leave an earlier target with its new version; the message then names
 // it and gives the system's reason. Killed or cut off between its renames, a commit of several files is finished,
-// or undone, by the next look into its folder (RecoverInterruptedCommits). A commit of several files holds its
-// folders from its record to its end: another writer there waits for it (g_folderChangeWait), then says who
-// holds them.
+// or undone, by the next look into its folder (RecoverInterruptedCommits); a commit looks into each of its
+// folders first, so that one the collection's scan never reads (a contact sheet or an export written elsewhere) is
+// looked at whenever the program writes there again, and its result tells what was found. A commit of several
+// files holds its folders from its record to its end: another writer there waits for it (g_folderChangeWait),
+// then says who holds them.
 class FileCommit
 {
 public:
@@ -267,7 +278,8 @@ mode_t UsualFileMode();
 mode_t UsualFolderMode();
 
 // A text file as the program writes them: UTF-8 without byte-order mark, every line ended by CR LF.
-WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines);
+WriteResult WriteTextFileCrlf(const WritePlace& place, const std::vector<wxString>& lines,
+                              const StillAsKnown& stillAsKnown = {});
 
 // Removes the temporaries in `folder` that a writer left behind (killed between its temporary and the rename):
 // this user's whose writer has ended, however young or old; a writer still at work keeps its own, and a change

@@ -85,8 +85,9 @@ public:
     // it), or a file the user chooses when it has none. True when the set was written.
     bool SaveSet();
 
-    // Writes the open set as a description file. A failed write keeps the old file and says why.
-    WriteResult WriteSetFile(const WritePlace& place);
+    // Writes the open set as a description file. A failed write keeps the old file and says why; so does one
+    // whose file was changed by another writer while it waited (`stillAsKnown`).
+    WriteResult WriteSetFile(const WritePlace& place, const StillAsKnown& stillAsKnown = {});
     // The colour of a "SUNcolor" or "LIGHTcolor" line, into m_sunColour.
     void ParseColourTriple(const wxString& line);
     // Fills the histogram panel from the map on screen and repaints it.

@@ -191,7 +191,7 @@ namespace {
 // Whether the user agrees to give the set the file `target`, chosen as `path` (a link leading there, or the same):
 // asked before leaving the pictures, beside another description, through a link or over a file. The questions
 // and the check of the pictures judge the file the write gives the set, wherever a link leads.
-bool AgreedToSaveAs(MyFrame& frame, const wxString& path, const wxString& target)
+bool AgreedToSaveAs(MyFrame& frame, const wxString& path, const wxString& target, FileStamp& seen)
 {
     const wxString folder = FolderOf(target);
     const std::vector<wxString> left = PicturesLeftBehind(
@@ -202,6 +202,8 @@ bool AgreedToSaveAs(MyFrame& frame, const wxString& path, const wxString& target
         return false;
     // Finished first, as Save does, so that the questions below see the files as the change left them.
     frame.FinishCutOffChanges(target);
+    // What the questions below are about: a file that differs from it when the write goes is asked about again.
+    seen = StampOfFile(target);
     const bool exists = wxFileName::Exists(target);
     if (!exists)
     {
@@ -217,8 +219,8 @@ bool AgreedToSaveAs(MyFrame& frame, const wxString& path, const wxString& target
 
 // The file the set is saved as, once the user agreed to save there and to replace what is there: the one chosen
 // in the save dialog, or the file a link chosen leads to; nothing when cancelled. The dialog starts at the set's
-// own file: a description saved away from its pictures shows none.
-std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
+// own file: a description saved away from its pictures shows none. `seen`: that file as the user agreed to it.
+std::optional<wxString> ChooseSaveTarget(MyFrame& frame, FileStamp& seen)
 {
     const bool ownFile = frame.m_hasSetPath != 0 && !frame.m_setPath.empty();
     const wxString folder = ownFile                        ? FolderOf(frame.m_setPath)
@@ -233,17 +235,29 @@ std::optional<wxString> ChooseSaveTarget(MyFrame& frame)
     // A link's target is written as the link holds it ("../other/x.vxl"): told and kept tidied.
     const wxString followed = WriteTargetOf(ChosenByUser(path));
     const wxString target = followed == path ? path : ComparablePath(followed);
-    if (!AgreedToSaveAs(frame, path, target))
+    if (!AgreedToSaveAs(frame, path, target, seen))
         return std::nullopt;
     return target;
 }
 
-bool WriteAndReport(MyFrame& frame, const WritePlace& place)
+// Writes the set to `place`, whose file `path` the user agreed to replace as it was when `seen`. The write waits
+// while another writer holds the folder and then looks again: a file that writer replaced meanwhile (a Replace of
+// the same set) is asked about with `ask`, as any other change on disk, and nothing is written over it unasked.
+bool WriteAndReport(MyFrame& frame, const WritePlace& place, const wxString& path, FileStamp seen,
+                    const ReplaceQuestion& ask)
 {
     WriteResult written;
+    for (;;)
     {
-        const BusyWork busy;
-        written = frame.WriteSetFile(place);
+        {
+            const BusyWork busy;
+            written = frame.WriteSetFile(place, [&path, &seen] { return !ChangedOnDisk(path, seen); });
+        }
+        if (!written.changedMeanwhile)
+            break;
+        if (!ask(&frame, path))
+            return false;
+        seen = StampOfFile(path);
     }
     if (!written)
     {
@@ -305,19 +319,25 @@ bool MyFrame::SaveSet()
     {
         // Finished first, so that a set file it gave its new version counts as changed on disk.
         FinishCutOffChanges(m_setPath);
-        if (ChangedOnDisk(m_setPath, m_setFileStamp) && !g_askOverwriteChangedSet(this, m_setPath))
-            return false;
+        FileStamp agreed = m_setFileStamp;
+        if (ChangedOnDisk(m_setPath, m_setFileStamp))
+        {
+            if (!g_askOverwriteChangedSet(this, m_setPath))
+                return false;
+            agreed = StampOfFile(m_setPath);
+        }
         // Made read-only by the user on purpose: not replaced unasked.
         if (IsReadOnlyFile(m_setPath) && !g_askReplaceReadOnlySet(this, m_setPath))
             return false;
-        if (!WriteAndReport(*this, m_setPath))
+        if (!WriteAndReport(*this, m_setPath, m_setPath, agreed, g_askOverwriteChangedSet))
             return false;
         m_setFileStamp = StampOfFile(m_setPath);
         return true;
     }
     // A set without a file of its own asks every time; only Save as gives it one.
-    const std::optional<wxString> path = ChooseSaveTarget(*this);
-    return path && WriteAndReport(*this, ChosenByUser(*path));
+    FileStamp seen;
+    const std::optional<wxString> path = ChooseSaveTarget(*this, seen);
+    return path && WriteAndReport(*this, ChosenByUser(*path), *path, seen, g_askReplaceSet);
 }
 
 void MyFrame::OnSaveSet(wxCommandEvent&)
@@ -329,8 +349,9 @@ void MyFrame::OnSaveSetAs(wxCommandEvent&)
 {
     if (!SettleLocationFields())
         return;
-    const std::optional<wxString> path = ChooseSaveTarget(*this);
-    if (!path || !WriteAndReport(*this, ChosenByUser(*path)))
+    FileStamp seen;
+    const std::optional<wxString> path = ChooseSaveTarget(*this, seen);
+    if (!path || !WriteAndReport(*this, ChosenByUser(*path), *path, seen, g_askReplaceSet))
         return;
     // From now on Save writes the new file, never again the one the set was opened from; a link chosen is
     // followed to the file it led to, which Save then writes too. The images stay where they are, so the folder

@@ -5,9 +5,9 @@
 #include "document/SetFileParsers.h"
 #include "document/SetFileWriter.h"
 
-WriteResult MyFrame::WriteSetFile(const WritePlace& place)
+WriteResult MyFrame::WriteSetFile(const WritePlace& place, const StillAsKnown& stillAsKnown)
 {
-    return WriteSetFileLines(place, *this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun);
+    return WriteSetFileLines(place, *this, m_lightCanvas, m_plateCanvas, AppSettings.LasSun, stillAsKnown);
 }
 
 void MyFrame::ParseColourTriple(const wxString& line)

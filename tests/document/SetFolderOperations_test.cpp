@@ -18,6 +18,7 @@
 #include "platform/FileFacts.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
+#include "platform/PrivateState.h"
 #include "platform/RecordText.h"
 #include "platform/SafeFile.h"
 #include "support/OpenWatch.h"
@@ -35,11 +36,6 @@ bool Exists(const wxString& path)
 void MakeFolder(const wxString& path)
 {
     ASSERT_TRUE(wxMkdir(path)) << path;
-}
-
-FileId IdOf(const wxString& path)
-{
-    return FileIdAt(AT_FDCWD, std::string(path.utf8_str()));
 }
 
 // The hidden entries of a folder.
@@ -583,6 +579,19 @@ TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
     EXPECT_EQ(watch.Opened(), std::vector<wxString>{fixture.collection});
 }
 
+// In a copier's child process: the fixture's set duplicated into `dest`, stopped after its step `at` (1 based: every
+// picture, then the description).
+void DuplicateStoppedAfterStep(const DuplicateFixture& fixture, const wxString& dest, size_t at,
+                               const StoppedProcess::Stop& stop)
+{
+    size_t done = 0;
+    g_duplicateStep = [&](const wxString&) {
+        if (++done == at)
+            stop();
+    };
+    DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+}
+
 // A Duplicate killed at any step leaves nothing the browser lists: while it lives its copy is a hidden folder the
 // scan keeps; once it is killed the next scan removes that folder, and the next Duplicate proposes the same name
 // again and makes the copy whole.
@@ -599,14 +608,8 @@ TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
         SCOPED_TRACE("killed after step " + std::to_string(at));
         DuplicateFixture fixture;
         const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
-        StoppedProcess copier([&](const StoppedProcess::Stop& stop) {
-            size_t done = 0;
-            g_duplicateStep = [&](const wxString&) {
-                if (++done == at)
-                    stop();
-            };
-            DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
-        });
+        StoppedProcess copier(
+            [&](const StoppedProcess::Stop& stop) { DuplicateStoppedAfterStep(fixture, dest, at, stop); });
         ASSERT_TRUE(copier.Started());
         const std::vector<wxString> original{fixture.setFile};
         EXPECT_EQ(listed(fixture.collection), original);
@@ -625,6 +628,37 @@ TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
             EXPECT_TRUE(whole.message.empty()) << whole.message;
             EXPECT_EQ(listed(fixture.collection), (std::vector<wxString>{fixture.setFile, dest + "/alps.vxl"}));
         }
+    }
+}
+
+// A Duplicate killed at any step, whose collection is then copied elsewhere (`cp -a` to another disk, a restore, a
+// remount: every device and inode number changes) and the original removed: the next scan there still knows the
+// hidden copy by the bytes its record notes, and removes it with its record.
+TEST(DuplicateSet, AKilledCopyMovedWithItsCollectionIsRemovedByTheNextScanThere)
+{
+    namespace fs = std::filesystem;
+    const size_t steps = std::size(DuplicateFixture::kNamed) + 1;
+    for (size_t at = 1; at <= steps; ++at)
+    {
+        SCOPED_TRACE("killed after step " + std::to_string(at));
+        DuplicateFixture fixture;
+        const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
+        StoppedProcess copier(
+            [&](const StoppedProcess::Stop& stop) { DuplicateStoppedAfterStep(fixture, dest, at, stop); });
+        ASSERT_TRUE(copier.Started());
+        ASSERT_TRUE(copier.Kill());
+        ASSERT_EQ(HiddenEntries(fixture.collection).size(), 2u);
+        TempFolder elsewhere;
+        const wxString moved = elsewhere.File("Sets");
+        fs::copy(std::string(fixture.collection.utf8_str()), std::string(moved.utf8_str()),
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        fs::remove_all(std::string(fixture.collection.utf8_str()));
+
+        CollectionModel model;
+        ASSERT_TRUE(ScanCollectionFolder(moved, model));
+        EXPECT_TRUE(model.recovered.empty()) << model.recovered;
+        EXPECT_TRUE(HiddenEntries(moved).empty());
+        EXPECT_EQ(model.entrySetFile.size(), 1u);
     }
 }
 
@@ -676,8 +710,8 @@ TEST(DuplicateSet, WhatAppearsAtTheDestinationMeanwhileIsKept)
 
 // A collection received from elsewhere (an archive keeps hidden folders; a shared drive) may hold a hidden folder
 // of the copy's name form, full of the user's files, with a record beside it or none. The scan removes it only
-// where the record proves it a copy this machine's ended run made in that very folder; anything else loses
-// nothing, and the scan says nothing of it.
+// where the record proves it a copy this machine's ended run made, by the bytes of every file it holds; anything
+// else loses nothing. A folder with a record of this user's that does not prove it is told once; any other is not.
 TEST(RemoveKilledCopies, AReceivedFolderOfTheCopysNameFormLosesNothingWithoutProof)
 {
     const long ended = EndedProcessId();
@@ -685,59 +719,72 @@ TEST(RemoveKilledCopies, AReceivedFolderOfTheCopysNameFormLosesNothingWithoutPro
     struct Case
     {
         const char* what;
-        bool atWork;  // the folder is named for this process, still at work
-        bool linked;  // the folder's name is a link to a folder outside
+        bool atWork;       // the folder is named for this process, still at work
+        bool linked;       // the folder's name is a link to a folder outside
+        bool linkInside;   // the folder holds a link to a folder outside
         std::function<std::string(const CopyRecord& proving)> record;  // its text; none when empty
         bool goes;
+        bool told;
     };
     const auto withWriter = [](CopyRecord record, WriterRun writer) {
         record.writer = std::move(writer);
         return CopyRecordText(record);
     };
+    const auto proves = [](const CopyRecord& proving) { return CopyRecordText(proving); };
     const Case cases[] = {
-        {"no record", false, false, [](const CopyRecord&) { return std::string(); }, false},
-        {"a record that is garbage", false, false,
-         [](const CopyRecord&) { return std::string("tessaro copy 2\nwriter me\nfolder all\n"); }, false},
-        {"a record of the older form", false, false,
+        {"no record", false, false, false, [](const CopyRecord&) { return std::string(); }, false, false},
+        {"a record that is garbage", false, false, false,
+         [](const CopyRecord&) { return std::string("tessaro copy 3\nwriter me\nfile all\n"); }, false, false},
+        {"a record of an older form", false, false, false,
          [](const CopyRecord& proving) {
-             return "tessaro copy 1\n" + WriterRunLine(proving.writer) + "\nfolder " + FileIdWords(proving.folder) +
-                    "\n";
+             return "tessaro copy 1\n" + WriterRunLine(proving.writer) + "\nfolder 1 2\n";
          },
-         false},
-        {"a record without the user's seal", false, false,
+         false, false},
+        {"the previous version's record, proving the folder by its inode", false, false, false,
          [](const CopyRecord& proving) {
-             const std::string text = CopyRecordText(proving);
+             std::string text = "tessaro copy 2\n" + WriterRunLine(proving.writer) + "\nfolder 1 2\n";
+             SealRecordText(text);
+             return text;
+         },
+         false, true},
+        {"a record without the user's seal", false, false, false,
+         [&](const CopyRecord& proving) {
+             const std::string text = proves(proving);
              return text.substr(0, text.rfind("proof "));
          },
-         false},
-        {"a record cut off", false, false,
-         [](const CopyRecord& proving) {
-             const std::string text = CopyRecordText(proving);
+         false, false},
+        {"a record cut off", false, false, false,
+         [&](const CopyRecord& proving) {
+             const std::string text = proves(proving);
              return text.substr(0, text.size() - 1);
          },
-         false},
-        {"a record made on another machine", false, false,
+         false, false},
+        {"a record made on another machine", false, false, false,
          [&](const CopyRecord& proving) {
              return withWriter(proving, WriterRun{"elsewhere", here.boot, ended, 1});
          },
-         false},
-        {"a record of this machine naming another folder", false, false,
+         false, true},
+        {"a record naming other bytes", false, false, false,
          [](CopyRecord proving) {
-             ++proving.folder.inode;
+             ++proving.files[0].second.digest;
              return CopyRecordText(proving);
          },
-         false},
-        {"a record whose writer is not the one in its name", false, false,
+         false, true},
+        {"a record naming none of the files", false, false, false,
+         [](CopyRecord proving) {
+             proving.files.clear();
+             return CopyRecordText(proving);
+         },
+         false, true},
+        {"a record whose writer is not the one in its name", false, false, false,
          [&](const CopyRecord& proving) {
              return withWriter(proving, WriterRun{here.machine, here.boot, EndedProcessId(), 1});
          },
-         false},
-        {"a copy still at work", true, false, [](const CopyRecord& proving) { return CopyRecordText(proving); },
-         false},
-        {"a link at the folder's name", false, true,
-         [](const CopyRecord& proving) { return CopyRecordText(proving); }, false},
-        {"a record that proves it", false, false, [](const CopyRecord& proving) { return CopyRecordText(proving); },
-         true},
+         false, false},
+        {"a copy still at work", true, false, false, proves, false, false},
+        {"a link at the folder's name", false, true, false, proves, false, false},
+        {"a link inside the folder", false, false, true, proves, false, true},
+        {"a record that proves it", false, false, false, proves, true, false},
     };
     for (const Case& c : cases)
     {
@@ -759,10 +806,15 @@ TEST(RemoveKilledCopies, AReceivedFolderOfTheCopysNameFormLosesNothingWithoutPro
         {
             MakeFolders(folder + "/maps");
             WriteFileBytes(folder + "/maps/env.hdr", "the user's");
-            ASSERT_EQ(::symlink(outside.utf8_str(), (folder + "/out").utf8_str()), 0);
+            if (c.linkInside)
+            {
+                ASSERT_EQ(::symlink(outside.utf8_str(), (folder + "/out").utf8_str()), 0);
+            }
         }
+        ContentDigest digest;
+        digest.Add("the user's", 10);
         const CopyRecord proving{c.atWork ? here : WriterRun{here.machine, here.boot, writer, 1},
-                                 c.linked ? IdOf(outside) : IdOf(folder)};
+                                 {{"maps/env.hdr", digest.Proof()}}};
         const std::string record = c.record(proving);
         if (!record.empty())
             WriteFileBytes(folder + ".copy", record);
@@ -770,8 +822,19 @@ TEST(RemoveKilledCopies, AReceivedFolderOfTheCopysNameFormLosesNothingWithoutPro
 
         CollectionModel model;
         EXPECT_TRUE(ScanCollectionFolder(collection, model));
-        EXPECT_TRUE(model.recovered.empty()) << model.recovered;
         EXPECT_EQ(ReadFileBytes(outside + "/thesis.tex"), "mine");
+        if (c.told)
+        {
+            EXPECT_TRUE(model.recovered.Contains("\"" + folder + "\"")) << model.recovered;
+            EXPECT_TRUE(model.recovered.Contains("nothing of it was removed")) << model.recovered;
+            CollectionModel again;
+            EXPECT_TRUE(ScanCollectionFolder(collection, again));
+            EXPECT_TRUE(again.recovered.empty()) << "told once: " << again.recovered;
+        }
+        else
+        {
+            EXPECT_TRUE(model.recovered.empty()) << model.recovered;
+        }
         if (c.goes)
         {
             EXPECT_EQ(NamesIn(collection), std::vector<std::string>{});
@@ -791,8 +854,8 @@ TEST(RemoveKilledCopies, ARecordWhoseFolderIsGoneGoesOnceItsWriterHasEnded)
     const long writer = EndedProcessId();
     const wxString ended = root.File(wxString::Format(".tessaro-%ld-Ab12cD.copy", writer));
     const wxString atWork = root.File(wxString::Format(".tessaro-%ld-Xy34zW.copy", static_cast<long>(::getpid())));
-    WriteFileBytes(ended, CopyRecordText({WriterRun{here.machine, here.boot, writer, 1}, {1, 2}}));
-    WriteFileBytes(atWork, CopyRecordText({here, {1, 2}}));
+    WriteFileBytes(ended, CopyRecordText({WriterRun{here.machine, here.boot, writer, 1}, {}}));
+    WriteFileBytes(atWork, CopyRecordText({here, {}}));
     EXPECT_EQ(RemoveKilledCopies(root.Path(), NamesIn(root.Path())), 0);
     EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{std::string(wxFileName(atWork).GetFullName().utf8_str())});
 }
@@ -826,11 +889,11 @@ TEST(RemoveKilledCopies, ACopysRecordLeftUnderATemporarysNameGoesOnceItsWriterHa
     const wxString notes = root.File(wxString::Format(".tessaro-%ld-Ef56gH", writer));
     const wxString unsealed = root.File(wxString::Format(".tessaro-%ld-Ij78kL", writer));
     const wxString atWork = root.File(wxString::Format(".tessaro-%ld-Xy34zW", static_cast<long>(::getpid())));
-    const std::string record = CopyRecordText({WriterRun{here.machine, here.boot, writer, 1}, {1, 2}});
+    const std::string record = CopyRecordText({WriterRun{here.machine, here.boot, writer, 1}, {}});
     WriteFileBytes(ended, record);
     WriteFileBytes(notes, "the user's");
     WriteFileBytes(unsealed, record.substr(0, record.rfind("proof ")));
-    WriteFileBytes(atWork, CopyRecordText({here, {1, 2}}));
+    WriteFileBytes(atWork, CopyRecordText({here, {}}));
     EXPECT_EQ(RemoveKilledCopies(root.Path(), NamesIn(root.Path())), 1);
     EXPECT_FALSE(wxFileExists(ended));
     EXPECT_EQ(ReadFileBytes(notes), "the user's");

@@ -58,20 +58,27 @@ struct RenameRestored
 // A commit of the three files (and, with `fresh`, two that did not exist, one renamed first and one last) in a
 // child process, killed just before its rename number `at` (0 based), or, for `at` the number of files, after
 // its last rename.
+// Puts in g_renameOver, in a writer's child process, a rename that stops the process just before its rename
+// number `at` (0 based), or, for `at` the number of `files`, after the last.
+void StopAtRename(size_t at, size_t files, const RenameRestored& restored, const StoppedProcess::Stop& stop)
+{
+    g_renameOver = [at, files, &restored, stop, renamed = size_t{0}](const std::string& temporary,
+                                                                     const std::string& target) mutable {
+        if (renamed == at)
+            stop();
+        const bool done = restored.saved(temporary, target);
+        if (++renamed == at && at == files)
+            stop();
+        return done;
+    };
+}
+
 void KillACommitAtRename(const wxString& folder, size_t at, bool fresh = false)
 {
     const size_t files = std::size(kNames) + (fresh ? 2 : 0);
     const RenameRestored restored;
     StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
-        size_t renamed = 0;
-        g_renameOver = [&](const std::string& temporary, const std::string& target) {
-            if (renamed == at)
-                stop();
-            const bool done = restored.saved(temporary, target);
-            if (++renamed == at && at == files)
-                stop();
-            return done;
-        };
+        StopAtRename(at, files, restored, stop);
         FileCommit commit;
         if (fresh)
             commit.Add(JoinPath(folder, "d.txt"), "new d.txt");
@@ -1355,5 +1362,108 @@ TEST(CommitJournal, AChangeStartedWithAnUnfitKeyIsFinishedByTheNextLook)
     const wxString told = RecoverInterruptedCommits(folder.Path());
     EXPECT_TRUE(told.Contains("completed")) << told;
     EXPECT_EQ(Version(folder.Path()), "new");
+    EXPECT_TRUE(Leftovers(folder.Path()).empty());
+}
+
+// One change whose paths spell its folder in several ways ("DIR/./", "DIR//", a link to DIR) holds that folder
+// once: it never waits for its own hold, and its one record there names every file, so that the change cut off
+// between two renames is finished whole by the next look.
+TEST(CommitJournal, OneFolderSpeltSeveralWaysIsHeldOnce)
+{
+    const auto wait = g_folderChangeWait;
+    g_folderChangeWait = std::chrono::milliseconds(1000);
+    const size_t files = std::size(kNames);
+    for (size_t at = 1; at <= files; ++at)  // killed before the second and the third rename, or not at all
+    {
+        SCOPED_TRACE("killed before rename " + std::to_string(at));
+        TempFolder folder;
+        TempFolder elsewhere;
+        const wxString link = elsewhere.File("link");
+        std::filesystem::create_symlink(std::string(folder.Path().utf8_str()), std::string(link.utf8_str()));
+        const wxString spelt[] = {folder.Path() + "/.", folder.Path() + "/", link};
+        LayOldFiles(folder.Path());
+        const auto commit = [&] {
+            FileCommit change;
+            for (size_t k = 0; k < files; ++k)
+                change.Add(spelt[k] + "/" + kNames[k], std::string("new ") + kNames[k]);
+            return change.Commit();
+        };
+        if (at == files)
+        {
+            const WriteResult written = commit();
+            EXPECT_TRUE(written.ok) << written.message;
+        }
+        else
+        {
+            const RenameRestored restored;
+            StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+                StopAtRename(at, files, restored, stop);
+                commit();
+                stop();
+            });
+            ASSERT_TRUE(writer.Started());
+            ASSERT_TRUE(writer.Kill());
+            ASSERT_EQ(Version(folder.Path()), "mixed");
+            EXPECT_TRUE(RecoverInterruptedCommits(folder.Path()).Contains("completed"));
+        }
+        EXPECT_EQ(Version(folder.Path()), "new");
+        EXPECT_TRUE(Leftovers(folder.Path()).empty());
+    }
+    g_folderChangeWait = wait;
+}
+
+// A picture streamed to its temporary and then written again behind its end (a table of chunks filled in last) is
+// proved by the bytes it holds at the end, not by those appended: a change cut off before its rename is finished
+// by the next look, and one cut off after it is known for done.
+TEST(CommitJournal, AStreamedFileWrittenAgainIsProvedByItsFinalBytes)
+{
+    for (const size_t at : {size_t{1}, size_t{2}})  // before the picture's rename, after it
+    {
+        SCOPED_TRACE("killed before rename " + std::to_string(at));
+        TempFolder folder;
+        WriteFileBytes(folder.File("map.exr"), "old map");
+        WriteFileBytes(folder.File("set.vxl"), "old set");
+        const RenameRestored restored;
+        StoppedProcess writer([&](const StoppedProcess::Stop& stop) {
+            StopAtRename(at, 2, restored, stop);
+            StreamedFile picture(folder.File("map.exr"));
+            picture.Append("head", 4);
+            picture.Append("........", 8);  // the table's place
+            picture.Append("chunks", 6);
+            picture.WriteAt(4, "TABLE 18", 8);
+            FileCommit commit;
+            commit.Add(folder.File("set.vxl"), "new set");
+            commit.Add(picture);
+            commit.Commit();
+            stop();
+        });
+        ASSERT_TRUE(writer.Started());
+        ASSERT_TRUE(writer.Kill());
+        const wxString told = RecoverInterruptedCommits(folder.Path());
+        EXPECT_EQ(ReadFileBytes(folder.File("set.vxl")), "new set") << told;
+        EXPECT_EQ(ReadFileBytes(folder.File("map.exr")), "headTABLE 18chunks") << told;
+        EXPECT_TRUE(Leftovers(folder.Path()).empty()) << told;
+    }
+}
+
+// A folder no scan reads (a contact sheet's or an export's, outside the collection) is looked at when the program
+// writes a change there again: the change cut off there before is finished first, and the new change's result says
+// so for the window.
+TEST(CommitJournal, AChangeCutOffOutsideTheCollectionIsFinishedByTheNextChangeThere)
+{
+    TempFolder folder;
+    LayOldFiles(folder.Path());
+    KillACommitAtRename(folder.Path(), 2);
+    ASSERT_EQ(Version(folder.Path()), "mixed");
+
+    FileCommit sheet;
+    sheet.Add(folder.File("sheet.html"), "page");
+    sheet.Add(folder.File("thumb_0.jpg"), "icon");
+    const WriteResult written = sheet.Commit();
+    EXPECT_TRUE(written.ok) << written.message;
+    EXPECT_EQ(Version(folder.Path()), "new");
+    EXPECT_TRUE(written.told.Contains("\"" + folder.Path() + "\"")) << written.told;
+    EXPECT_TRUE(written.told.Contains("completed")) << written.told;
+    EXPECT_EQ(ReadFileBytes(folder.File("sheet.html")), "page");
     EXPECT_TRUE(Leftovers(folder.Path()).empty());
 }

@@ -1,13 +1,17 @@
 // File -> Save and Save as on a main window, the save dialog and the replace question answered by the test.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <optional>
+#include <thread>
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 
 #include "controls/MessageBox.h"
 #include "settings/Settings.h"
+#include "platform/CommitJournal.h"
 #include "platform/Paths.h"
 #include "skin/MainWindowIds.h"
 #include "setdoc/MyFrame.h"
@@ -505,6 +510,75 @@ TEST_F(SaveSet, SaveAsOntoALinkJudgesAndWritesTheFileItLeadsTo)
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0], SaveThroughLinkMessage(out, target));
     g_askSaveAwayFromPictures = savedAway;
+}
+
+// Whether a hold of a folder found it held by another and waits.
+std::atomic<bool> s_holdWaits{false};
+
+int NotingTheWait(int descriptor, int operation)
+{
+    const int result = ::flock(descriptor, operation);
+    const int error = errno;
+    if (result != 0 && error == EWOULDBLOCK)
+        s_holdWaits = true;
+    errno = error;
+    return result;
+}
+
+// Another writer holding the set's folder replaces the set file while a Save waits for the folder, as a Replace of
+// the same set by another process does: once the Save holds the folder it asks, as about any change on disk, and
+// writes nothing over the new file unless the user says so.
+TEST_F(SaveSet, ASaveThatWaitedForAnotherWritersReplaceAsksBeforeWriting)
+{
+    const wxString file = folder.File("alps.vxl");
+    WriteFileBytes(file, "as opened");
+    OpenedFrom(file);
+    const std::string alps = Named("Alps");
+    std::vector<wxString> asked;
+    bool overwrite = false;
+    const ReplaceQuestion savedAsk = g_askOverwriteChangedSet;
+    g_askOverwriteChangedSet = [&](wxWindow*, const wxString& path) {
+        asked.push_back(path);
+        return overwrite;
+    };
+    const auto savedLock = g_lockFolder;
+    g_lockFolder = NotingTheWait;
+    // The other writer: holds the folder, and once the Save waits for it puts its new set in place and ends.
+    const auto saveDuringAReplace = [&](const std::string& replaced) {
+        std::atomic<bool> held{false};
+        s_holdWaits = false;
+        std::thread other([&] {
+            const int fd = ::open(folder.Path().utf8_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::flock(fd, LOCK_EX);
+            held = true;
+            while (!s_holdWaits)
+                std::this_thread::yield();
+            WriteFileBytes(folder.File(".replace"), replaced);
+            ::rename(folder.File(".replace").utf8_str(), file.utf8_str());
+            ::close(fd);
+        });
+        while (!held)
+            std::this_thread::yield();
+        Command(ID_SAVE_SET);
+        other.join();
+    };
+
+    saveDuringAReplace("the set as the Replace wrote it");
+    EXPECT_EQ(asked, std::vector<wxString>{file});
+    EXPECT_EQ(ReadFileBytes(file), "the set as the Replace wrote it");
+
+    overwrite = true;
+    OpenedFrom(file);  // read again: only the second Replace is new to the editor
+    saveDuringAReplace("the set as a second Replace wrote it");
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(file), alps);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(frame->m_setFileStamp == StampOfFile(file)) << "the next Save asks nothing";
+    Command(ID_SAVE_SET);
+    EXPECT_EQ(asked.size(), 2u);
+
+    g_lockFolder = savedLock;
+    g_askOverwriteChangedSet = savedAsk;
 }
 
 }  // namespace
