@@ -725,7 +725,9 @@ std::string CopyRecordText(const CopyRecord& record)
     std::string text = std::string(kCopyRecordFirstLine) + "\n" + WriterRunLine(record.writer) + "\n";
     for (const auto& [path, proof] : record.files)
         text += "file " + RecordWord(path) + " " + FileProofWords(proof) + "\n";
-    SealRecordText(text);
+    // Unsealed, a copy's record would be taken for one that came with the folder: none is written then.
+    if (!SealRecordText(text))
+        return std::string();
     return text;
 }
 
@@ -917,7 +919,13 @@ private:
     {
         const wxString parent = FolderOf(m_path);
         const wxString record = JoinPath(parent, wxString::FromUTF8(RecordName()));
-        const WriteResult written = WriteFileSafely(WritePlace(record), CopyRecordText(m_record));
+        const std::string text = CopyRecordText(m_record);
+        wxString unsealed;
+        if (text.empty() && !CommitRecordsCanBeSealed(unsealed))
+            return unsealed;
+        if (text.empty())
+            return "a note of the copy could not be sealed with your secret.";
+        const WriteResult written = WriteFileSafely(WritePlace(record), text);
         if (written)
             return wxString();
         // The user knows the collection folder, not the hidden name of the note.

@@ -92,6 +92,7 @@ struct CopyRecord
     WriterRun writer;
     std::vector<std::pair<std::string, FileProof>> files;
 };
+// Empty when it cannot be sealed (no secret can be had): a copy record is never written unsealed.
 std::string CopyRecordText(const CopyRecord& record);
 // The record is sealed with this user's secret (PrivateState), and its one reader is false for any text its writer
 // would not have written, one without that seal included.
