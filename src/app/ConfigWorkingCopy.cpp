@@ -195,5 +195,10 @@ void ConfigWorkingCopy::Commit(const SwatchColours& swatches, const std::vector<
     settings.Igamma = m_gamma;
     settings.Bstart = m_browserAtStartup != 0;
     settings.LasSun = m_firstLightAsSun;
-    folders = folderRows;
+    // A row emptied by the keys (or left empty after the plus mark) names no collection: the browser would offer
+    // it and a new set would go to the working folder.
+    folders.clear();
+    for (const wxString& row : folderRows)
+        if (!wxString(row).Trim(true).Trim(false).empty())
+            folders.push_back(row);
 }

@@ -81,8 +81,8 @@ struct ConfigWorkingCopy
     void ToggleBrowserAtStartup();
     void ToggleFirstLightAsSun();
 
-    // OK: the copy goes into the settings, the swatches into the skin and the folder rows, empty ones
-    // included, into the collection folders. Every record gets the icon record's SunMax.
+    // OK: the copy goes into the settings, the swatches into the skin and the folder rows into the collection
+    // folders, all but the empty or blank ones. Every record gets the icon record's SunMax.
     void Commit(const SwatchColours& swatches, const std::vector<wxString>& folderRows, AppSettingsBlock& settings,
                 SkinColours& colours, std::vector<wxString>& folders) const;
 };

@@ -181,7 +181,7 @@ TEST(ConfigWorkingCopy, CommitStoresTheCopy)
     AppSettingsBlock settings = DefaultAppSettings();
     SkinColours colours;
     std::vector<wxString> folders = {"old"};
-    copy.Commit(swatches, {"/a", "", "/b"}, settings, colours, folders);
+    copy.Commit(swatches, {"/a", "", "/b", "  \t"}, settings, colours, folders);
 
     for (const ImageKindSettings& kind : settings.kinds)
         EXPECT_EQ(kind.SunMax, 0.75) << "every record takes the icon record's";
@@ -189,7 +189,7 @@ TEST(ConfigWorkingCopy, CommitStoresTheCopy)
     EXPECT_FALSE(settings.Bstart);
     EXPECT_EQ(settings.LasSun, 0);
     EXPECT_EQ(settings.Igamma, 1.8);
-    EXPECT_EQ(folders, (std::vector<wxString>{"/a", "", "/b"}));
+    EXPECT_EQ(folders, (std::vector<wxString>{"/a", "/b"})) << "a row emptied by keys is no collection";
     EXPECT_EQ(colours.Cfg, swatches[0]);
     EXPECT_EQ(colours.Cinputsel, wxColour(104, 121, 166));
     EXPECT_EQ(colours.COk, swatches[10]);
