@@ -1,5 +1,7 @@
 #include "app/ConfigWorkingCopy.h"
 
+#include <algorithm>
+
 #include "imaging/Reprojection.h"
 #include "platform/CNumbers.h"
 #include "platform/FreeImageHandle.h"
@@ -182,7 +184,7 @@ void ConfigWorkingCopy::ToggleFirstLightAsSun()
 
 void ConfigWorkingCopy::Commit(const SwatchColours& swatches, const std::vector<wxString>& folderRows,
                                AppSettingsBlock& settings, SkinColours& colours,
-                               std::vector<wxString>& folders) const
+                               std::vector<wxString>& folders, int& collectionIndex) const
 {
     const double sunMax = m_kinds[IMAGE_KIND_ICON].SunMax;
     for (int kind = 0; kind < IMAGE_KIND_COUNT; ++kind)
@@ -195,5 +197,19 @@ void ConfigWorkingCopy::Commit(const SwatchColours& swatches, const std::vector<
     settings.Igamma = m_gamma;
     settings.Bstart = m_browserAtStartup != 0;
     settings.LasSun = m_firstLightAsSun;
-    folders = folderRows;
+    // A row emptied by the keys (or left empty after the plus mark) names no collection: the browser would offer
+    // it and a new set would go to the working folder.
+    const bool hadCurrent = collectionIndex >= 0 && collectionIndex < static_cast<int>(folders.size());
+    const wxString current = hadCurrent ? folders[static_cast<size_t>(collectionIndex)] : wxString();
+    folders.clear();
+    for (const wxString& row : folderRows)
+        if (!wxString(row).Trim(true).Trim(false).empty())
+            folders.push_back(row);
+    // Rows dropped or removed before the current one would otherwise shift a later folder under the index, and
+    // the next new set would go into a collection the user never chose.
+    const auto kept = std::find(folders.begin(), folders.end(), current);
+    if (hadCurrent && kept != folders.end())
+        collectionIndex = static_cast<int>(kept - folders.begin());
+    else
+        collectionIndex = std::max(0, std::min(collectionIndex, static_cast<int>(folders.size()) - 1));
 }

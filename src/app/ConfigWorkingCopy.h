@@ -81,8 +81,10 @@ struct ConfigWorkingCopy
     void ToggleBrowserAtStartup();
     void ToggleFirstLightAsSun();
 
-    // OK: the copy goes into the settings, the swatches into the skin and the folder rows, empty ones
-    // included, into the collection folders. Every record gets the icon record's SunMax.
+    // OK: the copy goes into the settings, the swatches into the skin and the folder rows into the collection
+    // folders, all but the empty or blank ones. Every record gets the icon record's SunMax. `collectionIndex`
+    // (the collection new sets go into, an entry of `folders` before the call) follows its folder to where that
+    // folder now stands; when the folder is no longer listed it stays in the list, on the last entry at most.
     void Commit(const SwatchColours& swatches, const std::vector<wxString>& folderRows, AppSettingsBlock& settings,
-                SkinColours& colours, std::vector<wxString>& folders) const;
+                SkinColours& colours, std::vector<wxString>& folders, int& collectionIndex) const;
 };

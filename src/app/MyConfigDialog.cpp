@@ -420,7 +420,8 @@ void MyConfigDialog::OnOk(wxCommandEvent&)
     }
     m_result = 1;
     m_pluginFolder = m_pluginFolderText->GetValue();
-    Commit(CurrentSwatchColours(), m_folderList->m_rows, AppSettings, g_skinColours, CollectionFolders);
+    Commit(CurrentSwatchColours(), m_folderList->m_rows, AppSettings, g_skinColours, CollectionFolders,
+           CollectionIndex);
     Close(true);
 }
 

@@ -41,9 +41,9 @@ void ResetEditorForStart(MyFrame& frame)
     frame.m_lightCanvas->m_placingOn = 0;
 
     ClearHeaderFields(frame.m_header);
-    ClearMapFields(frame.m_background, 2.2f);
-    ClearMapFields(frame.m_environment, 1.0f);
-    ClearMapFields(frame.m_reflection, 1.0f);
+    ClearMapFields(frame.m_background, 2.2);
+    ClearMapFields(frame.m_environment, 1.0);
+    ClearMapFields(frame.m_reflection, 1.0);
 }
 
 MyFrame* StartTessaro(const StartUpOptions& options)

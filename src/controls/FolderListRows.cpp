@@ -58,6 +58,13 @@ FolderListRows::PressAction FolderListRows::PressStop(int stop)
     }
     if (stop < 0 || stop >= KeyStopCount())
         return PressAction::Select;
-    m_selectedRow = m_fieldRow = stop / 2;
+    m_selectedRow = RowOfStop(stop);
+    if (IsMinusStop(stop))
+    {
+        m_rows.erase(m_rows.begin() + m_selectedRow);
+        m_fieldRow = -1;
+        return PressAction::Removed;
+    }
+    m_fieldRow = m_selectedRow;
     return IsFolderStop(stop) ? PressAction::PickFolder : PressAction::Select;
 }

@@ -44,13 +44,28 @@ public:
     // field on no row, nothing changes.
     void EditText(const wxString& text);
 
-    // The keyboard's stops, in Tab order: each row and then its folder mark, the plus mark last. A stop's row is
-    // stop / 2; an odd stop is that row's folder mark.
-    int KeyStopCount() const { return 2 * RowCount() + 1; }
-    bool IsPlusStop(int stop) const { return stop == 2 * RowCount(); }
-    bool IsFolderStop(int stop) const { return stop >= 0 && stop < 2 * RowCount() && stop % 2 == 1; }
-    // Space or Return on a stop does what the pointer does there: a row is selected and its field shows, a folder
-    // mark selects its row and asks for a folder, the plus mark appends an empty row and selects it.
+    // The keyboard's stops, in Tab order and as the row shows them: each row's minus mark, the row and its folder
+    // mark, the plus mark last.
+    enum class Mark
+    {
+        Minus,
+        Row,
+        Folder,
+    };
+    static constexpr int kStopsPerRow = 3;
+    int KeyStopCount() const { return kStopsPerRow * RowCount() + 1; }
+    static int StopOf(int row, Mark mark) { return kStopsPerRow * row + static_cast<int>(mark); }
+    static int RowOfStop(int stop) { return stop / kStopsPerRow; }
+    bool IsPlusStop(int stop) const { return stop == kStopsPerRow * RowCount(); }
+    bool IsMarkStop(int stop, Mark mark) const
+    {
+        return stop >= 0 && stop < kStopsPerRow * RowCount() && stop % kStopsPerRow == static_cast<int>(mark);
+    }
+    bool IsFolderStop(int stop) const { return IsMarkStop(stop, Mark::Folder); }
+    bool IsMinusStop(int stop) const { return IsMarkStop(stop, Mark::Minus); }
+    // Space or Return on a stop does what the pointer does there: a row is selected and its field shows, a minus
+    // mark removes its row (the row after it takes its place), a folder mark selects its row and asks for a
+    // folder, the plus mark appends an empty row and selects it.
     PressAction PressStop(int stop);
 
     // The text the edit field shows (empty while hidden).

@@ -93,7 +93,7 @@ MyTxtCanvas::MyTxtCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
             return;
         }
         const int row = IsRow(m_fieldRow) ? m_fieldRow : 0;
-        FocusStop(event.ShiftDown() ? 2 * row : 2 * row + 1);
+        FocusStop(StopOf(row, event.ShiftDown() ? Mark::Minus : Mark::Folder));
     });
     m_editField->SetForegroundColour(ListRowTextColour(g_skinColours, true));
     m_editField->SetBackgroundColour(g_skinColours.Cinputsel);
@@ -125,25 +125,20 @@ void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
         dc.SetTextForeground(ListRowTextColour(colours, selected));
         Fill(dc, selected ? colours.Cinputsel : rowColour);
         dc.DrawRectangle(0, y, 350, h);
-        // A long folder keeps both ends; the whole of it is in the tooltip over its row.
-        dc.DrawText(CutInMiddle(m_rows[i], RowTextWidth(width), [&dc](const wxString& text) {
-                        return dc.GetTextExtent(text).x;
-                    }),
-                    23, y + 2);
-        if (selected)
-        {
-            Fill(dc, colours.Cbg);
-            dc.DrawRectangle(0, y, 19, h);
-            dc.DrawRectangle(width - 22, y, 22, h);
-            DrawPicture(dc, g_skinBitmaps.cboxneg, 2, y + 1, false);
-            DrawPicture(dc, g_skinBitmaps.filebutton_mo, width - 21, y + 1, false);
-        }
-        else
-        {
-            // Covers text running into the right margin.
-            Fill(dc, rowColour);
-            dc.DrawRectangle(width - 24, y, 30, h);
-        }
+        // A long folder keeps both ends; the whole of it is in the tooltip over its row. The row the field lies
+        // over shows only the field's text, which is longer than the cut one.
+        if (!(i == m_fieldRow && m_editField->IsShown()))
+            dc.DrawText(CutInMiddle(m_rows[i], RowTextWidth(width), [&dc](const wxString& text) {
+                            return dc.GetTextExtent(text).x;
+                        }),
+                        23, y + 2);
+        // Every row shows its minus and folder marks, so that what a row offers is seen before it is clicked; the
+        // selected row's are lit.
+        Fill(dc, colours.Cbg);
+        dc.DrawRectangle(0, y, 19, h);
+        dc.DrawRectangle(width - 24, y, 30, h);
+        DrawPicture(dc, g_skinBitmaps.cboxneg, 2, y + 1, false);
+        DrawPicture(dc, selected ? g_skinBitmaps.filebutton_mo : g_skinBitmaps.filebutton, width - 21, y + 1, false);
     }
     const int plusY = h * RowCount();
     Fill(dc, colours.Cbg);
@@ -151,24 +146,24 @@ void MyTxtCanvas::DrawRows(wxDC& dc, int width) const
     DrawPicture(dc, g_skinBitmaps.cboxpos, 2, plusY + 1, false);
     if (!HasFocus())
         return;
-    const int keyRow = m_keyStop / 2;
+    const int keyRow = RowOfStop(m_keyStop);
     wxColour ground = colours.Cbg;
     if (IsFolderStop(m_keyStop) && keyRow != m_selectedRow)
     {
-        // The folder mark the keyboard is on shows, as the selected row's does.
+        // The folder mark the keyboard is on is lit, as the selected row's is.
         Fill(dc, colours.Cbg);
         dc.DrawRectangle(width - 22, h * keyRow, 22, h);
         DrawPicture(dc, g_skinBitmaps.filebutton_mo, width - 21, h * keyRow + 1, false);
     }
-    else if (IsRow(keyRow) && !IsFolderStop(m_keyStop))
+    else if (IsRow(keyRow) && !IsFolderStop(m_keyStop) && !IsMinusStop(m_keyStop))
         ground = keyRow == m_selectedRow ? colours.Cinputsel : keyRow % 2 == 0 ? colours.CE1bg : colours.CE2bg;
     DrawKeyMark(dc, KeyStopRect(m_keyStop, width), ground);
 }
 
 wxRect MyTxtCanvas::KeyStopRect(int stop, int width) const
 {
-    const int y = m_rowHeight * (stop / 2);
-    if (IsPlusStop(stop))
+    const int y = m_rowHeight * RowOfStop(stop);
+    if (IsPlusStop(stop) || IsMinusStop(stop))
         return wxRect(0, y, 19, m_rowHeight);
     if (IsFolderStop(stop))
         return wxRect(width - 22, y, 22, m_rowHeight);
@@ -253,7 +248,7 @@ void MyTxtCanvas::OnKey(wxKeyEvent& event)
     }
     if ((key == WXK_UP || key == WXK_DOWN) && !event.HasAnyModifiers())
     {
-        FocusStop(m_keyStop + (key == WXK_UP ? -2 : 2));
+        FocusStop(m_keyStop + (key == WXK_UP ? -kStopsPerRow : kStopsPerRow));
         return;
     }
     event.Skip();
@@ -264,6 +259,9 @@ void MyTxtCanvas::PressKeyStop()
     const PressAction action = PressStop(m_keyStop);
     QueueCommand(*this, ID_ROW_SELECTED);
     FinishPress(action);
+    // A removed row's place goes on to the row after it, or the plus mark: Return again removes the next one.
+    if (action == PressAction::Removed)
+        FocusStop(m_keyStop);
     // A row to type into takes the keys: the one chosen, or the one just added.
     if (action != PressAction::PickFolder && m_editField->IsShown())
     {
@@ -291,7 +289,9 @@ void MyTxtCanvas::PlaceEditField()
         m_editField->Hide();
         return;
     }
-    m_editField->Move(CalcScrolledPosition(wxPoint(kFieldX, FieldY(m_fieldRow))));
+    // Up to the folder mark: the whole row's width for the text.
+    m_editField->SetSize(wxRect(CalcScrolledPosition(wxPoint(kFieldX, FieldY(m_fieldRow))),
+                                wxSize(std::max(m_width - 24 - kFieldX, 1), m_editField->GetSize().y)));
     m_editField->ChangeValue(FieldText());
     m_editField->Show();
 }
@@ -313,7 +313,7 @@ void MyTxtCanvas::OnMouse(wxMouseEvent& event)
     const wxPoint at = CalcUnscrolledPosition(event.GetPosition());
     const PressAction action = Press(at.x, at.y, m_width);
     // The keyboard's place follows the pointer's.
-    m_keyStop = IsRow(m_selectedRow) ? 2 * m_selectedRow + (action == PressAction::PickFolder ? 1 : 0)
+    m_keyStop = IsRow(m_selectedRow) ? StopOf(m_selectedRow, action == PressAction::PickFolder ? Mark::Folder : Mark::Row)
                                      : KeyStopCount() - 1;
 
     QueueCommand(*this, ID_ROW_SELECTED);

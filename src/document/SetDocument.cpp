@@ -7,10 +7,10 @@
 
 namespace {
 
-void ClearMap(MapSlot& map, float gamma)
+void ClearMap(MapSlot& map, double gamma)
 {
     ClearMapFields(map, gamma);
-    map.ground = 0.0f;
+    map.ground = 0.0;
 }
 
 void UnloadFloatCopy(FreeImagePtr& image, int& loaded)
@@ -68,15 +68,15 @@ void ClearHeaderFields(SetHeader& header)
     header.keptLines = KeptLines{};
 }
 
-void ClearMapFields(MapSlot& map, float gamma)
+void ClearMapFields(MapSlot& map, double gamma)
 {
     map.file.clear();
     map.comment.clear();
     map.present = 0;
     map.kept = 0;
-    map.u = 0.0f;
-    map.v = 0.0f;
-    map.multiply = 1.0f;
+    map.u = 0.0;
+    map.v = 0.0;
+    map.multiply = 1.0;
     map.gamma = gamma;
     map.height = 0;
     map.projection = PROJECTION_SPHERICAL;
@@ -105,7 +105,7 @@ void SetDocument::ClearDocument(LightList* lights, PlateList* plates)
     ClearHeaderFields(m_header);
     m_header.previewPresent = 0;
 
-    ClearMap(m_background, 2.2f);
+    ClearMap(m_background, 2.2);
 
     if (plates)
         plates->m_plateMoveMode = 0;
@@ -114,9 +114,9 @@ void SetDocument::ClearDocument(LightList* lights, PlateList* plates)
     if (plates)
         plates->ClearPlates();
 
-    ClearMap(m_environment, 1.0f);
+    ClearMap(m_environment, 1.0);
     m_environment.objectFile.clear();
-    ClearMap(m_reflection, 1.0f);
+    ClearMap(m_reflection, 1.0);
     m_reflection.objectFile.clear();
 
     m_placingMode = 0;

@@ -40,7 +40,7 @@ bool ChangedOnDisk(const wxString& path, const FileStamp& known);
 void ClearHeaderFields(SetHeader& header);
 // A map's file, comment, placement, tone, size and kept lines made those of an empty map with the given gamma;
 // its ground and object file stay.
-void ClearMapFields(MapSlot& map, float gamma);
+void ClearMapFields(MapSlot& map, double gamma);
 
 struct SetDocument
 {

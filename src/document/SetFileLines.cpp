@@ -34,8 +34,8 @@ const KeyInfo kKeys[kSetFileKeyCount] = {
     {"Link", SetValueForm::Text, 1},
     {"Date", SetValueForm::Date, 1},
     {"Time", SetValueForm::Time, 1},
-    {"North", SetValueForm::Narrowed, 1},
-    {"Height", SetValueForm::Narrowed, 1},
+    {"North", SetValueForm::Float, 1},
+    {"Height", SetValueForm::Float, 1},
     {"BGfile", SetValueForm::Text, 1},
     {"BGmap", SetValueForm::Integer, 1},
     {"BGu", SetValueForm::Float, 1},
@@ -467,7 +467,7 @@ wxString SetFileSafeName(const wxString& name)
 
 wxString SetNumberValue(double value)
 {
-    return FormatCFixed(value, 6);
+    return FormatCNumber(value);
 }
 
 wxString SetLongNumberValue(double value)

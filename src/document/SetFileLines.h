@@ -72,8 +72,9 @@ enum class SetValueForm
 {
     Text,        // between double quotes: ParseSetValue
     Number,      // "%f", or "%.16f" for GEOlat and GEOlong, kept as a double
-    Narrowed,    // "%f", stored as a double after passing through single precision (North, Height)
-    Float,       // "%f", kept in single precision (map shifts, multiply, gamma, ground)
+    // "%f" with more decimals where needed, kept as a double within single precision's range, which older
+    // readers keep these values in (North, Height, map shifts, multiply, gamma, ground)
+    Float,
     Integer,     // "%i", read truncated toward zero
     Colour,      // "%i,%i,%i": ParseColourValue
     Date,        // "\"%.4i:%.2i:%.2i\"": ParseDateTimeValue
@@ -179,7 +180,7 @@ wxString SetTextKeyLine(SetFileKey key, const wxString& text);
 // A file name as the set file can hold it: a double quote becomes a single quote and a line break a blank, as
 // SetTextValue stores text, so the name written and the name read back are the same file.
 wxString SetFileSafeName(const wxString& name);
-wxString SetNumberValue(double value);      // "%f"
+wxString SetNumberValue(double value);      // "%f", more decimals where the number needs them (FormatCNumber)
 wxString SetLongNumberValue(double value);  // "%.16f"
 wxString SetIntegerValue(long long value);  // "%i"
 wxString SetColourValue(int red, int green, int blue);

@@ -175,30 +175,12 @@ bool ReadSetNumber(const wxString& line, double& field)
     return ok;
 }
 
-bool ReadSetNumber(const wxString& line, float& field)
-{
-    double value = 0.0;
-    if (!ReadSetNumber(line, value))
-        return false;
-    field = SaturateToFloat(value);
-    return true;
-}
-
 bool ReadSetNumber(const wxString& line, int& field)
 {
     double value = 0.0;
     if (!ReadSetNumber(line, value))
         return false;
     field = SaturateToInt(value);
-    return true;
-}
-
-bool ReadSetNarrowedNumber(const wxString& line, double& field)
-{
-    float value = 0.0f;
-    if (!ReadSetNumber(line, value))
-        return false;
-    field = value;
     return true;
 }
 
@@ -216,7 +198,6 @@ wxString SetValueProblem(const wxString& line, SetFileKey key)
         if (key == SetFileKey::GEOlong)
             return NumberProblem(value, -180.0, 180.0, "not a longitude between -180 and 180");
         return NumberProblem(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), "");
-    case SetValueForm::Narrowed:
     case SetValueForm::Float:
         return NumberProblem(value, -kFloat, kFloat, "beyond the range of this value");
     case SetValueForm::Integer:

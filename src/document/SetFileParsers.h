@@ -32,14 +32,11 @@ void ParseDateTimeValue(const wxString& line, int& first, int& second, int& thir
 
 // Each stores the line's number into the field when the line holds one, and says whether it did.
 bool ReadSetNumber(const wxString& line, double& field);
-bool ReadSetNumber(const wxString& line, float& field);  // kept in single precision
 bool ReadSetNumber(const wxString& line, int& field);    // truncated toward zero, saturated to the int range
-// Stored as a double after passing through single precision, as North and Height are.
-bool ReadSetNarrowedNumber(const wxString& line, double& field);
 
 // Why a key line's value cannot be taken as written, for the user; empty when it can. A number must be one plain
 // decimal number (blanks around it allowed, nothing else: no hexadecimal, no "nan", no unit), finite and within
-// its field's range: single precision for the map values, North and Height, the int range for whole numbers, and
+// its field's range: single precision's for the map values, North and Height (older readers keep them so), the int range for whole numbers, and
 // -90 to 90 and -180 to 180 degrees for the location. A colour's parts are checked each so. Text, date and time
 // values are always taken.
 wxString SetValueProblem(const wxString& line, SetFileKey key);

@@ -42,14 +42,14 @@ const MapText kMapTexts[] = {
     {SetFileKey::REFfile, kReflection, &MapSlot::file},       {SetFileKey::REFobject, kReflection, &MapSlot::objectFile},
 };
 
-struct MapFloat
+struct MapNumber
 {
     SetFileKey key;
     MapIndex map;
-    float MapSlot::*field;
+    double MapSlot::*field;
 };
 
-const MapFloat kMapFloats[] = {
+const MapNumber kMapNumbers[] = {
     {SetFileKey::BGu, kBackground, &MapSlot::u},
     {SetFileKey::BGv, kBackground, &MapSlot::v},
     {SetFileKey::BGground, kBackground, &MapSlot::ground},
@@ -100,9 +100,9 @@ void StartEmpty(ReadSet& set)
 {
     ClearHeaderFields(set.header);
     set.header.previewPresent = 0;
-    ClearMapFields(set.background, 2.2f);
-    ClearMapFields(set.environment, 1.0f);
-    ClearMapFields(set.reflection, 1.0f);
+    ClearMapFields(set.background, 2.2);
+    ClearMapFields(set.environment, 1.0);
+    ClearMapFields(set.reflection, 1.0);
 }
 
 // A number key's value, when the line holds one.
@@ -147,15 +147,12 @@ void ReadHeaderOrMapKey(ReadSet& set, SetFileKey key, const wxString& line)
     for (const HeaderNumber& row : kHeaderNumbers)
         if (row.key == key)
         {
-            if (form == SetValueForm::Narrowed)
-                taken = ReadSetNarrowedNumber(line, set.header.*row.field) || taken;
-            else
-                taken = ReadSetNumber(line, set.header.*row.field) || taken;
+            taken = ReadSetNumber(line, set.header.*row.field) || taken;
         }
     for (const MapText& row : kMapTexts)
         if (row.key == key)
             StoreText(MapAt(set, row.map).*row.field, ParseSetValue(line));
-    for (const MapFloat& row : kMapFloats)
+    for (const MapNumber& row : kMapNumbers)
         if (row.key == key)
             taken = ReadSetNumber(line, MapAt(set, row.map).*row.field) || taken;
     for (const MapInteger& row : kMapIntegers)
@@ -369,7 +366,7 @@ std::optional<double> HeaderOrMapValue(ReadSet& set, SetFileKey key)
     for (const HeaderNumber& row : kHeaderNumbers)
         if (row.key == key)
             return set.header.*row.field;
-    for (const MapFloat& row : kMapFloats)
+    for (const MapNumber& row : kMapNumbers)
         if (row.key == key)
             return MapAt(set, row.map).*row.field;
     for (const MapInteger& row : kMapIntegers)
@@ -383,7 +380,7 @@ KeptLines& HeaderOrMapKept(ReadSet& set, SetFileKey key)
     for (const MapText& row : kMapTexts)
         if (row.key == key)
             return MapAt(set, row.map).keptLines;
-    for (const MapFloat& row : kMapFloats)
+    for (const MapNumber& row : kMapNumbers)
         if (row.key == key)
             return MapAt(set, row.map).keptLines;
     for (const MapInteger& row : kMapIntegers)

@@ -160,16 +160,17 @@ struct MapSlot
     int projection = 0;  // MapProjection code
     int imageWidth = 0;
     int imageHeight = 0;
-    float u = 0.0f;  // horizontal and vertical shift
-    float v = 0.0f;
+    // The numbers as typed or read, to the digit: the file writes each with the digits it needs.
+    double u = 0.0;  // horizontal and vertical shift
+    double v = 0.0;
     int height = 0;
-    float multiply = 0.0f;
-    float gamma = 0.0f;
+    double multiply = 0.0;
+    double gamma = 0.0;
     int present = 0;  // 1 when the map image is loaded
     // 1 when the set keeps this map whether or not its image loaded: read from the file with a file name. A
     // missing image never removes a map from the set; only emptying its file name does.
     int kept = 0;
-    float ground = 0.0f;
+    double ground = 0.0;
     wxString objectFile;  // the object made from this map
     KeptLines keptLines;
 };

@@ -19,6 +19,7 @@
 #include "imaging/FinitePixels.h"
 #include "imaging/ImageFile.h"
 #include "platform/CommitJournal.h"
+#include "platform/FileFacts.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/TextFileLines.h"
@@ -405,8 +406,11 @@ NewSetResult WriteNewSet(const NewSetInput& input, const std::function<bool(cons
     const wxString recovered = RecoverInterruptedCommits(folder);
     RemoveLeftoverSetFolder(folder);
     const bool createdFolder = !wxFileName::DirExists(folder);
-    if (createdFolder && !wxFileName::Mkdir(folder, 0777))
-        return NotWritten(wxString::Format("The set folder \"%s\" could not be created.", folder));
+    // The system's reason goes with the message (a read-only collection, a full disk, no permission), not only
+    // to the log.
+    if (createdFolder && ::mkdir(folder.fn_str(), 0777) != 0)
+        return NotWritten(
+            wxString::Format("The set folder \"%s\" could not be created: %s.", folder, FileErrorReason(errno)));
 
     // The set file this one replaces, read before it goes: what it named and the new set does not is removed
     // once the new set is whole.

@@ -27,6 +27,14 @@ wxString FormatCShortest(double value)
     return wxString::FromAscii(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
+wxString FormatCNumber(double value)
+{
+    const wxString six = FormatCFixed(value, 6);
+    if (!std::isfinite(value) || ParseCDouble(six) == value)
+        return six;
+    return FormatCShortest(value);
+}
+
 wxString FormatCInt(long long value)
 {
     char buffer[32];

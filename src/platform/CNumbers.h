@@ -14,6 +14,11 @@ wxString FormatCFixed(double value, int decimals = 6);
 // that shows a number the reader stores back unchanged.
 wxString FormatCShortest(double value);
 
+// A number as the set file and the fields that edit it hold it: "%f"'s six decimals, or as many more as the double
+// needs to read back unchanged ("0.250000", "123456789.123000", "0.1234567"), so that every reader takes the
+// form and gets the number shown.
+wxString FormatCNumber(double value);
+
 // printf's "%i".
 wxString FormatCInt(long long value);
 

@@ -4,9 +4,14 @@
 
 namespace {
 
+// Every character Unicode counts as white space: a reader that splits at Unicode spaces, or shows the name, sees
+// a no-break or ideographic space as the blank it looks like.
 bool SplitsObjTokens(wxUniChar c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    const wxUint32 code = c.GetValue();
+    return code == ' ' || (code >= 0x09 && code <= 0x0D) || code == 0x85 || code == 0xA0 || code == 0x1680 ||
+           (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 || code == 0x202F ||
+           code == 0x205F || code == 0x3000;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -44,6 +45,10 @@ bool IsReadOnlyFile(const wxString& path)
 {
     struct stat info {};
     if (path.empty() || ::stat(path.utf8_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // On a read-only disk nothing replaces the file, whoever agrees: there is nothing to ask, and the write says
+    // why it cannot.
+    if (::access(path.utf8_str(), W_OK) != 0 && errno == EROFS)
         return false;
     // No write bit at all: the user's own "read-only", which the superuser's access() would not report.
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.utf8_str(), W_OK) != 0;

@@ -20,7 +20,8 @@ bool IsRegularFile(const wxString& path);
 bool IsFileLargerThan(const wxString& path, long long maxBytes);
 
 // True for an existing regular file the user may not write (a link is followed): one made read-only, or another
-// user's that only the folder's permissions would let a rename replace.
+// user's that only the folder's permissions would let a rename replace. Not one on a read-only disk, which nothing
+// can replace.
 bool IsReadOnlyFile(const wxString& path);
 
 // The folder part of a path ("" when it has none).

@@ -389,6 +389,7 @@ MyFrame::MyFrame(const wxString& title)
     CreateSliders();
     CreateFields(kFirstLightField, kSunColourField);
     BindLocationFields();
+    BindNumberFields();
     BindDateTimeFields();
 
     CreateHistogramAndGeoButtons();

@@ -57,8 +57,16 @@ public:
     // coordinate is refused, the field and the set going back to the value they held before the typing. The
     // message for the user, empty when nothing was refused.
     wxString SettleLocationField(int fieldId);
-    // Both, before a save: false, the user told once, when either was refused.
+    // Both, and the number fields, before a save: false, the user told once, when any was refused.
     bool SettleLocationFields();
+    // A number field (SetNumberFieldIds) as typed is settled once left: a number beyond what the file holds is
+    // refused, the field and the set going back to what they held before the typing; a text that is not the
+    // number stored ("1.5x", "1e3") shows it. The message for the user, empty when nothing was refused.
+    wxString SettleNumberField(int fieldId);
+    void BindNumberFields();
+    // The text of the number field last given the keyboard, as it was then.
+    int m_numberFieldBeforeId = 0;
+    wxString m_numberFieldBefore;
     // Leaving either field settles it.
     void BindLocationFields();
     // A date or time field shows what the set holds once it is left (a second typed as 60 shows 59), and all six
@@ -412,7 +420,7 @@ private:
     void OnShiftUText(wxCommandEvent& event);
     void OnShiftVText(wxCommandEvent& event);
     // Stores a shift field's number where the shift rule sends it and moves the slider; returns the number.
-    double ApplyShiftText(float MapSlot::*axis, MySlider* slider, float savedSun, float& sun, const wxString& text);
+    double ApplyShiftText(double MapSlot::*axis, MySlider* slider, float savedSun, float& sun, const wxString& text);
     void OnPanelChanged(wxCommandEvent& event);
     void OnSelectCollection(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -426,8 +434,8 @@ private:
 
     // Editing panel.
     MapSlot* CurrentMap();
-    void ApplyToneEdit(float MapSlot::*member, MySlider* slider, const wxString& text);
-    void SliderToneStep(float MapSlot::*member, MySlider* slider, wxTextCtrl* field);
+    void ApplyToneEdit(double MapSlot::*member, MySlider* slider, const wxString& text);
+    void SliderToneStep(double MapSlot::*member, MySlider* slider, wxTextCtrl* field);
     void OnFileNameText(wxCommandEvent& event);
     void OnCommentText(wxCommandEvent& event);
     void OnAuthorText(wxCommandEvent& event);

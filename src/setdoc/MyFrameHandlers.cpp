@@ -26,10 +26,16 @@ void MoveSlider(MySlider* slider, double value)
     slider->Refresh();
 }
 
-// A slider's value as its linked field shows it: the value in single precision with six decimals.
-wxString SliderText(float value)
+// A slider's value as its linked field shows it, with six decimals, and the number the set then stores: the one
+// the field shows, which the file writes and reads back.
+wxString SliderText(double value)
 {
     return FormatCFixed(value, 6);
+}
+
+double SliderStored(double value)
+{
+    return ParseCDouble(SliderText(value));
 }
 
 CalendarTime SystemClock()
@@ -155,13 +161,13 @@ void MyFrame::OnLonText(wxCommandEvent& event)
 
 void MyFrame::OnNorthText(wxCommandEvent& event)
 {
-    const std::optional<double> x = ReadFieldNumber(event.GetString());
+    const std::optional<double> x = SetFieldNumber(event.GetString());
     if (!x)
     {
         MoveSlider(m_sliderNorth, m_header.north);
         return;
     }
-    m_header.north = SaturateToFloat(*x);
+    m_header.north = *x;
     MoveSlider(m_sliderNorth, *x);
     m_bigPreview->m_northOffset = *x / 180.0;
     m_bigPreview->Refresh();
@@ -171,10 +177,54 @@ void MyFrame::OnGeoHeightText(wxCommandEvent& event)
 {
     if (!ActsOnPage(FieldPageRule(ID_GEO_HEIGHT_TEXT), m_currentMap))
         return;
-    const std::optional<double> x = ReadFieldNumber(event.GetString());
+    const std::optional<double> x = SetFieldNumber(event.GetString());
     if (x)
-        m_header.height = SaturateToFloat(*x);
-    MoveSlider(m_sliderHeight, x ? *x : m_header.height);
+        m_header.height = *x;
+    MoveSlider(m_sliderHeight, m_header.height);
+}
+
+wxString MyFrame::SettleNumberField(int fieldId)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(fieldId));
+    if (!field || !field->IsModified())
+        return {};
+    const wxString text = field->GetValue();
+    field->DiscardEdits();
+    if (const std::optional<double> x = SetFieldNumber(text))
+    {
+        double whole = 0.0;
+        // Without an event: the set holds the number already.
+        if (!ParseWholeNumber(text, whole))
+            field->ChangeValue(FormatCNumber(*x));
+        return {};
+    }
+    // With an event, so that the value goes back wherever the typing sent it, sliders and previews too.
+    if (fieldId == m_numberFieldBeforeId)
+    {
+        field->SetValue(m_numberFieldBefore);
+        field->DiscardEdits();
+    }
+    return NumberFieldRefusal(fieldId, text);
+}
+
+void MyFrame::BindNumberFields()
+{
+    for (const int id : SetNumberFieldIds())
+        if (wxWindow* field = FindWindow(id))
+        {
+            field->Bind(wxEVT_SET_FOCUS, [this, id, field](wxFocusEvent& event) {
+                event.Skip();
+                m_numberFieldBeforeId = id;
+                m_numberFieldBefore = static_cast<wxTextCtrl*>(field)->GetValue();
+            });
+            field->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& event) {
+                event.Skip();
+                const wxString problem = SettleNumberField(id);
+                // Not from inside the focus change: a message box would take the focus again.
+                if (!problem.empty())
+                    CallAfter([this, problem] { TellUser(problem); });
+            });
+        }
 }
 
 namespace {
@@ -248,9 +298,9 @@ void MyFrame::BindDateTimeFields()
 // ---------------------------------------------------------------------------------------------------------------
 // Multiply and gamma
 
-void MyFrame::ApplyToneEdit(float MapSlot::*member, MySlider* slider, const wxString& text)
+void MyFrame::ApplyToneEdit(double MapSlot::*member, MySlider* slider, const wxString& text)
 {
-    const std::optional<double> x = ReadFieldNumber(text);
+    const std::optional<double> x = SetFieldNumber(text);
     if (!x)
     {
         // Nothing is stored; the slider keeps showing what the page's map holds.
@@ -260,7 +310,7 @@ void MyFrame::ApplyToneEdit(float MapSlot::*member, MySlider* slider, const wxSt
             MoveSlider(slider, m_reflection.*member);
         return;
     }
-    const float value = SaturateToFloat(*x);
+    const double value = *x;
     const ToneEditPlan plan = PlanToneEdit(m_currentMap, slider->m_altDown == 1, m_envFloatLoaded == 1,
                                            m_refFloatLoaded == 1);
     if (plan.storeEnvironment)
@@ -315,7 +365,7 @@ void MyFrame::OnProjectionSelected(wxCommandEvent& /*event*/)
 
 void MyFrame::OnSliderU(wxCommandEvent& /*event*/)
 {
-    const float f = SaturateToFloat(m_sliderU->m_value);
+    const double f = SliderStored(m_sliderU->m_value);
     if (MapSlot* map = CurrentMap())
         map->u = f;
     if (m_sliderU->m_altDown == 1)
@@ -326,20 +376,20 @@ void MyFrame::OnSliderU(wxCommandEvent& /*event*/)
 
 void MyFrame::OnSliderV(wxCommandEvent& /*event*/)
 {
-    const float f = SaturateToFloat(m_sliderV->m_value);
+    const double f = SliderStored(m_sliderV->m_value);
     m_shiftVText->SetValue(SliderText(f));
     if (MapSlot* map = CurrentMap())
         map->v = f;
     if (m_sliderV->m_altDown == 1)
         for (MapSlot* map : {&m_background, &m_environment, &m_reflection})
             map->v = f;
-    m_bigPreview->m_shiftV = f;
+    m_bigPreview->m_shiftV = SaturateToFloat(f);
     m_bigPreview->Refresh();
 }
 
-void MyFrame::SliderToneStep(float MapSlot::*member, MySlider* slider, wxTextCtrl* field)
+void MyFrame::SliderToneStep(double MapSlot::*member, MySlider* slider, wxTextCtrl* field)
 {
-    const float f = SaturateToFloat(slider->m_value);
+    const double f = SliderStored(slider->m_value);
     field->SetValue(SliderText(f));
     const ToneEditPlan plan = PlanToneEdit(m_currentMap, slider->m_altDown == 1, false, false);
     if (plan.storeEnvironment)
@@ -375,8 +425,8 @@ void MyFrame::OnSliderLong(wxCommandEvent& /*event*/)
 void MyFrame::OnSliderNorth(wxCommandEvent& /*event*/)
 {
     const double v = m_sliderNorth->m_value;
-    const float f = SaturateToFloat(v);
-    m_northText->SetValue(SliderText(f));
+    const double f = SliderStored(v);
+    m_northText->SetValue(SliderText(v));
     m_bigPreview->m_northOffset = v / 180.0;
     m_bigPreview->Refresh();
     m_header.north = f;
@@ -384,7 +434,7 @@ void MyFrame::OnSliderNorth(wxCommandEvent& /*event*/)
 
 void MyFrame::OnSliderHeight(wxCommandEvent& /*event*/)
 {
-    const float f = SaturateToFloat(m_sliderHeight->m_value);
+    const double f = SliderStored(m_sliderHeight->m_value);
     m_geoHeightText->SetValue(SliderText(f));
     m_header.height = f;
 }

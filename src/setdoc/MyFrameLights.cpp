@@ -374,7 +374,7 @@ void MyFrame::ExportAreaLights(FIBITMAP* image, double, int mode, int mapKind)
     }
 
     const int total = static_cast<int>(crops.size());
-    // The dialog asked about the OBJ file only; the MTL file and the crops beside it are the user's too.
+    // One question for every file in the way, the chosen OBJ file, the MTL file and the crops beside it.
     const AreaLightFiles files = AreaLightFileNames(*chosen);
     // The MTL file's name is the chosen one's but for its ending: the chosen name says what to change.
     const wxString refusal = ObjNameRefusal(wxFileName(*chosen).GetFullName());

@@ -95,9 +95,12 @@ bool MyFrame::SettleLocationFields()
     for (const int id : {ID_LAT_TEXT, ID_LON_TEXT})
         if (const wxString problem = SettleLocationField(id); !problem.empty())
             told += (told.empty() ? "" : "\n") + problem;
+    for (const int id : SetNumberFieldIds())
+        if (const wxString problem = SettleNumberField(id); !problem.empty())
+            told += (told.empty() ? "" : "\n") + problem;
     if (told.empty())
         return true;
-    TellUser(told + "\nThe set was not saved; the location fields show what it holds.");
+    TellUser(told + "\nThe set was not saved; the fields show what it holds.");
     return false;
 }
 

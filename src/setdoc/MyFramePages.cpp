@@ -42,7 +42,7 @@ void MyFrame::OnSelectMap(wxCommandEvent& event)
     RefreshPanel();
 }
 
-double MyFrame::ApplyShiftText(float MapSlot::*axis, MySlider* slider, float savedSun, float& sun,
+double MyFrame::ApplyShiftText(double MapSlot::*axis, MySlider* slider, float savedSun, float& sun,
                                const wxString& text)
 {
     ShiftEdit edit;
@@ -54,7 +54,7 @@ double MyFrame::ApplyShiftText(float MapSlot::*axis, MySlider* slider, float sav
     edit.savedSun = savedSun;
     const ShiftOutcome outcome = ApplyShiftRule(edit);
 
-    const float shift = SaturateToFloat(outcome.shift);
+    const double shift = outcome.shift;
     MapSlot* const maps[] = {&m_background, &m_environment, &m_reflection};
     for (size_t i = 0; i < outcome.maps.size(); ++i)
         if (outcome.maps[i])

@@ -170,8 +170,8 @@ void MyFrame::RefreshIconPage()
 
     m_latText->SetValue(FormatCShortest(m_header.geoLat));
     m_lonText->SetValue(FormatCShortest(m_header.geoLong));
-    m_northText->SetValue(FormatCFixed(m_header.north, 6));
-    m_geoHeightText->SetValue(FormatCFixed(m_header.height, 6));
+    m_northText->SetValue(FormatCNumber(m_header.north));
+    m_geoHeightText->SetValue(FormatCNumber(m_header.height));
     // Each field's handler may change a later field's value (a long year carries on), so each text is made
     // from the header as it stands when its field is filled.
     wxTextCtrl* const dateFields[] = {m_yearText, m_monthText, m_dayText, m_hourText, m_minuteText, m_secondText};
@@ -230,17 +230,17 @@ void MyFrame::RefreshMapPage(MapSlot& map)
     ShowFieldText(m_fileText, map.file);
     ShowFieldText(m_commentText, map.comment);
     ShowFieldText(m_objectText, map.objectFile);
-    m_shiftUText->SetValue(FormatCFixed(map.u, 6));
-    m_shiftVText->SetValue(FormatCFixed(map.v, 6));
+    m_shiftUText->SetValue(FormatCNumber(map.u));
+    m_shiftVText->SetValue(FormatCNumber(map.v));
     m_pageTitle->SetLabelText(PageTitleText(page));
     if (const std::optional<int> item = ProjectionItem(map.projection))
         m_projectionPopup->SetSelection(*item);
     // The loaded image's height, which the field's handler then stores as the map's height; without an image
     // the stored height, which a missing file must not turn into 0.
     m_mapHeightText->SetValue(FormatCInt(MapHeightFieldValue(map)));
-    m_multiplyText->SetValue(FormatCFixed(map.multiply, 6));
+    m_multiplyText->SetValue(FormatCNumber(map.multiply));
     if (tonePage)
-        m_gammaText->SetValue(FormatCFixed(map.gamma, 6));
+        m_gammaText->SetValue(FormatCNumber(map.gamma));
 }
 
 void MyFrame::RefreshPlatesPage()

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "document/SetFileLines.h"
+#include "geo/GeoCore.h"  // QuotedTyped, as every refusal of a typed text quotes it
 #include "platform/CNumbers.h"
 #include "platform/Paths.h"
 #include "platform/Saturate.h"
@@ -19,6 +21,55 @@ bool ActsOnPage(PageRule rule, int page)
     case PageRule::HeaderAndMapPages: return page >= MAP_ICON && page <= MAP_REFLECTION;
     }
     return false;
+}
+
+namespace {
+
+struct NumberField
+{
+    int id;
+    const char* name;
+};
+
+const NumberField kNumberFields[] = {
+    {ID_SHIFT_U_TEXT, "Shift U"},  {ID_SHIFT_V_TEXT, "Shift V"}, {ID_MULTIPLY_TEXT, "Multiply"},
+    {ID_GAMMA_TEXT, "Gamma"},      {ID_NORTH_TEXT, "North"},     {ID_GEO_HEIGHT_TEXT, "Ground"},
+};
+
+constexpr double kSetNumberLimit = std::numeric_limits<float>::max();
+
+}  // namespace
+
+std::optional<double> SetFieldNumber(const wxString& text)
+{
+    const std::optional<double> x = ReadFieldNumber(text);
+    if (!x || std::fabs(*x) > kSetNumberLimit)
+        return std::nullopt;
+    return x;
+}
+
+std::array<int, 6> SetNumberFieldIds()
+{
+    std::array<int, 6> ids{};
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = kNumberFields[i].id;
+    return ids;
+}
+
+wxString NumberFieldRefusal(int fieldId, const wxString& text)
+{
+    // A number beyond a double's ("1e400") is refused too, though no field ever stored it.
+    bool number = false;
+    ParseCDouble(text, &number);
+    if (!number || SetFieldNumber(text))
+        return {};
+    wxString name = "number";
+    for (const NumberField& field : kNumberFields)
+        if (field.id == fieldId)
+            name = field.name;
+    return wxString::Format("The %s %s was not taken: a set file holds numbers from -3.4e38 to 3.4e38. The field "
+                            "shows what the set holds.",
+                            name, QuotedTyped(text));
 }
 
 PageRule FieldPageRule(int fieldId)
@@ -96,7 +147,7 @@ const DateTimeField kDateTimeFields[] = {
     {ID_YEAR_TEXT, &SetHeader::year, std::nullopt, 4, ID_MONTH_TEXT},
     {ID_MONTH_TEXT, &SetHeader::month, 12, 2, ID_DAY_TEXT},
     {ID_DAY_TEXT, &SetHeader::day, 31, 2, 0},
-    {ID_HOUR_TEXT, &SetHeader::hour, 24, 2, ID_MINUTE_TEXT},
+    {ID_HOUR_TEXT, &SetHeader::hour, 23, 2, ID_MINUTE_TEXT},
     {ID_MINUTE_TEXT, &SetHeader::minute, 59, 2, ID_SECOND_TEXT},
     {ID_SECOND_TEXT, &SetHeader::second, 59, 2, 0},
 };

@@ -28,6 +28,17 @@ bool ActsOnPage(PageRule rule, int page);
 // signs. Keys held with Alt or Ctrl are shortcuts and never reach this test.
 bool IsNumberFieldCharacter(wxChar character);
 
+// The number fields the set file keeps (Ground, North, Shift U and V, Multiply, Gamma) hold what the file holds:
+// the number to the digit typed, within single precision's range, which older readers keep these values in.
+// The number a field's text stores: its leading number when a set file holds it; none otherwise, and the set
+// keeps its value.
+std::optional<double> SetFieldNumber(const wxString& text);
+// Those fields, in panel order.
+std::array<int, 6> SetNumberFieldIds();
+// Why a text left in one of them is refused, quoting it: a number beyond what the file holds. Empty when the field
+// takes the text, and for a text without a number, which only shows the set's value again.
+wxString NumberFieldRefusal(int fieldId, const wxString& text);
+
 // The rule of a text field of the editing panel by its window id; AnyPage for an id of none of them.
 PageRule FieldPageRule(int fieldId);
 

@@ -181,7 +181,8 @@ TEST(ConfigWorkingCopy, CommitStoresTheCopy)
     AppSettingsBlock settings = DefaultAppSettings();
     SkinColours colours;
     std::vector<wxString> folders = {"old"};
-    copy.Commit(swatches, {"/a", "", "/b"}, settings, colours, folders);
+    int collectionIndex = 0;
+    copy.Commit(swatches, {"/a", "", "/b", "  \t"}, settings, colours, folders, collectionIndex);
 
     for (const ImageKindSettings& kind : settings.kinds)
         EXPECT_EQ(kind.SunMax, 0.75) << "every record takes the icon record's";
@@ -189,13 +190,46 @@ TEST(ConfigWorkingCopy, CommitStoresTheCopy)
     EXPECT_FALSE(settings.Bstart);
     EXPECT_EQ(settings.LasSun, 0);
     EXPECT_EQ(settings.Igamma, 1.8);
-    EXPECT_EQ(folders, (std::vector<wxString>{"/a", "", "/b"}));
+    EXPECT_EQ(folders, (std::vector<wxString>{"/a", "/b"})) << "a row emptied by keys is no collection";
     EXPECT_EQ(colours.Cfg, swatches[0]);
     EXPECT_EQ(colours.Cinputsel, wxColour(104, 121, 166));
     EXPECT_EQ(colours.COk, swatches[10]);
 
-    copy.Commit(swatches, {}, settings, colours, folders);
+    copy.Commit(swatches, {}, settings, colours, folders, collectionIndex);
     EXPECT_TRUE(folders.empty());
+    EXPECT_EQ(collectionIndex, 0);
+}
+
+TEST(ConfigWorkingCopy, TheCollectionInUseStaysOnItsFolder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> before;
+        int index;
+        std::vector<wxString> rows;
+        int expected;
+    };
+    const Case cases[] = {
+        {"blank rows before it dropped", {"/a", "", " ", "/d"}, 3, {"/a", "", " ", "/d"}, 1},
+        {"a row before it removed by its minus", {"/a", "/b", "/c"}, 2, {"/b", "/c"}, 1},
+        {"rows after it dropped", {"/a", "/b", ""}, 1, {"/a", "/b", ""}, 1},
+        {"its own row removed, the last one", {"/a", "/b", "/c"}, 2, {"/a", "/b"}, 1},
+        {"its own row emptied", {"/a", "/b"}, 1, {"/a", ""}, 0},
+        {"every row removed", {"/a", "/b"}, 1, {}, 0},
+        {"an index past the list stays in it", {"/a"}, 5, {"/a", "/b"}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ConfigWorkingCopy copy;
+        copy.TakeFrom(DefaultAppSettings(), "");
+        AppSettingsBlock settings = DefaultAppSettings();
+        SkinColours colours;
+        std::vector<wxString> folders = c.before;
+        int collectionIndex = c.index;
+        copy.Commit(SwatchColoursOf(colours), c.rows, settings, colours, folders, collectionIndex);
+        EXPECT_EQ(collectionIndex, c.expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -371,6 +371,7 @@ TEST_F(ConfigDialogTest, OkWithoutChangesKeepsTheSettings)
     EXPECT_EQ(PluginFolder, "/plugins") << "the caller stores the plug-in folder";
 }
 
+// An emptied row names no collection.
 TEST_F(ConfigDialogTest, OkCopiesEveryFolderRow)
 {
     for (const std::vector<wxString>& rows : {std::vector<wxString>{"/a", "", "/b"}, std::vector<wxString>{}})
@@ -378,7 +379,7 @@ TEST_F(ConfigDialogTest, OkCopiesEveryFolderRow)
         MyConfigDialog& d = Open();
         d.m_folderList->m_rows = rows;
         PressButton(d.m_okButton);
-        EXPECT_EQ(CollectionFolders, rows);
+        EXPECT_EQ(CollectionFolders, rows.empty() ? rows : (std::vector<wxString>{"/a", "/b"}));
     }
 }
 
@@ -407,7 +408,7 @@ TEST_F(ConfigDialogTest, WithoutACollectionOneIsOfferedAndMadeOnOk)
     const Case cases[] = {
         {"configured", {"/sets/one"}, {}, {"/sets/one"}, {"/sets/one"}, false},
         {"none", {}, {}, {offered}, {offered}, true},
-        {"only an empty row", {""}, {}, {offered, ""}, {offered, ""}, true},
+        {"only an empty row", {""}, {}, {offered, ""}, {offered}, true},
         {"offer removed", {}, [](MyConfigDialog& d) { d.m_folderList->m_rows = {"/mine"}; }, {offered}, {"/mine"},
          false},
         {"another row added", {}, [](MyConfigDialog& d) { d.m_folderList->m_rows.push_back("/mine"); }, {offered},

@@ -426,16 +426,29 @@ TEST_F(DialogKeys, ACollectionIsAddedToTheSettingsByKeysAlone)
     press(WXK_TAB);
     EXPECT_EQ(wxWindow::FindFocus(), list);
     EXPECT_TRUE(list->IsFolderStop(list->m_keyStop));
-    EXPECT_EQ(list->m_keyStop / 2, 1);
+    EXPECT_EQ(MyTxtCanvas::RowOfStop(list->m_keyStop), 1);
     press(WXK_RETURN);
     EXPECT_EQ(asked, std::vector<wxString>{"/typed"});
     EXPECT_EQ(list->m_rows, (std::vector<wxString>{collection, "/picked/two"}));
     EXPECT_TRUE(dialog->IsShown()) << "the Return meant for the folder mark answered the dialog";
 
+    // A third row, emptied by keys, is removed by its minus mark, reached by Tab and pressed by Return.
+    press(WXK_TAB);
+    ASSERT_TRUE(list->IsPlusStop(list->m_keyStop));
+    press(WXK_RETURN);
+    ASSERT_EQ(list->m_rows.size(), 3u);
+    press(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_TRUE(list->IsMinusStop(list->m_keyStop));
+    EXPECT_EQ(MyTxtCanvas::RowOfStop(list->m_keyStop), 2);
+    press(WXK_RETURN);
+    EXPECT_EQ(list->m_rows, (std::vector<wxString>{collection, "/picked/two"}));
+    EXPECT_EQ(wxWindow::FindFocus(), list);
+    EXPECT_TRUE(list->IsPlusStop(list->m_keyStop)) << "the keyboard stays where the row was";
+
     // Back to the first row, which Return opens for typing.
-    for (int stop = list->m_keyStop; stop > 0; --stop)
+    while (list->m_keyStop > MyTxtCanvas::StopOf(0, MyTxtCanvas::Mark::Row))
         press(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_EQ(list->m_keyStop, 0);
+    EXPECT_EQ(list->m_keyStop, MyTxtCanvas::StopOf(0, MyTxtCanvas::Mark::Row));
     press(WXK_RETURN);
     EXPECT_EQ(wxWindow::FindFocus(), list->m_editField);
     EXPECT_EQ(list->m_editField->GetValue(), collection);

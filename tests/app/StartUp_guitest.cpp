@@ -133,9 +133,9 @@ TEST_F(StartUp, TheFirstRunAsksOnceAndACancelKeepsTheDefaults)
     EXPECT_EQ(frame->m_askOnQuit, 1);
     EXPECT_EQ(frame->GetBackgroundStyle(), wxBG_STYLE_PAINT);
     EXPECT_EQ(frame->GetBackgroundColour(), g_skinColours.Cbg);
-    EXPECT_EQ(frame->m_background.gamma, 2.2f);
-    EXPECT_EQ(frame->m_environment.gamma, 1.0f);
-    EXPECT_EQ(frame->m_reflection.gamma, 1.0f);
+    EXPECT_EQ(frame->m_background.gamma, 2.2);
+    EXPECT_EQ(frame->m_environment.gamma, 1.0);
+    EXPECT_EQ(frame->m_reflection.gamma, 1.0);
     EXPECT_EQ(frame->m_sunMulti, 1.0f);
     EXPECT_EQ(frame->m_currentMap, MAP_ICON);
 }
@@ -175,8 +175,8 @@ TEST_F(StartUp, TheStartsEmptySetIsNoClearedSet)
     ResetEditorForStart(*frame);
     EXPECT_EQ(frame->m_header.previewPresent, 1);
     EXPECT_EQ(frame->m_header.name, "");
-    EXPECT_EQ(frame->m_background.ground, 0.5f);
-    EXPECT_EQ(frame->m_environment.gamma, 1.0f);
+    EXPECT_EQ(frame->m_background.ground, 0.5);
+    EXPECT_EQ(frame->m_environment.gamma, 1.0);
     EXPECT_EQ(frame->m_sunMulti, 3.0f);
     EXPECT_EQ(frame->m_sunOnOffSwitch->m_latched, 0);
 }

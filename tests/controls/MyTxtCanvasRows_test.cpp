@@ -111,3 +111,24 @@ TEST(FolderListRows, PressScripts)
 }
 
 }  // namespace
+
+// Each row's minus mark, the row and its folder mark, then the plus mark: every mark a click reaches is a stop of
+// the keyboard too, and does there what a click does.
+TEST(FolderListRows, KeyStopsAreEachRowsMarksThenThePlusMark)
+{
+    FolderListRows list;
+    list.m_rows = {"/a", "/b"};
+    ASSERT_EQ(list.KeyStopCount(), 7);
+    EXPECT_TRUE(list.IsMinusStop(FolderListRows::StopOf(1, FolderListRows::Mark::Minus)));
+    EXPECT_TRUE(list.IsFolderStop(FolderListRows::StopOf(0, FolderListRows::Mark::Folder)));
+    EXPECT_TRUE(list.IsPlusStop(6));
+    EXPECT_EQ(list.PressStop(FolderListRows::StopOf(1, FolderListRows::Mark::Row)), Action::Select);
+    EXPECT_EQ(list.m_fieldRow, 1);
+    EXPECT_EQ(list.PressStop(FolderListRows::StopOf(0, FolderListRows::Mark::Folder)), Action::PickFolder);
+    EXPECT_EQ(list.m_selectedRow, 0);
+    EXPECT_EQ(list.PressStop(FolderListRows::StopOf(0, FolderListRows::Mark::Minus)), Action::Removed);
+    EXPECT_EQ(list.m_rows, std::vector<wxString>{"/b"});
+    EXPECT_EQ(list.m_fieldRow, -1) << "no keystroke lands on a row by surprise";
+    EXPECT_EQ(list.PressStop(3), Action::Appended);
+    EXPECT_EQ(list.m_rows, (std::vector<wxString>{"/b", ""}));
+}

@@ -28,12 +28,12 @@ TEST(SavedSet, DiffersExactlyWhenSaveWouldWriteOtherLines)
         {"a line break in the comment where a blank was, written alike",
          [](SetFixture& f) { f.set.m_header.comment.Replace(" ", "\n"); }, false},
         {"the link emptied, so its line goes", [](SetFixture& f) { f.set.m_header.link.clear(); }, true},
-        {"a map's shift", [](SetFixture& f) { f.set.m_environment.u += 0.5f; }, true},
+        {"a map's shift", [](SetFixture& f) { f.set.m_environment.u += 0.5; }, true},
         {"a light's place", [](SetFixture& f) { f.lights.lightU[1] += 0.25; }, true},
         {"a light's place and back", [](SetFixture& f) { f.lights.lightU[1] += 0.25; f.lights.lightU[1] -= 0.25; },
          false},
-        // Below the six decimals the file holds: Save would write the same line.
-        {"a light's place below what the file holds", [](SetFixture& f) { f.lights.lightU[1] += 1e-9; }, false},
+        // Below "%f"'s six decimals: the file holds the digits a number needs, so Save would write another line.
+        {"a light's place below six decimals", [](SetFixture& f) { f.lights.lightU[1] += 1e-9; }, true},
         {"a light's colour", [](SetFixture& f) { f.lights.lightBlue[0] = 7; }, true},
         {"a light's name", [](SetFixture& f) { f.lights.lightName[1] = "Fill"; }, true},
         {"a quote for an apostrophe in a light's name, written alike",

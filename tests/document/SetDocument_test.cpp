@@ -23,11 +23,11 @@ void FillMap(MapSlot& map, float seed)
     map.projection = 3;
     map.imageWidth = 500;
     map.imageHeight = 250;
-    map.u = 0.25f;
+    map.u = 0.25;
     map.v = -0.5f;
     map.height = 12;
     map.multiply = 3.0f;
-    map.gamma = 1.8f;
+    map.gamma = 1.8;
     map.present = 1;
     map.ground = 0.7f;
     map.objectFile = "map_OBJ.obj";
@@ -125,7 +125,7 @@ protected:
     PlateViewState view;
 };
 
-void ExpectEmptyMap(const MapSlot& map, float gamma)
+void ExpectEmptyMap(const MapSlot& map, double gamma)
 {
     EXPECT_TRUE(map.file.empty());
     EXPECT_TRUE(map.comment.empty());
@@ -157,7 +157,7 @@ TEST_F(ClearDocumentTest, GivesEveryClearedFieldItsEmptySetValue)
     for (double number : {h.geoLat, h.geoLong, h.height, h.north})
         EXPECT_EQ(number, 0.0);
 
-    ExpectEmptyMap(doc.m_background, 2.2f);
+    ExpectEmptyMap(doc.m_background, 2.2);
     ExpectEmptyMap(doc.m_environment, 1.0f);
     ExpectEmptyMap(doc.m_reflection, 1.0f);
 
@@ -239,7 +239,7 @@ TEST_F(ClearDocumentTest, WorksWithoutTheChildWindows)
 {
     doc.ClearDocument(nullptr, nullptr);
     EXPECT_EQ(doc.m_sunMulti, 1.4f);
-    EXPECT_EQ(doc.m_background.gamma, 2.2f);
+    EXPECT_EQ(doc.m_background.gamma, 2.2);
     EXPECT_TRUE(doc.m_setPath.empty());
 }
 

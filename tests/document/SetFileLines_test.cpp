@@ -74,8 +74,8 @@ void ReadBack(const std::vector<SetFileLine>& lines, SetFixture& f)
         case SetFileKey::Link: h.link = ParseSetValue(t); break;
         case SetFileKey::Date: ParseDateTimeValue(t, h.year, h.month, h.day); break;
         case SetFileKey::Time: ParseDateTimeValue(t, h.hour, h.minute, h.second); break;
-        case SetFileKey::North: ReadSetNarrowedNumber(t, h.north); break;
-        case SetFileKey::Height: ReadSetNarrowedNumber(t, h.height); break;
+        case SetFileKey::North: ReadSetNumber(t, h.north); break;
+        case SetFileKey::Height: ReadSetNumber(t, h.height); break;
         case SetFileKey::BGfile: f.set.m_background.file = ParseSetValue(t); f.set.m_background.present = 1; break;
         case SetFileKey::BGmap: ReadSetNumber(t, f.set.m_background.projection); break;
         case SetFileKey::BGu: ReadSetNumber(t, f.set.m_background.u); break;
@@ -169,8 +169,8 @@ void ExpectSameSet(SetFixture& read, SetFixture& written)
     EXPECT_EQ(a.hour, b.hour);
     EXPECT_EQ(a.minute, b.minute);
     EXPECT_EQ(a.second, b.second);
-    EXPECT_EQ(a.north, static_cast<double>(static_cast<float>(b.north)));
-    EXPECT_EQ(a.height, static_cast<double>(static_cast<float>(b.height)));
+    EXPECT_EQ(a.north, b.north) << "every number comes back as it was";
+    EXPECT_EQ(a.height, b.height);
     ExpectSameMap(read.set.m_background, written.set.m_background, "background");
     ExpectSameMap(read.set.m_environment, written.set.m_environment, "environment");
     ExpectSameMap(read.set.m_reflection, written.set.m_reflection, "reflection");
@@ -299,10 +299,10 @@ TEST(SetFileLines, TheShortFormOfSetCreationReads)
     EXPECT_EQ(read.set.m_background.height, 1024);
     EXPECT_EQ(Utf8(read.set.m_environment.file), "Beach_EV.hdr");
     EXPECT_EQ(read.set.m_environment.height, 180);
-    EXPECT_EQ(read.set.m_environment.gamma, 1.8f);
+    EXPECT_EQ(read.set.m_environment.gamma, 1.8);
     EXPECT_EQ(Utf8(read.set.m_reflection.file), "Beach_REF.exr");
     EXPECT_EQ(read.set.m_reflection.height, 512);
-    EXPECT_EQ(read.set.m_reflection.gamma, 1.8f);
+    EXPECT_EQ(read.set.m_reflection.gamma, 1.8);
 
     // The writer's pieces make the same lines.
     EXPECT_EQ(SetKeyLine(SetFileKey::EVgamma, 2, SetNumberValue(1.8)), "EVgamma  = 1.800000");

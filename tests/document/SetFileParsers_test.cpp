@@ -66,14 +66,12 @@ TEST(SetFileParsers, Numbers)
 TEST(SetFileParsers, StoringNumbersIntoFields)
 {
     double number = 7.0;
-    float single = 7.0f;
     int integer = 7;
     EXPECT_FALSE(ReadSetNumber("GEOlat = north", number));
-    EXPECT_FALSE(ReadSetNumber("EVu =", single));
+    EXPECT_FALSE(ReadSetNumber("EVu =", number));
     EXPECT_FALSE(ReadSetNumber("BGmap = x", integer));
-    EXPECT_FALSE(ReadSetNarrowedNumber("North = ?", number));
+    EXPECT_FALSE(ReadSetNumber("North = ?", number));
     EXPECT_EQ(number, 7.0);
-    EXPECT_EQ(single, 7.0f);
     EXPECT_EQ(integer, 7);
 
     EXPECT_TRUE(ReadSetNumber("BGmap = 2.9", integer));
@@ -96,16 +94,11 @@ TEST(SetFileParsers, StoringNumbersIntoFields)
     EXPECT_FALSE(ReadSetNumber("GEOlat = nan", number));
     EXPECT_EQ(number, 7.0);
 
-    EXPECT_TRUE(ReadSetNumber("EVmulti = 1e300", single));
-    EXPECT_EQ(single, FLT_MAX);
-    EXPECT_TRUE(ReadSetNumber("EVmulti = -1e300", single));
-    EXPECT_EQ(single, -FLT_MAX);
-    EXPECT_TRUE(ReadSetNumber("EVu = 0.123456", single));
-    EXPECT_EQ(single, 0.123456f);
-
-    EXPECT_TRUE(ReadSetNarrowedNumber("Height = 0.1", number));
-    EXPECT_EQ(number, static_cast<double>(0.1f));
-    EXPECT_NE(number, 0.1);
+    // Every number to the digit written: a Ground of 123456789.123 is no 123456792.
+    EXPECT_TRUE(ReadSetNumber("Height = 123456789.123000", number));
+    EXPECT_EQ(number, 123456789.123);
+    EXPECT_TRUE(ReadSetNumber("EVu = 0.1234567", number));
+    EXPECT_EQ(number, 0.1234567);
     EXPECT_TRUE(ReadSetNumber("GEOlat = 0.1", number));
     EXPECT_EQ(number, 0.1);
 }

@@ -84,25 +84,28 @@ const ReaderCase kCases[] = {
      {"EVu = 0.5", "EVu = abc", "EVv = 0.7", "EVv = 0,5", "REFmulti =", "GEOlat = 1.5", "GEOlat = north", "LIGHTu = 1",
       "[Light1]", "LIGHTu = 0.25", "LIGHTu = x", "[Plate1]", "PLATEhfov  = 30", "PLATEhfov  = ?", "PLATEwidth = ?"},
      [](const ReadSet& s) {
-         EXPECT_EQ(s.environment.u, 0.5f);
-         EXPECT_EQ(s.environment.v, 0.0f);
-         EXPECT_EQ(s.reflection.multiply, 1.0f);
+         EXPECT_EQ(s.environment.u, 0.5);
+         EXPECT_EQ(s.environment.v, 0.0);
+         EXPECT_EQ(s.reflection.multiply, 1.0);
          EXPECT_EQ(s.header.geoLat, 1.5);
          EXPECT_EQ(s.lights.at(0).u, 0.25);
          EXPECT_EQ(s.plates.at(0).hfov, 30.0);
          EXPECT_FALSE(s.plates.at(0).width);
      }},
-    {"integers truncate and saturate; Height and North pass through single precision, GEOlat does not",
+    {"integers truncate and saturate; every other number is kept to the digit",
      {"BGmap = 2.9", "EVheight = 1e99", "REFheight = -1e99", "[Plate1]", "PLATEwidth = 5.9", "PLATEheight  = 7",
-      "[Header]", "Height = 0.1", "North = -0.1", "GEOlat = 0.1", "GEOlong = 0.2"},
+      "[Header]", "Height = 123456789.123000", "North = -0.1", "GEOlat = 0.1", "GEOlong = 0.2", "[Enviroment]",
+      "EVu = 0.1234567", "EVgamma = 2.2"},
      [](const ReadSet& s) {
          EXPECT_EQ(s.background.projection, 2);
          EXPECT_EQ(s.environment.height, INT_MAX);
          EXPECT_EQ(s.reflection.height, INT_MIN);
          EXPECT_EQ(s.plates.at(0).width, 5);
          EXPECT_EQ(s.plates.at(0).height, 7);
-         EXPECT_EQ(s.header.height, 0.100000001490116119384765625);
-         EXPECT_EQ(s.header.north, static_cast<double>(-0.1f));
+         EXPECT_EQ(s.header.height, 123456789.123);
+         EXPECT_EQ(s.header.north, -0.1);
+         EXPECT_EQ(s.environment.u, 0.1234567);
+         EXPECT_EQ(s.environment.gamma, 2.2);
          EXPECT_EQ(s.header.geoLat, 0.1);
          EXPECT_EQ(s.header.geoLong, 0.2);
      }},
@@ -125,9 +128,9 @@ const ReaderCase kCases[] = {
     {"keys with two blanks before \"=\" and blanks before the key read",
      {"EVgamma  = 2.2", "  REFgamma = 1.8", "EVmulti= 3"},
      [](const ReadSet& s) {
-         EXPECT_EQ(s.environment.gamma, 2.2f);
-         EXPECT_EQ(s.reflection.gamma, 1.8f);
-         EXPECT_EQ(s.environment.multiply, 3.0f);
+         EXPECT_EQ(s.environment.gamma, 2.2);
+         EXPECT_EQ(s.reflection.gamma, 1.8);
+         EXPECT_EQ(s.environment.multiply, 3.0);
      }},
     {"SUNcolor switches the sun on; the last colour of sun or light is the sun colour",
      {"[Sun]", "SUNcolor = 255,240,200", "SUNname = \"Noon\"", "[Light1]", "LIGHTcolor = 10,20", "LIGHTname = \"L\""},
@@ -181,9 +184,9 @@ const ReaderCase kCases[] = {
     {"an empty file is an emptied set",
      {},
      [](const ReadSet& s) {
-         EXPECT_EQ(s.background.gamma, 2.2f);
-         EXPECT_EQ(s.environment.gamma, 1.0f);
-         EXPECT_EQ(s.environment.multiply, 1.0f);
+         EXPECT_EQ(s.background.gamma, 2.2);
+         EXPECT_EQ(s.environment.gamma, 1.0);
+         EXPECT_EQ(s.environment.multiply, 1.0);
          EXPECT_EQ(s.reflection.projection, PROJECTION_SPHERICAL);
          EXPECT_TRUE(s.lights.empty());
      }},
@@ -213,8 +216,8 @@ void ExpectTheFullSet(const ReadSet& s)
     EXPECT_EQ(s.header.minute, 5);
     EXPECT_EQ(s.background.comment, "Shot at noon");
     EXPECT_EQ(s.background.projection, 1);
-    EXPECT_EQ(s.background.ground, 0.5f);
-    EXPECT_EQ(s.environment.multiply, 1.5f);
+    EXPECT_EQ(s.background.ground, 0.5);
+    EXPECT_EQ(s.environment.multiply, 1.5);
     EXPECT_EQ(s.reflection.objectFile, "Alpine_REF.obj");
     ASSERT_EQ(s.lights.size(), 3u);
     EXPECT_EQ(s.lights[1].name, f.lights.lightName[1]);

@@ -98,31 +98,31 @@ inline void MakeFullSet(SetDocument& set, LightList& lights, PlateList& plates)
     bg.comment = "Shot at noon";
     bg.file = "Alpine_BG.jpg";
     bg.projection = 0;  // written as 1
-    bg.u = 0.25f;
-    bg.v = -0.125f;
+    bg.u = 0.25;
+    bg.v = -0.125;
     bg.height = 1024;
-    bg.ground = 0.5f;
+    bg.ground = 0.5;
     bg.objectFile = "Alpine_BG.obj";
 
     MapSlot& ev = set.m_environment;
     ev.present = 1;
     ev.file = "Alpine_EV.hdr";
     ev.projection = 3;
-    ev.u = 0.1f;
+    ev.u = 0.1;
     ev.height = 180;
-    ev.multiply = 1.5f;
-    ev.gamma = 2.2f;
+    ev.multiply = 1.5;
+    ev.gamma = 2.2;
 
     MapSlot& ref = set.m_reflection;
     ref.present = 1;
     ref.comment = "Mirror ball";
     ref.file = "Alpine_REF.hdr";
     ref.projection = 2;
-    ref.v = 0.5f;
+    ref.v = 0.5;
     ref.height = 512;
-    ref.multiply = 0.75f;
-    ref.gamma = 1.0f;
-    ref.ground = -0.25f;
+    ref.multiply = 0.75;
+    ref.gamma = 1.0;
+    ref.ground = -0.25;
     ref.objectFile = "Alpine_REF.obj";
 
     lights.AddLight("Sun", 255, 240, 200, 3.5, 0.3, 0.2, "Afternoon sun");

@@ -121,6 +121,24 @@ TEST(SetFileWriter, DatesAndTimesArePaddedAndWrittenWhenAnyPartIsSet)
 }
 
 // No number in the file is NaN or infinite: such a value is written as 0, which every reader takes.
+// What a field shows is what the file holds: Ground typed as 123456789.123 is not written as 123456792.
+TEST(SetFileWriter, NumbersAreWrittenWithTheDigitsTheyNeed)
+{
+    SetFixture f;
+    MakeClearedSet(f.set, f.lights, f.plates);
+    f.set.m_header.height = 123456789.123;
+    f.set.m_header.north = -0.1234567;
+    f.set.m_environment.present = 1;
+    f.set.m_environment.file = "env.exr";
+    f.set.m_environment.gamma = 2.2;
+    f.set.m_environment.u = 0.30000000000000004;
+    f.set.m_environment.ground = 1e-7;
+    const std::string bytes = Bytes(f.set, &f.lights, &f.plates, 1);
+    for (const char* line : {"Height = 123456789.123000\r\n", "North = -0.1234567\r\n", "EVgamma = 2.200000\r\n",
+                             "EVu = 0.30000000000000004\r\n", "EVground = 0.0000001\r\n"})
+        EXPECT_NE(bytes.find(line), std::string::npos) << line;
+}
+
 TEST(SetFileWriter, NonFiniteNumbersAreWrittenAsZero)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -132,8 +150,8 @@ TEST(SetFileWriter, NonFiniteNumbersAreWrittenAsZero)
     f.set.m_header.north = inf;
     f.set.m_environment.present = 1;
     f.set.m_environment.file = "env.exr";
-    f.set.m_environment.multiply = static_cast<float>(nan);
-    f.set.m_environment.u = static_cast<float>(inf);
+    f.set.m_environment.multiply = nan;
+    f.set.m_environment.u = inf;
     f.lights.AddLight("Sun", 255, 255, 255, nan, 0.25, -inf, "");
     f.lights.AddLight("Key", 10, 20, 30, inf, nan, 0.5, "");
     f.plates.AddPlate("a.jpg", "a_t.jpg", "a_p.jpg", nan, inf, -inf, nan, inf, "");

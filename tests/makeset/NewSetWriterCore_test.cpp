@@ -225,6 +225,19 @@ TEST_F(WriteNewSetTest, AnyFailureLeavesTheDiskAsItWas)
     EXPECT_NE(ReadFileBytes(collection + "/my_pano/my_pano.vxl").find("EVgamma  = 1.800000"), std::string::npos);
 }
 
+TEST_F(WriteNewSetTest, AFolderThatCannotBeMadeSaysTheSystemsReason)
+{
+    // A collection that is no folder stands for one on a read-only disk or without permission (which the
+    // superuser running the tests would pass): whatever the reason, the message carries it.
+    const wxString notAFolder = temp.Path() + "/plain file";
+    WriteFileBytes(notAFolder, "x");
+    input.collectionFolder = notAFolder;
+    const NewSetResult result = WriteNewSet(input);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.written.message,
+              "The set folder \"" + notAFolder + "/my_pano\" could not be created: not a directory.");
+}
+
 TEST_F(WriteNewSetTest, ReplacingASetRemovesThePicturesOnlyTheOldSetFileNamed)
 {
     // The old set of this name named other pictures; one of them is shared with the folder's other set, one is a

@@ -100,6 +100,28 @@ TEST(FormatCShortest, ReadsBackAsTheSameDouble)
     EXPECT_EQ(FormatCShortest(std::numeric_limits<double>::infinity()), "inf");
 }
 
+// The form of a set file's numbers: "%f" where its six decimals give the number back, else the digits it needs.
+TEST(FormatCNumber, IsPrintfsFormWhereItReadsBackElseTheDigitsNeeded)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{0.25, "0.250000"},
+                 {-2.0, "-2.000000"},
+                 {123456789.123, "123456789.123000"},
+                 {0.1234567, "0.1234567"},
+                 {-1.0 / 3.0, "-0.3333333333333333"},
+                 {1e-7, "0.0000001"},
+                 {1e20, "100000000000000000000.000000"},
+                 {static_cast<double>(0.1f), "0.10000000149011612"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(FormatCNumber(c.value), c.text);
+        EXPECT_EQ(ParseCDouble(FormatCNumber(c.value)), c.value) << c.text;
+    }
+}
+
 // The user's locale must not reach the files: under a comma-decimal locale the same texts come out and read back.
 TEST(CNumbers, IgnoreTheProcessLocale)
 {

@@ -71,9 +71,9 @@ TEST_F(MainWindowEvents, EachBoundRowReachesItsHandler)
     Click(frame->m_envButton);
     frame->m_shiftUText->SetValue("0.25");
     frame->m_shiftVText->SetValue("-0.5");
-    EXPECT_EQ(frame->m_environment.u, 0.25f);
-    EXPECT_EQ(frame->m_environment.v, -0.5f);
-    EXPECT_EQ(frame->m_background.u, 0.0f);
+    EXPECT_EQ(frame->m_environment.u, 0.25);
+    EXPECT_EQ(frame->m_environment.v, -0.5);
+    EXPECT_EQ(frame->m_background.u, 0.0);
 
     // The collection drop-down makes its choice the current collection, and only a new one moves the index, to
     // the choice, so that the next browser names the collection it lists.
@@ -200,7 +200,7 @@ TEST_F(MainWindowEvents, ShiftsMoveTheMapsAndTheSunFromWhereItStood)
     frame->m_shiftUText->SetValue("0.3");
     EXPECT_FLOAT_EQ(frame->m_sunU, 0.5f);
     EXPECT_EQ(frame->m_sunUText->GetValue(), "0.500000");
-    EXPECT_EQ(frame->m_background.u, 0.3f);
+    EXPECT_EQ(frame->m_background.u, 0.3);
     EXPECT_EQ(frame->m_bigPreview->m_shiftU, 0.3f);
     EXPECT_FLOAT_EQ(static_cast<float>(frame->m_bigPreview->m_sunU), 0.5f);
     EXPECT_DOUBLE_EQ(frame->m_sliderU->m_value, 0.3);
@@ -212,26 +212,26 @@ TEST_F(MainWindowEvents, ShiftsMoveTheMapsAndTheSunFromWhereItStood)
 
     // Not a number: a shift of 0.
     frame->m_shiftUText->SetValue("abc");
-    EXPECT_EQ(frame->m_background.u, 0.0f);
+    EXPECT_EQ(frame->m_background.u, 0.0);
     EXPECT_FLOAT_EQ(frame->m_sunU, 0.5f) << "the sun stays once the box is off";
 
     // An Alt drag reaches all three maps, and so does every typed value until a drag without Alt.
     Click(frame->m_envButton);
     MySlider* slider = frame->m_sliderU;
     Drag(slider, 12, 12 + (slider->GetSize().x - 24) * 3 / 4, true);
-    const float dragged = frame->m_environment.u;
-    EXPECT_GT(dragged, 0.0f);
+    const double dragged = frame->m_environment.u;
+    EXPECT_GT(dragged, 0.0);
     EXPECT_EQ(frame->m_background.u, dragged);
     EXPECT_EQ(frame->m_reflection.u, dragged);
     frame->m_shiftUText->SetValue("0.125");
     for (const MapSlot* map : {&frame->m_background, &frame->m_environment, &frame->m_reflection})
         EXPECT_EQ(map->u, 0.125f);
     Drag(slider, 12, 12, false);
-    EXPECT_EQ(frame->m_environment.u, -1.0f);
+    EXPECT_EQ(frame->m_environment.u, -1.0);
     frame->m_shiftUText->SetValue("0.75");
-    EXPECT_EQ(frame->m_environment.u, 0.75f);
-    EXPECT_EQ(frame->m_background.u, 0.125f);
-    EXPECT_EQ(frame->m_reflection.u, 0.125f);
+    EXPECT_EQ(frame->m_environment.u, 0.75);
+    EXPECT_EQ(frame->m_background.u, 0.125);
+    EXPECT_EQ(frame->m_reflection.u, 0.125);
 
     // "Apply to All Maps": a map page's refresh copies its shifts into the other two maps.
     frame->m_background.u = 0.0f;

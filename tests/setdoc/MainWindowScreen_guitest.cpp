@@ -204,8 +204,8 @@ TEST(MainWindowStart, StartsShowsAndClosesCleanly)
     EXPECT_EQ(frame->GetBackgroundColour(), g_skinColours.Cbg);
     EXPECT_EQ(frame->m_iconThumb.GetSize(), wxSize(50, 50));
     EXPECT_EQ(frame->m_previewBitmap.GetSize(), wxSize(500, 250));
-    EXPECT_EQ(frame->m_background.gamma, 2.2f);
-    EXPECT_EQ(frame->m_environment.gamma, 1.0f);
+    EXPECT_EQ(frame->m_background.gamma, 2.2);
+    EXPECT_EQ(frame->m_environment.gamma, 1.0);
     EXPECT_EQ(frame->m_reflection.projection, 1);
     PumpFor(300);
 

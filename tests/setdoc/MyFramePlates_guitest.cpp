@@ -569,7 +569,7 @@ protected:
         frame->m_reflection.file = "refl.pfm";
         frame->m_reflection.gamma = 1.0f;
         frame->m_reflection.multiply = 3.0f;
-        frame->m_environment.gamma = 2.2f;
+        frame->m_environment.gamma = 2.2;
         frame->m_environment.multiply = 5.0f;
         frame->m_plateCanvas->plateFile[0] = "plate.pfm";
         frame->m_plateCanvas->plateHfov[0] = 40.0;
@@ -598,20 +598,20 @@ TEST_F(PlateApply, MapsFollowThePlateAndThePlateFollowsTheMaps)
     // Footprint 2 (the map's largest channel), plate 1: the maps' multiply becomes 1/2.
     Apply(ID_PLATE_APPLY_TO_MAPS);
     EXPECT_TRUE(Refreshed());
-    EXPECT_EQ(frame->m_reflection.multiply, 0.5f);
-    EXPECT_EQ(frame->m_environment.multiply, 0.5f);
-    EXPECT_EQ(frame->m_environment.gamma, 1.0f) << "the environment takes the reflection's gamma";
+    EXPECT_EQ(frame->m_reflection.multiply, 0.5);
+    EXPECT_EQ(frame->m_environment.multiply, 0.5);
+    EXPECT_EQ(frame->m_environment.gamma, 1.0) << "the environment takes the reflection's gamma";
 
     frame->m_plateCanvas->plateMulti[0] = 2.0;
     Apply(ID_PLATE_APPLY_TO_MAPS);
-    EXPECT_EQ(frame->m_reflection.multiply, 1.0f) << "twice the plate, twice the maps";
+    EXPECT_EQ(frame->m_reflection.multiply, 1.0) << "twice the plate, twice the maps";
 
     // The plate follows the maps back to the multiplier it had.
     frame->m_plateCanvas->plateMulti[0] = 7.0;
     Apply(ID_PLATE_APPLY_TO_PLATE);
     EXPECT_TRUE(Refreshed());
     EXPECT_NEAR(frame->m_plateCanvas->plateMulti[0], 2.0, 1e-6);
-    EXPECT_EQ(frame->m_reflection.multiply, 1.0f);
+    EXPECT_EQ(frame->m_reflection.multiply, 1.0);
     EXPECT_EQ(frame->m_plateView->glPlateMulti[0], 1.0) << "the view takes it with the next list change";
 
     // The plate's gamma: its pixels count through 1 / gamma (a quarter becomes a half).
@@ -660,9 +660,9 @@ TEST_F(PlateApply, WhatCannotBeMeasuredChangesNothing)
         {
             Command(command);
             EXPECT_FALSE(Refreshed());
-            EXPECT_EQ(frame->m_reflection.multiply, 3.0f);
-            EXPECT_EQ(frame->m_environment.multiply, 5.0f);
-            EXPECT_EQ(frame->m_environment.gamma, 2.2f);
+            EXPECT_EQ(frame->m_reflection.multiply, 3.0);
+            EXPECT_EQ(frame->m_environment.multiply, 5.0);
+            EXPECT_EQ(frame->m_environment.gamma, 2.2);
             EXPECT_EQ(frame->m_plateCanvas->plateMulti[0], 1.0);
         }
     }
@@ -675,7 +675,7 @@ TEST_F(PlateApply, AReflectionOfAKnownTypeThatDoesNotDecodeMeasuresOne)
     ASSERT_EQ(DetectImageFileType(setFolder + "/refl.pfm"), FIF_PFM);
     Apply(ID_PLATE_APPLY_TO_MAPS);
     EXPECT_TRUE(Refreshed());
-    EXPECT_EQ(frame->m_reflection.multiply, 1.0f);
+    EXPECT_EQ(frame->m_reflection.multiply, 1.0);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(MyFrame, ClearSetEmptiesTheChildWindowsListsUnlatchesTheSunAndBlanksTheThum
         EXPECT_EQ(shown.GetRed(25, 25) + shown.GetGreen(0, 49) + shown.GetBlue(49, 0), 0);
         EXPECT_EQ(thumb->GetSize(), wxSize(50, 50));
     }
-    EXPECT_EQ(frame->m_environment.gamma, 1.0f);
+    EXPECT_EQ(frame->m_environment.gamma, 1.0);
     EXPECT_EQ(frame->m_sunMulti, 1.4f);
     EXPECT_TRUE(frame->m_setPath.empty());
     frame->Destroy();

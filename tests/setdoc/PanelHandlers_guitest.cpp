@@ -82,7 +82,7 @@ TEST_F(PanelHandlers, DateAndTimeFieldsLimitAndCarry)
         {&MyFrame::m_monthText, "123", &SetHeader::month, 12, "12", &MyFrame::m_dayText, "3"},
         {&MyFrame::m_yearText, "20145", &SetHeader::year, 2014, "2014", &MyFrame::m_monthText, "5"},
         {&MyFrame::m_dayText, "-5", &SetHeader::day, 0, "-5", nullptr, ""},
-        {&MyFrame::m_hourText, "25", &SetHeader::hour, 24, "25", nullptr, ""},
+        {&MyFrame::m_hourText, "25", &SetHeader::hour, 23, "25", nullptr, ""},
         {&MyFrame::m_yearText, "1e300", &SetHeader::year, INT_MAX, "1e30", &MyFrame::m_monthText, "0"},
     };
     for (const Case& c : cases)
@@ -262,14 +262,14 @@ TEST_F(PanelHandlers, MultiplyReadsTheLeadingNumberAndMovesItsSlider)
     frame->m_environment.multiply = 2.0f;
     frame->m_reflection.multiply = 0.5f;
     frame->m_multiplyText->SetValue("1.5x");
-    EXPECT_EQ(frame->m_environment.multiply, 1.5f);
-    EXPECT_EQ(frame->m_reflection.multiply, 0.5f);
+    EXPECT_EQ(frame->m_environment.multiply, 1.5);
+    EXPECT_EQ(frame->m_reflection.multiply, 0.5);
     EXPECT_EQ(frame->m_sliderMulti->m_value, 1.5);
 
     // No number: the map keeps its value and the slider shows it.
     frame->m_sliderMulti->m_value = 3.0;
     frame->m_multiplyText->SetValue("x");
-    EXPECT_EQ(frame->m_environment.multiply, 1.5f);
+    EXPECT_EQ(frame->m_environment.multiply, 1.5);
     EXPECT_EQ(frame->m_sliderMulti->m_value, 1.5);
 
     // Only the Alt flag reaches both maps; the "Apply to All Maps" box does not.
@@ -277,7 +277,7 @@ TEST_F(PanelHandlers, MultiplyReadsTheLeadingNumberAndMovesItsSlider)
     ASSERT_EQ(frame->m_applyAllMapsBox->m_state, 1);
     Drag(frame->m_sliderMulti, 20, 60, false);
     EXPECT_NE(frame->m_environment.multiply, 1.5f);
-    EXPECT_EQ(frame->m_reflection.multiply, 0.5f);
+    EXPECT_EQ(frame->m_reflection.multiply, 0.5);
     Click(frame->m_applyAllMapsBox);
     EXPECT_EQ(frame->m_applyAllMapsBox->m_state, 0);
 }
@@ -298,7 +298,7 @@ TEST_F(PanelHandlers, AltDragOfGammaRendersBothMapsAndShowsTheCurrentOne)
     const float gamma = frame->m_reflection.gamma;
     EXPECT_GT(gamma, 1.5f);
     EXPECT_NEAR(frame->m_environment.gamma, gamma, 1e-6);
-    EXPECT_EQ(frame->m_background.gamma, 0.75f);
+    EXPECT_EQ(frame->m_background.gamma, 0.75);
 
     const auto expected = [](float grey, float g) {
         return static_cast<int>(SaturateToByte(std::pow(grey, 1.0f / g) * 255.0f));
@@ -341,14 +341,14 @@ TEST_F(PanelHandlers, ShiftSlidersStoreTheirOwnSteps)
     frame->m_sliderV->m_value = 0.25;
     Click(frame->m_sliderV);
     EXPECT_EQ(frame->m_shiftVText->GetValue(), "0.250000");
-    EXPECT_EQ(frame->m_background.v, 0.25f);
-    EXPECT_EQ(frame->m_environment.v, 0.5f);
+    EXPECT_EQ(frame->m_background.v, 0.25);
+    EXPECT_EQ(frame->m_environment.v, 0.5);
     EXPECT_EQ(frame->m_bigPreview->m_shiftV, 0.25f);
 
     frame->m_sliderU->m_value = -0.125;
     Click(frame->m_sliderU);
     EXPECT_EQ(frame->m_shiftUText->GetValue(), "-0.125000");
-    EXPECT_EQ(frame->m_background.u, -0.125f);
+    EXPECT_EQ(frame->m_background.u, -0.125);
 
     // With the Alt flag still set, on a page without a map, all three maps take the value.
     frame->m_currentMap = MAP_ICON;
@@ -404,11 +404,11 @@ TEST_F(PanelHandlers, CommaLocaleStillUsesAPoint)
         GTEST_SKIP() << comma.Why();
     frame->m_currentMap = MAP_ENVIRONMENT;
     frame->m_multiplyText->SetValue("1.5");
-    EXPECT_EQ(frame->m_environment.multiply, 1.5f);
+    EXPECT_EQ(frame->m_environment.multiply, 1.5);
     frame->m_sliderMulti->m_value = 2.25;
     Click(frame->m_sliderMulti);
     EXPECT_EQ(frame->m_multiplyText->GetValue(), "2.250000");
-    EXPECT_EQ(frame->m_environment.multiply, 2.25f);
+    EXPECT_EQ(frame->m_environment.multiply, 2.25);
 }
 
 }  // namespace

@@ -101,7 +101,10 @@ TEST(PanelRules, DateAndTimeFieldsLimitCutAndCarry)
         {ID_YEAR_TEXT, "-1", 3, 0, false, "", "", 0},
         {ID_HOUR_TEXT, "-1", 3, 0, false, "", "", 0},
         {ID_MINUTE_TEXT, "-1e300", 3, 0, true, "-1", "0", ID_SECOND_TEXT},
-        {ID_HOUR_TEXT, "25", 0, 24, false, "", "", 0},
+        // A day has hours 0 to 23: 24:30 is no time of day.
+        {ID_HOUR_TEXT, "25", 0, 23, false, "", "", 0},
+        {ID_HOUR_TEXT, "24", 0, 23, false, "", "", 0},
+        {ID_HOUR_TEXT, "23", 0, 23, false, "", "", 0},
         {ID_MINUTE_TEXT, "597", 0, 59, true, "59", "7", ID_SECOND_TEXT},
         // Day and second keep two characters and drop the rest.
         {ID_SECOND_TEXT, "99999", 0, 59, true, "99", "", 0},
@@ -114,6 +117,7 @@ TEST(PanelRules, DateAndTimeFieldsLimitCutAndCarry)
         {ID_SECOND_TEXT, "75", 75, 75, false, "", "", 0},
         {ID_SECOND_TEXT, "-01", -1, -1, false, "", "", 0},
         {ID_DAY_TEXT, "123", 123, 123, false, "", "", 0},
+        {ID_HOUR_TEXT, "24", 24, 24, false, "", "", 0},
         {ID_YEAR_TEXT, "20145", 20145, 20145, false, "", "", 0},
         // The same text typed over another value is limited.
         {ID_SECOND_TEXT, "75", 74, 59, false, "", "", 0},
@@ -243,6 +247,38 @@ TEST(PanelRules, ATextBeyondItsBoundShowsCutAndIsStoredWhole)
         EXPECT_FALSE(FillsTextField(ShownFieldText(wxString(wxUniChar(0x1F600), c.length), FieldShownLimit(c.field)).text));
     }
     EXPECT_TRUE(BoundedFieldTip(1000006).Contains("1000006"));
+}
+
+// A number field stores what the file then holds, to the digit, and refuses what it cannot hold by quoting it.
+TEST(PanelRules, SetNumberFieldsTakeWhatTheFileHoldsAndRefuseTheRest)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<double> stored;
+        const char* refusal;  // empty: none
+    } cases[] = {
+        {"123456789.123", 123456789.123, ""},
+        {"0.1234567", 0.1234567, ""},
+        {"1.5x", 1.5, ""},
+        {"-3.4e38", -3.4e38, ""},
+        {"", std::nullopt, ""},
+        {"-", std::nullopt, ""},
+        {"1e300", std::nullopt, "The Ground \"1e300\" was not taken"},
+        {"-4e38", std::nullopt, "The Ground \"-4e38\" was not taken"},
+        {"1e400", std::nullopt, "The Ground \"1e400\" was not taken"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SetFieldNumber(c.text), c.stored);
+        const wxString refusal = NumberFieldRefusal(ID_GEO_HEIGHT_TEXT, c.text);
+        if (*c.refusal == 0)
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_TRUE(refusal.StartsWith(c.refusal)) << refusal;
+    }
+    EXPECT_TRUE(NumberFieldRefusal(ID_GAMMA_TEXT, "9e99").StartsWith("The Gamma \"9e99\""));
 }
 
 TEST(PanelRules, NumberFieldsTakeOnlyTheCharactersOfANumber)

@@ -107,18 +107,18 @@ TEST_F(RefreshPanel, MapPagesStoreTheImageHeightAndKeepWhatHasNoNewValue)
     EXPECT_FALSE(frame->m_sliderU->IsShown());
 }
 
-// North and Height pass through "%f" at every refresh of the icon page, the latitude through the shortest text
-// that reads back as the same number (it fits the field and changes nothing); the icon page shows the preview
-// picture only while there is one.
+// North and Height show as the file writes them and change nothing at a refresh of the icon page, nor does the
+// latitude's shortest text; the icon page shows the preview picture only while there is one.
 TEST_F(RefreshPanel, IconPageRoundsThroughItsFieldsAndShowsThePreviewOnlyWhenThereIsOne)
 {
     frame->m_header.north = 1.23456789;
-    frame->m_header.height = 2.0000004;
+    frame->m_header.height = 2.5;
     frame->m_header.geoLat = 0.12345678901234567;
     ShowPage(MAP_ICON);
-    EXPECT_EQ(frame->m_northText->GetValue(), "1.234568");
-    EXPECT_EQ(frame->m_header.north, static_cast<double>(1.234568f));
-    EXPECT_EQ(frame->m_header.height, 2.0);
+    EXPECT_EQ(frame->m_northText->GetValue(), "1.23456789");
+    EXPECT_EQ(frame->m_geoHeightText->GetValue(), "2.500000");
+    EXPECT_EQ(frame->m_header.north, 1.23456789);
+    EXPECT_EQ(frame->m_header.height, 2.5);
     EXPECT_EQ(frame->m_latText->GetValue(), "0.12345678901234566");
     EXPECT_EQ(frame->m_header.geoLat, 0.12345678901234567);
 

@@ -67,9 +67,9 @@ TEST(ShiftRules, ShiftReachesTheCurrentMapAllMapsAndTheSun)
          static_cast<float>(static_cast<double>(0.2f) + 0.3)},
         {"sun without a number", {MAP_ENVIRONMENT, "x", false, false, true, 0.2f}, 0.0, {false, true, false},
          true, 0.2f},
-        // A shift no float can hold stays the largest float, not an undefined value.
-        {"huge", {MAP_BACKGROUND, "1e300", false, false, true, 0.0f}, 1e300, {true, false, false}, true,
-         std::numeric_limits<float>::max()},
+        // A shift no set file holds moves nothing: the field refuses it when left.
+        {"huge", {MAP_BACKGROUND, "1e300", false, false, true, 0.0f}, 1e300, {false, false, false}, false, 0.0f},
+        {"largest", {MAP_BACKGROUND, "3e38", false, false, false, 0.0f}, 3e38, {true, false, false}, false, 0.0f},
     };
     for (const Case& c : cases)
     {
