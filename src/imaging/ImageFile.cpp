@@ -278,15 +278,11 @@ wxString ImageHeaderProblem(const wxString& path)
         if (header.plan == FileReading::Plan::Decoded)
             return wxString();
     }
-    // A TIFF of the layouts the image library misreads is judged by the reader that reads it.
+    // A TIFF is judged by the reader that reads it, never by the image library.
     if (type == FIF_TIFF)
     {
         const FileReading header = JudgeTiffHeader(file.fp());
-        if (header.plan == FileReading::Plan::Refused)
-            return CouldNotLoad(path, header.reason);
-        if (header.plan == FileReading::Plan::Decoded)
-            return wxString();
-        std::fseek(file.fp(), 0, SEEK_SET);
+        return header.plan == FileReading::Plan::Refused ? CouldNotLoad(path, header.reason) : wxString();
     }
     return DeclaredSizeProblem(path, type, file.fp());
 }
