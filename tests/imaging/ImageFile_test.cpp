@@ -1450,6 +1450,145 @@ TEST(TiffFile, EveryLayoutIsReadAsStored)
     }
 }
 
+namespace {
+
+// Changes the bytes of the file at `path` so that the strip or tile that holds the picture's last rows is either
+// moved past the end of the file or given half its bytes, its entry in the directory's table rewritten (libtiff
+// writes the tables after the pixels); false when the entry is not found.
+bool BreakLastBlock(std::string& bytes, const wxString& path, bool pastTheEnd)
+{
+    TIFF* tiff = TIFFOpen(path.utf8_str(), "rc");  // "c": the strips as stored, none cut up
+    if (!tiff)
+        return false;
+    const std::uint32_t last = (TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff)) - 1;
+    const std::uint64_t offset = TIFFGetStrileOffset(tiff, last);
+    const std::uint64_t count = TIFFGetStrileByteCount(tiff, last);
+    const bool big = TIFFIsBigEndian(tiff) != 0;
+    TIFFClose(tiff);
+    // The table holds numbers of four bytes, or of two when all fit.
+    const auto encoded = [&](std::uint64_t value, int size) {
+        std::string number(static_cast<std::size_t>(size), '\0');
+        for (int i = 0; i < size; ++i)
+            number[static_cast<std::size_t>(big ? size - 1 - i : i)] = static_cast<char>(value >> (8 * i));
+        return number;
+    };
+    const std::uint64_t was = pastTheEnd ? offset : count;
+    const std::uint64_t now = pastTheEnd ? bytes.size() + 64 : count / 2;
+    for (const int size : {4, 2})
+    {
+        const std::size_t at = bytes.find(encoded(was, size), offset + count);
+        if (at != std::string::npos && (size == 4 || now < 65536))
+        {
+            bytes.replace(at, static_cast<std::size_t>(size), encoded(now, size));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// In every layout a strip or tile that lies past the end of the file is a file cut short, and one that does not
+// decode is damage: never a picture with another block's rows.
+TEST(TiffFile, EveryLayoutRefusesAMissingOrBrokenBlock)
+{
+    TempFolder folder;
+    const wxString path = folder.File("picture.tif");
+    for (const TiffReadCase& c : kTiffReadCases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTiffSample(path.ToStdString(), c.layout));
+        const std::string whole = ReadFileBytes(path);
+        for (const bool pastTheEnd : {true, false})
+        {
+            // Of an uncompressed strip whose count is short libtiff reads the bytes the rows need, which are there.
+            if (!pastTheEnd && c.layout.compression == COMPRESSION_NONE)
+                continue;
+            std::string broken = whole;
+            ASSERT_TRUE(BreakLastBlock(broken, path, pastTheEnd));
+            WriteFileBytes(path, broken);
+            wxString failure;
+            EXPECT_FALSE(LoadImageFile(path, &failure));
+            EXPECT_TRUE(failure.Contains(pastTheEnd ? IncompleteReason() : DamagedReason())) << failure;
+            // The table alone shows a block past the end.
+            EXPECT_EQ(ImageHeaderProblem(path), pastTheEnd ? failure : wxString());
+            WriteFileBytes(path, whole);
+        }
+    }
+}
+
+// L*a*b* photographs in every encoding come out as the colours they hold: red, green, blue and yellow.
+TEST(TiffFile, LabColoursBecomeTheirRgb)
+{
+    const double lab[4][3] = {{53.2408, 80.0925, 67.2032}, {87.7347, -86.1827, 83.1793},
+                              {32.2970, 79.1875, -107.8602}, {97.1393, -21.5537, 94.4780}};
+    const double rgb[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    const struct
+    {
+        const char* name;
+        std::uint16_t photometric, bits, format;
+    } encodings[] = {
+        {"CIE, 8 bits", PHOTOMETRIC_CIELAB, 8, SAMPLEFORMAT_UINT},
+        {"CIE, 16 bits", PHOTOMETRIC_CIELAB, 16, SAMPLEFORMAT_UINT},
+        {"ICC, 8 bits", PHOTOMETRIC_ICCLAB, 8, SAMPLEFORMAT_UINT},
+        {"ICC, 16 bits", PHOTOMETRIC_ICCLAB, 16, SAMPLEFORMAT_UINT},
+        {"CIE, floats", PHOTOMETRIC_CIELAB, 32, SAMPLEFORMAT_IEEEFP},
+    };
+    TempFolder folder;
+    const wxString path = folder.File("lab.tif");
+    for (const auto& e : encodings)
+    {
+        SCOPED_TRACE(e.name);
+        {
+            TIFF* tiff = TIFFOpen(path.utf8_str(), "w");
+            ASSERT_TRUE(tiff);
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, e.bits);
+            TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, e.format);
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, e.photometric);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+            std::vector<std::uint8_t> row(4 * 3 * e.bits / 8);
+            for (int p = 0; p < 4; ++p)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const double v = lab[p][c];
+                    const bool icc = e.photometric == PHOTOMETRIC_ICCLAB;
+                    const std::size_t i = static_cast<std::size_t>(3 * p + c);
+                    if (e.bits == 32)
+                    {
+                        const auto f = static_cast<float>(v);
+                        std::memcpy(&row[4 * i], &f, 4);
+                    }
+                    else if (e.bits == 8)
+                    {
+                        row[i] = static_cast<std::uint8_t>(
+                            c == 0 ? std::lround(v * 2.55) : std::lround(v) + (icc ? 128 : 0));
+                    }
+                    else
+                    {
+                        const auto w = static_cast<std::uint16_t>(
+                            c == 0 ? std::lround(v * 655.35) : std::lround((v + (icc ? 128 : 0)) * (icc ? 257 : 256)));
+                        std::memcpy(&row[2 * i], &w, 2);
+                    }
+                }
+            ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), 0, 0), 1);
+            TIFFClose(tiff);
+        }
+        wxString failure;
+        FreeImagePtr floats = LoadFloatImage(path, &failure);
+        ASSERT_TRUE(floats) << failure;
+        const auto* pixels = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floats.get(), 0));
+        for (int p = 0; p < 4; ++p)
+        {
+            EXPECT_NEAR(pixels[p].red, rgb[p][0], 0.04) << "pixel " << p;
+            EXPECT_NEAR(pixels[p].green, rgb[p][1], 0.04) << "pixel " << p;
+            EXPECT_NEAR(pixels[p].blue, rgb[p][2], 0.04) << "pixel " << p;
+        }
+    }
+}
+
 // Files the program's reader takes, refused with the reason that is true of each.
 TEST(TiffFile, RefusalsSayWhy)
 {
