@@ -17,7 +17,8 @@
 # EXR, Radiance HDR and PFM, a 4096 x 2048 one as EXR; a real panorama, blender-data's forest.exr scaled to
 # 8192 x 4096 by oiiotool as float ZIP EXR, with a Radiance HDR written by oiiotool and a PFM written by vips
 # (whose header holds a comment line) from it; the synthetic EXR written again by oiiotool as half floats with ZIP,
-# PIZ, DWAA and DWAB compression, as float PIZ, and its top 8192 x 1024 rows as float ZIP in one tile. The half ZIP
+# PIZ, DWAA and DWAB compression, as float PIZ, and its top 8192 x 1024 rows as float ZIP in one tile; the same
+# written by oiiotool as deflated 16-bit and float TIFF. The half ZIP
 # read is also timed beside a plain inflate of the file's chunks (tessaro_job inflate: libdeflate alone, no pixels
 # placed, nothing summed), the floor under any read of that file.
 #
@@ -139,6 +140,11 @@ make_input() {
             [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
             make_input in.exr &&
                 oiiotool "$dir/in.exr" --cut 8192x1024+0+0 -d float --compression zip --tile 8192 1024 -o "$file" ;;
+        in-16.tif | in-float.tif)
+            [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
+            local depth=${1#in-}
+            make_input in.exr && oiiotool "$dir/in.exr" -d "$( [ "${depth%.tif}" = 16 ] && echo uint16 || echo float)" \
+                --compression zip -o "$file" ;;
         forest.pfm)
             [ -z "$(missing vips)" ] || { echo "  vips writes the real PFM and is not installed" >&2; return 1; }
             make_input forest.exr && vips copy "$dir/forest.exr" "$file" ;;
@@ -389,6 +395,13 @@ row "8K float PIZ EXR read" $input_file $full "agree_means 1e-4" ours_read "${re
 input_file=in-tall-tile.exr
 row "8192 x 1024 float ZIP EXR in one tile read" $input_file $((full / 4)) "agree_means 1e-4" ours_read \
     "${read_peers[@]}"
+# TIFF panoramas as stitchers write them, deflated in strips: 16-bit (read as 0..1) and float.
+for input_file in in-16.tif in-float.tif; do
+    kind=${input_file#in-}
+    kind=${kind%.tif}
+    [ "$kind" = 16 ] && kind=16-bit
+    row "8K $kind TIFF read" $input_file $full "agree_means 1e-4" ours_read "${read_peers[@]}"
+done
 # vips avg decodes and averages all channels.
 input_file=in.pfm
 row "8K PFM read" in.pfm $full "agree_means 1e-4" ours_read "max|vips avg|vips|vips_read_avg"

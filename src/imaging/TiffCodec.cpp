@@ -606,6 +606,13 @@ class Placer
 public:
     Placer(TIFF* tiff, const TiffLayout& layout, FIBITMAP* image) : m_layout(layout), m_image(image)
     {
+        // Samples already as the bitmap holds them, in its order: the rows are copied as they are.
+        const bool asStored = !layout.planar && (layout.model == Model::Rgb || layout.model == Model::Grey) &&
+                              layout.channels == layout.samplesPerPixel && (layout.channels != 4 || layout.alpha == 3);
+        m_copyRows = asStored && ((layout.depth == Depth::Floats && layout.format == SAMPLEFORMAT_IEEEFP &&
+                                   layout.bitsPerSample == 32) ||
+                                  (layout.depth == Depth::Words && layout.bitsPerSample == 16));
+        m_swapBytes = asStored && layout.depth == Depth::Bytes && layout.bitsPerSample == 8 && layout.channels >= 3;
         if (layout.model == Model::Palette)
         {
             std::uint16_t* red = nullptr;
@@ -631,6 +638,26 @@ public:
     {
         BYTE* out = FreeImage_GetScanLine(m_image, static_cast<int>(m_layout.height - 1 - y));
         const unsigned spp = m_layout.samplesPerPixel;
+        if (m_copyRows)
+        {
+            const std::size_t pixelBytes = static_cast<std::size_t>(m_layout.bitmapBits) / 8;
+            std::memcpy(out + x * pixelBytes, planes[0], columns * pixelBytes);
+            return;
+        }
+        if (m_swapBytes)
+        {
+            const std::uint8_t* in = planes[0];
+            BYTE* pixel = out + static_cast<std::size_t>(x) * spp;
+            for (std::uint32_t c = 0; c < columns; ++c, in += spp, pixel += spp)
+            {
+                pixel[FI_RGBA_RED] = in[0];
+                pixel[FI_RGBA_GREEN] = in[1];
+                pixel[FI_RGBA_BLUE] = in[2];
+                if (spp == 4)
+                    pixel[FI_RGBA_ALPHA] = in[3];
+            }
+            return;
+        }
         const auto at = [&](std::uint32_t c, unsigned s) {
             return m_layout.planar ? std::pair<const std::uint8_t*, std::size_t>(planes[s], c)
                                    : std::pair<const std::uint8_t*, std::size_t>(planes[0],
@@ -793,6 +820,8 @@ private:
 
     const TiffLayout& m_layout;
     FIBITMAP* m_image;
+    bool m_copyRows = false;
+    bool m_swapBytes = false;
     std::vector<BYTE> m_colours;  // three bytes an entry in the bitmap's order
 };
 
