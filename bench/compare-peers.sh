@@ -221,11 +221,13 @@ printed_mean() {
     fi
 }
 
-# agree_means REL: the read jobs' means of the first three channels agree within REL of the larger.
+# agree_means REL [SCALE]: the read jobs' means of the first three channels agree within REL of the larger, the
+# peer's divided by SCALE (65535 where the peers give 16-bit integers as they are and ours as 0..1).
 agree_means() {
     local ours peer
     ours=$(printed_mean ours) || { echo "ours printed no mean"; return 1; }
     peer=$(printed_mean "$side_checked") || { echo "the peer printed no mean"; return 1; }
+    peer=$(awk -v y="$peer" -v s="${2:-1}" 'BEGIN { printf "%.9g\n", y / s }')
     awk -v x="$ours" -v y="$peer" -v rel="$1" 'BEGIN {
         d = x - y; if (d < 0) d = -d; m = (x > y ? x : y); if (m < 0) m = -m
         if (d > rel * m) { printf "mean %s against %s\n", x, y; exit 1 }
@@ -399,8 +401,9 @@ row "8192 x 1024 float ZIP EXR in one tile read" $input_file $((full / 4)) "agre
 for input_file in in-16.tif in-float.tif; do
     kind=${input_file#in-}
     kind=${kind%.tif}
-    [ "$kind" = 16 ] && kind=16-bit
-    row "8K $kind TIFF read" $input_file $full "agree_means 1e-4" ours_read "${read_peers[@]}"
+    scale=1
+    [ "$kind" = 16 ] && kind=16-bit && scale=65535
+    row "8K $kind TIFF read" $input_file $full "agree_means 1e-4 $scale" ours_read "${read_peers[@]}"
 done
 # vips avg decodes and averages all channels.
 input_file=in.pfm

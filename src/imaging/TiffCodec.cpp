@@ -704,6 +704,13 @@ public:
         }
     }
 
+    // Gives rows [y, y + count) from the top their memory in one call before they are placed.
+    void PrepareRows(std::uint32_t y, std::uint32_t count) const
+    {
+        PrepareFreshPages(FreeImage_GetScanLine(m_image, static_cast<int>(m_layout.height - (y + count))),
+                          static_cast<std::size_t>(count) * FreeImage_GetPitch(m_image));
+    }
+
     // The rows of libtiff's RGBA reader, top first, as 24-bit colour.
     void PlaceRgba(const std::uint32_t* raster) const
     {
@@ -915,6 +922,7 @@ bool DecodeBlock(TIFF* tiff, BlockDecoder& decoder, const TiffLayout& layout, co
     }
     const std::uint32_t columns = std::min(layout.blockWidth, layout.width - x0);
     std::vector<const std::uint8_t*> rowsOf(PlaneCount(layout));
+    place.PrepareRows(y0, std::min(rows, left));
     for (std::uint32_t r = 0; r < std::min(rows, left); ++r)
     {
         for (std::uint32_t plane = 0; plane < PlaneCount(layout); ++plane)
