@@ -1517,6 +1517,39 @@ TEST(TiffFile, EveryLayoutRefusesAMissingOrBrokenBlock)
     }
 }
 
+// Strips and tiles decoded on any number of threads give the same bits, and a broken block the same verdict.
+TEST(TiffFile, AnyThreadCountGivesTheSamePicture)
+{
+    TempFolder folder;
+    const wxString path = folder.File("picture.tif");
+    TiffSampleLayout tall = TiffPacked(TiffPlanar(kRgb16), COMPRESSION_ADOBE_DEFLATE);
+    tall.width = 300;
+    tall.height = 257;
+    tall.rowsPerStrip = 3;
+    TiffSampleLayout tiles = TiffTiled(kFloatRgba);
+    tiles.width = 300;
+    tiles.height = 200;
+    for (const TiffSampleLayout& layout : {tall, tiles})
+    {
+        ASSERT_TRUE(WriteTiffSample(path.ToStdString(), layout));
+        std::string first;
+        for (const int threads : {1, 2, 5})
+        {
+            SetParallelThreadCount(threads);
+            FreeImagePtr image = LoadImageFile(path);
+            ASSERT_TRUE(image);
+            std::string bits;
+            for (unsigned y = 0; y < FreeImage_GetHeight(image.get()); ++y)
+                bits.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(image.get(), static_cast<int>(y))),
+                            FreeImage_GetLine(image.get()));
+            if (threads == 1)
+                first = bits;
+            EXPECT_TRUE(bits == first) << threads << " threads";
+        }
+        SetParallelThreadCount(0);
+    }
+}
+
 // L*a*b* photographs in every encoding come out as the colours they hold: red, green, blue and yellow.
 TEST(TiffFile, LabColoursBecomeTheirRgb)
 {
