@@ -142,6 +142,8 @@ struct TiffLayout
     int alpha = -1;              // the sample that is the alpha, or none
     bool planar = false;
     bool tiled = false;
+    // A LogL file in the other byte order, whose values libtiff swapped when it wrote them (see LogValuesToFloats).
+    bool swappedLogs = false;
     std::uint32_t blockWidth = 0;   // a tile's width, or the picture's for strips
     std::uint32_t blockHeight = 0;  // a tile's height, or the rows of a strip
     Depth depth = Depth::Bytes;
@@ -184,7 +186,8 @@ wxString CodecName(std::uint16_t compression)
 bool Prepare(TIFF* tiff, const TiffLayout& layout)
 {
     if (layout.photometric == PHOTOMETRIC_LOGL || layout.photometric == PHOTOMETRIC_LOGLUV)
-        return TIFFSetField(tiff, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT) != 0;
+        return TIFFSetField(tiff, TIFFTAG_SGILOGDATAFMT,
+                            layout.swappedLogs ? SGILOGDATAFMT_16BIT : SGILOGDATAFMT_FLOAT) != 0;
     if (layout.photometric == PHOTOMETRIC_YCBCR && layout.compression == COMPRESSION_JPEG)
         return TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB) != 0;
     return true;
@@ -286,6 +289,12 @@ FileReading ExamineModel(TIFF* tiff, TiffLayout& layout)
                 luv ? "LogLuv colour" : "LogL luminance"));
         if (spp != (luv ? 3 : 1))
             return FileReading::Refuse(DamagedReason());
+        // libtiff writes a LogLuv file of the byte order other than the machine's with its colour values' bytes
+        // swapped before it encodes them, which keeps only their least telling bits (a LogL file's luminance it
+        // keeps whole; see DecodeBlock).
+        if (luv && TIFFIsByteSwapped(tiff))
+            return FileReading::Refuse("it is a big-endian LogLuv TIFF, whose colours the TIFF library scrambles "
+                                       "when it writes that byte order, so they cannot be read back");
         layout.model = luv ? Model::LogLuv : Model::Grey;
         layout.colourSamples = spp;
         layout.format = SAMPLEFORMAT_IEEEFP;
@@ -389,6 +398,7 @@ FileReading Examine(TIFF* tiff, TiffLayout& layout)
     const FileReading model = ExamineModel(tiff, layout);
     if (model.plan != FileReading::Plan::Decoded)
         return model;
+    layout.swappedLogs = logs && TIFFIsByteSwapped(tiff) != 0;
     if (!Prepare(tiff, layout))
         return FileReading::Refuse(DamagedReason());
     layout.alpha = AlphaSample(tiff, layout);
@@ -473,7 +483,8 @@ FileReading CheckBlocks(TIFF* tiff, const TiffLayout& layout, std::uint64_t file
     const std::uint64_t blockBytes = layout.tiled ? static_cast<std::uint64_t>(TIFFTileSize64(tiff))
                                                   : static_cast<std::uint64_t>(TIFFScanlineSize64(tiff));
     const std::uint64_t expected = layout.tiled ? RowBytes(layout) * layout.blockHeight : RowBytes(layout);
-    if (blockBytes != expected)
+    // A LogL file of the other byte order is decoded to two bytes a sample, each made a float of four.
+    if (blockBytes != (layout.swappedLogs ? expected / 2 : expected))
         return FileReading::Refuse(DamagedReason());
     return FileReading::Done();
 }
@@ -899,6 +910,24 @@ private:
     std::vector<std::unique_ptr<BlockDecoder>> m_free;
 };
 
+// libtiff swaps a LogL file's values when it writes the byte order other than the machine's and not when it
+// reads them back, so its floats come out as other numbers. Its 16-bit values, swapped back, are made floats here
+// as the codec makes them: a sign bit and log2(Y) + 64 in 1/256ths, the middle of the step. In place, from the last
+// sample back, as each float takes the room of two values.
+void LogValuesToFloats(std::uint8_t* block, std::size_t samples)
+{
+    for (std::size_t i = samples; i-- > 0;)
+    {
+        std::uint16_t stored = 0;
+        std::memcpy(&stored, block + 2 * i, 2);
+        TIFFSwabShort(&stored);
+        const unsigned steps = stored & 0x7FFFu;
+        const double y = steps == 0 ? 0.0 : std::exp2((steps + 0.5) / 256.0 - 64.0);
+        const auto luminance = static_cast<float>((stored & 0x8000u) != 0 ? -y : y);
+        std::memcpy(block + 4 * i, &luminance, 4);
+    }
+}
+
 // Decodes block (across, down) of every plane and places its rows; false when a block does not decode to the
 // bytes it must hold.
 bool DecodeBlock(TIFF* tiff, BlockDecoder& decoder, const TiffLayout& layout, const Placer& place,
@@ -917,7 +946,13 @@ bool DecodeBlock(TIFF* tiff, BlockDecoder& decoder, const TiffLayout& layout, co
         const std::uint32_t index = BlockIndex(tiff, layout, across, down, plane);
         const tmsize_t got = layout.tiled ? TIFFReadEncodedTile(tiff, index, block.data(), expected)
                                           : TIFFReadEncodedStrip(tiff, index, block.data(), expected);
-        if (got != expected)
+        if (layout.swappedLogs)
+        {
+            if (got != expected / 2)
+                return false;
+            LogValuesToFloats(block.data(), static_cast<std::size_t>(expected) / 4);
+        }
+        else if (got != expected)
             return false;
     }
     const std::uint32_t columns = std::min(layout.blockWidth, layout.width - x0);

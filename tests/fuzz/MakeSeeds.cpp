@@ -472,6 +472,13 @@ void TiffSeeds()
     save("float-grey-alpha.tif", layout(PHOTOMETRIC_MINISBLACK, 2, 32, SAMPLEFORMAT_IEEEFP));
     save("uint16-grey-alpha.tif", layout(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_UINT));
     save("logl.tif", logL);
+    TiffSampleLayout logLBig = logL;
+    logLBig.bigEndian = true;
+    save("logl-big.tif", logLBig);
+    TiffSampleLayout logLuvBig = layout(PHOTOMETRIC_LOGLUV, 3, 16, SAMPLEFORMAT_UINT);
+    logLuvBig.compression = COMPRESSION_SGILOG;
+    logLuvBig.bigEndian = true;
+    save("logluv-big.tif", logLuvBig);
     save("palette-2.tif", layout(PHOTOMETRIC_PALETTE, 1, 2, SAMPLEFORMAT_UINT));
     save("palette-4.tif", layout(PHOTOMETRIC_PALETTE, 1, 4, SAMPLEFORMAT_UINT));
     save("palette-8.tif", layout(PHOTOMETRIC_PALETTE, 1, 8, SAMPLEFORMAT_UINT));

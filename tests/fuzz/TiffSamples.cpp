@@ -20,9 +20,22 @@ bool IsLog(const TiffSampleLayout& layout)
     return layout.photometric == PHOTOMETRIC_LOGL || layout.photometric == PHOTOMETRIC_LOGLUV;
 }
 
+// A LogL file in the other byte order takes the codec's own 16-bit values, log2(Y) + 64 in 1/256ths, as writers
+// give them to it: libtiff turns floats given to it there into other numbers before it encodes them.
+bool TakesLogValues(const TiffSampleLayout& layout)
+{
+    return layout.photometric == PHOTOMETRIC_LOGL && layout.compression != COMPRESSION_NONE && layout.bigEndian;
+}
+
 // The bytes of one sample as the writer takes it.
 void PutSample(const TiffSampleLayout& layout, double value, std::uint8_t* row, std::size_t index)
 {
+    if (TakesLogValues(layout))
+    {
+        const auto value16 = static_cast<std::int16_t>(std::floor(256.0 * (std::log2(value) + 64.0)));
+        std::memcpy(row + 2 * index, &value16, 2);
+        return;
+    }
     // The log codecs take floats; without their codec a log file's samples are plain 16-bit numbers.
     if (IsLog(layout) && layout.compression != COMPRESSION_NONE)
     {
@@ -125,7 +138,7 @@ bool WriteTiffSample(const std::string& path, const TiffSampleLayout& layout)
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &alpha);
     }
     if (IsLog(layout) && layout.compression != COMPRESSION_NONE)
-        TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+        TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, TakesLogValues(layout) ? SGILOGDATAFMT_16BIT : SGILOGDATAFMT_FLOAT);
     // libtiff writes the float predictor wrongly into a file of the other byte order (every reader then gets other
     // numbers back), so a big-endian file goes without it.
     if (layout.compression == COMPRESSION_ADOBE_DEFLATE && layout.sampleFormat == SAMPLEFORMAT_IEEEFP &&
@@ -153,7 +166,9 @@ bool WriteTiffSample(const std::string& path, const TiffSampleLayout& layout)
     // The whole picture, plane by plane, rows padded to a byte as the file holds them.
     const unsigned planes = layout.planar ? layout.samplesPerPixel : 1u;
     const unsigned perPixel = layout.planar ? 1u : layout.samplesPerPixel;
-    const unsigned bits = IsLog(layout) && layout.compression != COMPRESSION_NONE ? 32u : layout.bitsPerSample;
+    const unsigned bits = TakesLogValues(layout)                                      ? 16u
+                          : IsLog(layout) && layout.compression != COMPRESSION_NONE ? 32u
+                                                                                    : layout.bitsPerSample;
     const auto rowBytes = static_cast<std::size_t>((layout.width * perPixel * bits + 7) / 8);
     std::vector<std::vector<std::uint8_t>> picture(planes, std::vector<std::uint8_t>(rowBytes * layout.height));
     for (unsigned p = 0; p < planes; ++p)

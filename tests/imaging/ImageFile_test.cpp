@@ -1233,6 +1233,8 @@ const TiffSampleLayout kHalfRgba = TiffLayoutOf(PHOTOMETRIC_RGB, 4, 16, SAMPLEFO
 const TiffSampleLayout kHalfGrey = TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 16, SAMPLEFORMAT_IEEEFP);
 const TiffSampleLayout kHalfGreyAlpha = TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_IEEEFP);
 const TiffSampleLayout kLogL = TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGL, 1, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG);
+const TiffSampleLayout kLogLuv =
+    TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGLUV, 3, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG);
 const TiffSampleLayout kPalette2 = TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 2, SAMPLEFORMAT_UINT);
 const TiffSampleLayout kRgb8 = TiffLayoutOf(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT);
 const TiffSampleLayout kRgb16 = TiffLayoutOf(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT);
@@ -1284,8 +1286,9 @@ const TiffReadCase kTiffReadCases[] = {
      FIT_RGBAF, 1e-3},
     {"LogL", kLogL, FIT_FLOAT, 5e-3},
     // Its colour is stored to about 2 %.
-    {"LogLuv", TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGLUV, 3, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG), FIT_RGBF,
-     3e-2},
+    {"LogL, big-endian", TiffBigEndian(kLogL), FIT_FLOAT, 5e-3},
+    {"LogL, big-endian, in tiles", TiffBigEndian(TiffTiled(kLogL)), FIT_FLOAT, 5e-3},
+    {"LogLuv", kLogLuv, FIT_RGBF, 3e-2},
     {"2-bit palette", kPalette2, FIT_BITMAP, 0},
     {"2-bit palette in tiles", TiffTiled(kPalette2), FIT_BITMAP, 0},
     {"4-bit palette", TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 4, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
@@ -1654,6 +1657,7 @@ TEST(TiffFile, RefusalsSayWhy)
          "it is a TIFF of ITU L*a*b* colour", true},
         {"LogL without its codec", written(TiffLayoutOf(PHOTOMETRIC_LOGL, 1, 16, SAMPLEFORMAT_UINT)),
          "LogL luminance not stored by its own (SGILOG) compression", true},
+        {"big-endian LogLuv", written(TiffBigEndian(kLogLuv)), "it is a big-endian LogLuv TIFF, whose colours", true},
         {"strips past the end", cut, "the file is incomplete", true},
         {"strips that do not inflate", scrambled, "the file is damaged", false},
     };
