@@ -17,7 +17,8 @@
 # EXR, Radiance HDR and PFM, a 4096 x 2048 one as EXR; a real panorama, blender-data's forest.exr scaled to
 # 8192 x 4096 by oiiotool as float ZIP EXR, with a Radiance HDR written by oiiotool and a PFM written by vips
 # (whose header holds a comment line) from it; the synthetic EXR written again by oiiotool as half floats with ZIP,
-# PIZ, DWAA and DWAB compression, as float PIZ, and its top 8192 x 1024 rows as float ZIP in one tile. The half ZIP
+# PIZ, DWAA and DWAB compression, as float PIZ, and its top 8192 x 1024 rows as float ZIP in one tile; the same
+# written by oiiotool as deflated 16-bit and float TIFF. The half ZIP
 # read is also timed beside a plain inflate of the file's chunks (tessaro_job inflate: libdeflate alone, no pixels
 # placed, nothing summed), the floor under any read of that file.
 #
@@ -139,6 +140,11 @@ make_input() {
             [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
             make_input in.exr &&
                 oiiotool "$dir/in.exr" --cut 8192x1024+0+0 -d float --compression zip --tile 8192 1024 -o "$file" ;;
+        in-16.tif | in-float.tif)
+            [ -z "$(missing oiiotool)" ] || { echo "  oiiotool writes $1 and is not installed" >&2; return 1; }
+            local depth=${1#in-}
+            make_input in.exr && oiiotool "$dir/in.exr" -d "$( [ "${depth%.tif}" = 16 ] && echo uint16 || echo float)" \
+                --compression zip -o "$file" ;;
         forest.pfm)
             [ -z "$(missing vips)" ] || { echo "  vips writes the real PFM and is not installed" >&2; return 1; }
             make_input forest.exr && vips copy "$dir/forest.exr" "$file" ;;
@@ -215,11 +221,13 @@ printed_mean() {
     fi
 }
 
-# agree_means REL: the read jobs' means of the first three channels agree within REL of the larger.
+# agree_means REL [SCALE]: the read jobs' means of the first three channels agree within REL of the larger, the
+# peer's divided by SCALE (65535 where the peers give 16-bit integers as they are and ours as 0..1).
 agree_means() {
     local ours peer
     ours=$(printed_mean ours) || { echo "ours printed no mean"; return 1; }
     peer=$(printed_mean "$side_checked") || { echo "the peer printed no mean"; return 1; }
+    peer=$(awk -v y="$peer" -v s="${2:-1}" 'BEGIN { printf "%.9g\n", y / s }')
     awk -v x="$ours" -v y="$peer" -v rel="$1" 'BEGIN {
         d = x - y; if (d < 0) d = -d; m = (x > y ? x : y); if (m < 0) m = -m
         if (d > rel * m) { printf "mean %s against %s\n", x, y; exit 1 }
@@ -389,6 +397,14 @@ row "8K float PIZ EXR read" $input_file $full "agree_means 1e-4" ours_read "${re
 input_file=in-tall-tile.exr
 row "8192 x 1024 float ZIP EXR in one tile read" $input_file $((full / 4)) "agree_means 1e-4" ours_read \
     "${read_peers[@]}"
+# TIFF panoramas as stitchers write them, deflated in strips: 16-bit (read as 0..1) and float.
+for input_file in in-16.tif in-float.tif; do
+    kind=${input_file#in-}
+    kind=${kind%.tif}
+    scale=1
+    [ "$kind" = 16 ] && kind=16-bit && scale=65535
+    row "8K $kind TIFF read" $input_file $full "agree_means 1e-4 $scale" ours_read "${read_peers[@]}"
+done
 # vips avg decodes and averages all channels.
 input_file=in.pfm
 row "8K PFM read" in.pfm $full "agree_means 1e-4" ours_read "max|vips avg|vips|vips_read_avg"

@@ -151,7 +151,7 @@ struct LaneSums
 };
 
 // An image's rows as float RGB, each channel the value ConvertToFloatRgb gives it, without a full-size float copy:
-// float RGB rows are read in place; float RGBA and 24- and 32-bit rows are converted one at a time into the
+// float RGB rows are read in place; float RGBA, 16-bit and 24- and 32-bit rows are converted one at a time into the
 // reader's buffer. Any other type is converted once in full.
 class FloatRows
 {
@@ -170,6 +170,11 @@ public:
         {
             m_kind = Kind::Bytes;
             m_byteStep = static_cast<int>(bpp / 8);
+        }
+        else if (type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16)
+        {
+            m_kind = Kind::Words;
+            m_wordStep = type == FIT_UINT16 ? 1 : type == FIT_RGB16 ? 3 : 4;
         }
         else
         {
@@ -209,6 +214,18 @@ public:
                 buffer[static_cast<size_t>(x)] = FIRGBF{in[x].red, in[x].green, in[x].blue};
             return buffer.data();
         }
+        if (m_kind == Kind::Words)
+        {
+            const auto* words = reinterpret_cast<const std::uint16_t*>(bits);
+            // Grey's one word is each of its channels.
+            const int green = m_wordStep == 1 ? 0 : 1;
+            const int blue = m_wordStep == 1 ? 0 : 2;
+            for (int x = 0; x < m_width; ++x, words += m_wordStep)
+                buffer[static_cast<size_t>(x)] =
+                    FIRGBF{static_cast<float>(words[0]) / 65535.0F, static_cast<float>(words[green]) / 65535.0F,
+                           static_cast<float>(words[blue]) / 65535.0F};
+            return buffer.data();
+        }
         const std::array<float, 256>& unit = ByteShares();
         for (int x = 0; x < m_width; ++x, bits += m_byteStep)
             buffer[static_cast<size_t>(x)] =
@@ -241,11 +258,13 @@ private:
         Floats,
         FloatsWithAlpha,
         Bytes,
+        Words,
     };
     FreeImagePtr m_converted;
     FIBITMAP* m_image = nullptr;
     Kind m_kind = Kind::Floats;
     int m_byteStep = 0;
+    int m_wordStep = 0;
     int m_width = 0;
     int m_height = 0;
 };

@@ -1,6 +1,7 @@
 #include "imaging/ImageFile.h"
 #include "imaging/LibraryMessages.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -278,15 +279,11 @@ wxString ImageHeaderProblem(const wxString& path)
         if (header.plan == FileReading::Plan::Decoded)
             return wxString();
     }
-    // A TIFF of the layouts the image library misreads is judged by the reader that reads it.
+    // A TIFF is judged by the reader that reads it, never by the image library.
     if (type == FIF_TIFF)
     {
         const FileReading header = JudgeTiffHeader(file.fp());
-        if (header.plan == FileReading::Plan::Refused)
-            return CouldNotLoad(path, header.reason);
-        if (header.plan == FileReading::Plan::Decoded)
-            return wxString();
-        std::fseek(file.fp(), 0, SEEK_SET);
+        return header.plan == FileReading::Plan::Refused ? CouldNotLoad(path, header.reason) : wxString();
     }
     return DeclaredSizeProblem(path, type, file.fp());
 }
@@ -397,6 +394,22 @@ FreeImagePtr ConvertToFloatRgb(FIBITMAP* source)
         });
     case FIT_RGBF:
         return CopyImage(source);
+    // The library's own scaling of 16-bit pixels, on all threads.
+    case FIT_UINT16:
+        return FloatRowsFrom<std::uint16_t>(source, [](std::uint16_t in, FIRGBF& out) {
+            const float value = static_cast<float>(in) / 65535.0F;
+            out = FIRGBF{value, value, value};
+        });
+    case FIT_RGB16:
+        return FloatRowsFrom<FIRGB16>(source, [](const FIRGB16& in, FIRGBF& out) {
+            out = FIRGBF{static_cast<float>(in.red) / 65535.0F, static_cast<float>(in.green) / 65535.0F,
+                         static_cast<float>(in.blue) / 65535.0F};
+        });
+    case FIT_RGBA16:
+        return FloatRowsFrom<FIRGBA16>(source, [](const FIRGBA16& in, FIRGBF& out) {
+            out = FIRGBF{static_cast<float>(in.red) / 65535.0F, static_cast<float>(in.green) / 65535.0F,
+                         static_cast<float>(in.blue) / 65535.0F};
+        });
     default:
         break;
     }

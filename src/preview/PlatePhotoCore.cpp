@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include <tiffio.h>
 
 #include <wx/ffile.h>
 
@@ -34,23 +33,15 @@ int ExifOrientation(FIBITMAP* image)
     }
 }
 
-// What is left to turn of a TIFF's orientation after the image library decoded it. A TIFF keeps its orientation
-// among its own tags, which the image library hands on nowhere, so it is asked of the TIFF library. The image
-// library decodes colour models such as YCbCr and CIE L*a*b* through the TIFF library's RGBA reader, which has
-// already flipped those pixels as the orientation asks but made no quarter turn: of a transposed picture nothing
-// is done, and the other quarter turns are left as the transpose or the transverse.
-int TiffOrientationLeft(const wxString& path)
+// A TIFF's orientation. A TIFF keeps it among its own tags, and the program's TIFF reader gives every picture's
+// rows as stored, so the whole turn is left.
+int TiffOrientation(const wxString& path)
 {
     wxFFile file;
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    std::uint16_t photometric = PHOTOMETRIC_RGB;
-    if (!OpenRegularFileForReading(path, file) || !ReadTiffOrientation(file.fp(), orientation, photometric))
+    std::uint16_t orientation = 1;
+    if (!OpenRegularFileForReading(path, file) || !ReadTiffOrientation(file.fp(), orientation))
         return 1;
-    const int stored = ValidOrientation(orientation);
-    const bool flippedAlready = photometric == PHOTOMETRIC_YCBCR || photometric == PHOTOMETRIC_CIELAB ||
-                                photometric == PHOTOMETRIC_ICCLAB || photometric == PHOTOMETRIC_ITULAB;
-    static const int kLeftAfterFlips[9] = {1, 1, 1, 1, 1, 5, 7, 5, 7};
-    return flippedAlready ? kLeftAfterFlips[stored] : stored;
+    return ValidOrientation(orientation);
 }
 
 // Turns a picture stored in `orientation` (2 to 8) as it is meant to be seen; false when the library cannot turn
@@ -94,7 +85,7 @@ PlatePhoto LoadPlatePhoto(const wxString& path, int longestSide, wxString* failu
     const bool jpeg = format == FIF_JPEG;
     // The JPEG decoder turns its pictures as it decodes them; a TIFF is turned here.
     const int orientation =
-        jpeg ? ExifOrientation(photo.image.get()) : format == FIF_TIFF ? TiffOrientationLeft(path) : 1;
+        jpeg ? ExifOrientation(photo.image.get()) : format == FIF_TIFF ? TiffOrientation(path) : 1;
     if (!jpeg && orientation != 1 && !TurnUpright(photo.image, orientation))
     {
         // Pixels of a kind the library does not turn are turned as the float copy the plate is made of anyway.

@@ -437,8 +437,8 @@ TEST(MapImages, APictureWithoutItsThreadsIsAFileNotLoaded)
     }
 }
 
-// Byte and float RGBA pictures are read a row at a time: every result is the one made from the library's own
-// float conversion of the whole picture, for any number of threads.
+// Byte, 16-bit and float RGBA pictures are read a row at a time: every result is the one made from the library's
+// own float conversion of the whole picture, for any number of threads.
 TEST(MapImages, PicturesReadRowByRowMatchTheConvertedImage)
 {
     const FreeImagePtr varied = Varied(1301, 703);
@@ -451,7 +451,10 @@ TEST(MapImages, PicturesReadRowByRowMatchTheConvertedImage)
         {"24-bit", FreeImagePtr(FreeImage_Allocate(1301, 703, 24))},
         {"32-bit", FreeImagePtr(FreeImage_Allocate(1301, 703, 32))},
         {"float RGBA", FreeImagePtr(FreeImage_AllocateT(FIT_RGBAF, 1301, 703))},
-        {"16-bit RGB (converted whole)", FreeImagePtr(FreeImage_AllocateT(FIT_RGB16, 1301, 703))},
+        {"16-bit RGB", FreeImagePtr(FreeImage_AllocateT(FIT_RGB16, 1301, 703))},
+        {"16-bit RGBA", FreeImagePtr(FreeImage_AllocateT(FIT_RGBA16, 1301, 703))},
+        {"16-bit grey", FreeImagePtr(FreeImage_AllocateT(FIT_UINT16, 1301, 703))},
+        {"float grey (converted whole)", FreeImagePtr(FreeImage_AllocateT(FIT_FLOAT, 1301, 703))},
     };
     for (Case& c : cases)
     {

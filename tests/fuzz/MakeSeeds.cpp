@@ -475,7 +475,30 @@ void TiffSeeds()
     save("float-grey-alpha.tif", layout(PHOTOMETRIC_MINISBLACK, 2, 32, SAMPLEFORMAT_IEEEFP));
     save("uint16-grey-alpha.tif", layout(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_UINT));
     save("logl.tif", logL);
+    TiffSampleLayout logLBig = logL;
+    logLBig.bigEndian = true;
+    save("logl-big.tif", logLBig);
+    TiffSampleLayout logLuvBig = layout(PHOTOMETRIC_LOGLUV, 3, 16, SAMPLEFORMAT_UINT);
+    logLuvBig.compression = COMPRESSION_SGILOG;
+    logLuvBig.bigEndian = true;
+    save("logluv-big.tif", logLuvBig);
     save("palette-2.tif", layout(PHOTOMETRIC_PALETTE, 1, 2, SAMPLEFORMAT_UINT));
+    save("palette-4.tif", layout(PHOTOMETRIC_PALETTE, 1, 4, SAMPLEFORMAT_UINT));
+    save("palette-8.tif", layout(PHOTOMETRIC_PALETTE, 1, 8, SAMPLEFORMAT_UINT));
+    // Indexes of 256 and more, which a colour table sized for 8 bits would read past.
+    save("palette-16.tif", layout(PHOTOMETRIC_PALETTE, 1, 16, SAMPLEFORMAT_UINT));
+    TiffSampleLayout cmykTiles = layout(PHOTOMETRIC_SEPARATED, 5, 32, SAMPLEFORMAT_IEEEFP);
+    cmykTiles.tileSide = 16;
+    save("float-cmyk-alpha-tiles.tif", cmykTiles);
+    TiffSampleLayout rgbPlanes = layout(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT);
+    rgbPlanes.planar = true;
+    rgbPlanes.tileSide = 16;
+    rgbPlanes.compression = COMPRESSION_LZW;
+    save("rgb-8-planes-tiles-lzw.tif", rgbPlanes);
+    save("grey-12.tif", layout(PHOTOMETRIC_MINISWHITE, 1, 12, SAMPLEFORMAT_UINT));
+    save("signed-16-rgba.tif", layout(PHOTOMETRIC_RGB, 4, 16, SAMPLEFORMAT_INT));
+    save("double-grey-alpha.tif", layout(PHOTOMETRIC_MINISBLACK, 2, 64, SAMPLEFORMAT_IEEEFP));
+    save("lab-16.tif", layout(PHOTOMETRIC_CIELAB, 3, 16, SAMPLEFORMAT_UINT));
 }
 
 // The first byte chooses the format among those whose header sizes are read, in the target's order.

@@ -3,6 +3,7 @@
 #include <Imath/half.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,9 +20,22 @@ bool IsLog(const TiffSampleLayout& layout)
     return layout.photometric == PHOTOMETRIC_LOGL || layout.photometric == PHOTOMETRIC_LOGLUV;
 }
 
+// A LogL file in the other byte order takes the codec's own 16-bit values, log2(Y) + 64 in 1/256ths, as writers
+// give them to it: libtiff turns floats given to it there into other numbers before it encodes them.
+bool TakesLogValues(const TiffSampleLayout& layout)
+{
+    return layout.photometric == PHOTOMETRIC_LOGL && layout.compression != COMPRESSION_NONE && layout.bigEndian;
+}
+
 // The bytes of one sample as the writer takes it.
 void PutSample(const TiffSampleLayout& layout, double value, std::uint8_t* row, std::size_t index)
 {
+    if (TakesLogValues(layout))
+    {
+        const auto value16 = static_cast<std::int16_t>(std::floor(256.0 * (std::log2(value) + 64.0)));
+        std::memcpy(row + 2 * index, &value16, 2);
+        return;
+    }
     // The log codecs take floats; without their codec a log file's samples are plain 16-bit numbers.
     if (IsLog(layout) && layout.compression != COMPRESSION_NONE)
     {
@@ -29,27 +43,38 @@ void PutSample(const TiffSampleLayout& layout, double value, std::uint8_t* row, 
         std::memcpy(row + 4 * index, &single, 4);
         return;
     }
-    switch (layout.bitsPerSample)
+    const unsigned bits = layout.bitsPerSample;
+    if (layout.sampleFormat == SAMPLEFORMAT_IEEEFP)
     {
-    case 2:
-        row[index / 4] = static_cast<std::uint8_t>(row[index / 4] |
-                                                   (static_cast<unsigned>(value) & 3u) << (6 - 2 * (index % 4)));
-        break;
-    case 8: row[index] = static_cast<std::uint8_t>(value); break;
-    case 16: {
-        const std::uint16_t bits = layout.sampleFormat == SAMPLEFORMAT_IEEEFP
-                                       ? imath_float_to_half(static_cast<float>(value))
-                                       : static_cast<std::uint16_t>(value);
-        std::memcpy(row + 2 * index, &bits, 2);
-        break;
+        if (bits == 16)
+        {
+            const std::uint16_t half = imath_float_to_half(static_cast<float>(value));
+            std::memcpy(row + 2 * index, &half, 2);
+        }
+        else if (bits == 32)
+        {
+            const auto single = static_cast<float>(value);
+            std::memcpy(row + 4 * index, &single, 4);
+        }
+        else
+        {
+            std::memcpy(row + 8 * index, &value, 8);
+        }
+        return;
     }
-    case 32: {
-        const auto single = static_cast<float>(value);
-        std::memcpy(row + 4 * index, &single, 4);
-        break;
+    // Integers in two's complement of their width: whole bytes in the machine's order, narrower ones packed
+    // from the highest bit.
+    const auto number = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    if (bits % 8 == 0)
+    {
+        for (unsigned b = 0; b < bits / 8; ++b)
+            row[index * (bits / 8) + b] = static_cast<std::uint8_t>(number >> (8 * b));
+        return;
     }
-    default: break;
-    }
+    std::uint64_t bit = static_cast<std::uint64_t>(index) * bits;
+    for (unsigned i = 0; i < bits; ++i, ++bit)
+        if ((number >> (bits - 1 - i)) & 1u)
+            row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | 0x80u >> (bit % 8));
 }
 
 }  // namespace
@@ -57,9 +82,16 @@ void PutSample(const TiffSampleLayout& layout, double value, std::uint8_t* row, 
 double TiffSampleValue(const TiffSampleLayout& layout, std::uint32_t x, std::uint32_t y, unsigned channel)
 {
     if (layout.photometric == PHOTOMETRIC_PALETTE)
-        return (x + 3 * y + 7 * channel) % (1u << layout.bitsPerSample);
+        return (x * 37 + y * 1013 + 7 * channel) % (1u << layout.bitsPerSample);
     if (layout.sampleFormat != SAMPLEFORMAT_IEEEFP && !IsLog(layout))
-        return (x * 37 + y * 1013 + channel * 5000) % 65536;
+    {
+        // Every width's numbers from the lowest to the highest, and signed ones either side of 0.
+        const unsigned bits = std::min<unsigned>(layout.bitsPerSample, 32);
+        const double range = std::ldexp(1.0, static_cast<int>(bits));
+        const double spread = std::fmod((x * 37.0 + y * 1013.0 + channel * 5000.0) * (bits > 16 ? 65537.0 : 1.0),
+                                        range);
+        return layout.sampleFormat == SAMPLEFORMAT_INT ? spread - range / 2 : spread;
+    }
     // A LogLuv sun is white: its colour is stored with a precision fit for colours inside the gamut only.
     if (x == 0 && y == 0 && (channel == 0 || layout.photometric == PHOTOMETRIC_LOGLUV))
         return 1000.0;
@@ -94,13 +126,19 @@ bool WriteTiffSample(const std::string& path, const TiffSampleLayout& layout)
     TIFFSetField(t, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     const bool colour = layout.photometric == PHOTOMETRIC_RGB || layout.photometric == PHOTOMETRIC_LOGLUV;
-    if (layout.samplesPerPixel == (colour ? 4 : 2))
+    const unsigned colourSamples = layout.photometric == PHOTOMETRIC_SEPARATED ? 4 : colour ? 3 : 1;
+    if (!layout.extraSamples.empty())
+    {
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, static_cast<std::uint16_t>(layout.extraSamples.size()),
+                     layout.extraSamples.data());
+    }
+    else if (layout.samplesPerPixel == colourSamples + 1)
     {
         const std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &alpha);
     }
     if (IsLog(layout) && layout.compression != COMPRESSION_NONE)
-        TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+        TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, TakesLogValues(layout) ? SGILOGDATAFMT_16BIT : SGILOGDATAFMT_FLOAT);
     // libtiff writes the float predictor wrongly into a file of the other byte order (every reader then gets other
     // numbers back), so a big-endian file goes without it.
     if (layout.compression == COMPRESSION_ADOBE_DEFLATE && layout.sampleFormat == SAMPLEFORMAT_IEEEFP &&
@@ -128,7 +166,9 @@ bool WriteTiffSample(const std::string& path, const TiffSampleLayout& layout)
     // The whole picture, plane by plane, rows padded to a byte as the file holds them.
     const unsigned planes = layout.planar ? layout.samplesPerPixel : 1u;
     const unsigned perPixel = layout.planar ? 1u : layout.samplesPerPixel;
-    const unsigned bits = IsLog(layout) && layout.compression != COMPRESSION_NONE ? 32u : layout.bitsPerSample;
+    const unsigned bits = TakesLogValues(layout)                                      ? 16u
+                          : IsLog(layout) && layout.compression != COMPRESSION_NONE ? 32u
+                                                                                    : layout.bitsPerSample;
     const auto rowBytes = static_cast<std::size_t>((layout.width * perPixel * bits + 7) / 8);
     std::vector<std::vector<std::uint8_t>> picture(planes, std::vector<std::uint8_t>(rowBytes * layout.height));
     for (unsigned p = 0; p < planes; ++p)

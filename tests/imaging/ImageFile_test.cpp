@@ -1215,6 +1215,13 @@ TiffSampleLayout TiffPacked(TiffSampleLayout layout, std::uint16_t compression)
     return layout;
 }
 
+// Two extra samples: one of no stated kind, then the alpha.
+TiffSampleLayout TiffExtra(TiffSampleLayout layout)
+{
+    layout.extraSamples = {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_ASSOCALPHA};
+    return layout;
+}
+
 TiffSampleLayout TiffBigEndian(TiffSampleLayout layout)
 {
     layout.bigEndian = true;
@@ -1226,9 +1233,15 @@ const TiffSampleLayout kHalfRgba = TiffLayoutOf(PHOTOMETRIC_RGB, 4, 16, SAMPLEFO
 const TiffSampleLayout kHalfGrey = TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 16, SAMPLEFORMAT_IEEEFP);
 const TiffSampleLayout kHalfGreyAlpha = TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_IEEEFP);
 const TiffSampleLayout kLogL = TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGL, 1, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG);
+const TiffSampleLayout kLogLuv =
+    TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGLUV, 3, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG);
 const TiffSampleLayout kPalette2 = TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 2, SAMPLEFORMAT_UINT);
+const TiffSampleLayout kRgb8 = TiffLayoutOf(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT);
+const TiffSampleLayout kRgb16 = TiffLayoutOf(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT);
+const TiffSampleLayout kFloatRgba = TiffLayoutOf(PHOTOMETRIC_RGB, 4, 32, SAMPLEFORMAT_IEEEFP);
+const TiffSampleLayout kCmyk8 = TiffLayoutOf(PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT);
 
-// The layouts the image library read as other numbers, or refused although whole: each as the file holds it.
+// Every sample format, colour model and layout, each as the file holds it.
 const TiffReadCase kTiffReadCases[] = {
     {"half RGB", kHalfRgb, FIT_RGBF, 1e-3},
     {"half RGB, planes", TiffPlanar(kHalfRgb), FIT_RGBF, 1e-3},
@@ -1241,34 +1254,98 @@ const TiffReadCase kTiffReadCases[] = {
     {"half grey with alpha, planes, big-endian", TiffBigEndian(TiffPlanar(kHalfGreyAlpha)), FIT_FLOAT, 1e-3},
     {"float grey with alpha, planes", TiffPlanar(TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 32, SAMPLEFORMAT_IEEEFP)),
      FIT_FLOAT, 0},
+    {"float RGBA, planes in tiles, big-endian", TiffBigEndian(TiffTiled(TiffPlanar(kFloatRgba))), FIT_RGBAF, 0},
+    {"double grey with alpha", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 64, SAMPLEFORMAT_IEEEFP), FIT_FLOAT, 0},
+    {"double RGB, planes, big-endian", TiffBigEndian(TiffPlanar(TiffLayoutOf(PHOTOMETRIC_RGB, 3, 64,
+                                                                               SAMPLEFORMAT_IEEEFP))), FIT_RGBF, 0},
     {"16-bit grey with alpha", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 16, SAMPLEFORMAT_UINT), FIT_UINT16, 0},
+    {"16-bit RGB, LZW", TiffPacked(kRgb16, COMPRESSION_LZW), FIT_RGB16, 0},
+    {"16-bit RGB, planes in tiles, big-endian", TiffBigEndian(TiffTiled(TiffPlanar(kRgb16))), FIT_RGB16, 0},
+    {"16-bit RGBA", TiffLayoutOf(PHOTOMETRIC_RGB, 4, 16, SAMPLEFORMAT_UINT), FIT_RGBA16, 0},
+    {"12-bit RGB", TiffLayoutOf(PHOTOMETRIC_RGB, 3, 12, SAMPLEFORMAT_UINT), FIT_RGB16, 0},
+    {"8-bit RGB", kRgb8, FIT_BITMAP, 0},
+    {"8-bit RGB, planes in tiles", TiffTiled(TiffPlanar(kRgb8)), FIT_BITMAP, 0},
+    {"8-bit RGBA", TiffLayoutOf(PHOTOMETRIC_RGB, 4, 8, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
+    {"8-bit grey", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 8, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
+    {"8-bit grey with alpha", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 2, 8, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
+    {"4-bit white-is-zero grey", TiffLayoutOf(PHOTOMETRIC_MINISWHITE, 1, 4, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
+    {"2-bit grey in tiles", TiffTiled(TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 2, SAMPLEFORMAT_UINT)), FIT_BITMAP, 0},
+    {"1-bit grey", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 1, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
+    {"32-bit unsigned RGB", TiffLayoutOf(PHOTOMETRIC_RGB, 3, 32, SAMPLEFORMAT_UINT), FIT_RGBF, 1e-6},
+    {"signed 8-bit grey", TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 8, SAMPLEFORMAT_INT), FIT_FLOAT, 1e-6},
+    {"signed 16-bit RGB, planes", TiffPlanar(TiffLayoutOf(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_INT)), FIT_RGBF, 1e-6},
+    {"signed 32-bit RGBA", TiffLayoutOf(PHOTOMETRIC_RGB, 4, 32, SAMPLEFORMAT_INT), FIT_RGBAF, 1e-6},
+    {"RGB with two extra samples, the second the alpha",
+     TiffExtra(TiffLayoutOf(PHOTOMETRIC_RGB, 5, 8, SAMPLEFORMAT_UINT)), FIT_BITMAP, 0},
+    {"8-bit CMYK", kCmyk8, FIT_BITMAP, 0},
+    {"8-bit CMYK with alpha, planes", TiffPlanar(TiffLayoutOf(PHOTOMETRIC_SEPARATED, 5, 8, SAMPLEFORMAT_UINT)),
+     FIT_BITMAP, 0},
+    {"16-bit CMYK", TiffLayoutOf(PHOTOMETRIC_SEPARATED, 4, 16, SAMPLEFORMAT_UINT), FIT_RGB16, 0},
+    {"float CMYK", TiffLayoutOf(PHOTOMETRIC_SEPARATED, 4, 32, SAMPLEFORMAT_IEEEFP), FIT_RGBF, 1e-6},
+    {"half CMYK with alpha in tiles", TiffTiled(TiffLayoutOf(PHOTOMETRIC_SEPARATED, 5, 16, SAMPLEFORMAT_IEEEFP)),
+     FIT_RGBAF, 1e-3},
     {"LogL", kLogL, FIT_FLOAT, 5e-3},
-    // Read right by the image library, so it stays there; its colour is stored to about 2 %.
-    {"LogLuv", TiffPacked(TiffLayoutOf(PHOTOMETRIC_LOGLUV, 3, 16, SAMPLEFORMAT_UINT), COMPRESSION_SGILOG), FIT_RGBF,
-     3e-2},
+    // Its colour is stored to about 2 %.
+    {"LogL, big-endian", TiffBigEndian(kLogL), FIT_FLOAT, 5e-3},
+    {"LogL, big-endian, in tiles", TiffBigEndian(TiffTiled(kLogL)), FIT_FLOAT, 5e-3},
+    {"LogLuv", kLogLuv, FIT_RGBF, 3e-2},
     {"2-bit palette", kPalette2, FIT_BITMAP, 0},
     {"2-bit palette in tiles", TiffTiled(kPalette2), FIT_BITMAP, 0},
+    {"4-bit palette", TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 4, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
+    {"8-bit palette, planes in tiles", TiffTiled(TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 8, SAMPLEFORMAT_UINT)),
+     FIT_BITMAP, 0},
     {"16-bit palette", TiffLayoutOf(PHOTOMETRIC_PALETTE, 1, 16, SAMPLEFORMAT_UINT), FIT_BITMAP, 0},
 };
 
-// Channel c of pixel (x, y) of the loaded bitmap, y from the top.
+// Channel c of pixel (x, y) of the loaded bitmap, y from the top: red, green, blue, alpha.
 double TiffBitmapSample(FIBITMAP* image, std::uint32_t x, std::uint32_t y, unsigned channel)
 {
     const BYTE* row = FreeImage_GetScanLine(image, static_cast<int>(FreeImage_GetHeight(image) - 1 - y));
+    const auto* words = reinterpret_cast<const std::uint16_t*>(row);
+    const auto* floats = reinterpret_cast<const float*>(row);
     switch (FreeImage_GetImageType(image))
     {
-    case FIT_FLOAT: return reinterpret_cast<const float*>(row)[x];
-    case FIT_RGBF: return reinterpret_cast<const float*>(row)[3 * x + channel];
-    case FIT_RGBAF: return reinterpret_cast<const float*>(row)[4 * x + channel];
-    case FIT_UINT16: return reinterpret_cast<const std::uint16_t*>(row)[x];
+    case FIT_FLOAT: return floats[x];
+    case FIT_RGBF: return floats[3 * x + channel];
+    case FIT_RGBAF: return floats[4 * x + channel];
+    case FIT_UINT16: return words[x];
+    case FIT_RGB16: return words[3 * x + channel];
+    case FIT_RGBA16: return words[4 * x + channel];
     default: {
-        const int order[] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE};
-        return row[3 * x + static_cast<unsigned>(order[channel])];
+        const unsigned step = FreeImage_GetBPP(image) / 8;
+        const int order[] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
+        return step == 1 ? row[x] : row[step * x + static_cast<unsigned>(order[channel])];
     }
     }
 }
 
-// What the bitmap must hold for the file's sample: a palette's colour, 8 bits of it.
+unsigned TiffChannelsOf(FIBITMAP* image)
+{
+    switch (FreeImage_GetImageType(image))
+    {
+    case FIT_RGBAF:
+    case FIT_RGBA16: return 4;
+    case FIT_RGBF:
+    case FIT_RGB16: return 3;
+    case FIT_BITMAP: return FreeImage_GetBPP(image) / 8;
+    default: return 1;
+    }
+}
+
+// An integer sample as the bitmap of its depth holds it: stretched to 8 or 16 bits, or as a float of 0..1 (signed
+// -1..1).
+double TiffIntegerValue(const TiffSampleLayout& layout, double raw)
+{
+    const unsigned bits = layout.bitsPerSample;
+    if (layout.sampleFormat == SAMPLEFORMAT_INT)
+        return raw / (std::ldexp(1.0, static_cast<int>(bits) - 1) - 1.0);
+    const double largest = std::ldexp(1.0, static_cast<int>(bits)) - 1.0;
+    if (bits > 16)
+        return raw / largest;
+    return std::round(raw * (bits <= 8 ? 255.0 : 65535.0) / largest);
+}
+
+// What the bitmap must hold for channel c (red, green, blue, alpha) of pixel (x, y).
 double TiffExpected(const TiffSampleLayout& layout, std::uint32_t x, std::uint32_t y, unsigned channel)
 {
     if (layout.photometric == PHOTOMETRIC_PALETTE)
@@ -1282,7 +1359,24 @@ double TiffExpected(const TiffSampleLayout& layout, std::uint32_t x, std::uint32
             rgb += m[channel][c] * TiffSampleValue(layout, x, y, c);
         return rgb;
     }
-    return TiffSampleValue(layout, x, y, channel);
+    const bool floats = layout.sampleFormat == SAMPLEFORMAT_IEEEFP || layout.photometric == PHOTOMETRIC_LOGL;
+    const auto value = [&](unsigned sample) {
+        const double raw = TiffSampleValue(layout, x, y, sample);
+        return floats ? raw : TiffIntegerValue(layout, raw);
+    };
+    const bool grey = layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE ||
+                      layout.photometric == PHOTOMETRIC_LOGL;
+    const bool cmyk = layout.photometric == PHOTOMETRIC_SEPARATED;
+    const unsigned colours = grey ? 1 : cmyk ? 4 : 3;
+    // The alpha is the last sample of each layout here.
+    if (channel == 3)
+        return value(layout.samplesPerPixel - 1u);
+    const double top = floats || layout.bitsPerSample > 16 ? 1.0 : layout.bitsPerSample <= 8 ? 255.0 : 65535.0;
+    if (cmyk)
+        return std::round((top - value(channel)) * (top - value(3)) / top * (floats ? 1e6 : 1.0)) /
+               (floats ? 1e6 : 1.0);
+    const double stored = value(colours == 1 ? 0 : channel);
+    return layout.photometric == PHOTOMETRIC_MINISWHITE ? top - stored : stored;
 }
 
 // A little-endian TIFF of half-float grey laid out as some writers lay it, the directory first and every row a strip
@@ -1316,14 +1410,9 @@ std::string TiffDirectoryFirst(unsigned long width, unsigned long height, bool w
     return bytes;
 }
 
-unsigned TiffChannelsOf(FREE_IMAGE_TYPE type)
-{
-    return type == FIT_RGBAF ? 4 : type == FIT_RGBF || type == FIT_BITMAP ? 3 : 1;
-}
-
 }  // namespace
 
-TEST(TiffFile, EveryLayoutTheLibraryMisreadIsReadAsStored)
+TEST(TiffFile, EveryLayoutIsReadAsStored)
 {
     TempFolder folder;
     for (const TiffReadCase& c : kTiffReadCases)
@@ -1341,7 +1430,7 @@ TEST(TiffFile, EveryLayoutTheLibraryMisreadIsReadAsStored)
         int wrong = 0;
         for (std::uint32_t y = 0; y < c.layout.height; ++y)
             for (std::uint32_t x = 0; x < c.layout.width; ++x)
-                for (unsigned channel = 0; channel < TiffChannelsOf(c.type); ++channel)
+                for (unsigned channel = 0; channel < TiffChannelsOf(image.get()); ++channel)
                 {
                     const double expected = TiffExpected(c.layout, x, y, channel);
                     const double got = TiffBitmapSample(image.get(), x, y, channel);
@@ -1361,6 +1450,178 @@ TEST(TiffFile, EveryLayoutTheLibraryMisreadIsReadAsStored)
         EXPECT_NEAR(top[0].red, TiffExpected(c.layout, 0, 0, 0), c.tolerance * 1000);
         EXPECT_EQ(top[5].red, top[5].blue);
         EXPECT_NEAR(top[5].green, TiffExpected(c.layout, 5, 0, 0), 1e-3);
+    }
+}
+
+namespace {
+
+// Changes the bytes of the file at `path` so that the strip or tile that holds the picture's last rows is either
+// moved past the end of the file or given half its bytes, its entry in the directory's table rewritten (libtiff
+// writes the tables after the pixels); false when the entry is not found.
+bool BreakLastBlock(std::string& bytes, const wxString& path, bool pastTheEnd)
+{
+    TIFF* tiff = TIFFOpen(path.utf8_str(), "rc");  // "c": the strips as stored, none cut up
+    if (!tiff)
+        return false;
+    const std::uint32_t last = (TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff)) - 1;
+    const std::uint64_t offset = TIFFGetStrileOffset(tiff, last);
+    const std::uint64_t count = TIFFGetStrileByteCount(tiff, last);
+    const bool big = TIFFIsBigEndian(tiff) != 0;
+    TIFFClose(tiff);
+    // The table holds numbers of four bytes, or of two when all fit.
+    const auto encoded = [&](std::uint64_t value, int size) {
+        std::string number(static_cast<std::size_t>(size), '\0');
+        for (int i = 0; i < size; ++i)
+            number[static_cast<std::size_t>(big ? size - 1 - i : i)] = static_cast<char>(value >> (8 * i));
+        return number;
+    };
+    const std::uint64_t was = pastTheEnd ? offset : count;
+    const std::uint64_t now = pastTheEnd ? bytes.size() + 64 : count / 2;
+    for (const int size : {4, 2})
+    {
+        const std::size_t at = bytes.find(encoded(was, size), offset + count);
+        if (at != std::string::npos && (size == 4 || now < 65536))
+        {
+            bytes.replace(at, static_cast<std::size_t>(size), encoded(now, size));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// In every layout a strip or tile that lies past the end of the file is a file cut short, and one that does not
+// decode is damage: never a picture with another block's rows.
+TEST(TiffFile, EveryLayoutRefusesAMissingOrBrokenBlock)
+{
+    TempFolder folder;
+    const wxString path = folder.File("picture.tif");
+    for (const TiffReadCase& c : kTiffReadCases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTiffSample(path.ToStdString(), c.layout));
+        const std::string whole = ReadFileBytes(path);
+        for (const bool pastTheEnd : {true, false})
+        {
+            // Of an uncompressed strip whose count is short libtiff reads the bytes the rows need, which are there.
+            if (!pastTheEnd && c.layout.compression == COMPRESSION_NONE)
+                continue;
+            std::string broken = whole;
+            ASSERT_TRUE(BreakLastBlock(broken, path, pastTheEnd));
+            WriteFileBytes(path, broken);
+            wxString failure;
+            EXPECT_FALSE(LoadImageFile(path, &failure));
+            EXPECT_TRUE(failure.Contains(pastTheEnd ? IncompleteReason() : DamagedReason())) << failure;
+            // The table alone shows a block past the end.
+            EXPECT_EQ(ImageHeaderProblem(path), pastTheEnd ? failure : wxString());
+            WriteFileBytes(path, whole);
+        }
+    }
+}
+
+// Strips and tiles decoded on any number of threads give the same bits, and a broken block the same verdict.
+TEST(TiffFile, AnyThreadCountGivesTheSamePicture)
+{
+    TempFolder folder;
+    const wxString path = folder.File("picture.tif");
+    TiffSampleLayout tall = TiffPacked(TiffPlanar(kRgb16), COMPRESSION_ADOBE_DEFLATE);
+    tall.width = 300;
+    tall.height = 257;
+    tall.rowsPerStrip = 3;
+    TiffSampleLayout tiles = TiffTiled(kFloatRgba);
+    tiles.width = 300;
+    tiles.height = 200;
+    for (const TiffSampleLayout& layout : {tall, tiles})
+    {
+        ASSERT_TRUE(WriteTiffSample(path.ToStdString(), layout));
+        std::string first;
+        for (const int threads : {1, 2, 5})
+        {
+            SetParallelThreadCount(threads);
+            FreeImagePtr image = LoadImageFile(path);
+            ASSERT_TRUE(image);
+            std::string bits;
+            for (unsigned y = 0; y < FreeImage_GetHeight(image.get()); ++y)
+                bits.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(image.get(), static_cast<int>(y))),
+                            FreeImage_GetLine(image.get()));
+            if (threads == 1)
+                first = bits;
+            EXPECT_TRUE(bits == first) << threads << " threads";
+        }
+        SetParallelThreadCount(0);
+    }
+}
+
+// L*a*b* photographs in every encoding come out as the colours they hold: red, green, blue and yellow.
+TEST(TiffFile, LabColoursBecomeTheirRgb)
+{
+    const double lab[4][3] = {{53.2408, 80.0925, 67.2032}, {87.7347, -86.1827, 83.1793},
+                              {32.2970, 79.1875, -107.8602}, {97.1393, -21.5537, 94.4780}};
+    const double rgb[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    const struct
+    {
+        const char* name;
+        std::uint16_t photometric, bits, format;
+    } encodings[] = {
+        {"CIE, 8 bits", PHOTOMETRIC_CIELAB, 8, SAMPLEFORMAT_UINT},
+        {"CIE, 16 bits", PHOTOMETRIC_CIELAB, 16, SAMPLEFORMAT_UINT},
+        {"ICC, 8 bits", PHOTOMETRIC_ICCLAB, 8, SAMPLEFORMAT_UINT},
+        {"ICC, 16 bits", PHOTOMETRIC_ICCLAB, 16, SAMPLEFORMAT_UINT},
+        {"CIE, floats", PHOTOMETRIC_CIELAB, 32, SAMPLEFORMAT_IEEEFP},
+    };
+    TempFolder folder;
+    const wxString path = folder.File("lab.tif");
+    for (const auto& e : encodings)
+    {
+        SCOPED_TRACE(e.name);
+        {
+            TIFF* tiff = TIFFOpen(path.utf8_str(), "w");
+            ASSERT_TRUE(tiff);
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, e.bits);
+            TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, e.format);
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, e.photometric);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+            std::vector<std::uint8_t> row(4 * 3 * e.bits / 8);
+            for (int p = 0; p < 4; ++p)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const double v = lab[p][c];
+                    const bool icc = e.photometric == PHOTOMETRIC_ICCLAB;
+                    const std::size_t i = static_cast<std::size_t>(3 * p + c);
+                    if (e.bits == 32)
+                    {
+                        const auto f = static_cast<float>(v);
+                        std::memcpy(&row[4 * i], &f, 4);
+                    }
+                    else if (e.bits == 8)
+                    {
+                        row[i] = static_cast<std::uint8_t>(
+                            c == 0 ? std::lround(v * 2.55) : std::lround(v) + (icc ? 128 : 0));
+                    }
+                    else
+                    {
+                        const auto w = static_cast<std::uint16_t>(
+                            c == 0 ? std::lround(v * 655.35) : std::lround((v + (icc ? 128 : 0)) * (icc ? 257 : 256)));
+                        std::memcpy(&row[2 * i], &w, 2);
+                    }
+                }
+            ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), 0, 0), 1);
+            TIFFClose(tiff);
+        }
+        wxString failure;
+        FreeImagePtr floats = LoadFloatImage(path, &failure);
+        ASSERT_TRUE(floats) << failure;
+        const auto* pixels = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(floats.get(), 0));
+        for (int p = 0; p < 4; ++p)
+        {
+            EXPECT_NEAR(pixels[p].red, rgb[p][0], 0.04) << "pixel " << p;
+            EXPECT_NEAR(pixels[p].green, rgb[p][1], 0.04) << "pixel " << p;
+            EXPECT_NEAR(pixels[p].blue, rgb[p][2], 0.04) << "pixel " << p;
+        }
     }
 }
 
@@ -1390,10 +1651,13 @@ TEST(TiffFile, RefusalsSayWhy)
     } cases[] = {
         // Refused before the picture's 2 GiB are asked for, as the other formats' oversized headers are.
         {"too many pixels", TiffDirectoryFirst(65536, 8192, false), "pixels, more than the", true},
-        {"half-float CMYK", written(TiffLayoutOf(PHOTOMETRIC_SEPARATED, 4, 16, SAMPLEFORMAT_IEEEFP)),
-         "it is a TIFF file of 4 half-float samples per pixel as CMYK", true},
+        {"64-bit integers", written(TiffLayoutOf(PHOTOMETRIC_MINISBLACK, 1, 64, SAMPLEFORMAT_UINT)),
+         "it is a TIFF of 64-bit integer samples", true},
+        {"ITU L*a*b*", written(TiffLayoutOf(PHOTOMETRIC_ITULAB, 3, 8, SAMPLEFORMAT_UINT)),
+         "it is a TIFF of ITU L*a*b* colour", true},
         {"LogL without its codec", written(TiffLayoutOf(PHOTOMETRIC_LOGL, 1, 16, SAMPLEFORMAT_UINT)),
          "LogL luminance not stored by its own (SGILOG) compression", true},
+        {"big-endian LogLuv", written(TiffBigEndian(kLogLuv)), "it is a big-endian LogLuv TIFF, whose colours", true},
         {"strips past the end", cut, "the file is incomplete", true},
         {"strips that do not inflate", scrambled, "the file is damaged", false},
     };
