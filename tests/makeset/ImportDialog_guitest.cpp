@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
+#include "controls/CanvasDrawing.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
@@ -29,7 +30,9 @@
 #include "setdoc/ImageReadCounter.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
+#include "skin/SkinContrast.h"
 #include "support/FileDialogAnswer.h"
+#include "support/TabStops.h"
 
 namespace {
 
@@ -209,6 +212,42 @@ TEST_F(ImportDialogTest, EachPageButtonShowsItsPage)
     EXPECT_EQ(dialog->m_pagePreview->GetSize(), wxSize(360, 180));
     SelectPage(1);
     EXPECT_EQ(dialog->m_pagePreview->GetSize(), dialog->m_sourcePreview.GetSize());
+}
+
+// Tab goes through every control of the dialog, and each stop shows that it has the keyboard: the page buttons,
+// whose pictures fill them, as well as the drawn controls.
+TEST_F(ImportDialogTest, EveryTabStopShowsTheKeyboard)
+{
+    Open(files.path);
+    dialog->Show();
+    dialog->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    PumpFor(100);
+    wxUIActionSimulator().MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
+    PumpFor(50);
+    const std::vector<wxWindow*> stops = tabstops::TabRound(*dialog, *dialog->m_heightField);
+    std::vector<wxWindow*> pictureStops;
+    for (wxWindow* stop : stops)
+        if (dynamic_cast<wxBitmapButton*>(stop) != nullptr)
+            pictureStops.push_back(stop);
+    EXPECT_EQ(pictureStops.size(), dialog->m_pageButtons.size()) << "every page button is a stop";
+    // A picture fills its button, so the toolkit's own mark may change a pixel or two where nobody sees it: the
+    // mark has to stand out on the band around the button.
+    for (wxWindow* button : pictureStops)
+    {
+        SCOPED_TRACE(button->GetId());
+        dialog->m_heightField->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_heightField; }, 2000));
+        PumpFor(100);
+        const wxImage before = Capture(dialog);
+        button->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == button; }, 2000));
+        PumpFor(100);
+        const wxImage after = Capture(dialog);
+        const wxRect mark = PageButtonMarkRect(*button);
+        const auto [standingOut, pixels] = tabstops::MarkStandingOut(before, after, mark);
+        EXPECT_GE(standingOut * 5, pixels * 2) << standingOut << " of " << pixels << " pixels of the mark stand out";
+    }
 }
 
 TEST_F(ImportDialogTest, TogglesSwitchTheirFlagsAndBloomCyclesThroughThreeStates)

@@ -5,11 +5,13 @@
 
 #include <map>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "skin/SkinContrast.h"
 #include "support/GuiTestSupport.h"
 
 namespace tabstops {
@@ -65,6 +67,24 @@ inline std::vector<wxWindow*> TabRound(wxWindow& window, wxTextCtrl& start)
     }
     ADD_FAILURE() << "Tab never came back to the first field";
     return stops;
+}
+
+// The share of the pixels on the edge of `mark` whose colour changed enough between `before` and `after` to be
+// seen (a contrast of 3 or more), as (standing out, all).
+inline std::pair<int, int> MarkStandingOut(const wxImage& before, const wxImage& after, const wxRect& mark)
+{
+    int pixels = 0, standingOut = 0;
+    for (int x = mark.GetLeft(); x <= mark.GetRight(); ++x)
+        for (int y = mark.GetTop(); y <= mark.GetBottom(); ++y)
+        {
+            if (x != mark.GetLeft() && x != mark.GetRight() && y != mark.GetTop() && y != mark.GetBottom())
+                continue;
+            ++pixels;
+            const wxColour was(before.GetRed(x, y), before.GetGreen(x, y), before.GetBlue(x, y));
+            const wxColour is(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y));
+            standingOut += ContrastRatio(was, is) >= 3.0;
+        }
+    return {standingOut, pixels};
 }
 
 }  // namespace tabstops
