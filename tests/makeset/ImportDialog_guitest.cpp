@@ -12,7 +12,6 @@
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
-#include "controls/CanvasDrawing.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
 #include "controls/MySlider.h"
@@ -30,7 +29,6 @@
 #include "setdoc/ImageReadCounter.h"
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
-#include "skin/SkinContrast.h"
 #include "support/FileDialogAnswer.h"
 #include "support/TabStops.h"
 
@@ -238,15 +236,7 @@ TEST_F(ImportDialogTest, EveryTabStopShowsTheKeyboard)
         SCOPED_TRACE(button->GetId());
         dialog->m_heightField->SetFocus();
         ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_heightField; }, 2000));
-        PumpFor(100);
-        const wxImage before = Capture(dialog);
-        button->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == button; }, 2000));
-        PumpFor(100);
-        const wxImage after = Capture(dialog);
-        const wxRect mark = PageButtonMarkRect(*button);
-        const auto [standingOut, pixels] = tabstops::MarkStandingOut(before, after, mark);
-        EXPECT_GE(standingOut * 5, pixels * 2) << standingOut << " of " << pixels << " pixels of the mark stand out";
+        tabstops::ExpectBandMarkOnFocus(*dialog, *button);
     }
 }
 

@@ -540,15 +540,7 @@ TEST_F(EditorInUse, EveryPageButtonShowsTheKeyboardAgainstWhatLiesUnderIt)
     {
         SCOPED_TRACE(button->GetId());
         FocusField(frame->m_nameText);
-        PumpFor(100);
-        const wxImage before = Capture(frame);
-        button->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == button; }, 2000));
-        PumpFor(100);
-        const wxImage after = Capture(frame);
-        const wxRect mark = PageButtonMarkRect(*button);
-        const auto [standingOut, pixels] = tabstops::MarkStandingOut(before, after, mark);
-        EXPECT_GE(standingOut * 5, pixels * 2) << standingOut << " of " << pixels << " pixels of the mark stand out";
+        tabstops::ExpectBandMarkOnFocus(*frame, *button);
     }
 }
 

@@ -5,12 +5,12 @@
 
 #include <map>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "controls/CanvasDrawing.h"
 #include "skin/SkinContrast.h"
 #include "support/GuiTestSupport.h"
 
@@ -69,10 +69,17 @@ inline std::vector<wxWindow*> TabRound(wxWindow& window, wxTextCtrl& start)
     return stops;
 }
 
-// The share of the pixels on the edge of `mark` whose colour changed enough between `before` and `after` to be
-// seen (a contrast of 3 or more), as (standing out, all).
-inline std::pair<int, int> MarkStandingOut(const wxImage& before, const wxImage& after, const wxRect& mark)
+// Gives `button` (a picture button, whose picture fills it) the keyboard and checks that its mark stands out on
+// the band around it in `window`: most pixels on the mark's edge change to a colour of contrast 3 or more.
+inline void ExpectBandMarkOnFocus(wxWindow& window, wxWindow& button)
 {
+    PumpFor(100);
+    const wxImage before = Capture(&window);
+    button.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &button; }, 2000));
+    PumpFor(100);
+    const wxImage after = Capture(&window);
+    const wxRect mark = PageButtonMarkRect(button);
     int pixels = 0, standingOut = 0;
     for (int x = mark.GetLeft(); x <= mark.GetRight(); ++x)
         for (int y = mark.GetTop(); y <= mark.GetBottom(); ++y)
@@ -84,7 +91,7 @@ inline std::pair<int, int> MarkStandingOut(const wxImage& before, const wxImage&
             const wxColour is(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y));
             standingOut += ContrastRatio(was, is) >= 3.0;
         }
-    return {standingOut, pixels};
+    EXPECT_GE(standingOut * 5, pixels * 2) << standingOut << " of " << pixels << " pixels of the mark stand out";
 }
 
 }  // namespace tabstops
