@@ -223,20 +223,28 @@ TEST_F(ImportDialogTest, EveryTabStopShowsTheKeyboard)
     PumpFor(100);
     wxUIActionSimulator().MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
     PumpFor(50);
-    const std::vector<wxWindow*> stops = tabstops::TabRound(*dialog, *dialog->m_heightField);
-    std::vector<wxWindow*> pictureStops;
-    for (wxWindow* stop : stops)
-        if (dynamic_cast<wxBitmapButton*>(stop) != nullptr)
-            pictureStops.push_back(stop);
-    EXPECT_EQ(pictureStops.size(), dialog->m_pageButtons.size()) << "every page button is a stop";
-    // A picture fills its button, so the toolkit's own mark may change a pixel or two where nobody sees it: the
-    // mark has to stand out on the band around the button.
-    for (wxWindow* button : pictureStops)
+    // The icon page shows the icon picture, a button of its own.
+    for (const int page : {0, 1})
     {
-        SCOPED_TRACE(button->GetId());
-        dialog->m_heightField->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_heightField; }, 2000));
-        tabstops::ExpectBandMarkOnFocus(*dialog, *button);
+        SCOPED_TRACE(page);
+        SelectPage(page);
+        PumpFor(50);
+        const std::vector<wxWindow*> stops = tabstops::TabRound(*dialog, *dialog->m_setNameField);
+        std::vector<wxWindow*> pictureStops;
+        for (wxWindow* stop : stops)
+            if (dynamic_cast<wxBitmapButton*>(stop) != nullptr)
+                pictureStops.push_back(stop);
+        EXPECT_EQ(pictureStops.size(), dialog->m_pageButtons.size() + (page == 1 ? 1 : 0))
+            << "every page button is a stop";
+        // A picture fills its button, so the toolkit's own mark may change a pixel or two where nobody sees it:
+        // the mark has to stand out on the band around the button.
+        for (wxWindow* button : pictureStops)
+        {
+            SCOPED_TRACE(button->GetId());
+            dialog->m_setNameField->SetFocus();
+            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_setNameField; }, 2000));
+            tabstops::ExpectBandMarkOnFocus(*dialog, *button);
+        }
     }
 }
 
