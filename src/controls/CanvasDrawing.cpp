@@ -3,6 +3,7 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
+#include <wx/window.h>
 
 #include "skin/Skin.h"
 #include "skin/SkinContrast.h"
@@ -27,4 +28,9 @@ void DrawKeyMark(wxDC& dc, const wxRect& rect, const wxColour& ground)
     dashed.SetDashes(2, pattern);
     dc.SetPen(dashed);
     dc.DrawRectangle(rect);
+}
+
+wxRect PageButtonMarkRect(const wxWindow& button)
+{
+    return button.GetRect().Inflate(2);
 }

@@ -5,6 +5,7 @@ class wxBitmap;
 class wxColour;
 class wxDC;
 class wxRect;
+class wxWindow;
 
 // Draws a skin picture at (x, y); one that failed to load draws nothing, so a missing file leaves a gap rather
 // than a failed assertion in the middle of a paint. `useMask` as the toolkit's own: with it, the picture's
@@ -15,3 +16,7 @@ void DrawPicture(wxDC& dc, const wxBitmap& picture, int x, int y, bool useMask);
 // `ground` and the other black or white, whichever stands out from the first. Whatever lies beneath, a picture
 // included, one of the two stands out from it.
 void DrawKeyMark(wxDC& dc, const wxRect& rect, const wxColour& ground);
+
+// Where the parent draws the mark of a picture button that has the keyboard, on the band around the button: the
+// toolkit's own mark lies inside the button, on the picture, where it may not show at all.
+wxRect PageButtonMarkRect(const wxWindow& button);

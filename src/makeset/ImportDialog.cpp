@@ -559,6 +559,12 @@ void ImportDialog::CreatePictures()
     m_iconPicture = new wxBitmapButton(this, ID_IMPORT_ICON_PICTURE, m_iconBitmap, wxPoint(20, 390),
                                        wxSize(128, 128), wxBORDER_NONE);
     m_iconPicture->Hide();
+    // The band around a picture button shows whether it has the keyboard (see OnPaint).
+    for (wxWindow* button : PictureButtons())
+    {
+        button->Bind(wxEVT_SET_FOCUS, &ImportDialog::OnPictureButtonFocus, this);
+        button->Bind(wxEVT_KILL_FOCUS, &ImportDialog::OnPictureButtonFocus, this);
+    }
 
     m_pagePreview = new MyThumbFrame(this, ID_IMPORT_PREVIEW, m_sourcePreview, wxPoint(20, 100),
                                      m_sourcePreview.GetSize(), wxBORDER_NONE, wxDefaultValidator, "button");

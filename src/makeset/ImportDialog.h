@@ -310,6 +310,9 @@ private:
     void OnLoadImage(wxCommandEvent& event);
     void OnExportImage(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
+    void OnPictureButtonFocus(wxFocusEvent& event);
+    // The picture buttons Tab reaches: the page buttons and the icon picture.
+    std::vector<wxWindow*> PictureButtons() const;
 
     bool m_hasSource = false;
     WaitBarProgress m_progress;

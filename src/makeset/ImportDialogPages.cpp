@@ -1,11 +1,14 @@
 // Switching pages, showing each page's controls and pictures, the dialog's painting, the toggles and the close
 // button.
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "controls/ApplyButton.h"
+#include "controls/CanvasDrawing.h"
 #include "skin/SkinContrast.h"
 #include "controls/MyCheckbox.h"
 #include "controls/MyPopup.h"
@@ -318,6 +321,25 @@ void ImportDialog::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     PaintBackground(dc, dc.GetSize());
+    const wxWindow* focus = FindFocus();
+    for (const wxWindow* button : PictureButtons())
+        if (button == focus && button->IsShown())
+            DrawKeyMark(dc, PageButtonMarkRect(*button), g_skinColours.CE1bg);
+}
+
+std::vector<wxWindow*> ImportDialog::PictureButtons() const
+{
+    std::vector<wxWindow*> buttons(m_pageButtons.begin(), m_pageButtons.end());
+    buttons.push_back(m_iconPicture);
+    buttons.erase(std::remove(buttons.begin(), buttons.end(), nullptr), buttons.end());
+    return buttons;
+}
+
+void ImportDialog::OnPictureButtonFocus(wxFocusEvent& event)
+{
+    if (const auto* button = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        RefreshRect(PageButtonMarkRect(*button).Inflate(1));
+    event.Skip();
 }
 
 void ImportDialog::OnClose(wxCommandEvent&)

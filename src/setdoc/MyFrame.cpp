@@ -540,11 +540,6 @@ void MyFrame::CreateLeftColumn()
     }
 }
 
-wxRect PageButtonMarkRect(const wxWindow& button)
-{
-    return button.GetRect().Inflate(2);
-}
-
 void MyFrame::OnPageButtonFocus(wxFocusEvent& event)
 {
     if (const auto* button = dynamic_cast<wxWindow*>(event.GetEventObject()))

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "controls/CanvasDrawing.h"
 #include "controls/DelayedProgress.h"
 #include "controls/MySlider.h"
 #include "document/MapImages.h"
@@ -39,9 +40,6 @@ struct ReadSet;
 // A text field's handler storing the field's text into `target`: a field too short for the stored text does not
 // cut it unless the user edited the field.
 void StoreFieldText(wxString& target, const wxCommandEvent& event);
-
-// Where the mark of a page button that has the keyboard runs, on the band around the button.
-wxRect PageButtonMarkRect(const wxWindow& button);
 
 class MyFrame : public wxFrame, public SetDocument
 {

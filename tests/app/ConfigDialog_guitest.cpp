@@ -383,6 +383,20 @@ TEST_F(ConfigDialogTest, OkCopiesEveryFolderRow)
     }
 }
 
+// A row removed by its minus mark before the collection in use leaves new sets going into the same folder.
+TEST_F(ConfigDialogTest, RemovingAnEarlierRowKeepsTheCollectionInUse)
+{
+    const int savedIndex = CollectionIndex;
+    CollectionFolders = {"/sets/one", "/sets/two", "/sets/three"};
+    CollectionIndex = 1;
+    MyConfigDialog& d = Open();
+    d.m_folderList->PressStop(FolderListRows::StopOf(0, FolderListRows::Mark::Minus));
+    PressButton(d.m_okButton);
+    EXPECT_EQ(CollectionFolders, (std::vector<wxString>{"/sets/two", "/sets/three"}));
+    EXPECT_EQ(NewSetCollectionFolder(), "/sets/two");
+    CollectionIndex = savedIndex;
+}
+
 // Without a collection no set can be made, so the dialog offers one in the user's data folder and makes it on OK
 // while the list still holds it; a folder that cannot be made is said and keeps the dialog open.
 TEST_F(ConfigDialogTest, WithoutACollectionOneIsOfferedAndMadeOnOk)

@@ -30,6 +30,7 @@
 #include "setdoc/MainWindowTestSupport.h"
 #include "skin/MainWindowIds.h"
 #include "support/FileDialogAnswer.h"
+#include "support/TabStops.h"
 
 namespace {
 
@@ -209,6 +210,42 @@ TEST_F(ImportDialogTest, EachPageButtonShowsItsPage)
     EXPECT_EQ(dialog->m_pagePreview->GetSize(), wxSize(360, 180));
     SelectPage(1);
     EXPECT_EQ(dialog->m_pagePreview->GetSize(), dialog->m_sourcePreview.GetSize());
+}
+
+// Tab goes through every control of the dialog, and each stop shows that it has the keyboard: the page buttons,
+// whose pictures fill them, as well as the drawn controls.
+TEST_F(ImportDialogTest, EveryTabStopShowsTheKeyboard)
+{
+    Open(files.path);
+    dialog->Show();
+    dialog->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    PumpFor(100);
+    wxUIActionSimulator().MouseMove(dialog->GetScreenRect().GetLeftTop() + wxPoint(10, dialog->GetSize().y / 2));
+    PumpFor(50);
+    // The icon page shows the icon picture, a button of its own.
+    for (const int page : {0, 1})
+    {
+        SCOPED_TRACE(page);
+        SelectPage(page);
+        PumpFor(50);
+        const std::vector<wxWindow*> stops = tabstops::TabRound(*dialog, *dialog->m_setNameField);
+        std::vector<wxWindow*> pictureStops;
+        for (wxWindow* stop : stops)
+            if (dynamic_cast<wxBitmapButton*>(stop) != nullptr)
+                pictureStops.push_back(stop);
+        EXPECT_EQ(pictureStops.size(), dialog->m_pageButtons.size() + (page == 1 ? 1 : 0))
+            << "every page button is a stop";
+        // A picture fills its button, so the toolkit's own mark may change a pixel or two where nobody sees it:
+        // the mark has to stand out on the band around the button.
+        for (wxWindow* button : pictureStops)
+        {
+            SCOPED_TRACE(button->GetId());
+            dialog->m_setNameField->SetFocus();
+            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->m_setNameField; }, 2000));
+            tabstops::ExpectBandMarkOnFocus(*dialog, *button);
+        }
+    }
 }
 
 TEST_F(ImportDialogTest, TogglesSwitchTheirFlagsAndBloomCyclesThroughThreeStates)

@@ -540,25 +540,7 @@ TEST_F(EditorInUse, EveryPageButtonShowsTheKeyboardAgainstWhatLiesUnderIt)
     {
         SCOPED_TRACE(button->GetId());
         FocusField(frame->m_nameText);
-        PumpFor(100);
-        const wxImage before = Capture(frame);
-        button->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == button; }, 2000));
-        PumpFor(100);
-        const wxImage after = Capture(frame);
-        const wxRect mark = PageButtonMarkRect(*button);
-        int pixels = 0, standingOut = 0;
-        for (int x = mark.GetLeft(); x <= mark.GetRight(); ++x)
-            for (int y = mark.GetTop(); y <= mark.GetBottom(); ++y)
-            {
-                if (x != mark.GetLeft() && x != mark.GetRight() && y != mark.GetTop() && y != mark.GetBottom())
-                    continue;
-                ++pixels;
-                const wxColour was(before.GetRed(x, y), before.GetGreen(x, y), before.GetBlue(x, y));
-                const wxColour is(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y));
-                standingOut += ContrastRatio(was, is) >= 3.0;
-            }
-        EXPECT_GE(standingOut * 5, pixels * 2) << standingOut << " of " << pixels << " pixels of the mark stand out";
+        tabstops::ExpectBandMarkOnFocus(*frame, *button);
     }
 }
 

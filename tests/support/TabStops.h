@@ -10,6 +10,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "controls/CanvasDrawing.h"
+#include "skin/SkinContrast.h"
 #include "support/GuiTestSupport.h"
 
 namespace tabstops {
@@ -65,6 +67,31 @@ inline std::vector<wxWindow*> TabRound(wxWindow& window, wxTextCtrl& start)
     }
     ADD_FAILURE() << "Tab never came back to the first field";
     return stops;
+}
+
+// Gives `button` (a picture button, whose picture fills it) the keyboard and checks that its mark stands out on
+// the band around it in `window`: most pixels on the mark's edge change to a colour of contrast 3 or more.
+inline void ExpectBandMarkOnFocus(wxWindow& window, wxWindow& button)
+{
+    PumpFor(100);
+    const wxImage before = Capture(&window);
+    button.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &button; }, 2000));
+    PumpFor(100);
+    const wxImage after = Capture(&window);
+    const wxRect mark = PageButtonMarkRect(button);
+    int pixels = 0, standingOut = 0;
+    for (int x = mark.GetLeft(); x <= mark.GetRight(); ++x)
+        for (int y = mark.GetTop(); y <= mark.GetBottom(); ++y)
+        {
+            if (x != mark.GetLeft() && x != mark.GetRight() && y != mark.GetTop() && y != mark.GetBottom())
+                continue;
+            ++pixels;
+            const wxColour was(before.GetRed(x, y), before.GetGreen(x, y), before.GetBlue(x, y));
+            const wxColour is(after.GetRed(x, y), after.GetGreen(x, y), after.GetBlue(x, y));
+            standingOut += ContrastRatio(was, is) >= 3.0;
+        }
+    EXPECT_GE(standingOut * 5, pixels * 2) << standingOut << " of " << pixels << " pixels of the mark stand out";
 }
 
 }  // namespace tabstops
