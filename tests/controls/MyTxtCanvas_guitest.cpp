@@ -145,7 +145,7 @@ TEST_F(FolderListTest, APickedFolderReplacesTheRow)
     EXPECT_EQ(list->m_editField->GetValue(), "/picked");
 }
 
-TEST_F(FolderListTest, RowsAlternateAndTheSelectedOneShowsItsMarks)
+TEST_F(FolderListTest, RowsAlternateAndEveryOneShowsItsMarks)
 {
     list->m_selectedRow = 0;
     wxBitmap bitmap(240, 100);
@@ -167,7 +167,8 @@ TEST_F(FolderListTest, RowsAlternateAndTheSelectedOneShowsItsMarks)
     EXPECT_EQ(at(150, 42), css(skin.CE1bg));
     EXPECT_EQ(at(1, 3), css(skin.Cbg)) << "minus mark box of the selected row";
     EXPECT_EQ(at(214, 3), css(skin.Cbg)) << "folder mark box of the selected row";
-    EXPECT_EQ(at(1, 20), css(skin.CE2bg)) << "no marks on other rows";
+    EXPECT_EQ(at(1, 20), css(skin.Cbg)) << "minus mark box of another row: every row shows its marks";
+    EXPECT_EQ(at(214, 20), css(skin.Cbg)) << "folder mark box of another row";
     EXPECT_EQ(at(1, 55), css(skin.Cbg)) << "plus mark box below the last row";
     EXPECT_EQ(at(150, 60), css(wxColour(1, 2, 3))) << "nothing below the plus mark row";
 }

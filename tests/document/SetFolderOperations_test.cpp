@@ -538,6 +538,10 @@ TEST(DuplicateSet, ACopyWhoseRecordCannotBeWrittenCopiesNothing)
 {
     DuplicateFixture fixture;
     const wxString dest = fixture.collection + "/copy";
+    // The secret that seals the record is had first, as on any machine that wrote a record before: else the limit
+    // stops its making, and the copy is refused for that.
+    std::string noSecret;
+    ASSERT_TRUE(RecordSecretReady(noSecret)) << noSecret;
     const DuplicateResult result = [&] {
         const FileSizeLimit full(10);
         return DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
