@@ -84,6 +84,12 @@ void KeyboardPlace::GiveBack() const
         return;
     }
     control->SetFocus();
+    // The window library may still name the control where GTK took the keyboard from it unseen (its window was
+    // disabled before it was ever active); a control that holds others then ignores the SetFocus, and the window's
+    // keys would reach nothing.
+    const wxWindow* window = wxGetTopLevelParent(control);
+    if (window && !IsWidgetWithin(KeyboardWidgetOf(window->GetHandle()), control->GetHandle()))
+        GiveKeyboardWithin(control->GetHandle());
     if (wxTextEntry* entry = TextEntryOf(control))
         entry->SetSelection(m_selectedFrom, m_selectedTo);
 }

@@ -64,6 +64,24 @@ void* KeyboardWidgetOf(void* nativeWindow)
     return focus(nativeWindow);
 }
 
+void GiveKeyboardWithin(void* nativeWidget)
+{
+    static const auto isA = Lookup<TypeCheck>("g_type_check_instance_is_a");
+    static const auto widgetType = Lookup<WidgetType>("gtk_widget_get_type");
+    static const auto canFocus = Lookup<GetRealized>("gtk_widget_get_can_focus");
+    static const auto grabFocus = Lookup<void (*)(void*)>("gtk_widget_grab_focus");
+    static const auto childFocus = Lookup<int (*)(void*, int)>("gtk_widget_child_focus");
+    constexpr int kTabForward = 0;  // GTK_DIR_TAB_FORWARD
+    if (!nativeWidget || !isA || !widgetType || !canFocus || !grabFocus || !childFocus ||
+        !isA(nativeWidget, widgetType()))
+        return;
+    // Into the widget first: the window library takes a scrolled control's keys in the surface inside its
+    // scrolled window, which takes the keyboard too but whose keys reach nothing. Only asked of a widget that has
+    // not the keyboard: one that has moves it on as Tab does.
+    if (!childFocus(nativeWidget, kTabForward) && canFocus(nativeWidget))
+        grabFocus(nativeWidget);
+}
+
 bool IsWidgetWithin(void* widget, void* ancestor)
 {
     static const auto isA = Lookup<TypeCheck>("g_type_check_instance_is_a");

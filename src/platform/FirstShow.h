@@ -19,5 +19,11 @@ bool IsMappedOnScreen(void* nativeWindow);
 // library says that nothing has the keyboard. Null for none, or for anything but a GTK window.
 void* KeyboardWidgetOf(void* nativeWindow);
 
+// Gives the keyboard of its GTK window to the widget `nativeWidget`, or to the first widget inside it that takes
+// the keyboard, as the toolkit sees it. The window library gives it only where it does not believe it is already,
+// and GTK takes it from a window disabled before it was ever active without telling the library. Does nothing to
+// anything but a GTK widget.
+void GiveKeyboardWithin(void* nativeWidget);
+
 // Whether the GTK widget `widget` is `ancestor` or lies inside it; false for anything but two GTK widgets.
 bool IsWidgetWithin(void* widget, void* ancestor);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const wxColour kBackground(10, 20, 30), kZone(200, 60, 60), kBar(40, 220, 40);
+const wxColour kHistoBackground(10, 20, 30), kZone(200, 60, 60), kBar(40, 220, 40);
 
 class HistogramPanel : public ::testing::Test
 {
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         SetSkinColourDefaults(g_skinColours);
-        g_skinColours.Cinputbg = kBackground;
+        g_skinColours.Cinputbg = kHistoBackground;
         g_skinColours.CE1bg = kZone;
         g_skinColours.CE1fg = kBar;
         frame = new wxFrame(nullptr, wxID_ANY, "histogram");
@@ -62,13 +62,13 @@ protected:
 
 TEST_F(HistogramPanel, StartsEmptyOnTheInputBackground)
 {
-    EXPECT_EQ(panel->GetBackgroundColour(), kBackground);
+    EXPECT_EQ(panel->GetBackgroundColour(), kHistoBackground);
     EXPECT_EQ(panel->m_maxCount, 0.0f);
     for (int count : panel->m_levelBins)
         ASSERT_EQ(count, 0);
     const wxImage picture = Paint();
-    EXPECT_EQ(At(picture, 100, 50), kBackground);
-    EXPECT_EQ(At(picture, 256, 50), kBackground);
+    EXPECT_EQ(At(picture, 100, 50), kHistoBackground);
+    EXPECT_EQ(At(picture, 256, 50), kHistoBackground);
     EXPECT_EQ(At(picture, 260, 50), kZone);
     EXPECT_EQ(At(picture, 399, 10), kZone);
     EXPECT_EQ(At(picture, 0, 50), kBar);    // left axis
@@ -115,7 +115,7 @@ TEST_F(HistogramPanel, ANarrowPanelDrawsEveryLevelWithinItsWidth)
     EXPECT_EQ(BarHeight(picture, 193), 100);
     // The zone of the levels above 256 starts where level 257 is drawn.
     const int column257 = 1 + 257 * 192 / 349;
-    EXPECT_EQ(At(picture, column257 - 2, 20), kBackground);
+    EXPECT_EQ(At(picture, column257 - 2, 20), kHistoBackground);
     EXPECT_EQ(At(picture, column257 + 1, 20), kZone);
 }
 
