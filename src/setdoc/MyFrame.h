@@ -67,6 +67,8 @@ public:
     wxString m_numberFieldBefore;
     // Leaving either field settles it.
     void BindLocationFields();
+    // Leaving the field settles it with `settle`; a refusal is told once the focus has moved.
+    void SettleOnLeaving(wxWindow& field, int fieldId, wxString (MyFrame::*settle)(int));
     // A date or time field shows what the set holds once it is left (a second typed as 60 shows 59), and all six
     // do after a save; what is typed is stored at each keystroke.
     void ShowStoredDateTime(int fieldId);

@@ -217,13 +217,7 @@ void MyFrame::BindNumberFields()
                 m_numberFieldBeforeId = id;
                 m_numberFieldBefore = static_cast<wxTextCtrl*>(field)->GetValue();
             });
-            field->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& event) {
-                event.Skip();
-                const wxString problem = SettleNumberField(id);
-                // Not from inside the focus change: a message box would take the focus again.
-                if (!problem.empty())
-                    CallAfter([this, problem] { TellUser(problem); });
-            });
+            SettleOnLeaving(*field, id, &MyFrame::SettleNumberField);
         }
 }
 

@@ -242,7 +242,8 @@ void MyFrame::SampleLightFromMap(size_t light, bool altDown)
     const UnitPoint at = ViewToMap({lights.lightU[light], lights.lightV[light]}, m_bigPreview->DrawnShift());
     const PickedColour colour =
         environment ? PickEnvironmentPixel(rows, at.u, at.v) : PickReflectionMean(rows, at.u, at.v);
-    const PickTone tone{map.gamma, map.multiply, reflection, m_reflection.stats.meanLevel};
+    const PickTone tone{SaturateToFloat(map.gamma), SaturateToFloat(map.multiply), reflection,
+                        m_reflection.stats.meanLevel};
     const PickedLight picked = PickLightRule(colour, altDown, tone);
     lights.lightMulti[light] = picked.intensity;
     if (picked.colourChanged)

@@ -108,17 +108,20 @@ void MyFrame::BindLocationFields()
 {
     for (const int id : {ID_LAT_TEXT, ID_LON_TEXT})
     {
-        wxTextCtrl* field = GeoFieldOf(*this, id).field;
-        if (!field)
-            continue;
-        field->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& event) {
-            event.Skip();
-            const wxString problem = SettleLocationField(id);
-            // Not from inside the focus change: a message box would take the focus again.
-            if (!problem.empty())
-                CallAfter([this, problem] { TellUser(problem); });
-        });
+        if (wxTextCtrl* field = GeoFieldOf(*this, id).field)
+            SettleOnLeaving(*field, id, &MyFrame::SettleLocationField);
     }
+}
+
+void MyFrame::SettleOnLeaving(wxWindow& field, int fieldId, wxString (MyFrame::*settle)(int))
+{
+    field.Bind(wxEVT_KILL_FOCUS, [this, fieldId, settle](wxFocusEvent& event) {
+        event.Skip();
+        const wxString problem = (this->*settle)(fieldId);
+        // Not from inside the focus change: a message box would take the focus again.
+        if (!problem.empty())
+            CallAfter([this, problem] { TellUser(problem); });
+    });
 }
 
 void MyFrame::OnWorldMap(wxCommandEvent& /*event*/)

@@ -38,9 +38,10 @@ int PreviewFlagAfterIconButton(int shownPage, int showsPreview, int previewPrese
 ShiftOutcome ApplyShiftRule(const ShiftEdit& edit)
 {
     ShiftOutcome outcome;
-    outcome.shift = ReadFieldNumber(edit.text).value_or(0.0);
+    const std::optional<double> typed = ReadFieldNumber(edit.text);
+    outcome.shift = typed.value_or(0.0);
     // A number no set file holds is refused when the field is left; until then nothing takes it.
-    if (!SetFieldNumber(edit.text) && ReadFieldNumber(edit.text))
+    if (typed && !SetFieldNumber(edit.text))
         return outcome;
     if (edit.page >= MAP_BACKGROUND && edit.page <= MAP_REFLECTION)
         outcome.maps[static_cast<size_t>(edit.page - MAP_BACKGROUND)] = true;
