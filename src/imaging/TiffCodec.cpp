@@ -1100,7 +1100,6 @@ void AttachDirectoryTags(const OpenTiff& open, FREE_IMAGE_MDMODEL model, ttag_t 
     if (!ReadAt(*open.source, offset, countBytes, countSize))
         return;
     const std::uint64_t entries = std::min<std::uint64_t>(Number(countBytes, countSize, bigEndian), 1000);
-    static const unsigned kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
     for (std::uint64_t e = 0; e < entries; ++e)
     {
         std::uint8_t entry[20];
@@ -1110,12 +1109,13 @@ void AttachDirectoryTags(const OpenTiff& open, FREE_IMAGE_MDMODEL model, ttag_t 
         const auto type = static_cast<unsigned>(Number(entry + 2, 2, bigEndian));
         const std::uint64_t count = Number(entry + 4, big ? 8 : 4, bigEndian);
         const TIFFField* field = TIFFFindField(named.get(), tag, TIFF_ANY);
-        if (type == 0 || type >= sizeof kTypeSizes / sizeof kTypeSizes[0] || count == 0 || count > 65536 || !field ||
-            !TIFFFieldName(field))
+        // The types of classic TIFF only (a width of 0 for an unknown one).
+        const int width = type <= TIFF_IFD ? TIFFDataWidth(static_cast<TIFFDataType>(type)) : 0;
+        if (width <= 0 || count == 0 || count > 65536 || !field || !TIFFFieldName(field))
             continue;
         // Rationals are two numbers of four bytes each.
-        const unsigned element = type == TIFF_RATIONAL || type == TIFF_SRATIONAL ? 4 : kTypeSizes[type];
-        const std::size_t bytes = static_cast<std::size_t>(count) * kTypeSizes[type];
+        const unsigned element = type == TIFF_RATIONAL || type == TIFF_SRATIONAL ? 4 : static_cast<unsigned>(width);
+        const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<unsigned>(width);
         std::vector<std::uint8_t> value(bytes);
         const std::uint8_t* place = entry + 4 + (big ? 8 : 4);
         if (bytes <= inlineSize)
