@@ -722,13 +722,13 @@ public:
                           static_cast<std::size_t>(count) * FreeImage_GetPitch(m_image));
     }
 
-    // The rows of libtiff's RGBA reader, top first, as 24-bit colour.
-    void PlaceRgba(const std::uint32_t* raster) const
+    // Rows [y, y + count) from the top, as libtiff's RGBA reader gives them top first, as 24-bit colour.
+    void PlaceRgba(const std::uint32_t* raster, std::uint32_t y0, std::uint32_t count) const
     {
-        for (std::uint32_t y = 0; y < m_layout.height; ++y)
+        for (std::uint32_t y = y0; y < y0 + count; ++y)
         {
             BYTE* out = FreeImage_GetScanLine(m_image, static_cast<int>(m_layout.height - 1 - y));
-            const std::uint32_t* in = raster + static_cast<std::size_t>(y) * m_layout.width;
+            const std::uint32_t* in = raster + static_cast<std::size_t>(y - y0) * m_layout.width;
             for (std::uint32_t x = 0; x < m_layout.width; ++x, out += 3)
             {
                 out[FI_RGBA_RED] = static_cast<BYTE>(TIFFGetR(in[x]));
@@ -1010,7 +1010,8 @@ FileReading DecodeBlocks(OpenTiff& open, const TiffLayout& layout, FIBITMAP* ima
     return FileReading::Done();
 }
 
-// libtiff's RGBA reader over the whole picture, its rows as stored.
+// libtiff's RGBA reader over the picture, its rows as stored: a strip's or a row of tiles' rows at a time, so that
+// each block is decoded once and no full-size copy of the picture is held beside the bitmap.
 FileReading DecodeRgba(TIFF* tiff, const TiffLayout& layout, FIBITMAP* image)
 {
     char message[1024] = "";
@@ -1019,13 +1020,19 @@ FileReading DecodeRgba(TIFF* tiff, const TiffLayout& layout, FIBITMAP* image)
         return FileReading::Refuse(DamagedReason());
     // Asked for the orientation it is stored in, the reader flips nothing: turning is the caller's.
     reader.req_orientation = reader.orientation;
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(layout.width) * layout.height);
-    const int got = TIFFRGBAImageGet(&reader, raster.data(), layout.width, layout.height);
+    const Placer place(tiff, layout, image);
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(layout.width) * layout.blockHeight);
+    bool got = true;
+    for (std::uint32_t y = 0; got && y < layout.height; y += layout.blockHeight)
+    {
+        const std::uint32_t rows = std::min(layout.blockHeight, layout.height - y);
+        reader.row_offset = static_cast<int>(y);
+        got = TIFFRGBAImageGet(&reader, band.data(), layout.width, rows) != 0;
+        if (got)
+            place.PlaceRgba(band.data(), y, rows);
+    }
     TIFFRGBAImageEnd(&reader);
-    if (!got)
-        return FileReading::Refuse(DamagedReason());
-    Placer(tiff, layout, image).PlaceRgba(raster.data());
-    return FileReading::Done();
+    return got ? FileReading::Done() : FileReading::Refuse(DamagedReason());
 }
 
 FileReading Decode(OpenTiff& open, const TiffLayout& layout, FreeImagePtr& image, ProgressSink* progress)
@@ -1093,7 +1100,6 @@ void AttachDirectoryTags(const OpenTiff& open, FREE_IMAGE_MDMODEL model, ttag_t 
     if (!ReadAt(*open.source, offset, countBytes, countSize))
         return;
     const std::uint64_t entries = std::min<std::uint64_t>(Number(countBytes, countSize, bigEndian), 1000);
-    static const unsigned kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
     for (std::uint64_t e = 0; e < entries; ++e)
     {
         std::uint8_t entry[20];
@@ -1103,12 +1109,13 @@ void AttachDirectoryTags(const OpenTiff& open, FREE_IMAGE_MDMODEL model, ttag_t 
         const auto type = static_cast<unsigned>(Number(entry + 2, 2, bigEndian));
         const std::uint64_t count = Number(entry + 4, big ? 8 : 4, bigEndian);
         const TIFFField* field = TIFFFindField(named.get(), tag, TIFF_ANY);
-        if (type == 0 || type >= sizeof kTypeSizes / sizeof kTypeSizes[0] || count == 0 || count > 65536 || !field ||
-            !TIFFFieldName(field))
+        // The types of classic TIFF only (a width of 0 for an unknown one).
+        const int width = type <= TIFF_IFD ? TIFFDataWidth(static_cast<TIFFDataType>(type)) : 0;
+        if (width <= 0 || count == 0 || count > 65536 || !field || !TIFFFieldName(field))
             continue;
         // Rationals are two numbers of four bytes each.
-        const unsigned element = type == TIFF_RATIONAL || type == TIFF_SRATIONAL ? 4 : kTypeSizes[type];
-        const std::size_t bytes = static_cast<std::size_t>(count) * kTypeSizes[type];
+        const unsigned element = type == TIFF_RATIONAL || type == TIFF_SRATIONAL ? 4 : static_cast<unsigned>(width);
+        const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<unsigned>(width);
         std::vector<std::uint8_t> value(bytes);
         const std::uint8_t* place = entry + 4 + (big ? 8 : 4);
         if (bytes <= inlineSize)

@@ -1520,6 +1520,20 @@ TEST(TiffFile, EveryLayoutRefusesAMissingOrBrokenBlock)
     }
 }
 
+namespace {
+
+// Every byte of a bitmap's rows, for comparing two bit for bit.
+std::string BitmapBits(FIBITMAP* image)
+{
+    std::string bits;
+    for (unsigned y = 0; y < FreeImage_GetHeight(image); ++y)
+        bits.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(image, static_cast<int>(y))),
+                    FreeImage_GetLine(image));
+    return bits;
+}
+
+}  // namespace
+
 // Strips and tiles decoded on any number of threads give the same bits, and a broken block the same verdict.
 TEST(TiffFile, AnyThreadCountGivesTheSamePicture)
 {
@@ -1541,15 +1555,95 @@ TEST(TiffFile, AnyThreadCountGivesTheSamePicture)
             SetParallelThreadCount(threads);
             FreeImagePtr image = LoadImageFile(path);
             ASSERT_TRUE(image);
-            std::string bits;
-            for (unsigned y = 0; y < FreeImage_GetHeight(image.get()); ++y)
-                bits.append(reinterpret_cast<const char*>(FreeImage_GetScanLine(image.get(), static_cast<int>(y))),
-                            FreeImage_GetLine(image.get()));
+            const std::string bits = BitmapBits(image.get());
             if (threads == 1)
                 first = bits;
             EXPECT_TRUE(bits == first) << threads << " threads";
         }
         SetParallelThreadCount(0);
+    }
+}
+
+namespace {
+
+// An 8-bit YCbCr TIFF of 37 x 21 pixels whose chroma each 2 x 2 square shares, in strips of `rowsPerStrip` rows,
+// its Orientation tag `orientation`. The luma climbs across and down; the top left square's chroma is neutral, the
+// others' differ.
+void WriteYCbCrTiff(const wxString& path, std::uint32_t rowsPerStrip, std::uint16_t orientation)
+{
+    const std::uint32_t width = 37;
+    const std::uint32_t height = 21;
+    TIFF* tiff = TIFFOpen(path.utf8_str(), "w");
+    ASSERT_TRUE(tiff);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::uint32_t strip = 0;
+    for (std::uint32_t y0 = 0; y0 < height; y0 += rowsPerStrip, ++strip)
+    {
+        // Each square is four lumas, then Cb and Cr; a strip at the foot holds only the rows left.
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t sy = y0; sy < std::min(y0 + rowsPerStrip, height); sy += 2)
+            for (std::uint32_t sx = 0; sx < width; sx += 2)
+            {
+                for (std::uint32_t p = 0; p < 4; ++p)
+                    bytes.push_back(static_cast<std::uint8_t>(16 + ((sx + p % 2) * 5 + (sy + p / 2) * 7) % 220));
+                const bool neutral = sx == 0 && sy == 0;
+                bytes.push_back(static_cast<std::uint8_t>(neutral ? 128 : 96 + (sx * 13 + sy * 29) % 64));
+                bytes.push_back(static_cast<std::uint8_t>(neutral ? 128 : 96 + (sx * 31 + sy * 11) % 64));
+            }
+        const auto size = static_cast<tmsize_t>(bytes.size());
+        ASSERT_EQ(TIFFWriteEncodedStrip(tiff, strip, bytes.data(), size), size);
+    }
+    TIFFClose(tiff);
+}
+
+}  // namespace
+
+// A YCbCr picture read a strip at a time, in any orientation, is the picture read in one piece: its rows as stored,
+// none flipped, none taken from another strip.
+TEST(TiffFile, YCbCrInStripsIsThePictureInOnePiece)
+{
+    TempFolder folder;
+    const wxString path = folder.File("ycbcr.tif");
+    WriteYCbCrTiff(path, 21, ORIENTATION_TOPLEFT);
+    wxString failure;
+    FreeImagePtr whole = LoadImageFile(path, &failure);
+    ASSERT_TRUE(whole) << failure;
+    ASSERT_EQ(FreeImage_GetBPP(whole.get()), 24u);
+    // The neutral square is its lumas in grey.
+    const BYTE* top = FreeImage_GetScanLine(whole.get(), 20);
+    const BYTE* second = FreeImage_GetScanLine(whole.get(), 19);
+    const int lumas[4] = {16, 21, 23, 28};
+    for (int p = 0; p < 4; ++p)
+    {
+        const BYTE* pixel = (p < 2 ? top : second) + 3 * (p % 2);
+        for (const int channel : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE})
+            EXPECT_NEAR(pixel[channel], lumas[p], 1) << "pixel " << p;
+    }
+    const std::string expected = BitmapBits(whole.get());
+    const struct
+    {
+        std::uint32_t rowsPerStrip;
+        std::uint16_t orientation;
+    } cases[] = {
+        {4, ORIENTATION_TOPLEFT},
+        {6, ORIENTATION_BOTRIGHT},
+        {2, ORIENTATION_BOTLEFT},
+        {8, ORIENTATION_LEFTBOT},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rowsPerStrip << " rows a strip, orientation " << c.orientation);
+        WriteYCbCrTiff(path, c.rowsPerStrip, c.orientation);
+        FreeImagePtr image = LoadImageFile(path, &failure);
+        ASSERT_TRUE(image) << failure;
+        EXPECT_TRUE(BitmapBits(image.get()) == expected);
     }
 }
 
