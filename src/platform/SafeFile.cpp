@@ -806,18 +806,6 @@ bool ReadInParallel(int descriptor, void* buffer, size_t bytes)
     return ok;
 }
 
-WriteResult CopyFileSafely(const wxString& source, const WritePlace& target)
-{
-    std::string bytes;
-    if (!ReadWholeFile(source, bytes))
-    {
-        WriteResult result;
-        result.message = wxString::Format("\"%s\" could not be read, so it was not copied.", source);
-        return result;
-    }
-    return WriteFileSafely(target, bytes);
-}
-
 FileCommit::~FileCommit()
 {
     RemoveTemporaries();
