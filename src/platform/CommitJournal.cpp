@@ -1044,9 +1044,6 @@ bool OtherFolders(const CommitRecordContent& record, std::vector<Member>& member
     return true;
 }
 
-// Finishes or undoes the change of the record `name`, unless its writer is at work: in this folder and in every
-// other folder of the change alike. The message for the user; empty when nothing was done or all was told before.
-// `changed` is set when a file was changed.
 // A record left as it is, as the note of what was told knows it: its name and a digest of its text, so that the
 // folder's message is told again only when the records left there are others, not when their files change.
 std::string LeftRecordNote(const std::string& name, std::string_view text)
@@ -1056,7 +1053,11 @@ std::string LeftRecordNote(const std::string& name, std::string_view text)
     return RecordWord(name) + " " + FileProofWords(digest.Proof()) + "\n";
 }
 
-// `left` gets the note of the record when it is left as it is (told once for the folder, with the others left).
+// Finishes or undoes the change of the record `name`, unless its writer is at work: in this folder and in every
+// other folder of the change alike. The message for the user; empty when nothing was done or all was told before.
+// `changed` is set when a file was changed.
+// `left` gets the note of the record when it is left as it is (told once for the folder, with the others left),
+// and `unproven` the record when it proves nothing (told with the others of the folder).
 wxString Recover(int folder, const std::string& path, const std::string& name, bool& changed,
                  std::vector<Unproven>& unproven, std::string& left)
 {

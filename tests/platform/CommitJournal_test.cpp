@@ -55,9 +55,6 @@ struct RenameRestored
     ~RenameRestored() { g_renameOver = saved; }
 };
 
-// A commit of the three files (and, with `fresh`, two that did not exist, one renamed first and one last) in a
-// child process, killed just before its rename number `at` (0 based), or, for `at` the number of files, after
-// its last rename.
 // Puts in g_renameOver, in a writer's child process, a rename that stops the process just before its rename
 // number `at` (0 based), or, for `at` the number of `files`, after the last.
 void StopAtRename(size_t at, size_t files, const RenameRestored& restored, const StoppedProcess::Stop& stop)
@@ -73,6 +70,9 @@ void StopAtRename(size_t at, size_t files, const RenameRestored& restored, const
     };
 }
 
+// A commit of the three files (and, with `fresh`, two that did not exist, one renamed first and one last) in a
+// child process, killed just before its rename number `at` (0 based), or, for `at` the number of files, after
+// its last rename.
 void KillACommitAtRename(const wxString& folder, size_t at, bool fresh = false)
 {
     const size_t files = std::size(kNames) + (fresh ? 2 : 0);
