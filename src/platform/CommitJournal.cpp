@@ -960,10 +960,11 @@ wxString UnprovenMessage(const std::string& path, const std::vector<Unproven>& r
             group->second.push_back(record.name);
             continue;
         }
-        if (inFull++ == kToldInFull)
+        if (inFull++ >= kToldInFull)
+        {
             ++moreInFull;
-        if (inFull > kToldInFull)
             continue;
+        }
         message += (message.empty() ? "" : "\n\n") +
                    wxString::Format("The hidden file \"%s\" is named like the record of a change of several files "
                                     "that was cut off, but this program cannot prove it wrote it for you (%s): "
@@ -975,7 +976,11 @@ wxString UnprovenMessage(const std::string& path, const std::vector<Unproven>& r
                    "hidden files meanwhile; once the set is as you want it, they and the record are no longer "
                    "needed.";
     }
-    if (moreInFull > 0)
+    if (moreInFull == 1)
+        message += wxString::Format("\n\nOne more record of a change in \"%s\" that this program cannot prove names "
+                                    "files there: nothing was done with it.",
+                                    Shown(path));
+    else if (moreInFull > 1)
         message += wxString::Format("\n\n%zu more records of changes in \"%s\" that this program cannot prove name "
                                     "files there: nothing was done with them.",
                                     moreInFull, Shown(path));

@@ -1278,6 +1278,45 @@ TEST(CommitJournal, ACutOffChangeWhoseSecretIsLostKeepsEveryCopyAndSaysWhere)
     }
 }
 
+// Past the few records told in full, every other record that names files there is counted, however many.
+TEST(CommitJournal, UnprovenRecordsPastThoseToldInFullAreAllCounted)
+{
+    const struct
+    {
+        char records;  // like the one a change cut off leaves, whose files are there as they say
+        const char* counted;  // the line that counts those not told in full; none when empty
+    } cases[] = {{8, ""}, {9, "One more record of a change in"}, {12, "4 more records of changes in"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.records) + " records");
+        const OwnPrivateState state;
+        TempFolder folder;
+        LayOldFiles(folder.Path());
+        KillACommitAtRename(folder.Path(), 2);
+        std::string record;
+        for (const std::string& name : Leftovers(folder.Path()))
+            if (IsCommitRecordName(name.c_str()))
+                record = name;
+        ASSERT_FALSE(record.empty());
+        // The others under names of the same writer's.
+        const std::string text = ReadFileBytes(folder.File(wxString::FromUTF8(record)));
+        const std::string writer = record.substr(0, record.rfind('-') + 1);
+        for (char letter = 'a'; letter < 'a' + c.records - 1; ++letter)
+            WriteFileBytes(folder.File(wxString::FromUTF8(writer + "Copy" + letter + "Z.commit")), text);
+        std::filesystem::remove(std::string(state.key.utf8_str()));
+
+        const wxString told = RecoverInterruptedCommits(folder.Path());
+        if (*c.counted)
+        {
+            EXPECT_TRUE(told.Contains("\n\n" + wxString(c.counted) + " \"" + folder.Path() + "\"")) << told;
+        }
+        else
+        {
+            EXPECT_FALSE(told.Contains("more record")) << told;
+        }
+    }
+}
+
 // A change cut off before its first rename leaves copies that are the very files still in place: a later write
 // sweeps those (nothing is lost), and its temporaries with them, once the record is gone. Copies that are the
 // only old version stay.
