@@ -960,10 +960,11 @@ wxString UnprovenMessage(const std::string& path, const std::vector<Unproven>& r
             group->second.push_back(record.name);
             continue;
         }
-        if (inFull++ == kToldInFull)
+        if (inFull++ >= kToldInFull)
+        {
             ++moreInFull;
-        if (inFull > kToldInFull)
             continue;
+        }
         message += (message.empty() ? "" : "\n\n") +
                    wxString::Format("The hidden file \"%s\" is named like the record of a change of several files "
                                     "that was cut off, but this program cannot prove it wrote it for you (%s): "
@@ -975,7 +976,11 @@ wxString UnprovenMessage(const std::string& path, const std::vector<Unproven>& r
                    "hidden files meanwhile; once the set is as you want it, they and the record are no longer "
                    "needed.";
     }
-    if (moreInFull > 0)
+    if (moreInFull == 1)
+        message += wxString::Format("\n\nOne more record of a change in \"%s\" that this program cannot prove names "
+                                    "files there: nothing was done with it.",
+                                    Shown(path));
+    else if (moreInFull > 1)
         message += wxString::Format("\n\n%zu more records of changes in \"%s\" that this program cannot prove name "
                                     "files there: nothing was done with them.",
                                     moreInFull, Shown(path));
@@ -1044,9 +1049,6 @@ bool OtherFolders(const CommitRecordContent& record, std::vector<Member>& member
     return true;
 }
 
-// Finishes or undoes the change of the record `name`, unless its writer is at work: in this folder and in every
-// other folder of the change alike. The message for the user; empty when nothing was done or all was told before.
-// `changed` is set when a file was changed.
 // A record left as it is, as the note of what was told knows it: its name and a digest of its text, so that the
 // folder's message is told again only when the records left there are others, not when their files change.
 std::string LeftRecordNote(const std::string& name, std::string_view text)
@@ -1056,7 +1058,11 @@ std::string LeftRecordNote(const std::string& name, std::string_view text)
     return RecordWord(name) + " " + FileProofWords(digest.Proof()) + "\n";
 }
 
-// `left` gets the note of the record when it is left as it is (told once for the folder, with the others left).
+// Finishes or undoes the change of the record `name`, unless its writer is at work: in this folder and in every
+// other folder of the change alike. The message for the user; empty when nothing was done or all was told before.
+// `changed` is set when a file was changed.
+// `left` gets the note of the record when it is left as it is (told once for the folder, with the others left),
+// and `unproven` the record when it proves nothing (told with the others of the folder).
 wxString Recover(int folder, const std::string& path, const std::string& name, bool& changed,
                  std::vector<Unproven>& unproven, std::string& left)
 {

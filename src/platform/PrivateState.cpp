@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/FileFacts.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -435,19 +436,10 @@ bool ReadNotes(int folder, ToldNotes& told)
     if (info.st_size == told.read)
         return true;
     std::string text(static_cast<std::size_t>(info.st_size - told.read), '\0');
-    std::size_t got = 0;
-    while (got < text.size())
-    {
-        const ssize_t step = ::pread(fd, text.data() + got, text.size() - got, told.read + static_cast<off_t>(got));
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step < 0)
-            return false;
-        if (step == 0)
-            break;
-        got += static_cast<std::size_t>(step);
-    }
-    text.resize(got / kNoteLine * kNoteLine);
+    const long long got = ReadUpTo(fd, text.data(), text.size(), static_cast<std::uint64_t>(told.read));
+    if (got < 0)
+        return false;
+    text.resize(static_cast<std::size_t>(got) / kNoteLine * kNoteLine);
     if (!TakeNotes(told, text))
         RewriteNotes(folder, told);  // the notes of an older form go, and are told again once
     return true;

@@ -127,44 +127,42 @@ int RemoveStaleTemporariesIn(const std::string& folder)
     // A writer's kept copies may go only where each is the very file still standing under another name: its change
     // never reached a rename. Looked for, in a second listing, only where there are such copies at all.
     std::vector<long> keeping = recorded;
-    std::vector<std::pair<std::string, struct stat>> linked;
+    struct Linked
+    {
+        std::string name;
+        long writer;
+        struct stat info;
+        bool elsewhere;  // the very file stands under another name in the folder, no writer's
+    };
+    std::vector<Linked> linked;
     for (const auto& [name, writer] : kept)
     {
         struct stat info {};
         if (ended(name, writer, info) && info.st_nlink > 1)
-            linked.emplace_back(name, info);
+            linked.push_back(Linked{name, writer, info, false});
         else
             keeping.push_back(writer);
     }
-    std::vector<bool> elsewhere(linked.size(), false);
     if (!linked.empty() && (listing = ::opendir(folder.c_str())) != nullptr)
     {
         while (const dirent* entry = ::readdir(listing))
-            for (size_t i = 0; i < linked.size(); ++i)
+            for (Linked& copy : linked)
             {
                 struct stat same {};
-                if (!elsewhere[i] && entry->d_ino == linked[i].second.st_ino &&
-                    !ParseWriterName(entry->d_name, parsed) &&
+                if (!copy.elsewhere && entry->d_ino == copy.info.st_ino && !ParseWriterName(entry->d_name, parsed) &&
                     ::lstat((folder + "/" + entry->d_name).c_str(), &same) == 0 &&
-                    same.st_dev == linked[i].second.st_dev && same.st_ino == linked[i].second.st_ino)
-                    elsewhere[i] = true;
+                    same.st_dev == copy.info.st_dev && same.st_ino == copy.info.st_ino)
+                    copy.elsewhere = true;
             }
         ::closedir(listing);
     }
-    const auto writerOf = [](const std::string& name) {
-        WriterName named;
-        return ParseWriterName(name, named) ? named.writer : 0;
-    };
-    for (size_t i = 0; i < linked.size(); ++i)
-        if (!elsewhere[i])
-            keeping.push_back(writerOf(linked[i].first));
-    for (size_t i = 0; i < linked.size(); ++i)
-    {
-        const long writer = writerOf(linked[i].first);
-        if (std::find(keeping.begin(), keeping.end(), writer) == keeping.end() &&
-            ::unlink((folder + "/" + linked[i].first).c_str()) == 0)
+    for (const Linked& copy : linked)
+        if (!copy.elsewhere)
+            keeping.push_back(copy.writer);
+    for (const Linked& copy : linked)
+        if (std::find(keeping.begin(), keeping.end(), copy.writer) == keeping.end() &&
+            ::unlink((folder + "/" + copy.name).c_str()) == 0)
             ++removed;
-    }
     for (const auto& [name, writer] : temporaries)
     {
         struct stat info {};
@@ -804,18 +802,6 @@ bool ReadInParallel(int descriptor, void* buffer, size_t bytes)
     });
     errno = error;
     return ok;
-}
-
-WriteResult CopyFileSafely(const wxString& source, const WritePlace& target)
-{
-    std::string bytes;
-    if (!ReadWholeFile(source, bytes))
-    {
-        WriteResult result;
-        result.message = wxString::Format("\"%s\" could not be read, so it was not copied.", source);
-        return result;
-    }
-    return WriteFileSafely(target, bytes);
 }
 
 FileCommit::~FileCommit()

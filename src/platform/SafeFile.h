@@ -86,9 +86,6 @@ WriteResult WriteFileSafely(const WritePlace& place, const void* data, size_t si
                             const StillAsKnown& stillAsKnown = {});
 WriteResult WriteFileSafely(const WritePlace& place, std::string_view bytes, const StillAsKnown& stillAsKnown = {});
 
-// Copies a file's bytes to `target` through the safe writer (the source is read whole first).
-WriteResult CopyFileSafely(const wxString& source, const WritePlace& target);
-
 // Reads a whole regular file; false when it cannot be opened or read, or (with a limit) is larger than
 // `maxBytes`, in which case nothing of it is read.
 bool ReadWholeFile(const wxString& path, std::string& bytes, long long maxBytes = -1);

@@ -583,17 +583,30 @@ TEST(DuplicateSet, NamesAreJudgedByTheReadersRuleAndLinksOutwardStay)
     EXPECT_EQ(watch.Opened(), std::vector<wxString>{fixture.collection});
 }
 
-// In a copier's child process: the fixture's set duplicated into `dest`, stopped after its step `at` (1 based: every
-// picture, then the description).
-void DuplicateStoppedAfterStep(const DuplicateFixture& fixture, const wxString& dest, size_t at,
-                               const StoppedProcess::Stop& stop)
+// For each step at which a Duplicate can be killed (every picture, then the description), in turn: a fresh
+// fixture, its free destination, and a copier's child process stopped after that step, handed to `check` with
+// whether the step is the last.
+void ForEachCopyStoppedAfterAStep(
+    const std::function<void(const DuplicateFixture&, const wxString& dest, StoppedProcess& copier, bool last)>&
+        check)
 {
-    size_t done = 0;
-    g_duplicateStep = [&](const wxString&) {
-        if (++done == at)
-            stop();
-    };
-    DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+    const size_t steps = std::size(DuplicateFixture::kNamed) + 1;
+    for (size_t at = 1; at <= steps; ++at)
+    {
+        SCOPED_TRACE("killed after step " + std::to_string(at));
+        DuplicateFixture fixture;
+        const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
+        StoppedProcess copier([&](const StoppedProcess::Stop& stop) {
+            size_t done = 0;
+            g_duplicateStep = [&](const wxString&) {
+                if (++done == at)
+                    stop();
+            };
+            DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
+        });
+        ASSERT_TRUE(copier.Started());
+        check(fixture, dest, copier, at == steps);
+    }
 }
 
 // A Duplicate killed at any step leaves nothing the browser lists: while it lives its copy is a hidden folder the
@@ -601,20 +614,13 @@ void DuplicateStoppedAfterStep(const DuplicateFixture& fixture, const wxString& 
 // again and makes the copy whole.
 TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
 {
-    const size_t steps = std::size(DuplicateFixture::kNamed) + 1;  // every picture, then the description
     const auto listed = [](const wxString& collection) {
         CollectionModel model;
         EXPECT_TRUE(ScanCollectionFolder(collection, model));
         return model.entrySetFile;
     };
-    for (size_t at = 1; at <= steps; ++at)
-    {
-        SCOPED_TRACE("killed after step " + std::to_string(at));
-        DuplicateFixture fixture;
-        const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
-        StoppedProcess copier(
-            [&](const StoppedProcess::Stop& stop) { DuplicateStoppedAfterStep(fixture, dest, at, stop); });
-        ASSERT_TRUE(copier.Started());
+    ForEachCopyStoppedAfterAStep([&](const DuplicateFixture& fixture, const wxString& dest, StoppedProcess& copier,
+                                     bool last) {
         const std::vector<wxString> original{fixture.setFile};
         EXPECT_EQ(listed(fixture.collection), original);
         EXPECT_EQ(HiddenEntries(fixture.collection).size(), 2u) << "a copy still at work keeps its folder and record";
@@ -626,13 +632,13 @@ TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
         EXPECT_EQ(listed(fixture.collection), original);
         EXPECT_TRUE(HiddenEntries(fixture.collection).empty());
         EXPECT_EQ(FreeCopyFolder(fixture.collection, fixture.setFolder), dest);
-        if (at == steps)
+        if (last)
         {
             const DuplicateResult whole = DuplicateSet(fixture.setFile, fixture.setFolder, dest, {fixture.collection});
             EXPECT_TRUE(whole.message.empty()) << whole.message;
             EXPECT_EQ(listed(fixture.collection), (std::vector<wxString>{fixture.setFile, dest + "/alps.vxl"}));
         }
-    }
+    });
 }
 
 // A Duplicate killed at any step, whose collection is then copied elsewhere (`cp -a` to another disk, a restore, a
@@ -641,15 +647,7 @@ TEST(DuplicateSet, AKilledCopyIsNeverListedAndTheNextScanRemovesIt)
 TEST(DuplicateSet, AKilledCopyMovedWithItsCollectionIsRemovedByTheNextScanThere)
 {
     namespace fs = std::filesystem;
-    const size_t steps = std::size(DuplicateFixture::kNamed) + 1;
-    for (size_t at = 1; at <= steps; ++at)
-    {
-        SCOPED_TRACE("killed after step " + std::to_string(at));
-        DuplicateFixture fixture;
-        const wxString dest = FreeCopyFolder(fixture.collection, fixture.setFolder);
-        StoppedProcess copier(
-            [&](const StoppedProcess::Stop& stop) { DuplicateStoppedAfterStep(fixture, dest, at, stop); });
-        ASSERT_TRUE(copier.Started());
+    ForEachCopyStoppedAfterAStep([](const DuplicateFixture& fixture, const wxString&, StoppedProcess& copier, bool) {
         ASSERT_TRUE(copier.Kill());
         ASSERT_EQ(HiddenEntries(fixture.collection).size(), 2u);
         TempFolder elsewhere;
@@ -663,7 +661,7 @@ TEST(DuplicateSet, AKilledCopyMovedWithItsCollectionIsRemovedByTheNextScanThere)
         EXPECT_TRUE(model.recovered.empty()) << model.recovered;
         EXPECT_TRUE(HiddenEntries(moved).empty());
         EXPECT_EQ(model.entrySetFile.size(), 1u);
-    }
+    });
 }
 
 // Whatever takes the destination's name while the copy is made (a file, a folder of the user's, even an empty

@@ -55,9 +55,6 @@ struct RenameRestored
     ~RenameRestored() { g_renameOver = saved; }
 };
 
-// A commit of the three files (and, with `fresh`, two that did not exist, one renamed first and one last) in a
-// child process, killed just before its rename number `at` (0 based), or, for `at` the number of files, after
-// its last rename.
 // Puts in g_renameOver, in a writer's child process, a rename that stops the process just before its rename
 // number `at` (0 based), or, for `at` the number of `files`, after the last.
 void StopAtRename(size_t at, size_t files, const RenameRestored& restored, const StoppedProcess::Stop& stop)
@@ -73,6 +70,9 @@ void StopAtRename(size_t at, size_t files, const RenameRestored& restored, const
     };
 }
 
+// A commit of the three files (and, with `fresh`, two that did not exist, one renamed first and one last) in a
+// child process, killed just before its rename number `at` (0 based), or, for `at` the number of files, after
+// its last rename.
 void KillACommitAtRename(const wxString& folder, size_t at, bool fresh = false)
 {
     const size_t files = std::size(kNames) + (fresh ? 2 : 0);
@@ -1275,6 +1275,45 @@ TEST(CommitJournal, ACutOffChangeWhoseSecretIsLostKeepsEveryCopyAndSaysWhere)
             EXPECT_TRUE(HeldInFolder(folder.Path(), std::string("old ") + name)) << name;
         for (const char* name : kNames)
             EXPECT_TRUE(HeldInFolder(folder.Path(), std::string("new ") + name)) << name;
+    }
+}
+
+// Past the few records told in full, every other record that names files there is counted, however many.
+TEST(CommitJournal, UnprovenRecordsPastThoseToldInFullAreAllCounted)
+{
+    const struct
+    {
+        char records;  // like the one a change cut off leaves, whose files are there as they say
+        const char* counted;  // the line that counts those not told in full; none when empty
+    } cases[] = {{8, ""}, {9, "One more record of a change in"}, {12, "4 more records of changes in"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.records) + " records");
+        const OwnPrivateState state;
+        TempFolder folder;
+        LayOldFiles(folder.Path());
+        KillACommitAtRename(folder.Path(), 2);
+        std::string record;
+        for (const std::string& name : Leftovers(folder.Path()))
+            if (IsCommitRecordName(name.c_str()))
+                record = name;
+        ASSERT_FALSE(record.empty());
+        // The others under names of the same writer's.
+        const std::string text = ReadFileBytes(folder.File(wxString::FromUTF8(record)));
+        const std::string writer = record.substr(0, record.rfind('-') + 1);
+        for (char letter = 'a'; letter < 'a' + c.records - 1; ++letter)
+            WriteFileBytes(folder.File(wxString::FromUTF8(writer + "Copy" + letter + "Z.commit")), text);
+        std::filesystem::remove(std::string(state.key.utf8_str()));
+
+        const wxString told = RecoverInterruptedCommits(folder.Path());
+        if (*c.counted)
+        {
+            EXPECT_TRUE(told.Contains("\n\n" + wxString(c.counted) + " \"" + folder.Path() + "\"")) << told;
+        }
+        else
+        {
+            EXPECT_FALSE(told.Contains("more record")) << told;
+        }
     }
 }
 

@@ -368,17 +368,6 @@ TEST(FileCommit, AFileTheSystemWillNotLinkIsToldWithTheSystemsReason)
     EXPECT_NE(message.find(expected), std::string::npos) << message;
 }
 
-TEST(SafeFile, CopiesAFileThroughTheSafeWriter)
-{
-    TempFolder folder;
-    WriteFileBytes(folder.File("a.jpg"), std::string("\xff\xd8\0x", 4));
-    ASSERT_TRUE(CopyFileSafely(folder.File("a.jpg"), folder.File("b.jpg")));
-    EXPECT_EQ(ReadFileBytes(folder.File("b.jpg")), std::string("\xff\xd8\0x", 4));
-    const WriteResult missing = CopyFileSafely(folder.File("none.jpg"), folder.File("c.jpg"));
-    EXPECT_FALSE(missing.ok);
-    EXPECT_TRUE(missing.message.Contains("none.jpg"));
-}
-
 }  // namespace
 
 // A file written piece by piece: small and large appends, a gap filled in later, nothing visible before Commit.
