@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,26 +126,6 @@ iconv_t OpenConverter(const char* name)
     return kNoConverter;
 }
 
-// Whether `bytes` come out of the encoding as the very same bytes: the XML reader read the declaration that names
-// the encoding as ASCII, and the file is only read in that encoding if it says the same there.
-bool SameInEncoding(const char* name, std::string_view bytes)
-{
-    const iconv_t converter = OpenConverter(name);
-    if (converter == kNoConverter)
-        return false;
-    std::string in(bytes);
-    std::string out(bytes.size() + 16, '\0');
-    char* inAt = in.data();
-    char* outAt = out.data();
-    size_t inLeft = in.size();
-    size_t outLeft = out.size();
-    bool same = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != kConverterFailed && inLeft == 0 &&
-                iconv(converter, nullptr, nullptr, &outAt, &outLeft) != kConverterFailed;
-    same = same && std::string_view(out.data(), out.size() - outLeft) == bytes;
-    iconv_close(converter);
-    return same;
-}
-
 // A file written in UTF-16 or UTF-32, as its first bytes show it: a byte-order mark, or the "<" every XML file
 // begins with. The XML reader knows no UTF-32 and takes any pair of UTF-16 units that begins like a surrogate pair
 // for a character, so both are read through the system's converter, which tells a character from what is none.
@@ -205,6 +186,24 @@ public:
     ~Utf8Conversion() { iconv_close(m_converter); }
     Utf8Conversion(const Utf8Conversion&) = delete;
     Utf8Conversion& operator=(const Utf8Conversion&) = delete;
+
+    // Whether `bytes` come out of the conversion as the very same bytes: the XML reader read the declaration that
+    // names the encoding as ASCII, and the file is only read in that encoding if it says the same there. The
+    // converter is left as new, for the file.
+    bool KeepsAsItself(std::string_view bytes)
+    {
+        std::string in(bytes);
+        std::string out(bytes.size() + 16, '\0');
+        char* inAt = in.data();
+        char* outAt = out.data();
+        size_t inLeft = in.size();
+        size_t outLeft = out.size();
+        bool same = iconv(m_converter, &inAt, &inLeft, &outAt, &outLeft) != kConverterFailed && inLeft == 0 &&
+                    iconv(m_converter, nullptr, nullptr, &outAt, &outLeft) != kConverterFailed;
+        same = same && std::string_view(out.data(), out.size() - outLeft) == bytes;
+        iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
+        return same;
+    }
 
     // Empty when the piece was taken; else why not.
     wxString Feed(KmlParser& parser, const char* bytes, size_t size, bool last);
@@ -273,9 +272,9 @@ public:
     // The XML reader's name for the encoding the file declared under another spelling; the file is read again
     // from its start in it. None when there is no such need.
     const char* ReadAgainIn() const { return m_readAgainIn; }
-    // The encoding the file declared that the XML reader does not know but the system's converter does; the file
-    // is read again from its start through it. Empty when there is no such need.
-    const std::string& ConvertFrom() const { return m_convertFrom; }
+    // The conversion from the encoding the file declared that the XML reader does not know but the system's
+    // converter does; the file is read again from its start through it. None when there is no such need.
+    std::unique_ptr<Utf8Conversion> TakeConversion() { return std::move(m_conversion); }
 
     std::vector<Placemark> TakePlacemarks()
     {
@@ -376,7 +375,7 @@ private:
             parser->m_encodingProblem = declared + "which this system does not know";
             return XML_STATUS_ERROR;
         }
-        iconv_close(converter);
+        auto conversion = std::make_unique<Utf8Conversion>(converter, name);
         // The declaration as the file has it, which the reader read as ASCII.
         int offset = 0;
         int size = 0;
@@ -387,11 +386,11 @@ private:
                                                            : std::string_view();
         if (XML_GetCurrentByteIndex(parser->m_parser) != 0)
             parser->m_encodingProblem = declared + "but begins with the byte-order mark of another encoding";
-        else if (declaration.empty() || !SameInEncoding(name, declaration))
+        else if (declaration.empty() || !conversion->KeepsAsItself(declaration))
             parser->m_encodingProblem =
                 declared + "which does not write the characters of XML as their ASCII bytes, so it is not read";
         else
-            parser->m_convertFrom = name;
+            parser->m_conversion = std::move(conversion);
         return XML_STATUS_ERROR;
     }
 
@@ -520,7 +519,7 @@ private:
     std::string m_declaredEncoding;
     wxString m_encodingProblem;
     const char* m_readAgainIn = nullptr;
-    std::string m_convertFrom;
+    std::unique_ptr<Utf8Conversion> m_conversion;
     WideStart m_wide;
 };
 
@@ -669,27 +668,12 @@ KmlReading ReadKmlFile(const wxString& path, const KmlProgress& progress)
     }
     // The declaration comes first in the file, so only its first piece was read before this was known.
     const char* encoding = parser.ReadAgainIn();
-    const std::string& convertFrom = parser.ConvertFrom();
-    if ((!encoding && convertFrom.empty()) || reading.cancelled || !fromStart(0))
+    const std::unique_ptr<Utf8Conversion> conversion = parser.TakeConversion();
+    if ((!encoding && !conversion) || reading.cancelled || !fromStart(0))
         return reading;
     reading.problem.clear();
-    if (encoding)
-    {
-        KmlParser again(encoding);
-        if (ReadThrough(file, refused, again, nullptr, progress, reading))
-            reading.placemarks = again.TakePlacemarks();
-        return reading;
-    }
-    const iconv_t converter = OpenConverter(convertFrom.c_str());
-    if (converter == kNoConverter)
-    {
-        reading.problem = refused + "the system's converter for \"" + wxString::FromUTF8(convertFrom) +
-                          "\" cannot be opened again.";
-        return reading;
-    }
-    Utf8Conversion conversion(converter, convertFrom);
-    KmlParser again("UTF-8");
-    if (ReadThrough(file, refused, again, &conversion, progress, reading))
+    KmlParser again(conversion ? "UTF-8" : encoding);
+    if (ReadThrough(file, refused, again, conversion.get(), progress, reading))
         reading.placemarks = again.TakePlacemarks();
     return reading;
 }
