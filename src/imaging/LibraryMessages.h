@@ -1,5 +1,5 @@
-// The image libraries' own messages (FreeImage's, those libtiff prints itself while FreeImage reads TIFF and EXIF
-// data, and OpenEXR's) go to the program's log at info level instead of straight to the terminal: a damaged file
+// The image libraries' own messages (FreeImage's, libtiff's while a TIFF or a photograph's EXIF data is read, and
+// OpenEXR's) go to the program's log at info level instead of straight to the terminal: a damaged file
 // is told to the user once, by the loader, not by a stream of library chatter. While a decode is watched, the
 // messages it gives are kept, so the loader can tell why it failed, or that a picture it made is damaged.
 #pragma once

@@ -1198,11 +1198,7 @@ wxString RecoverInterruptedCommits(const wxString& folder, const std::vector<std
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return {};
-    struct Closed
-    {
-        int fd;
-        ~Closed() { ::close(fd); }
-    } closed{descriptor};
+    const ClosedOnExit closed{descriptor};
     // Held while worked on: a change at work holds its folder, and so does another look into it.
     const int locked = LockFolder(descriptor, std::chrono::milliseconds(0));
     if (locked == EWOULDBLOCK)

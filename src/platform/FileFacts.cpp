@@ -165,3 +165,9 @@ FileProof FileProofAt(int folder, const std::string& name)
     ::close(fd);
     return ok ? digest.Proof() : FileProof{};
 }
+
+ClosedOnExit::~ClosedOnExit()
+{
+    if (fd >= 0)
+        ::close(fd);
+}

@@ -79,3 +79,10 @@ wxString FileErrorReason(int error);
 // The whole of a small regular file `name` in the open folder `folder` (AT_FDCWD for a path), never through a link
 // nor from a pipe or device; false when it is none, cannot be read or is larger than `maxBytes`.
 bool ReadSmallFileAt(int folder, const std::string& name, std::size_t maxBytes, std::string& bytes);
+
+// An open descriptor closed when it goes out of scope, on every way out of a function.
+struct ClosedOnExit
+{
+    int fd;
+    ~ClosedOnExit();
+};

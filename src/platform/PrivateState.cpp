@@ -195,11 +195,7 @@ Secret UserSecret(std::string& problem)
         problem = "its folder " + Quoted(folder) + " could not be opened (" + Reason(errno) + ")";
         return {};
     }
-    struct Closed
-    {
-        int fd;
-        ~Closed() { ::close(fd); }
-    } closed{fd};
+    const ClosedOnExit closed{fd};
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         struct stat info {};
@@ -424,11 +420,7 @@ bool ReadNotes(int folder, ToldNotes& told)
         told = ToldNotes{};
         return errno == ENOENT;
     }
-    struct Closed
-    {
-        int fd;
-        ~Closed() { ::close(fd); }
-    } closed{fd};
+    const ClosedOnExit closed{fd};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
         return false;
     if (info.st_dev != told.device || info.st_ino != told.inode || info.st_size < told.read)
