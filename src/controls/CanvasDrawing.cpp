@@ -34,3 +34,20 @@ wxRect PageButtonMarkRect(const wxWindow& button)
 {
     return button.GetRect().Inflate(2);
 }
+
+void MarkKeyboardAroundPicture(wxWindow& button)
+{
+    const auto redraw = [&button](wxFocusEvent& event) {
+        if (wxWindow* parent = button.GetParent())
+            parent->RefreshRect(PageButtonMarkRect(button).Inflate(1));
+        event.Skip();
+    };
+    button.Bind(wxEVT_SET_FOCUS, redraw);
+    button.Bind(wxEVT_KILL_FOCUS, redraw);
+}
+
+void DrawPictureKeyMark(wxDC& dc, const wxWindow& button, const wxColour& ground)
+{
+    if (button.IsShown() && &button == wxWindow::FindFocus())
+        DrawKeyMark(dc, PageButtonMarkRect(button), ground);
+}

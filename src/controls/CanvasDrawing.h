@@ -20,3 +20,7 @@ void DrawKeyMark(wxDC& dc, const wxRect& rect, const wxColour& ground);
 // Where the parent draws the mark of a picture button that has the keyboard, on the band around the button: the
 // toolkit's own mark lies inside the button, on the picture, where it may not show at all.
 wxRect PageButtonMarkRect(const wxWindow& button);
+// Made once for a picture button: its parent redraws that band whenever the button gets or loses the keyboard.
+void MarkKeyboardAroundPicture(wxWindow& button);
+// In the parent's paint: the mark on that band, when the button is shown and has the keyboard.
+void DrawPictureKeyMark(wxDC& dc, const wxWindow& button, const wxColour& ground);

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/CanvasDrawing.h"
 #include "controls/ClientFoot.h"
 #include "controls/DialogKeys.h"
 #include "controls/FirstField.h"
@@ -561,10 +562,7 @@ void ImportDialog::CreatePictures()
     m_iconPicture->Hide();
     // The band around a picture button shows whether it has the keyboard (see OnPaint).
     for (wxWindow* button : PictureButtons())
-    {
-        button->Bind(wxEVT_SET_FOCUS, &ImportDialog::OnPictureButtonFocus, this);
-        button->Bind(wxEVT_KILL_FOCUS, &ImportDialog::OnPictureButtonFocus, this);
-    }
+        MarkKeyboardAroundPicture(*button);
 
     m_pagePreview = new MyThumbFrame(this, ID_IMPORT_PREVIEW, m_sourcePreview, wxPoint(20, 100),
                                      m_sourcePreview.GetSize(), wxBORDER_NONE, wxDefaultValidator, "button");

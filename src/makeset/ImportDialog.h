@@ -310,7 +310,6 @@ private:
     void OnLoadImage(wxCommandEvent& event);
     void OnExportImage(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnPictureButtonFocus(wxFocusEvent& event);
     // The picture buttons Tab reaches: the page buttons and the icon picture.
     std::vector<wxWindow*> PictureButtons() const;
 

@@ -321,10 +321,8 @@ void ImportDialog::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     PaintBackground(dc, dc.GetSize());
-    const wxWindow* focus = FindFocus();
     for (const wxWindow* button : PictureButtons())
-        if (button == focus && button->IsShown())
-            DrawKeyMark(dc, PageButtonMarkRect(*button), g_skinColours.CE1bg);
+        DrawPictureKeyMark(dc, *button, g_skinColours.CE1bg);
 }
 
 std::vector<wxWindow*> ImportDialog::PictureButtons() const
@@ -333,13 +331,6 @@ std::vector<wxWindow*> ImportDialog::PictureButtons() const
     buttons.push_back(m_iconPicture);
     buttons.erase(std::remove(buttons.begin(), buttons.end(), nullptr), buttons.end());
     return buttons;
-}
-
-void ImportDialog::OnPictureButtonFocus(wxFocusEvent& event)
-{
-    if (const auto* button = dynamic_cast<wxWindow*>(event.GetEventObject()))
-        RefreshRect(PageButtonMarkRect(*button).Inflate(1));
-    event.Skip();
 }
 
 void ImportDialog::OnClose(wxCommandEvent&)

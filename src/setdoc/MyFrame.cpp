@@ -534,17 +534,9 @@ void MyFrame::CreateLeftColumn()
                                           wxBORDER_NONE, wxDefaultValidator, "button");
         button->SetBackgroundColour(g_skinColours.Cbut);
         // The band around it shows whether it has the keyboard (see OnPaint).
-        button->Bind(wxEVT_SET_FOCUS, &MyFrame::OnPageButtonFocus, this);
-        button->Bind(wxEVT_KILL_FOCUS, &MyFrame::OnPageButtonFocus, this);
+        MarkKeyboardAroundPicture(*button);
         this->*row.member = button;
     }
-}
-
-void MyFrame::OnPageButtonFocus(wxFocusEvent& event)
-{
-    if (const auto* button = dynamic_cast<wxWindow*>(event.GetEventObject()))
-        RefreshRect(PageButtonMarkRect(*button).Inflate(1));
-    event.Skip();
 }
 
 void MyFrame::CreateChildWindows()

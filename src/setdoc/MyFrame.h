@@ -365,7 +365,6 @@ private:
     void SetWindowIcon();
 
     void OnPaint(wxPaintEvent& event);
-    void OnPageButtonFocus(wxFocusEvent& event);
     void OnBackgroundPress(wxMouseEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -47,10 +47,9 @@ void MyFrame::OnPaint(wxPaintEvent& /*event*/)
 
     // The page button with the keyboard is marked around its picture, on the band: the toolkit's own mark lies
     // inside the button, on the picture, where it may not show at all.
-    const wxWindow* focus = FindFocus();
     for (const wxWindow* button : {m_iconButton, m_bgButton, m_envButton, m_refButton, m_platesButton})
-        if (button && button == focus)
-            DrawKeyMark(dc, PageButtonMarkRect(*button), g_skinColours.CE1bg);
+        if (button)
+            DrawPictureKeyMark(dc, *button, g_skinColours.CE1bg);
 
     // With notification, so the name field's handler stores the name back on every paint. The toolkit leaves an
     // unchanged text alone, so this does not repaint the frame again; a name beyond the field's bound already
